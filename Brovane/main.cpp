@@ -1,0 +1,24 @@
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMainWindow>
+#include <QTranslator>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Mervask");
+    QApplication::setApplicationName("Brovane");
+    QApplication::setApplicationVersion(BROVANE_VERSION);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    QTranslator qtDeutsch;
+    if (qtDeutsch.load(QLocale(QLocale::German, QLocale::Germany), "qtbase", "_",
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtDeutsch);
+
+    QMainWindow fenster;
+    fenster.setWindowTitle("Brovane");
+    fenster.resize(1200, 760);
+    fenster.show();
+    return app.exec();
+}

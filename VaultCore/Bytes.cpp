@@ -1,0 +1,1 @@
+#include "VaultCore/Bytes.h"

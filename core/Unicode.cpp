@@ -1,0 +1,217 @@
+#include "core/Unicode.h"
+
+#include <cstdlib>
+#include <utf8proc.h>
+
+namespace Unicode {
+namespace {
+
+bool istLeerzeichen(char32_t c) {
+    if (c == '\t') return true;
+    auto kat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+    return kat == UTF8PROC_CATEGORY_ZS;
+}
+
+bool istZeilenumbruch(char32_t c) {
+    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+template <typename Praedikat>
+std::string_view trimmenMit(std::string_view text, Praedikat weg) {
+    std::size_t anfang = 0;
+    while (anfang < text.size()) {
+        std::size_t p = anfang;
+        char32_t c = naechster(text, p);
+        if (!weg(c)) break;
+        anfang = p;
+    }
+    std::size_t ende = text.size();
+    while (ende > anfang) {
+        // Step back to the start of the last code point.
+        std::size_t s = ende - 1;
+        while (s > anfang && (static_cast<unsigned char>(text[s]) & 0xC0) == 0x80) --s;
+        std::size_t p = s;
+        char32_t c = naechster(text, p);
+        if (!weg(c)) break;
+        ende = s;
+    }
+    return text.substr(anfang, ende - anfang);
+}
+
+std::string abbilden(std::string_view text, int optionen) {
+    if (text.empty()) return {};
+    utf8proc_uint8_t* aus = nullptr;
+    auto n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                          static_cast<utf8proc_ssize_t>(text.size()), &aus,
+                          static_cast<utf8proc_option_t>(optionen));
+    if (n < 0) return std::string(text);  // invalid UTF-8 stays as it is
+    std::string r(reinterpret_cast<char*>(aus), static_cast<std::size_t>(n));
+    std::free(aus);
+    return r;
+}
+
+template <typename Fn>
+std::string jeZeichen(std::string_view text, Fn f) {
+    std::string r;
+    r.reserve(text.size());
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::size_t start = p;
+        char32_t c = naechster(text, p);
+        if (c == 0xFFFD && !(p - start == 3 && text.substr(start, 3) == "\xEF\xBF\xBD")) {
+            r.append(text.substr(start, p - start));
+            continue;
+        }
+        anhaengen(r, f(c));
+    }
+    return r;
+}
+
+}  // namespace
+
+bool istGueltigesUtf8(std::string_view text) {
+    std::size_t i = 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    while (i < n) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t laenge;
+        char32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            laenge = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            laenge = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            laenge = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + laenge > n) return false;
+        for (std::size_t k = 1; k < laenge; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if ((laenge == 2 && cp < 0x80) || (laenge == 3 && cp < 0x800) || (laenge == 4 && cp < 0x10000)) return false;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += laenge;
+    }
+    return true;
+}
+
+char32_t naechster(std::string_view text, std::size_t& pos) {
+    utf8proc_int32_t cp = 0;
+    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
+                              static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
+    if (n <= 0) {
+        ++pos;
+        return 0xFFFD;
+    }
+    pos += static_cast<std::size_t>(n);
+    return static_cast<char32_t>(cp);
+}
+
+void anhaengen(std::string& ziel, char32_t zeichen) {
+    utf8proc_uint8_t puffer[4];
+    auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(zeichen), puffer);
+    ziel.append(reinterpret_cast<char*>(puffer), static_cast<std::size_t>(n));
+}
+
+std::string_view trimmen(std::string_view text) { return trimmenMit(text, istLeerzeichen); }
+
+std::string_view trimmenMitZeilen(std::string_view text) {
+    return trimmenMit(text, [](char32_t c) { return istLeerzeichen(c) || istZeilenumbruch(c); });
+}
+
+std::string klein(std::string_view text) {
+    bool ascii = true;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        std::string r(text);
+        for (char& c : r)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return r;
+    }
+    return jeZeichen(text, [](char32_t c) {
+        return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+    });
+}
+
+std::string gross(std::string_view text) {
+    return jeZeichen(text, [](char32_t c) {
+        return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
+    });
+}
+
+std::string nfc(std::string_view text) {
+    bool ascii = true;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) return std::string(text);
+    return abbilden(text, UTF8PROC_STABLE | UTF8PROC_COMPOSE);
+}
+
+std::string nfd(std::string_view text) { return abbilden(text, UTF8PROC_STABLE | UTF8PROC_DECOMPOSE); }
+
+std::string falten(std::string_view text) {
+    return abbilden(text, UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_STRIPMARK);
+}
+
+bool gleich(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
+
+int vergleichen(std::string_view a, std::string_view b) {
+    // UTF-8 byte order equals scalar value order.
+    std::string x = nfc(a), y = nfc(b);
+    int c = x.compare(y);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::size_t graphemAnzahl(std::string_view text) {
+    std::size_t anzahl = 0, p = 0;
+    utf8proc_int32_t zustand = 0;
+    char32_t vorher = 0;
+    bool erstes = true;
+    while (p < text.size()) {
+        char32_t c = naechster(text, p);
+        if (erstes || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(vorher),
+                                                      static_cast<utf8proc_int32_t>(c), &zustand))
+            ++anzahl;
+        erstes = false;
+        vorher = c;
+    }
+    return anzahl;
+}
+
+std::string graphemPraefix(std::string_view text, std::size_t n) {
+    std::size_t anzahl = 0, p = 0;
+    utf8proc_int32_t zustand = 0;
+    char32_t vorher = 0;
+    bool erstes = true;
+    while (p < text.size()) {
+        std::size_t start = p;
+        char32_t c = naechster(text, p);
+        if (erstes || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(vorher),
+                                                      static_cast<utf8proc_int32_t>(c), &zustand)) {
+            if (anzahl == n) return std::string(text.substr(0, start));
+            ++anzahl;
+        }
+        erstes = false;
+        vorher = c;
+    }
+    return std::string(text);
+}
+
+}  // namespace Unicode

@@ -1,0 +1,223 @@
+#include "plattform/Dateikoordinator.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fehlerText(int e) {
+    switch (e) {
+        case ENOENT: return "Datei oder Ordner nicht vorhanden";
+        case EACCES:
+        case EPERM: return "Keine Berechtigung";
+        case ENOSPC: return "Kein Speicherplatz mehr frei";
+        case EROFS: return "Schreibgeschütztes Dateisystem";
+        case EEXIST: return "Die Datei existiert bereits";
+        case EISDIR: return "Das ist ein Ordner";
+        case ENOTDIR: return "Ein Teil des Pfads ist kein Ordner";
+        case EDQUOT: return "Kontingent überschritten";
+        case EIO: return "Ein-/Ausgabefehler";
+        default: return std::strerror(e);
+    }
+}
+
+std::string name(const fs::path& p) { return p.filename().string(); }
+
+// Lock files live outside the shared folder, so they never sync to the phone.
+fs::path sperrPfad(const fs::path& pfad) {
+    static const fs::path ordner = [] {
+        fs::path o = fs::temp_directory_path() / ("brovane-sperren-" + std::to_string(getuid()));
+        ::mkdir(o.c_str(), 0700);
+        return o;
+    }();
+    std::error_code ec;
+    fs::path absolut = fs::absolute(pfad, ec).lexically_normal();
+    std::uint64_t h = 14695981039346656037ULL;
+    for (unsigned char c : absolut.string()) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    char puffer[32];
+    std::snprintf(puffer, sizeof puffer, "%016llx.lock", static_cast<unsigned long long>(h));
+    return ordner / puffer;
+}
+
+int sperreNehmen(const fs::path& pfad, int art) {
+    fs::path sp = sperrPfad(pfad);
+    int fd = ::open(sp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;  // without a lock file we still read and write atomically
+    while (::flock(fd, art) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void sperreFreigeben(int fd) {
+    if (fd >= 0) {
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    }
+}
+
+struct SperrWaechter {
+    int fd;
+    ~SperrWaechter() { sperreFreigeben(fd); }
+};
+
+}  // namespace
+
+std::optional<std::string> Dateikoordinator::rohLesen(const fs::path& pfad, std::size_t maxBytes) {
+    int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        int e = errno;
+        if (e == ENOENT) return std::nullopt;
+        throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad) + " konnte nicht gelesen werden: " + fehlerText(e));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad) + " konnte nicht gelesen werden: " + fehlerText(e));
+    }
+    auto zuGross = [&] {
+        ::close(fd);
+        return DateiFehler(DateiFehlerFall::zuGross,
+                           name(pfad) + " ist zu groß (mehr als " + std::to_string(maxBytes / (1024 * 1024)) +
+                               " MB).");
+    };
+    if (maxBytes != ohneGrenze && static_cast<std::uint64_t>(st.st_size) > maxBytes) throw zuGross();
+    std::string inhalt;
+    inhalt.reserve(static_cast<std::size_t>(st.st_size));
+    char puffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, puffer, sizeof puffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad) + " konnte nicht gelesen werden: " + fehlerText(e));
+        }
+        if (n == 0) break;
+        inhalt.append(puffer, static_cast<std::size_t>(n));
+        if (maxBytes != ohneGrenze && inhalt.size() > maxBytes) throw zuGross();
+    }
+    ::close(fd);
+    return inhalt;
+}
+
+void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {
+    auto fehler = [&](int e) {
+        return DateiFehler(DateiFehlerFall::nichtSchreibbar,
+                           name(pfad) + " konnte nicht geschrieben werden: " + fehlerText(e));
+    };
+    fs::path ordner = pfad.parent_path();
+    if (ordner.empty()) ordner = ".";
+    // Hidden, and not ending in a data file's extension, so no watcher takes it for data.
+    std::string muster = (ordner / ("." + name(pfad) + ".XXXXXX")).string();
+    int fd = ::mkstemp(muster.data());
+    if (fd < 0) throw fehler(errno);
+    auto aufraeumen = [&](int e) {
+        ::close(fd);
+        ::unlink(muster.c_str());
+        return fehler(e);
+    };
+    unsigned modus;
+    struct stat st {};
+    if (::stat(pfad.c_str(), &st) == 0) {
+        modus = st.st_mode & 07777;
+    } else if (neuerModus) {
+        modus = *neuerModus;
+    } else {
+        mode_t maske = ::umask(0);
+        ::umask(maske);
+        modus = 0666 & ~maske;
+    }
+    if (::fchmod(fd, modus) != 0) throw aufraeumen(errno);
+    std::size_t geschrieben = 0;
+    while (geschrieben < inhalt.size()) {
+        ssize_t n = ::write(fd, inhalt.data() + geschrieben, inhalt.size() - geschrieben);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw aufraeumen(errno);
+        }
+        geschrieben += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) throw aufraeumen(errno);
+    if (::close(fd) != 0) {
+        int e = errno;
+        ::unlink(muster.c_str());
+        throw fehler(e);
+    }
+    if (::rename(muster.c_str(), pfad.c_str()) != 0) {
+        int e = errno;
+        ::unlink(muster.c_str());
+        throw fehler(e);
+    }
+    int dfd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+std::string Dateikoordinator::lesen(const fs::path& pfad, std::size_t maxBytes) {
+    auto r = lesenFallsVorhanden(pfad, maxBytes);
+    if (!r)
+        throw DateiFehler(DateiFehlerFall::nichtGefunden,
+                          name(pfad) + " konnte nicht gelesen werden: " + fehlerText(ENOENT));
+    return std::move(*r);
+}
+
+std::optional<std::string> Dateikoordinator::lesenFallsVorhanden(const fs::path& pfad, std::size_t maxBytes) {
+    SperrWaechter w{sperreNehmen(pfad, LOCK_SH)};
+    return rohLesen(pfad, maxBytes);
+}
+
+void Dateikoordinator::schreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {
+    SperrWaechter w{sperreNehmen(pfad, LOCK_EX)};
+    rohSchreiben(pfad, inhalt, neuerModus);
+}
+
+void Dateikoordinator::verschiebenOhneErsetzen(const fs::path& von, const fs::path& nach) {
+    SperrWaechter a{sperreNehmen(von, LOCK_EX)};
+    SperrWaechter b{von == nach ? -1 : sperreNehmen(nach, LOCK_EX)};
+    if (::renameat2(AT_FDCWD, von.c_str(), AT_FDCWD, nach.c_str(), RENAME_NOREPLACE) != 0) {
+        int e = errno;
+        if (e == EEXIST)
+            throw DateiFehler(DateiFehlerFall::existiert,
+                              name(von) + " konnte nicht verschoben werden: „" + name(nach) + "“ existiert bereits.");
+        throw DateiFehler(e == ENOENT ? DateiFehlerFall::nichtGefunden : DateiFehlerFall::nichtSchreibbar,
+                          name(von) + " konnte nicht verschoben werden: " + fehlerText(e));
+    }
+}
+
+Dateikoordinator::Sperre::Sperre(const fs::path& pfad) : pfad_(pfad), fd_(sperreNehmen(pfad, LOCK_EX)) {}
+
+Dateikoordinator::Sperre::~Sperre() { sperreFreigeben(fd_); }
+
+std::string Dateikoordinator::Sperre::lesen(std::size_t maxBytes) const {
+    auto r = rohLesen(pfad_, maxBytes);
+    if (!r)
+        throw DateiFehler(DateiFehlerFall::nichtGefunden,
+                          name(pfad_) + " konnte nicht gelesen werden: " + fehlerText(ENOENT));
+    return std::move(*r);
+}
+
+std::optional<std::string> Dateikoordinator::Sperre::lesenFallsVorhanden(std::size_t maxBytes) const {
+    return rohLesen(pfad_, maxBytes);
+}
+
+void Dateikoordinator::Sperre::schreiben(std::string_view inhalt, std::optional<unsigned> neuerModus) const {
+    rohSchreiben(pfad_, inhalt, neuerModus);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Coordinated access to files of the shared folder: whole-file reads under a
+// shared advisory lock, replacing writes (temporary file in the same folder,
+// fsync, rename, fsync of the folder) under an exclusive one, and moves that
+// never replace a file.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plattform/Fehler.h"
+
+enum class DateiFehlerFall { nichtGefunden, nichtLesbar, nichtSchreibbar, existiert, zuGross };
+
+class DateiFehler : public FehlerMitFall<DateiFehlerFall> {
+public:
+    using FehlerMitFall::FehlerMitFall;
+};
+
+class Dateikoordinator {
+public:
+    static constexpr std::size_t ohneGrenze = static_cast<std::size_t>(-1);
+
+    // Whole file; throws DateiFehler (nichtGefunden, nichtLesbar, zuGross).
+    static std::string lesen(const std::filesystem::path& pfad, std::size_t maxBytes = ohneGrenze);
+    // Nothing when the file does not exist; other failures throw.
+    static std::optional<std::string> lesenFallsVorhanden(const std::filesystem::path& pfad,
+                                                          std::size_t maxBytes = ohneGrenze);
+    // Atomic replace; the target's mode is kept (new files: 0666 minus umask,
+    // or `neuerModus` when given). Throws DateiFehler (nichtSchreibbar).
+    static void schreiben(const std::filesystem::path& pfad, std::string_view inhalt,
+                          std::optional<unsigned> neuerModus = std::nullopt);
+    // Rename that fails with DateiFehler(existiert) when the target exists.
+    static void verschiebenOhneErsetzen(const std::filesystem::path& von, const std::filesystem::path& nach);
+
+    // Exclusive lock for a read-modify-write sequence on one path. Reads and
+    // writes through the lock do not lock again.
+    class Sperre {
+    public:
+        explicit Sperre(const std::filesystem::path& pfad);
+        ~Sperre();
+        Sperre(const Sperre&) = delete;
+        Sperre& operator=(const Sperre&) = delete;
+        std::string lesen(std::size_t maxBytes = ohneGrenze) const;
+        std::optional<std::string> lesenFallsVorhanden(std::size_t maxBytes = ohneGrenze) const;
+        void schreiben(std::string_view inhalt, std::optional<unsigned> neuerModus = std::nullopt) const;
+        const std::filesystem::path& pfad() const { return pfad_; }
+
+    private:
+        std::filesystem::path pfad_;
+        int fd_ = -1;
+    };
+
+    // The raw operations without locking (used under a Sperre).
+    static std::optional<std::string> rohLesen(const std::filesystem::path& pfad, std::size_t maxBytes);
+    static void rohSchreiben(const std::filesystem::path& pfad, std::string_view inhalt,
+                             std::optional<unsigned> neuerModus);
+};

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "core/Unicode.h"
+
+TEST(Unicode, Trimmen) {
+    EXPECT_EQ(Unicode::trimmen("\t a b\u00A0 "), "a b");
+    EXPECT_EQ(Unicode::trimmen(" a\n"), "a\n");
+    EXPECT_EQ(Unicode::trimmenMitZeilen("\r\n a \u2028"), "a");
+    EXPECT_EQ(Unicode::trimmen("   "), "");
+}
+
+TEST(Unicode, KleinUndVergleich) {
+    EXPECT_EQ(Unicode::klein("Währung ÄÖÜ"), "währung äöü");
+    EXPECT_TRUE(Unicode::gleich("M\u00FCller", "Mu\u0308ller"));
+    EXPECT_EQ(Unicode::vergleichen("Mu\u0308ller", "M\u00FCller"), 0);
+    EXPECT_LT(Unicode::vergleichen("Z", "a"), 0);
+    EXPECT_EQ(Unicode::falten("Übersicht"), Unicode::falten("ubersicht"));
+}
+
+TEST(Unicode, Grapheme) {
+    EXPECT_EQ(Unicode::graphemAnzahl("abc"), 3u);
+    EXPECT_EQ(Unicode::graphemAnzahl("e\u0301x"), 2u);
+    EXPECT_EQ(Unicode::graphemAnzahl("👨‍👩‍👧"), 1u);
+    EXPECT_EQ(Unicode::graphemPraefix("e\u0301xy", 2), "e\u0301x");
+    EXPECT_EQ(Unicode::graphemPraefix("ab", 5), "ab");
+}
+
+TEST(Unicode, Utf8Pruefung) {
+    EXPECT_TRUE(Unicode::istGueltigesUtf8("Grüße €"));
+    EXPECT_FALSE(Unicode::istGueltigesUtf8("Gr\xFC\xDF"));
+    EXPECT_FALSE(Unicode::istGueltigesUtf8("\xC0\xAF"));      // overlong
+    EXPECT_FALSE(Unicode::istGueltigesUtf8("\xED\xA0\x80"));  // surrogate
+}

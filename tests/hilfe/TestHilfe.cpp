@@ -1,0 +1,40 @@
+#include "hilfe/TestHilfe.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testhilfe {
+
+TempOrdner::TempOrdner() {
+    std::string muster = (std::filesystem::temp_directory_path() / "brovane-test-XXXXXX").string();
+    if (!mkdtemp(muster.data())) throw std::runtime_error("mkdtemp fehlgeschlagen");
+    pfad_ = muster;
+}
+
+TempOrdner::~TempOrdner() {
+    std::error_code ec;
+    std::filesystem::remove_all(pfad_, ec);
+}
+
+std::string dateiLesen(const std::filesystem::path& pfad) {
+    std::ifstream ein(pfad, std::ios::binary);
+    if (!ein) throw std::runtime_error("nicht lesbar: " + pfad.string());
+    std::ostringstream s;
+    s << ein.rdbuf();
+    return s.str();
+}
+
+void dateiSchreiben(const std::filesystem::path& pfad, std::string_view inhalt) {
+    if (pfad.has_parent_path()) std::filesystem::create_directories(pfad.parent_path());
+    std::ofstream aus(pfad, std::ios::binary | std::ios::trunc);
+    aus.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
+    if (!aus) throw std::runtime_error("nicht schreibbar: " + pfad.string());
+}
+
+std::filesystem::path testdaten(std::string_view relativ) {
+    return std::filesystem::path(BROVANE_TESTDATEN) / std::filesystem::path(std::string(relativ));
+}
+
+} // namespace testhilfe

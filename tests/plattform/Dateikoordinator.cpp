@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "hilfe/TestHilfe.h"
+#include "plattform/Dateikoordinator.h"
+#include "plattform/Uuid.h"
+
+using testhilfe::TempOrdner;
+
+TEST(Dateikoordinator, SchreibenLesenUndModus) {
+    TempOrdner t;
+    auto p = t / "Tabelle.csv";
+    EXPECT_FALSE(Dateikoordinator::lesenFallsVorhanden(p));
+    EXPECT_THROW(Dateikoordinator::lesen(p), DateiFehler);
+    Dateikoordinator::schreiben(p, "a;b\r\n");
+    EXPECT_EQ(Dateikoordinator::lesen(p), "a;b\r\n");
+    ::chmod(p.c_str(), 0640);
+    Dateikoordinator::schreiben(p, "neu");
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Dateikoordinator::lesen(p), "neu");
+    // No temporary file stays behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.pfad()), {}), 1);
+    try {
+        Dateikoordinator::lesen(p, 2);
+        FAIL();
+    } catch (const DateiFehler& f) {
+        EXPECT_EQ(f.fall(), DateiFehlerFall::zuGross);
+    }
+}
+
+TEST(Dateikoordinator, VerschiebenErsetztNie) {
+    TempOrdner t;
+    Dateikoordinator::schreiben(t / "a", "A");
+    Dateikoordinator::schreiben(t / "b", "B");
+    try {
+        Dateikoordinator::verschiebenOhneErsetzen(t / "a", t / "b");
+        FAIL();
+    } catch (const DateiFehler& f) {
+        EXPECT_EQ(f.fall(), DateiFehlerFall::existiert);
+    }
+    EXPECT_EQ(Dateikoordinator::lesen(t / "b"), "B");
+    Dateikoordinator::verschiebenOhneErsetzen(t / "a", t / "c");
+    EXPECT_EQ(Dateikoordinator::lesen(t / "c"), "A");
+    EXPECT_FALSE(std::filesystem::exists(t / "a"));
+}
+
+TEST(Dateikoordinator, LeserSiehtNieHalbeDatei) {
+    TempOrdner t;
+    auto p = t / "Journal.csv";
+    const std::string a(200000, 'a'), b(300000, 'b');
+    Dateikoordinator::schreiben(p, a);
+    pid_t kind = fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        for (int i = 0; i < 300; ++i) Dateikoordinator::schreiben(p, i % 2 ? a : b);
+        _exit(0);
+    }
+    int fehler = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string s = Dateikoordinator::lesen(p);
+        if (s != a && s != b) ++fehler;
+    }
+    int status = 0;
+    waitpid(kind, &status, 0);
+    EXPECT_EQ(fehler, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Uuid, GrossUndEindeutig) {
+    std::string a = Uuid::neu(), b = Uuid::neu();
+    EXPECT_EQ(a.size(), 36u);
+    EXPECT_NE(a, b);
+    for (char c : a) EXPECT_FALSE(c >= 'a' && c <= 'z');
+}
