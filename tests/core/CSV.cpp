@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include "core/CSV.h"
+#include "core/ImportFehler.h"
+#include "hilfe/TestHilfe.h"
+
+namespace {
+
+const std::string bom = "\xEF\xBB\xBF";
+
+std::string fehlerText(std::string_view bytes) {
+    try {
+        CSV::lesen(bytes);
+    } catch (const ImportFehler& f) {
+        EXPECT_EQ(f.fall(), ImportFehlerFall::unbekannteKodierung);
+        return f.what();
+    }
+    return "kein Fehler";
+}
+
+}  // namespace
+
+TEST(CSV, RundreiseByteGleich) {
+    const std::string dateien[] = {
+        bom + "Datum;Betrag;Text\r\n01.02.2024;-1,00;Miete\r\n02.02.2024;5;\r\n",
+        "Datum;Betrag;Text\n01.02.2024;-1,00;Miete\n",
+        "Id;Text\r\n1;\"Zeile eins\r\nZeile zwei\"\r\n2;\"a;b\"\r\n",
+        "Id;Text\n1;\"Er sagte \"\"ja\"\"\"\n2;\"nur CR\rdarin\"\n",
+        "Name;Wert\r\n1\r\nx;y;z;\xC3\xA4\r\n;a\r\n",  // ragged rows stay ragged
+        bom + "Kopf\r\n",
+    };
+    for (const auto& datei : dateien) {
+        Tabelle t = CSV::lesen(datei);
+        const std::string geschrieben = CSV::schreiben(t);
+        EXPECT_EQ(geschrieben, datei);
+        EXPECT_EQ(CSV::lesen(geschrieben), t);
+    }
+    // Mixed line breaks: one CR LF anywhere makes every row end in CR LF.
+    EXPECT_EQ(CSV::schreiben(CSV::lesen("a;b\r\n1;2\rletzte\n")), std::string("a;b\r\n1;2\r\nletzte\r\n"));
+}
+
+TEST(CSV, FormDerDateiWirdErkannt) {
+    struct Fall {
+        std::string bytes;
+        bool bom;
+        const char* zeilenende;
+        char trenner;
+        Zeile kopf;
+    } faelle[] = {
+        {bom + "Datum,Betrag,Text\r\n", true, "\r\n", ',', {"Datum", "Betrag", "Text"}},
+        {"a,b;c\n1,2;3\n", false, "\n", ';', {"a,b", "c"}},
+        {"\"x,y,z\";a\n", false, "\n", ',', {"x,y,z;a"}},  // commas in quotes count too
+        {"a;b,c\r1;2,3\r", false, "\n", ';', {"a", "b,c"}},       // CR alone: written as LF
+        {"a\nb\r\n", false, "\r\n", ';', {"a"}},
+        {"", false, "\n", ';', {}},
+        {bom, true, "\n", ';', {}},
+    };
+    for (const auto& f : faelle) {
+        Tabelle t = CSV::lesen(f.bytes);
+        EXPECT_EQ(t.bom, f.bom) << f.bytes;
+        EXPECT_EQ(t.zeilenende, f.zeilenende) << f.bytes;
+        EXPECT_EQ(t.trenner, f.trenner) << f.bytes;
+        EXPECT_EQ(t.kopf, f.kopf) << f.bytes;
+    }
+    EXPECT_EQ(Tabelle::ausDaten("a,b;c\n1,2;3\n").zeilen, (std::vector<Zeile>{{"1,2", "3"}}));
+}
+
+TEST(CSV, KommaDateiWirdMitSemikolonGeschrieben) {
+    const std::string datei = bom + "Datum,Betrag,Text\r\n01.02.2024,\"-1,50\",\"a;b\"\r\n";
+    Tabelle t = CSV::lesen(datei);
+    EXPECT_EQ(t.zeilen, (std::vector<Zeile>{{"01.02.2024", "-1,50", "a;b"}}));
+    const std::string geschrieben = CSV::schreiben(t);
+    EXPECT_EQ(geschrieben, bom + "Datum;Betrag;Text\r\n01.02.2024;-1,50;\"a;b\"\r\n");
+    Tabelle wieder = CSV::lesen(geschrieben);
+    EXPECT_EQ(wieder.trenner, ';');
+    EXPECT_EQ(wieder.kopf, t.kopf);
+    EXPECT_EQ(wieder.zeilen, t.zeilen);
+    EXPECT_EQ(CSV::schreiben(wieder), geschrieben);
+}
+
+TEST(CSV, ZeilenUndFelder) {
+    struct Fall {
+        const char* text;
+        char trenner;
+        std::vector<Zeile> zeilen;
+    } faelle[] = {
+        {"a;b\n", ';', {{"a", "b"}}},
+        {"a;b", ';', {{"a", "b"}}},
+        {"a;b;\n", ';', {{"a", "b", ""}}},
+        {"a;", ';', {{"a", ""}}},
+        {";", ';', {{"", ""}}},
+        {"\n\na\n", ';', {{}, {}, {"a"}}},
+        {"\"ab\"c;d", ';', {{"abc", "d"}}},
+        {"a\"b\";c", ';', {{"a\"b\"", "c"}}},
+        {"\"a\"\"b\";\"\"", ';', {{"a\"b", ""}}},
+        {"\"\"", ';', {{}}},
+        {"\"\";\"\"", ';', {{"", ""}}},
+        {"\"x\"\"\"", ';', {{"x\""}}},
+        {"\"a;b\nc\";d\r\ne", ';', {{"a;b\nc", "d"}, {"e"}}},
+        {"\"a\r\nb\"", ';', {{"a\r\nb"}}},
+        {"\"offen;bis\nzum Ende", ';', {{"offen;bis\nzum Ende"}}},
+        {"\"ab\"\"", ';', {{"ab\""}}},
+        {"a,b;c", ',', {{"a", "b;c"}}},
+        {" a ; b ", ';', {{" a ", " b "}}},
+        {"a\rb\r\nc\n", ';', {{"a"}, {"b"}, {"c"}}},
+        {"", ';', {}},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(CSV::zeileLesen(f.text, f.trenner), f.zeilen) << f.text;
+}
+
+TEST(CSV, ZeilenTeilen) {
+    EXPECT_EQ(CSV::zeilenTeilen("a\nb\r\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(CSV::zeilenTeilen("a\n\nb\n"), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(CSV::zeilenTeilen("\r\n\r"), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(CSV::zeilenTeilen(""), (std::vector<std::string>{""}));
+}
+
+TEST(CSV, KopfzeileUnterVorspann) {
+    const std::string datei =
+        "Kontonummer;DE12 3456\n"
+        "Zeitraum;01.01.2024 - 31.01.2024\n"
+        ";\n"
+        "Kontostand;1.234,56 EUR\n"
+        "Erstellt;heute\n"
+        "Buchungstag;Wertstellung;Umsatzart;Buchungstext;Betrag;W\xC3\xA4hrung\n"
+        "02.01.2024;02.01.2024;Lastschrift;Miete;-800,00;EUR\n"
+        "\n"
+        " ; ;\t; ; ;\n"
+        "03.01.2024;03.01.2024;Gutschrift;\"Lohn; Januar\";2.500,00;EUR\n";
+    Tabelle t = CSV::lesen(datei);
+    EXPECT_EQ(t.kopfZeile, 5);
+    EXPECT_EQ(CSV::kopfWertung(t.kopf), 6);
+    EXPECT_EQ(t.kopf[5], "W\xC3\xA4hrung");
+    ASSERT_EQ(t.zeilen.size(), 2u);
+    EXPECT_EQ(t.zeilen[1][3], "Lohn; Januar");
+
+    // Written back, the preamble is gone and the result is stable.
+    const std::string ohneVorspann =
+        "Buchungstag;Wertstellung;Umsatzart;Buchungstext;Betrag;W\xC3\xA4hrung\n"
+        "02.01.2024;02.01.2024;Lastschrift;Miete;-800,00;EUR\n"
+        "03.01.2024;03.01.2024;Gutschrift;\"Lohn; Januar\";2.500,00;EUR\n";
+    EXPECT_EQ(CSV::schreiben(t), ohneVorspann);
+    Tabelle wieder = CSV::lesen(ohneVorspann);
+    EXPECT_EQ(wieder.kopfZeile, 0);
+    EXPECT_EQ(wieder.kopf, t.kopf);
+    EXPECT_EQ(wieder.zeilen, t.zeilen);
+}
+
+TEST(CSV, KopfzeileFinden) {
+    struct Fall {
+        const char* name;
+        std::vector<Zeile> zeilen;
+        std::int64_t kopf;
+    } faelle[] = {
+        {"keine Zeilen", {}, 0},
+        {"niedrige Wertung", {{"x"}, {"Name", "Wert", "Datum"}, {"a", "1", "b"}}, 0},
+        {"Datum macht zur Datenzeile",
+         {{"x"}, {"Buchungstag", "Betrag", "Umsatz", "01.02.2024"}, {"a", "b", "c", "d"}},
+         0},
+        {"ohne passende Folgezeile", {{"x"}, {"Datum", "Betrag", "IBAN"}, {"a", "b"}, {"c"}, {"d"}, {"e", "f", "g"}}, 0},
+        {"Folgezeile drei weiter", {{"x"}, {"Datum", "Betrag", "IBAN"}, {"a", "b"}, {}, {"e", "f", "g"}}, 1},
+        {"Folgezeile nur mit Leerem", {{"x"}, {"Datum", "Betrag", "IBAN"}, {" ", "", "\n"}}, 0},
+        {"gleiche Wertung: die fruehere",
+         {{"x"}, {"Datum", "Betrag", "IBAN"}, {"Datum", "Betrag", "IBAN"}, {"a", "b", "c"}},
+         1},
+        {"hoehere Wertung spaeter",
+         {{"Leer"}, {"Datum", "Betrag", "Text"}, {"a", "b", "c"}, {"Datum", "Betrag", "IBAN", "Kategorie"},
+          {"a", "b", "c", "d"}},
+         3},
+        {"Gross und Umlaute", {{"x"}, {"  BUCHUNGSTAG ", "BETRAG", "W\xC3\x84HRUNG"}, {"1", "2", "3"}}, 1},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(CSV::kopfZeileFinden(f.zeilen), f.kopf) << f.name;
+
+    std::vector<Zeile> tief(45, Zeile{"a", "b", "c"});
+    tief[41] = {"Datum", "Betrag", "IBAN"};
+    EXPECT_EQ(CSV::kopfZeileFinden(tief), 0);  // only the first 40 rows are looked at
+
+    EXPECT_EQ(CSV::kopfWertung({"Datum", "Betrag", "Notiz"}), 2);
+    EXPECT_EQ(CSV::kopfWertung({"Datum", "Betrag"}), 0);
+    EXPECT_EQ(CSV::kopfWertung({"Buchungsdatum Betrag", "", "x", "y"}), 1);
+    EXPECT_EQ(CSV::kopfWertung({"Datum", "Betrag", "IBAN", "3-May-2024"}), 0);
+}
+
+TEST(CSV, Schreiben) {
+    Tabelle t;
+    t.bom = false;
+    t.zeilenende = "\n";
+    t.trenner = ',';
+    t.kopf = {"Id", "Text"};
+    t.zeilen = {{""}, {"5\"Diskette", "a,b"}, {}, {"x\ry", "z\n"}, {" blank "}};
+    EXPECT_EQ(CSV::schreiben(t), "Id;Text\n\"\"\n\"5\"\"Diskette\";a,b\n\n\"x\ry\";\"z\n\"\n blank \n");
+
+    Tabelle leer;
+    EXPECT_EQ(CSV::schreiben(leer), bom + "\r\n");
+    std::string aus = "vorher";
+    CSV::zeileSchreiben({"a", ""}, aus, leer);
+    EXPECT_EQ(aus, "vorhera;\r\n");
+}
+
+TEST(CSV, PythonDateienZelleFuerZelle) {
+    const std::vector<Zeile> zeilen = {
+        {"05.03.2024", "-12,50", "Er sagte \"Hallo\"", "eins;zwei"},
+        {"06.03.2024", "1.234,56", "Zeile eins\r\nZeile zwei", "nur LF\nhier"},
+        {"07.03.2024", "", "Komma, darin", "\""},
+        {"08.03.2024", "0,01", "  Blanks au\xC3\x9F" "en  ", "\xC3\x84rger \xE2\x82\xAC"},
+        {"09.03.2024", "7", "", "Ende"},
+    };
+    const Zeile kopf = {"Datum", "Betrag", "Text", "Notiz"};
+    for (const char* name : {"csv/python_minimal.csv", "csv/python_alle.csv"}) {
+        const std::string datei = testhilfe::dateiLesen(testhilfe::testdaten(name));
+        Tabelle t = CSV::lesen(datei);
+        EXPECT_EQ(t.kopf, kopf) << name;
+        EXPECT_EQ(t.zeilen, zeilen) << name;
+        EXPECT_EQ(t.zeilenende, "\r\n") << name;
+        EXPECT_FALSE(t.bom) << name;
+    }
+    // Python quotes exactly where this writer does; only the empty line is dropped.
+    std::string minimal = testhilfe::dateiLesen(testhilfe::testdaten("csv/python_minimal.csv"));
+    std::string ohneLeerzeile = minimal;
+    ohneLeerzeile.erase(ohneLeerzeile.find("\"\"\r\n09."), 4);
+    EXPECT_EQ(CSV::schreiben(CSV::lesen(minimal)), ohneLeerzeile);
+}
+
+TEST(CSV, NurUtf8) {
+    const std::string meldung = "Die Datei ist nicht als UTF-8 lesbar.";
+    const std::string schlecht[] = {
+        "Datum;Empf\xE4nger\n01.01.2024;M\xFCller\n",  // Latin-1
+        "a\xC0\xAF",                                    // overlong "/"
+        "a\xED\xA0\x80",                                // surrogate
+        "a\xF4\x90\x80\x80",                            // above U+10FFFF
+        "abc\xE2\x82",                                  // cut at the end
+        bom + "\xFF",
+        std::string(40, 'a') + "\x80" + std::string(40, 'b'),
+    };
+    for (const auto& bytes : schlecht) EXPECT_EQ(fehlerText(bytes), meldung) << bytes;
+    const std::string gut = "\xF0\x9F\x98\x80;\xEF\xBF\xBF;\xC2\x80;" + std::string(33, 'x') + "\xE2\x82\xAC\n";
+    EXPECT_EQ(CSV::lesen(gut).kopf.size(), 4u);
+}
+
+TEST(Tabelle, SpaltenUndZellen) {
+    Tabelle t = CSV::lesen("Id; Betrag ;Text;betrag\n1;2,50 ;\xC2\xA0x\t\n");
+    EXPECT_EQ(t.spaltenIndex("betrag"), 1u);
+    EXPECT_EQ(t.spalteSuchen("BETRAG"), 1u);
+    EXPECT_EQ(t.spaltenIndex("text"), 2u);
+    EXPECT_EQ(t.spaltenIndex("Summe"), std::nullopt);
+    const Zeile& z = t.zeilen.at(0);
+    EXPECT_EQ(Tabelle::zelle(z, 1), "2,50");
+    EXPECT_EQ(Tabelle::zelle(z, 2), "x");
+    EXPECT_EQ(Tabelle::zelle(z, 3), "");
+    EXPECT_EQ(Tabelle::zelle(z, std::nullopt), "");
+    EXPECT_EQ(Tabelle::zelle({"a\n"}, 0), "a\n");  // line breaks are not trimmed
+}
+
+TEST(Tabelle, ZelleSetzen) {
+    const Zeile kopf = {" Betrag ", "Betrag", "Text"};
+    Zeile zeile(3);
+    Tabelle::zelleSetzen("BETRAG", "5", kopf, zeile);
+    EXPECT_EQ(zeile, (Zeile{"", "5", ""}));
+    Tabelle::zelleSetzen("Summe", "9", kopf, zeile);
+    EXPECT_EQ(zeile, (Zeile{"", "5", ""}));
+
+    // A short row is padded, never written past its end.
+    Zeile kurz = {"a"};
+    Tabelle::zelleSetzen("text", "t", kopf, kurz);
+    EXPECT_EQ(kurz, (Zeile{"a", "", "t"}));
+    Zeile leer;
+    Tabelle::zelleSetzen("Betrag", "1", kopf, leer);
+    EXPECT_EQ(leer, (Zeile{"", "1", ""}));
+}
+
+TEST(Tabelle, ZeileEntfernen) {
+    Tabelle t = CSV::lesen("Name;Id;id\na;1;2\nb\nc;2;9\nd;2;3\n");
+    EXPECT_FALSE(t.zeileEntfernen("9"));
+    EXPECT_TRUE(t.zeileEntfernen("2"));
+    EXPECT_EQ(t.zeilen, (std::vector<Zeile>{{"a", "1", "2"}, {"b"}, {"d", "2", "3"}}));
+    EXPECT_FALSE(t.zeileEntfernen(" 1"));
+    Tabelle ohneId = CSV::lesen("ID;x\n1;2\n");
+    EXPECT_FALSE(ohneId.zeileEntfernen("1"));
+    EXPECT_EQ(ohneId.zeilen.size(), 1u);
+}
+
+TEST(Tabelle, GleichheitUeberAlleFelder) {
+    Tabelle a = CSV::lesen("a;b\n1;2\n");
+    Tabelle b = a;
+    EXPECT_EQ(a, b);
+    b.zeilenende = "\r\n";
+    EXPECT_NE(a, b);
+    b = a;
+    b.kopfZeile = 1;
+    EXPECT_NE(a, b);
+    b = a;
+    b.zeilen[0][1] = "3";
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.zeilen[0][1], "2");
+}
