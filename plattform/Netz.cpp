@@ -251,6 +251,8 @@ std::string abfrage(const std::vector<std::pair<std::string, std::string>>& eint
 std::optional<std::string> aufloesen(std::string_view basis, std::string_view verweis) {
     if (verweis.empty() || hatNul(verweis)) return std::nullopt;
     Url u = parsen(basis);
+    // An absolute reference needs no base.
+    if (!u) u = parsen(verweis);
     if (!u) return std::nullopt;
     if (curl_url_set(u.get(), CURLUPART_URL, std::string(verweis).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;

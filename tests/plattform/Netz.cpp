@@ -208,6 +208,7 @@ TEST(Netz, AdressenAufloesen) {
     };
     for (const auto& [verweis, erwartet] : faelle) EXPECT_EQ(Netz::aufloesen(basis, verweis), erwartet) << verweis;
     EXPECT_EQ(Netz::aufloesen("version.json", "b.zip"), std::nullopt);
+    EXPECT_EQ(Netz::aufloesen("version.json", "https://example.org/b.zip"), "https://example.org/b.zip");
     EXPECT_EQ(Netz::schema("HTTPS://example.org/"), "https");
     EXPECT_EQ(Netz::schema("kein Ort"), std::nullopt);
 }
