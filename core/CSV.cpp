@@ -7,6 +7,7 @@
 #include "core/ImportFehler.h"
 #include "core/Unicode.h"
 #include "core/Werte.h"
+#include "plattform/Speicher.h"
 
 namespace CSV {
 namespace {
@@ -325,6 +326,7 @@ std::string schreiben(const Tabelle& tabelle) {
 
     std::string aus;
     aus.reserve(groesse);
+    Speicher::grosseSeiten(aus.data(), aus.capacity());
     if (tabelle.bom) aus += bomBytes;
     zeileSchreiben(tabelle.kopf, aus, tabelle);
     for (const auto& z : tabelle.zeilen) zeileSchreiben(z, aus, tabelle);

@@ -1,0 +1,20 @@
+#include "plattform/Speicher.h"
+
+#include <cstdint>
+#include <sys/mman.h>
+
+namespace Speicher {
+
+void grosseSeiten(const void* anfang, std::size_t laenge) {
+    constexpr std::size_t mindestens = std::size_t{4} << 20;
+    if (laenge < mindestens) return;
+    constexpr std::uintptr_t seite = 4096;
+    const auto a = reinterpret_cast<std::uintptr_t>(anfang);
+    const std::uintptr_t von = (a + seite - 1) & ~(seite - 1);
+    const std::uintptr_t bis = (a + laenge) & ~(seite - 1);
+    if (bis <= von) return;
+    // Only a hint: a refusal leaves the buffer as it was.
+    (void)madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
+}
+
+}  // namespace Speicher
