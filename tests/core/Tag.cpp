@@ -127,6 +127,10 @@ TEST(Tag, DatumIstMittagOrtszeit) {
     EXPECT_EQ(system_clock::to_time_t(sommer) % 86400, 10 * 3600);
     EXPECT_EQ(Tag::aus(winter), (Tag{2024, 1, 15}));
     EXPECT_EQ(Tag::aus(sommer), (Tag{2024, 7, 15}));
+    // Before 1970 the moment is floored, not truncated: 22:59:59 UTC is 23:59:59 in Berlin.
+    EXPECT_EQ(Tag::aus(system_clock::from_time_t(-3601)), (Tag{1969, 12, 31}));
+    EXPECT_EQ(Tag::aus(system_clock::from_time_t(-3600) - milliseconds(1)), (Tag{1969, 12, 31}));
+    EXPECT_EQ(Tag::aus(system_clock::from_time_t(-3600)), (Tag{1970, 1, 1}));
     // 23:30 UTC on 31 March is already 1 April in Berlin.
     EXPECT_EQ(Tag::aus(system_clock::from_time_t(1711927800)), (Tag{2024, 4, 1}));
     EXPECT_EQ((Tag{2024, 2, 30}).datum(), system_clock::time_point::min());
