@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "core/CSV.h"
+#include "core/ImportFehler.h"
+#include "core/TilomaOrdner.h"
+#include "hilfe/TestHilfe.h"
+#include "plattform/Dateikoordinator.h"
+
+namespace fs = std::filesystem;
+using testhilfe::dateiLesen;
+using testhilfe::dateiSchreiben;
+using testhilfe::TempOrdner;
+
+namespace {
+
+// Modification time in seconds since 1970, set and read to the nanosecond.
+void zeitSetzen(const fs::path& p, std::int64_t sekunden) {
+    timespec t[2] = {{sekunden, 0}, {sekunden, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, 0), 0) << p;
+}
+
+// Every entry below a folder with its inode and modification time: a rewrite
+// through a temporary file changes the inode, an edit in place the time.
+std::map<std::string, std::pair<ino_t, std::int64_t>> stand(const fs::path& wurzel) {
+    std::map<std::string, std::pair<ino_t, std::int64_t>> m;
+    for (const auto& e : fs::recursive_directory_iterator(wurzel)) {
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        m[fs::relative(e.path(), wurzel).string()] = {st.st_ino,
+                                                      st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+    }
+    return m;
+}
+
+Tabelle tabelle(std::string_view wert) {
+    Tabelle t;
+    t.kopf = {"Id", "Text"};
+    t.zeilen = {{"1", std::string(wert)}};
+    return t;
+}
+
+std::string nfdName() { return "AusgabenVorschla\u0308ge.csv"; }
+
+std::string planMitKonten(std::string_view konten) {
+    return R"({"format":2,"ordner":{"konten":")" + std::string(konten) + R"("}})";
+}
+
+}  // namespace
+
+TEST(TilomaOrdner, EinrichtenEinesLeerenOrdners) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    auto plan = o.einrichten();
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(*plan, Ordnerplan::standard());
+    EXPECT_EQ(dateiLesen(t / "Ordner.json"), Ordnerplan::standard().jsonDaten());
+    for (const auto& [schluessel, name] : Ordnerplan::standardOrdner()) {
+        EXPECT_TRUE(fs::is_directory(t / name)) << name;
+        EXPECT_EQ(o.ordnerUrl(schluessel), t / name);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.pfad()), {}), 13);
+
+    auto vorher = stand(t.pfad());
+    ::usleep(20000);
+    EXPECT_EQ(o.einrichten(), plan);
+    EXPECT_EQ(stand(t.pfad()), vorher);
+}
+
+TEST(TilomaOrdner, EinrichtenMitVorhandenemPlan) {
+    // A complete plan in another layout is kept byte for byte; a plan that
+    // lacks defaults is rewritten once, completed.
+    Ordnerplan eigen = Ordnerplan::standard();
+    eigen.ordner["ausgaben"] = "Unsere Ausgaben";
+    std::string kompakt = nlohmann::json{{"format", 2}, {"ordner", eigen.ordner}, {"dateien", eigen.dateien}}.dump();
+    {
+        TempOrdner t;
+        dateiSchreiben(t / "Ordner.json", kompakt);
+        EXPECT_EQ(TilomaOrdner(t.pfad()).einrichten(), eigen);
+        EXPECT_EQ(dateiLesen(t / "Ordner.json"), kompakt);
+        EXPECT_TRUE(fs::is_directory(t / "Unsere Ausgaben"));
+        EXPECT_FALSE(fs::exists(t / "Ausgaben"));
+    }
+    {
+        TempOrdner t;
+        dateiSchreiben(t / "Ordner.json", R"({"format":1,"ordner":{"ausgaben":"Unsere Ausgaben"}})");
+        EXPECT_EQ(TilomaOrdner(t.pfad()).einrichten(), eigen);
+        EXPECT_EQ(dateiLesen(t / "Ordner.json"), eigen.jsonDaten());
+    }
+}
+
+TEST(TilomaOrdner, EinrichtenVerweigert) {
+    struct Fall {
+        const char* name;
+        std::string plan;
+        bool dateiStattOrdner;
+    };
+    const std::vector<Fall> faelle = {
+        {"kein Plan", "kein Plan", false},
+        {"leer", "", false},
+        {"Format 0", R"({"format":0,"ordner":{}})", false},
+        {"zu gross", R"({"format":2,"ordner":{}})" + std::string(Ordnerplan::maxBytes, ' '), false},
+        // A file where a folder belongs stops the set-up before anything is written.
+        {"Datei statt Ordner", "", true},
+    };
+    for (const auto& f : faelle) {
+        TempOrdner t;
+        if (f.dateiStattOrdner)
+            dateiSchreiben(t / "Journal", "x");
+        else
+            dateiSchreiben(t / "Ordner.json", f.plan);
+        dateiSchreiben(t / "Aufgaben.csv", "Id\r\n");
+        auto vorher = stand(t.pfad());
+        EXPECT_EQ(TilomaOrdner(t.pfad()).einrichten(), std::nullopt) << f.name;
+        if (f.dateiStattOrdner) {
+            EXPECT_FALSE(fs::exists(t / "Ordner.json"));
+            EXPECT_TRUE(fs::exists(t / "Aufgaben.csv"));
+        } else {
+            EXPECT_EQ(stand(t.pfad()), vorher) << f.name;
+        }
+        // Lookups fall back to the defaults.
+        EXPECT_EQ(TilomaOrdner(t.pfad()).zielUrl("Aufgaben.csv"), t / "Aufgaben" / "Aufgaben.csv") << f.name;
+    }
+}
+
+TEST(TilomaOrdner, LoseDateienEinordnen) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    dateiSchreiben(t / "Journal.csv", "neu");
+    dateiSchreiben(t / "Karten.csv", "Wurzel");
+    dateiSchreiben(t / "Karten" / "Karten.csv", "geplant");
+    dateiSchreiben(t / "Aufgaben.csv", "A");
+    dateiSchreiben(t / "Wiederholung.csv", "W");
+    dateiSchreiben(t / "Abhaengigkeiten.csv", "B-Wurzel");
+    dateiSchreiben(t / "Aufgaben" / "Abhaengigkeiten.csv", "B-geplant");
+    dateiSchreiben(t / nfdName(), "nfd");
+    for (const char* bleibt : {".Journal.csv", "Tiloma.json", "Unbekannt.csv"}) dateiSchreiben(t / bleibt, bleibt);
+    fs::create_directories(t / "Nebenkosten.csv");
+
+    ASSERT_TRUE(o.einrichten());
+    EXPECT_EQ(dateiLesen(t / "Journal" / "Journal.csv"), "neu");
+    EXPECT_FALSE(fs::exists(t / "Journal.csv"));
+    // Never over an existing copy: both stay, and the lookup tells them apart.
+    EXPECT_EQ(dateiLesen(t / "Karten.csv"), "Wurzel");
+    EXPECT_EQ(dateiLesen(t / "Karten" / "Karten.csv"), "geplant");
+    // The task file takes its side files along, again never over a file.
+    EXPECT_EQ(dateiLesen(t / "Aufgaben" / "Aufgaben.csv"), "A");
+    EXPECT_EQ(dateiLesen(t / "Aufgaben" / "Wiederholung.csv"), "W");
+    EXPECT_EQ(dateiLesen(t / "Aufgaben" / "Abhaengigkeiten.csv"), "B-geplant");
+    EXPECT_EQ(dateiLesen(t / "Abhaengigkeiten.csv"), "B-Wurzel");
+    EXPECT_FALSE(fs::exists(t / "Wiederholung.csv"));
+    EXPECT_EQ(dateiLesen(t / "Ausgaben" / nfdName()), "nfd");
+    for (const char* bleibt : {".Journal.csv", "Tiloma.json", "Unbekannt.csv", "Ordner.json", "Nebenkosten.csv"})
+        EXPECT_TRUE(fs::exists(t / bleibt)) << bleibt;
+    EXPECT_TRUE(fs::is_directory(t / "Nebenkosten.csv"));
+}
+
+TEST(TilomaOrdner, WelcheKopieGelesenWird) {
+    enum Kopie { wurzel, geplant };
+    struct Fall {
+        bool inWurzel, imOrdner;
+        std::int64_t wurzelZeit, ordnerZeit;
+        Kopie erwartet;
+    };
+    const std::vector<Fall> faelle = {
+        {false, true, 0, 1000, geplant},
+        {true, false, 1000, 0, wurzel},
+        {false, false, 0, 0, geplant},
+        {true, true, 1000, 1000, geplant},
+        {true, true, 1001, 1000, wurzel},
+        {true, true, 1000, 1001, geplant},
+    };
+    for (const auto& f : faelle) {
+        TempOrdner t;
+        TilomaOrdner o(t.pfad());
+        fs::path w = t / "Journal.csv", g = t / "Journal" / "Journal.csv";
+        if (f.inWurzel) {
+            dateiSchreiben(w, "W");
+            zeitSetzen(w, f.wurzelZeit);
+        }
+        if (f.imOrdner) {
+            dateiSchreiben(g, "G");
+            zeitSetzen(g, f.ordnerZeit);
+        }
+        SCOPED_TRACE(testing::Message() << f.inWurzel << f.imOrdner << " " << f.wurzelZeit << "/" << f.ordnerZeit);
+        EXPECT_EQ(o.url("Journal.csv"), f.erwartet == wurzel ? w : g);
+        EXPECT_EQ(o.csvUrl("Journal"), o.url("Journal.csv"));
+        EXPECT_EQ(o.zielUrl("Journal.csv"), g);
+        if (f.inWurzel || f.imOrdner) {
+            EXPECT_EQ(o.tabelleLesen("Journal").kopf, Zeile{f.erwartet == wurzel ? "W" : "G"});
+        }
+    }
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    for (const char* wurzelName : {"Ordner.json", "Tiloma.json", "Unbekannt.csv"}) {
+        EXPECT_EQ(o.url(wurzelName), t / wurzelName);
+        EXPECT_EQ(o.zielUrl(wurzelName), t / wurzelName);
+    }
+    EXPECT_EQ(TilomaOrdner::aenderungsdatum(t / "fehlt"), std::chrono::system_clock::time_point::min());
+}
+
+TEST(TilomaOrdner, PlanWirdBeiJederSucheGelesen) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    EXPECT_EQ(o.zielUrl("Journal.csv"), t / "Journal" / "Journal.csv");
+    dateiSchreiben(t / "Ordner.json", R"({"format":2,"ordner":{"journal":"Tagebuch","konten":"Bank"}})");
+    EXPECT_EQ(o.zielUrl("Journal.csv"), t / "Tagebuch" / "Journal.csv");
+    EXPECT_EQ(o.ordnerUrl("konten"), t / "Bank");
+    EXPECT_EQ(o.ordnerUrl("unbekannt"), t / "unbekannt");
+    EXPECT_EQ(o.ordnerplan().ordner.at("journal"), "Tagebuch");
+    EXPECT_EQ(o.ordnerplan().dateien.size(), 31u);
+    dateiSchreiben(t / "Ordner.json", "{");
+    EXPECT_EQ(o.ordnerplan(), Ordnerplan::standard());
+}
+
+TEST(TilomaOrdner, KontenBleibenImGemeinsamenOrdner) {
+    for (const std::string schlecht : {"../x", "/tmp/x", "..", ".", "", ".versteckt"}) {
+        TempOrdner aussen;
+        fs::path wurzel = aussen / "Tiloma";
+        fs::create_directories(wurzel);
+        dateiSchreiben(wurzel / "Ordner.json", planMitKonten(schlecht));
+        TilomaOrdner o(wurzel);
+        ASSERT_TRUE(o.einrichten()) << schlecht;
+        EXPECT_EQ(o.ordnerUrl("konten"), wurzel / "Konten") << schlecht;
+        EXPECT_EQ(o.zielUrl("Konto_Giro.csv"), wurzel / "Konten" / "Konto_Giro.csv") << schlecht;
+        o.tabelleSchreiben(tabelle("x"), "Konto_Giro");
+        EXPECT_TRUE(fs::exists(wurzel / "Konten" / "Konto_Giro.csv")) << schlecht;
+        // Nothing beside the shared folder, and the phone's plan is kept as it is.
+        EXPECT_EQ(std::distance(fs::directory_iterator(aussen.pfad()), {}), 1) << schlecht;
+        EXPECT_EQ(o.ordnerplan().ordner.at("konten"), schlecht);
+    }
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    for (const std::string& name : std::vector<std::string>{"../x.csv", "a/b.csv", "", ".", "..", std::string("a\0b", 3)}) {
+        EXPECT_THROW(o.url(name), DateiFehler) << name;
+        EXPECT_THROW(o.zielUrl(name), DateiFehler) << name;
+    }
+    EXPECT_THROW(o.tabelleSchreiben(tabelle("x"), "../x"), DateiFehler);
+    EXPECT_THROW(o.tabelleLesen("../../etc/passwd"), DateiFehler);
+}
+
+TEST(TilomaOrdner, EnthaeltDaten) {
+    struct Fall {
+        const char* datei;
+        bool erwartet;
+    };
+    const std::vector<Fall> faelle = {
+        {"Tiloma.json", true},
+        {"Journal/Journal.csv", true},
+        {"EVLadungen.csv", true},
+        {"Gewohnheiten/GewohnheitenListe.csv", true},
+        {"EssensVorschla\u0308ge.csv", true},
+        {"Ordner.json", false},
+        {"Ausgaben/BudgetPlanGiro.csv", false},
+        {"Journal/Tiloma.json", false},
+        {nullptr, false},
+    };
+    for (const auto& f : faelle) {
+        TempOrdner t;
+        if (f.datei) dateiSchreiben(t / f.datei, "x");
+        EXPECT_EQ(TilomaOrdner(t.pfad()).enthaeltDaten(), f.erwartet) << (f.datei ? f.datei : "leer");
+    }
+}
+
+TEST(TilomaOrdner, NamenInNfdWerdenGefunden) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    const std::string nfc = "AusgabenVorschl\u00e4ge.csv";
+    dateiSchreiben(t / "Ausgaben" / nfdName(), "x");
+    EXPECT_EQ(o.url(nfc), t / "Ausgaben" / nfdName());
+    // A write replaces the synced file instead of putting a twin beside it.
+    EXPECT_EQ(o.zielUrl(nfc), t / "Ausgaben" / nfdName());
+    dateiSchreiben(t / "Ordner.json", R"({"format":2,"ordner":{"ausgaben":"K\u00e4sse"}})");
+    fs::create_directories(t / "Ka\u0308sse");
+    EXPECT_EQ(o.zielUrl("Ausgaben.csv"), t / "Ka\u0308sse" / "Ausgaben.csv");
+}
+
+TEST(TilomaOrdner, TabellenLesenUndSchreiben) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    try {
+        o.tabelleLesen("Journal");
+        FAIL();
+    } catch (const DateiFehler& f) {
+        EXPECT_EQ(f.fall(), DateiFehlerFall::nichtGefunden);
+    }
+    o.tabelleSchreiben(tabelle("Eintrag"), "Journal");
+    EXPECT_TRUE(fs::is_directory(t / "Journal"));
+    EXPECT_EQ(o.tabelleLesen("Journal").zeilen, tabelle("Eintrag").zeilen);
+    EXPECT_EQ(dateiLesen(t / "Journal" / "Journal.csv"), CSV::schreiben(tabelle("Eintrag")));
+
+    dateiSchreiben(t / "Journal" / "Journal.csv", "\xff\xfe\x00");
+    EXPECT_THROW(o.tabelleLesen("Journal"), ImportFehler);
+    // A file where the planned folder belongs: the write is refused, nothing lands in the root.
+    dateiSchreiben(t / "Karten", "kein Ordner");
+    EXPECT_THROW(o.tabelleSchreiben(tabelle("x"), "Karten"), DateiFehler);
+    EXPECT_FALSE(fs::exists(t / "Karten.csv"));
+}
+
+TEST(TilomaOrdner, LeserSiehtNieEineHalbeTabelle) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    Tabelle a = tabelle(std::string(100000, 'a'));
+    Tabelle b = tabelle(std::string(150000, 'b'));
+    b.zeilen.push_back({"2", "zweite Zeile"});
+    o.tabelleSchreiben(a, "Journal");
+    pid_t kind = fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        int rc = 0;
+        try {
+            for (int i = 0; i < 1000; ++i) o.tabelleSchreiben(i % 2 ? a : b, "Journal");
+        } catch (...) {
+            rc = 1;
+        }
+        _exit(rc);
+    }
+    int fehler = 0, status = 0;
+    std::string erster;
+    for (;;) {
+        bool fertig = waitpid(kind, &status, WNOHANG) == kind;
+        try {
+            Tabelle gelesen = o.tabelleLesen("Journal");
+            if (gelesen.zeilen != a.zeilen && gelesen.zeilen != b.zeilen) ++fehler;
+        } catch (const std::exception& e) {
+            if (erster.empty()) erster = e.what();
+            ++fehler;
+        }
+        if (fertig) break;
+    }
+    EXPECT_EQ(fehler, 0) << erster;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
