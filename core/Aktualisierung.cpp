@@ -3,8 +3,8 @@
 #include <utf8proc.h>
 
 #include <charconv>
-#include <nlohmann/json.hpp>
 
+#include "core/Json.h"
 #include "plattform/Netz.h"
 
 namespace {
@@ -49,10 +49,9 @@ std::int64_t teilVon(std::string_view stueck) {
     return wert;
 }
 
-const std::string* textVon(const nlohmann::json& objekt, const char* schluessel) {
-    auto it = objekt.find(schluessel);
-    if (it == objekt.end() || !it->is_string()) return nullptr;
-    return it->get_ptr<const std::string*>();
+const std::string* textVon(const nlohmann::json& objekt, std::string_view schluessel) {
+    const nlohmann::json* wert = Json::feld(objekt, schluessel);
+    return wert ? wert->get_ptr<const std::string*>() : nullptr;
 }
 
 }  // namespace
@@ -82,8 +81,9 @@ bool Aktualisierung::istNeuer(std::string_view a, std::string_view b) {
 }
 
 std::optional<Aktualisierung> Aktualisierung::lesen(std::string_view bytes, std::string_view adresse) {
-    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return std::nullopt;
+    const auto gelesen = Json::lesen(bytes);
+    if (!gelesen || !gelesen->is_object()) return std::nullopt;
+    const nlohmann::json& json = *gelesen;
 
     const std::string* version = textVon(json, "version");
     if (!version || version->empty()) return std::nullopt;

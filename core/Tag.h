@@ -32,6 +32,13 @@ struct Tag {
     std::string description() const;
     // n days later; n ≤ 0 gives the day itself.
     Tag plusTage(std::int64_t n) const;
+    // The day after a valid day (the last representable day stays itself).
+    Tag folgetag() const {
+        if (tag < tageImMonat(jahr, monat)) return {jahr, monat, tag + 1};
+        if (monat < 12) return {jahr, monat + 1, 1};
+        if (jahr == INT64_MAX) return *this;
+        return {jahr + 1, 1, 1};
+    }
 
     // The local calendar day of a moment.
     static Tag aus(std::chrono::system_clock::time_point moment);
