@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 #include <utf8proc.h>
 
 #include "core/Dezimal.h"
@@ -28,7 +29,12 @@ constexpr std::array<Eintrag, 6> eintraege{{
     {Bankformat::allgemein, "allgemein", "Allgemeines CSV"},
 }};
 
-std::string_view getrimmt(std::string_view text) { return Unicode::trimmenMitZeilen(text); }
+std::string_view getrimmt(std::string_view text) {
+    // Most cells begin and end with a visible ASCII character and need no look-up of Unicode spaces.
+    auto sichtbar = [](char c) { return c > ' ' && c < 0x7F; };
+    if (text.empty() || (sichtbar(text.front()) && sichtbar(text.back()))) return text;
+    return Unicode::trimmenMitZeilen(text);
+}
 
 bool enthaelt(std::string_view text, std::string_view teil) { return text.find(teil) != std::string_view::npos; }
 
@@ -84,6 +90,33 @@ private:
     const Zeile& kopf_;
 };
 
+// Builds a row by moving the cells in (a braced list would copy each one).
+template <typename... Zellen>
+Zeile zeileAus(Zellen&&... zellen) {
+    Zeile z;
+    z.reserve(sizeof...(Zellen));
+    (z.emplace_back(std::forward<Zellen>(zellen)), ...);
+    return z;
+}
+
+// Booking and value day of a row and their cell texts. The value day mostly repeats the
+// booking day's text, which is then read and written only once.
+struct Tage {
+    std::optional<Tag> buchung, wert;
+    std::string buchungText, wertText;
+
+    Tage(std::string_view buchungZelle, std::string_view wertZelle, bool wertSonstBuchung) {
+        buchung = datumAus(buchungZelle);
+        buchungText = Werte::datumText(buchung);
+        const bool gleich = getrimmt(wertZelle) == getrimmt(buchungZelle);
+        wert = gleich ? buchung : datumAus(wertZelle);
+        if (!wert && wertSonstBuchung) wert = buchung;
+        wertText = wert == buchung ? buchungText : Werte::datumText(wert);
+    }
+};
+
+std::string euroAus(std::string_view zelle) { return Werte::euroText(betragAus(zelle)); }
+
 std::vector<Zeile> amexUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen) {
     Spalten s(kopf);
     const Index datum = s("Datum"), beschreibung = s("Beschreibung"), betrag = s("Betrag"),
@@ -92,9 +125,10 @@ std::vector<Zeile> amexUmwandeln(const Zeile& kopf, const std::vector<Zeile>& ze
     aus.reserve(zeilen.size());
     for (const auto& z : zeilen) {
         auto tag = Werte::datumText(datumAus(Bankformat::zelleAn(z, datum)));
-        aus.push_back({"American Express", tag, tag, "", Bankformat::zelleAn(z, beschreibung),
-                       Werte::euroText(betragAus(Bankformat::zelleAn(z, betrag))), "EUR", Bankformat::zelleAn(z, inhaber),
-                       Bankformat::zelleAn(z, konto)});
+        auto kopie = tag;
+        aus.push_back(zeileAus("American Express", std::move(tag), std::move(kopie), "",
+                               Bankformat::zelleAn(z, beschreibung), euroAus(Bankformat::zelleAn(z, betrag)), "EUR",
+                               Bankformat::zelleAn(z, inhaber), Bankformat::zelleAn(z, konto)));
     }
     return aus;
 }
@@ -109,18 +143,16 @@ std::vector<Zeile> mastercardUmwandeln(const Zeile& kopf, const std::vector<Zeil
     std::vector<Zeile> aus;
     aus.reserve(zeilen.size());
     for (const auto& z : zeilen) {
+        Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, umsatz), false);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
         auto ursprung = Bankformat::zelleAn(z, waehrungUrsprung);
-        auto karteZelle = Bankformat::zelleAn(z, karte);
-        std::string referenz;
+        auto referenz = Bankformat::zelleAn(z, karte);
         if (!ursprung.empty() && ursprung != w)
-            referenz = verbunden({karteZelle, Bankformat::zelleAn(z, betragUrsprung) + " " + ursprung});
-        else
-            referenz = karteZelle;
-        aus.push_back({std::string(kontoName), Werte::datumText(datumAus(Bankformat::zelleAn(z, buchungstag))),
-                       Werte::datumText(datumAus(Bankformat::zelleAn(z, umsatz))), Bankformat::zelleAn(z, kategorie),
-                       Bankformat::zelleAn(z, text), Werte::euroText(betragAus(Bankformat::zelleAn(z, betrag))), w, "", referenz});
+            referenz = verbunden({referenz, Bankformat::zelleAn(z, betragUrsprung) + " " + ursprung});
+        aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
+                               Bankformat::zelleAn(z, kategorie), Bankformat::zelleAn(z, text),
+                               euroAus(Bankformat::zelleAn(z, betrag)), std::move(w), "", std::move(referenz)));
     }
     return aus;
 }
@@ -133,15 +165,15 @@ std::vector<Zeile> cbGiroUmwandeln(const Zeile& kopf, const std::vector<Zeile>& 
     std::vector<Zeile> aus;
     aus.reserve(zeilen.size());
     for (const auto& z : zeilen) {
+        Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, wertstellung), false);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
         auto gegenpartei = Bankformat::zelleAn(z, empfaenger);
         if (gegenpartei.empty()) gegenpartei = Bankformat::zelleAn(z, sender);
-        aus.push_back({std::string(kontoName), Werte::datumText(datumAus(Bankformat::zelleAn(z, buchungstag))),
-                       Werte::datumText(datumAus(Bankformat::zelleAn(z, wertstellung))),
-                       Bankformat::zelleAn(z, umsatzart), Bankformat::zelleAn(z, text),
-                       Werte::euroText(betragAus(Bankformat::zelleAn(z, betrag))), w, gegenpartei,
-                       verbunden({Bankformat::zelleAn(z, iban), Bankformat::zelleAn(z, zweck)})});
+        aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
+                               Bankformat::zelleAn(z, umsatzart), Bankformat::zelleAn(z, text),
+                               euroAus(Bankformat::zelleAn(z, betrag)), std::move(w), std::move(gegenpartei),
+                               verbunden({Bankformat::zelleAn(z, iban), Bankformat::zelleAn(z, zweck)})));
     }
     return aus;
 }
@@ -158,9 +190,7 @@ Umgewandelt consorsUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen
             ++u.vorgemerkt;
             continue;
         }
-        auto buchungstag = datumAus(Bankformat::zelleAn(z, buchung));
-        auto wertstellung = datumAus(Bankformat::zelleAn(z, valuta));
-        if (!wertstellung) wertstellung = buchungstag;
+        Tage tage(Bankformat::zelleAn(z, buchung), Bankformat::zelleAn(z, valuta), true);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
         auto iban = Bankformat::zelleAn(z, ibanSpalte);
@@ -169,15 +199,16 @@ Umgewandelt consorsUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen
         if (!iban.empty()) {
             beschreibung = Bankformat::zelleAn(z, zweck);
             gegenpartei = Bankformat::zelleAn(z, partner);
-            referenz = iban;
+            referenz = std::move(iban);
         } else {
             // Card payments name the merchant in the counterparty column.
             beschreibung = Bankformat::zelleAn(z, partner);
             referenz = Bankformat::zelleAn(z, zweck);
         }
-        u.zeilen.push_back({std::string(kontoName), Werte::datumText(buchungstag), Werte::datumText(wertstellung),
-                            Bankformat::zelleAn(z, text), beschreibung, Werte::euroText(betragAus(Bankformat::zelleAn(z, betrag))),
-                            w, gegenpartei, referenz});
+        u.zeilen.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
+                                    Bankformat::zelleAn(z, text), std::move(beschreibung),
+                                    euroAus(Bankformat::zelleAn(z, betrag)), std::move(w), std::move(gegenpartei),
+                                    std::move(referenz)));
     }
     return u;
 }
@@ -504,9 +535,7 @@ std::vector<Zeile> Bankformat::allgemeinUmwandeln(const Zeile& kopf, const std::
         auto zelle = [&](Index i) -> std::string_view {
             return i && *i < z.size() ? getrimmt(z[*i]) : std::string_view();
         };
-        auto buchungstag = r.buchungstag ? datumAus(zelle(r.buchungstag)) : std::nullopt;
-        auto wertstellung = r.wertstellung ? datumAus(zelle(r.wertstellung)) : std::nullopt;
-        if (!wertstellung) wertstellung = buchungstag;
+        Tage tage(zelle(r.buchungstag), zelle(r.wertstellung), true);
 
         std::string euro;
         if (sollHaben) {
@@ -530,10 +559,10 @@ std::vector<Zeile> Bankformat::allgemeinUmwandeln(const Zeile& kopf, const std::
         }
 
         auto waehrung = zelle(r.waehrung);
-        aus.push_back({std::string(kontoName), Werte::datumText(buchungstag), Werte::datumText(wertstellung),
-                       std::string(zelle(r.art)), std::string(zelle(r.text)), std::move(euro),
-                       waehrung.empty() ? std::string("EUR") : std::string(waehrung),
-                       std::string(zelle(r.gegenpartei)), std::move(rest)});
+        aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
+                               std::string(zelle(r.art)), std::string(zelle(r.text)), std::move(euro),
+                               std::string(waehrung.empty() ? "EUR" : waehrung), std::string(zelle(r.gegenpartei)),
+                               std::move(rest)));
     }
     return aus;
 }
