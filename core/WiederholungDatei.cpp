@@ -1,0 +1,102 @@
+#include "core/WiederholungDatei.h"
+
+#include <charconv>
+
+#include "core/Unicode.h"
+
+namespace WiederholungDatei {
+namespace {
+
+std::optional<std::int64_t> ganzzahl(std::string_view s) {
+    bool negativ = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negativ = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    for (char c : s)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::int64_t wert = 0;
+    auto [ende, fehler] = std::from_chars(s.data(), s.data() + s.size(), wert);
+    if (fehler != std::errc() || ende != s.data() + s.size()) return std::nullopt;
+    return negativ ? -wert : wert;
+}
+
+// LF, VT, FF, CR (CR LF as one), U+0085, U+2028, U+2029; empty lines dropped.
+std::vector<std::string_view> zeilen(std::string_view text) {
+    std::vector<std::string_view> aus;
+    std::size_t start = 0, p = 0;
+    auto abschliessen = [&](std::size_t ende, std::size_t weiter) {
+        if (ende > start) aus.push_back(text.substr(start, ende - start));
+        start = p = weiter;
+    };
+    while (p < text.size()) {
+        auto c = static_cast<unsigned char>(text[p]);
+        if (c == '\r' && p + 1 < text.size() && text[p + 1] == '\n')
+            abschliessen(p, p + 2);
+        else if (c == '\n' || c == '\v' || c == '\f' || c == '\r')
+            abschliessen(p, p + 1);
+        else if (c == 0xC2 && p + 1 < text.size() && static_cast<unsigned char>(text[p + 1]) == 0x85)
+            abschliessen(p, p + 2);
+        else if (c == 0xE2 && p + 2 < text.size() && static_cast<unsigned char>(text[p + 1]) == 0x80 &&
+                 (static_cast<unsigned char>(text[p + 2]) == 0xA8 || static_cast<unsigned char>(text[p + 2]) == 0xA9))
+            abschliessen(p, p + 3);
+        else
+            ++p;
+    }
+    abschliessen(text.size(), text.size());
+    return aus;
+}
+
+std::vector<std::string_view> felder(std::string_view zeile) {
+    std::vector<std::string_view> aus;
+    std::size_t start = 0;
+    while (true) {
+        auto p = zeile.find(';', start);
+        aus.push_back(Unicode::trimmen(zeile.substr(start, p == std::string_view::npos ? p : p - start)));
+        if (p == std::string_view::npos) return aus;
+        start = p + 1;
+    }
+}
+
+}  // namespace
+
+std::string_view dateiname() { return "Wiederholung.csv"; }
+
+std::optional<std::string> zeile(const Aufgabe& a) {
+    // Such an id would split its line or start a new one and so re-target other tasks.
+    if (a.id.find_first_of(";\r\n") != std::string::npos) return std::nullopt;
+    if (a.rhythmus) {
+        std::string z = a.id + ";" + std::string(a.rhythmus->name()) + ";";
+        if (a.rhythmus == Wiederholung::monatlich && a.rhythmusTag) z += std::to_string(*a.rhythmusTag);
+        return z;
+    }
+    if (a.jaehrlich && a.rhythmusTag) return a.id + ";jaehrlich;" + std::to_string(*a.rhythmusTag);
+    return std::nullopt;
+}
+
+std::string schreiben(const std::vector<Aufgabe>& aufgaben) {
+    std::string text = "ID;Rhythmus;Tag\n";
+    for (const auto& a : aufgaben)
+        if (auto z = zeile(a)) {
+            text += *z;
+            text += '\n';
+        }
+    return text;
+}
+
+Wiederholungseintraege lesen(std::string_view text) {
+    Wiederholungseintraege eintraege;
+    auto alle = zeilen(text);
+    for (std::size_t i = 1; i < alle.size(); ++i) {
+        auto f = felder(alle[i]);
+        if (f.size() < 2) continue;
+        auto regel = Wiederholung::init(f[1]);
+        if (!regel) continue;
+        std::optional<std::int64_t> tag = f.size() >= 3 ? ganzzahl(f[2]) : std::nullopt;
+        eintraege.insert_or_assign(std::string(f[0]), Wiederholungseintrag{*regel, tag});
+    }
+    return eintraege;
+}
+
+}  // namespace WiederholungDatei
