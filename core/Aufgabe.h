@@ -11,27 +11,28 @@
 #include "core/Tag.h"
 #include "core/Wiederholung.h"
 
+// Every field has a default, so that designated initializers may name only some of them.
 struct Aufgabe {
-    std::string id;
-    std::string titel;
-    std::string details;
-    std::optional<std::int64_t> wichtigkeit;
-    std::optional<std::int64_t> dringlichkeit;
-    std::optional<Tag> datum;
-    std::optional<Tag> bis;
-    std::string uhrzeit;  // "9:30", "09:30"; empty for an all-day task
-    std::optional<std::int64_t> dauerMinuten;
+    std::string id{};
+    std::string titel{};
+    std::string details{};
+    std::optional<std::int64_t> wichtigkeit{};
+    std::optional<std::int64_t> dringlichkeit{};
+    std::optional<Tag> datum{};
+    std::optional<Tag> bis{};
+    std::string uhrzeit{};  // "9:30", "09:30"; empty for an all-day task
+    std::optional<std::int64_t> dauerMinuten{};
     bool termin = false;
-    std::vector<std::string> kategorien;
-    std::vector<std::string> tags;
+    std::vector<std::string> kategorien{};
+    std::vector<std::string> tags{};
     bool erledigt = false;
-    std::optional<std::string> erledigtAm;  // as written in the file
+    std::optional<std::string> erledigtAm{};  // as written in the file
     bool jaehrlich = false;
-    std::optional<Wiederholung> rhythmus;
-    std::optional<std::int64_t> rhythmusTag;
-    std::optional<std::string> vorgaenger;
-    std::optional<std::int64_t> farbe;
-    std::string emoji;
+    std::optional<Wiederholung> rhythmus{};
+    std::optional<std::int64_t> rhythmusTag{};
+    std::optional<std::string> vorgaenger{};
+    std::optional<std::int64_t> farbe{};
+    std::string emoji{};
     std::vector<std::string> erinnerungen{"", "", ""};
 
     // The fields of `felder` with its reminders replaced: a given list is padded to three

@@ -39,10 +39,26 @@ std::string_view bekannteZelle(const Zeile& zeile, const Spalten& spalten, Bekan
 
 std::string kleinText(std::string_view s) { return Unicode::klein(s); }
 
+// Equal to a lower-case ASCII word, ignoring case; other text is lower-cased in full first.
+bool gleichKlein(std::string_view text, std::string_view wort) {
+    if (text.size() == wort.size()) {
+        bool gleich = true;
+        for (std::size_t i = 0; i < text.size() && gleich; ++i) {
+            char c = text[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+            gleich = c == wort[i];
+        }
+        if (gleich) return true;
+    }
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return kleinText(text) == wort;
+    return false;
+}
+
 bool istWahrheitswort(std::string_view zelle) {
-    if (zelle.empty() || zelle.size() > 8) return false;
-    std::string k = kleinText(zelle);
-    return k == "x" || k == "yes" || k == "ja" || k == "1" || k == "true" || k == "[x]";
+    for (std::string_view wort : {"x", "yes", "ja", "1", "true", "[x]"})
+        if (gleichKlein(zelle, wort)) return true;
+    return false;
 }
 
 // Optional sign and decimal digits only; nothing on overflow.
@@ -96,6 +112,7 @@ bool istBekannterCode(std::string_view code) {
 }
 
 std::string slotLesen(std::string_view zelle) {
+    if (zelle.empty()) return {};
     std::string code = kleinText(zelle);
     return istBekannterCode(code) ? code : std::string();
 }
@@ -114,10 +131,14 @@ Rhythmus repeatLesen(std::string_view zelle) {
         if (p == std::string_view::npos) break;
         start = p + 1;
     }
+    static const auto namenKlein = [] {
+        std::array<std::string, 9> namen;
+        for (std::size_t i = 0; i < 9; ++i) namen[i] = kleinText(Wiederholung::allCases()[i].name());
+        return namen;
+    }();
     Rhythmus r;
-    const std::string name = kleinText(teile[0]);
-    for (const auto& w : Wiederholung::allCases())
-        if (kleinText(w.name()) == name) r.regel = w;
+    for (std::size_t i = 0; i < 9; ++i)
+        if (gleichKlein(teile[0], namenKlein[i])) r.regel = Wiederholung::allCases()[i];
     if (!r.regel) return r;
     if (teile.size() >= 2)
         if (auto tag = ganzzahl(teile[1]); tag && *tag >= 28 && *tag <= 31) r.tag = tag;
@@ -165,10 +186,8 @@ std::string_view zelle(const Zeile& zeile, const Spalten& spalten, std::string_v
 
 std::optional<std::int64_t> markeLesen(std::string_view zelle) {
     if (zelle.empty()) return std::nullopt;
-    if (zelle.size() <= 8) {
-        std::string k = kleinText(zelle);
-        if (k == "x" || k == "yes" || k == "ja" || k == "true" || k == "[x]") return 3;
-    }
+    for (std::string_view wort : {"x", "yes", "ja", "true", "[x]"})
+        if (gleichKlein(zelle, wort)) return 3;
     if (ganzzahl(zelle) == 3) return 3;
     return std::nullopt;
 }

@@ -11,13 +11,13 @@ namespace Checkliste {
 struct Item {
     std::int64_t line = 0;  // index among the details' lines, split at LF
     bool done = false;
-    std::string text;
+    std::string text{};
     bool operator==(const Item&) const = default;
 };
 
 struct Zeile {
     bool done = false;
-    std::string text;
+    std::string text{};
     bool operator==(const Zeile&) const = default;
 };
 

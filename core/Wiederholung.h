@@ -46,8 +46,8 @@ struct Wiederholung {
 
 // The recurrence of one task as kept in the side file.
 struct Wiederholungseintrag {
-    Wiederholung rhythmus;
-    std::optional<std::int64_t> tag;
+    Wiederholung rhythmus{};
+    std::optional<std::int64_t> tag{};
     bool operator==(const Wiederholungseintrag&) const = default;
 };
 

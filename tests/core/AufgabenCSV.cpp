@@ -83,22 +83,22 @@ TEST(AufgabenCSV, AlteFormMitNebendatei) {
         return a;
     };
     const std::vector<Aufgabe> erwartet{
-        aufgabe({.id = "a1", .titel = "Zahnarzt", .wichtigkeit = 3, .datum = t(2024, 3, 5), .uhrzeit = "10:00",
+        aufgabe(Aufgabe{.id = "a1", .titel = "Zahnarzt", .wichtigkeit = 3, .datum = t(2024, 3, 5), .uhrzeit = "10:00",
                  .termin = true, .kategorien = {"Gesundheit"}},
                 {"15m", "1h", ""}),
-        aufgabe({.id = "a2", .titel = "Miete", .datum = t(2024, 3, 1), .kategorien = {"Finanzen"},
+        aufgabe(Aufgabe{.id = "a2", .titel = "Miete", .datum = t(2024, 3, 1), .kategorien = {"Finanzen"},
                  .rhythmus = Wiederholung::monatlich, .rhythmusTag = 31},
                 {"off", "", "1d"}),
-        aufgabe({.id = "a3", .titel = "Steuer", .wichtigkeit = 3, .datum = t(2024, 5, 31),
+        aufgabe(Aufgabe{.id = "a3", .titel = "Steuer", .wichtigkeit = 3, .datum = t(2024, 5, 31),
                  .rhythmus = Wiederholung::woechentlich},
                 {"", "", "1d"}),
-        aufgabe({.id = "a4", .titel = "Notiz", .erledigt = true, .erledigtAm = "0000-00-00"}, {"", "", ""}),
-        aufgabe({.id = "a5", .titel = "Termin", .datum = t(2024, 6, 1), .uhrzeit = "9:00", .termin = true},
+        aufgabe(Aufgabe{.id = "a4", .titel = "Notiz", .erledigt = true, .erledigtAm = "0000-00-00"}, {"", "", ""}),
+        aufgabe(Aufgabe{.id = "a5", .titel = "Termin", .datum = t(2024, 6, 1), .uhrzeit = "9:00", .termin = true},
                 {"off", "1h", ""}),
-        aufgabe({.id = "a6", .titel = "Geburtstag Opa", .datum = t(2024, 2, 29), .termin = true, .jaehrlich = true,
+        aufgabe(Aufgabe{.id = "a6", .titel = "Geburtstag Opa", .datum = t(2024, 2, 29), .termin = true, .jaehrlich = true,
                  .rhythmusTag = 29},
                 {"", "", ""}),
-        aufgabe({.id = "a7", .titel = "Jour fixe", .datum = t(2024, 1, 8), .rhythmus = Wiederholung::monat2},
+        aufgabe(Aufgabe{.id = "a7", .titel = "Jour fixe", .datum = t(2024, 1, 8), .rhythmus = Wiederholung::monat2},
                 {"", "", ""}),
     };
     ASSERT_EQ(aufgaben.size(), erwartet.size());
