@@ -365,30 +365,39 @@ std::optional<std::string> betragsZeichen(std::string_view zelle) {
     return r;
 }
 
+bool istZiffer(char c) { return c >= '0' && c <= '9'; }
+
 std::size_t ziffernAb(std::string_view text, std::size_t p) {
     std::size_t n = 0;
-    while (p + n < text.size() && text[p + n] >= '0' && text[p + n] <= '9') ++n;
+    while (p + n < text.size() && istZiffer(text[p + n])) ++n;
     return n;
 }
 
-// Every separator sits between digits and is followed by a group of exactly three.
+// Every separator of this kind groups thousands: one to three leading digits without a
+// leading zero, then groups of exactly three ("1.234.567", "12.345,6"). True when there is none.
 bool gruppiert(std::string_view text, char trenner) {
-    for (auto p = text.find(trenner); p != std::string_view::npos; p = text.find(trenner, p + 1)) {
-        if (p == 0 || text[p - 1] < '0' || text[p - 1] > '9') return false;
+    auto p = text.find(trenner);
+    if (p == std::string_view::npos) return true;
+    std::size_t anfang = p;
+    while (anfang > 0 && istZiffer(text[anfang - 1])) --anfang;
+    if (p - anfang < 1 || p - anfang > 3 || text[anfang] == '0') return false;
+    for (;;) {
         if (ziffernAb(text, p + 1) != 3) return false;
+        p += 4;
+        if (p < text.size() && text[p] == trenner) continue;
+        return text.find(trenner, p) == std::string_view::npos;
     }
-    return true;
 }
 
-// What one cell tells about the column's decimal separator.
+// What one cell tells about the column's decimal separator. A lone separator before exactly
+// three digits ("1.450") could be either and tells nothing.
 Schreibweise hinweis(std::string_view z) {
     const auto kommas = std::count(z.begin(), z.end(), ',');
     const auto punkte = std::count(z.begin(), z.end(), '.');
     if (kommas > 0 && punkte > 0) return z.rfind(',') > z.rfind('.') ? Schreibweise::komma : Schreibweise::punkt;
-    auto allein = [&](char trenner, std::ptrdiff_t anzahl, Schreibweise als, Schreibweise sonst) {
-        if (anzahl == 1) return ziffernAb(z, z.find(trenner) + 1) == 3 ? Schreibweise::offen : als;
-        if (anzahl > 1 && gruppiert(z, trenner)) return sonst;
-        return Schreibweise::offen;
+    auto allein = [&](char trenner, std::ptrdiff_t anzahl, Schreibweise dezimal, Schreibweise tausender) {
+        if (anzahl == 1) return gruppiert(z, trenner) ? Schreibweise::offen : dezimal;
+        return gruppiert(z, trenner) ? tausender : Schreibweise::offen;
     };
     if (kommas > 0) return allein(',', kommas, Schreibweise::komma, Schreibweise::punkt);
     if (punkte > 0) return allein('.', punkte, Schreibweise::punkt, Schreibweise::komma);
@@ -412,12 +421,15 @@ Schreibweise schreibweiseDer(const std::vector<Zeile>& zeilen, Index spalte) {
     return punkt ? Schreibweise::punkt : Schreibweise::offen;
 }
 
+// Reads a cell of an amount column in the column's notation. When nothing in the column
+// tells the separator, every separator stands before a group of three digits, and money is
+// not written with three decimals: they group thousands.
 Dezimal betragIn(Schreibweise sw, std::string_view zelle) {
-    if (sw == Schreibweise::offen) return betragAus(zelle);
     auto text = getrimmt(zelle);
     auto zeichen = betragsZeichen(text);
     if (!zeichen) return Dezimal();
-    const char tausender = sw == Schreibweise::komma ? '.' : ',';
+    char tausender = sw == Schreibweise::komma ? '.' : ',';
+    if (sw == Schreibweise::offen && zeichen->find(',') == std::string::npos) tausender = '.';
     // A separator that does not group thousands cannot be one: leave the cell to the usual reading.
     if (!gruppiert(*zeichen, tausender)) return betragAus(zelle);
     std::string zahl;
@@ -446,11 +458,12 @@ std::string_view Bankformat::rawValue() const { return eintraege[fall_].roh; }
 std::string_view Bankformat::anzeigeName(Bankformat format) { return eintraege[format.fall_].anzeige; }
 
 Bankformat Bankformat::erkennen(const Zeile& kopf) {
-    std::vector<std::string_view> namen;
+    // Names compare under canonical equivalence: a file saved on a Mac may carry "Währung" decomposed.
+    std::vector<std::string> namen;
     namen.reserve(kopf.size());
     bool iban = false;
     for (const auto& k : kopf) {
-        namen.push_back(getrimmt(k));
+        namen.push_back(Unicode::nfc(getrimmt(k)));
         if (enthaelt(k, "IBAN")) iban = true;
     }
     auto hat = [&](std::initializer_list<std::string_view> alle) {
@@ -617,8 +630,16 @@ bool Bankformat::passtZuDateiname(Bankformat format, std::string_view dateiname)
 }
 
 std::optional<std::size_t> Bankformat::spalte(const Zeile& kopf, std::string_view name) {
-    for (std::size_t i = 0; i < kopf.size(); ++i)
-        if (getrimmt(kopf[i]) == name) return i;
+    auto ascii = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const bool nameAscii = ascii(name);
+    for (std::size_t i = 0; i < kopf.size(); ++i) {
+        auto zelle = getrimmt(kopf[i]);
+        if (zelle == name) return i;
+        // Two ASCII texts are canonically equal only when they are the same bytes.
+        if (!(nameAscii && ascii(zelle)) && Unicode::gleich(zelle, name)) return i;
+    }
     return std::nullopt;
 }
 

@@ -68,6 +68,9 @@ TEST(Bankformat, Erkennen) {
         {{"Buchung", "Valuta", "Sender / Empfänger", "IBAN", "BIC", "Buchungstext", "Verwendungszweck", "Betrag",
           "Währung"},
          Bankformat::consors},
+        // Decomposed umlauts, as a file saved on a Mac may have them.
+        {{"Buchung", "Valuta", "Sender / Empfa\u0308nger", "Buchungstext", "Verwendungszweck", "Betrag"},
+         Bankformat::consors},
         {{"Buchung", "Valuta", "Auftraggeber/Empfänger", "Buchungstext", "Verwendungszweck", "Saldo", "Währung",
           "Betrag", "Währung"},
          Bankformat::allgemein},
@@ -342,8 +345,10 @@ TEST(Bankformat, BetragsschreibweiseDerSpalte) {
         {{"12.50", "12,50"}, {"12,50 €", "12,50 €"}},
         {{"1,234.56", "1,450", "-0.5"}, {"1.234,56 €", "1.450,00 €", "-0,50 €"}},
         {{"1.234,56 €", "EUR -7", "", "+3"}, {"1.234,56 €", "-7,00 €", "0,00 €", "3,00 €"}},
-        // Nothing in the column tells the separator: a lone full stop stays a decimal point.
-        {{"1.450", "3"}, {"1,45 €", "3,00 €"}},
+        // Nothing in the column tells the separator; money has no three decimals.
+        {{"1.450", "3", "-2,300"}, {"1.450,00 €", "3,00 €", "-2.300,00 €"}},
+        {{"0,450", "1.000"}, {"0,45 €", "1.000,00 €"}},
+        {{"1234.567"}, {"1.234,57 €"}},
     };
     for (const auto& f : faelle) {
         Zeilen zeilen;
@@ -460,6 +465,7 @@ TEST(Bankformat, SpalteUndZellen) {
     EXPECT_EQ(Bankformat::spalte(kopf, "betrag"), std::nullopt);
     EXPECT_EQ(Bankformat::zelleNamens({" 5\r\n", "6"}, "Betrag", kopf), "5");
     EXPECT_EQ(Bankformat::zelleNamens({"5"}, "Währung", kopf), "");
+    EXPECT_EQ(Bankformat::spalte({"Wa\u0308hrung"}, "Währung"), 0u);
     EXPECT_EQ(Bankformat::zelleNamens({"5"}, "Fehlt", kopf), "");
     EXPECT_EQ(Bankformat::zelleAn({"a", "\tb "}, 1), "b");
     EXPECT_EQ(Bankformat::zelleAn({"a"}, 1), "");
