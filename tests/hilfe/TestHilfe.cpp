@@ -1,5 +1,6 @@
 #include "hilfe/TestHilfe.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,6 +36,18 @@ void dateiSchreiben(const std::filesystem::path& pfad, std::string_view inhalt) 
 
 std::filesystem::path testdaten(std::string_view relativ) {
     return std::filesystem::path(BROVANE_TESTDATEN) / std::filesystem::path(std::string(relativ));
+}
+
+std::string befehlAusgabe(const std::string& befehl) {
+    FILE* rohr = popen(befehl.c_str(), "r");
+    if (!rohr) throw std::runtime_error("nicht startbar: " + befehl);
+    std::string ausgabe;
+    char puffer[4096];
+    std::size_t n;
+    while ((n = fread(puffer, 1, sizeof puffer, rohr)) > 0) ausgabe.append(puffer, n);
+    const int status = pclose(rohr);
+    if (status != 0) throw std::runtime_error("Status " + std::to_string(status) + ": " + befehl);
+    return ausgabe;
 }
 
 } // namespace testhilfe

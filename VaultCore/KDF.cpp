@@ -1,0 +1,144 @@
+#include "VaultCore/KDF.h"
+
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <memory>
+
+#include "VaultCore/Digest.h"
+#include "VaultCore/VaultError.h"
+
+namespace {
+
+std::atomic<std::uint64_t> memoryLimitKiB{1'048'576};
+
+using Value = VariantDictionary::Value;
+
+// An unsigned count stored as UInt64 or UInt32.
+std::optional<std::uint64_t> wideCount(const Value* v) {
+    if (!v) return std::nullopt;
+    if (const auto* u64 = v->get<std::uint64_t>()) return *u64;
+    if (const auto* u32 = v->get<std::uint32_t>()) return *u32;
+    return std::nullopt;
+}
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+
+}  // namespace
+
+const Bytes& KDF::aesKdfUUID() {
+    static const Bytes id = *ByteTools::fromHex("c9d9f39a628a4460bf740d08c18a4fea");
+    return id;
+}
+const Bytes& KDF::argon2dUUID() {
+    static const Bytes id = *ByteTools::fromHex("ef636ddf8c29444b91f7a9a403e30a0c");
+    return id;
+}
+const Bytes& KDF::argon2idUUID() {
+    static const Bytes id = *ByteTools::fromHex("9e298b1956db4773b23dfc3ec6f0a1e6");
+    return id;
+}
+
+std::uint64_t KDF::maxMemoryKiB() { return memoryLimitKiB.load(std::memory_order_relaxed); }
+void KDF::setMaxMemoryKiB(std::uint64_t kiB) { memoryLimitKiB.store(kiB, std::memory_order_relaxed); }
+
+KDF::KDF(const VariantDictionary& d) : parameters(read(d)) {}
+
+std::variant<KDF::AES, Argon2Params> KDF::read(const VariantDictionary& d) {
+    const Value* uuidValue = d.value("$UUID");
+    const Bytes* uuid = uuidValue ? uuidValue->get<Bytes>() : nullptr;
+    if (!uuid) throw VaultError::unsupportedKdf();
+
+    const Value* sValue = d.value("S");
+    const Bytes* salt = sValue ? sValue->get<Bytes>() : nullptr;
+
+    if (*uuid == aesKdfUUID()) {
+        const auto rounds = wideCount(d.value("R"));
+        if (!salt || salt->size() != 32 || !rounds) throw VaultError::damaged();
+        if (*rounds > aesRoundsCap) throw VaultError::damaged();
+        return AES{*salt, *rounds};
+    }
+
+    Argon2Params p;
+    if (*uuid == argon2idUUID())
+        p.variant = Argon2Params::Variant::id;
+    else if (*uuid == argon2dUUID())
+        p.variant = Argon2Params::Variant::d;
+    else
+        throw VaultError::unsupportedKdf();
+
+    const auto memory = wideCount(d.value("M"));
+    const auto iterations = wideCount(d.value("I"));
+    const Value* pValue = d.value("P");
+    const std::uint32_t* lanes = pValue ? pValue->get<std::uint32_t>() : nullptr;
+    if (!salt || !memory || !iterations || !lanes) throw VaultError::damaged();
+
+    if (const Value* v = d.value("V")) {
+        if (const auto* version = v->get<std::uint32_t>()) {
+            if (*version != 0x13 && *version != 0x10) throw VaultError::damaged();
+            p.version = *version;
+        }
+    }
+    if (*memory < 8192 || *memory % 1024 != 0) throw VaultError::damaged();
+    if (*iterations < 1 || *iterations > 0xFFFFFFFFu) throw VaultError::damaged();
+    if (*lanes < 1 || *lanes > 0xFFFFFF) throw VaultError::damaged();
+    if (salt->size() < 8) throw VaultError::damaged();
+
+    const std::uint64_t memoryKiB = *memory / 1024;
+    if (*iterations > Argon2::iterationCap || memoryKiB > Argon2::memoryCapKiB) throw VaultError::damaged();
+    if (memoryKiB > maxMemoryKiB()) throw VaultError::kdfTooLarge(memoryKiB);
+
+    p.salt = *salt;
+    p.memoryKiB = static_cast<std::uint32_t>(memoryKiB);
+    p.iterations = static_cast<std::uint32_t>(*iterations);
+    p.parallelism = *lanes;
+    if (const Value* k = d.value("K"); k && k->get<Bytes>()) p.secret = *k->get<Bytes>();
+    if (const Value* a = d.value("A"); a && a->get<Bytes>()) p.associated = *a->get<Bytes>();
+    return p;
+}
+
+VariantDictionary KDF::dictionary() const {
+    VariantDictionary d;
+    if (const AES* a = aes()) {
+        d.set("$UUID", Value::bytes(aesKdfUUID()));
+        d.set("R", Value::u64(a->rounds));
+        d.set("S", Value::bytes(a->seed));
+        return d;
+    }
+    const Argon2Params& p = *argon2();
+    d.set("$UUID", Value::bytes(p.variant == Argon2Params::Variant::id ? argon2idUUID() : argon2dUUID()));
+    d.set("S", Value::bytes(p.salt));
+    d.set("P", Value::u32(p.parallelism));
+    d.set("M", Value::u64(std::uint64_t{p.memoryKiB} * 1024));
+    d.set("I", Value::u64(p.iterations));
+    d.set("V", Value::u32(p.version));
+    if (!p.secret.empty()) d.set("K", Value::bytes(p.secret));
+    if (!p.associated.empty()) d.set("A", Value::bytes(p.associated));
+    return d;
+}
+
+SecureBytes KDF::transform(ByteView compositeKey) const {
+    if (const AES* a = aes()) return aesTransform(compositeKey, a->seed, a->rounds);
+    return Argon2::hash(compositeKey, *argon2(), 32);
+}
+
+KDF KDF::standard(std::uint32_t iterations) { return KDF(Argon2Params::standard(iterations)); }
+
+SecureBytes KDF::aesTransform(ByteView key, ByteView seed, std::uint64_t rounds) {
+    if (key.size() != 32 || seed.size() != 32 || rounds > aesRoundsCap) throw VaultError::damaged();
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, seed.data(), nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+        throw VaultError::damaged();
+    SecureBytes a(key.begin(), key.end());
+    SecureBytes b(32);
+    for (std::uint64_t i = 0; i < rounds; ++i) {
+        int length = 0;
+        if (EVP_EncryptUpdate(ctx.get(), b.data(), &length, a.data(), 32) != 1 || length != 32)
+            throw VaultError::damaged();
+        a.swap(b);
+    }
+    return Digest::sha256(a);
+}
