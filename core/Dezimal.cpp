@@ -151,31 +151,35 @@ std::optional<Dezimal> Dezimal::ausDouble(double wert) {
 }
 
 std::string Dezimal::text() const {
+    // Digits least significant first, then reversed once.
+    char rueckwaerts[48];
+    int n = 0;
     i128 a = absolut(mantisse_);
-    std::string ziffern;
     do {
-        ziffern.insert(ziffern.begin(), static_cast<char>('0' + static_cast<int>(a % 10)));
+        rueckwaerts[n++] = static_cast<char>('0' + static_cast<int>(a % 10));
         a /= 10;
     } while (a > 0);
-    if (skala_ > 0) {
-        if (static_cast<int>(ziffern.size()) <= skala_)
-            ziffern.insert(0, static_cast<std::size_t>(skala_ - static_cast<int>(ziffern.size()) + 1), '0');
-        ziffern.insert(ziffern.size() - static_cast<std::size_t>(skala_), ".");
+    while (n <= skala_) rueckwaerts[n++] = '0';  // at least one digit before the point
+    std::string t;
+    t.reserve(static_cast<std::size_t>(n) + 2);
+    if (mantisse_ < 0) t.push_back('-');
+    for (int i = n - 1; i >= 0; --i) {
+        t.push_back(rueckwaerts[i]);
+        if (i == skala_ && skala_ > 0) t.push_back('.');
     }
-    if (mantisse_ < 0) ziffern.insert(0, "-");
-    return ziffern;
+    return t;
 }
 
 std::string Dezimal::text(int stellen) const {
     Dezimal r = gerundet(stellen);
-    std::string t = r.betragswert().text();
+    std::string t = r.istNegativ() ? std::string("-") : std::string();
+    t += r.betragswert().text();
     if (stellen > 0) {
         auto punkt = t.find('.');
         int vorhanden = punkt == std::string::npos ? 0 : static_cast<int>(t.size() - punkt - 1);
         if (punkt == std::string::npos) t += '.';
         t.append(static_cast<std::size_t>(stellen - vorhanden), '0');
     }
-    if (r.istNegativ()) t.insert(0, "-");
     return t;
 }
 

@@ -124,7 +124,10 @@ void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhal
     fs::path ordner = pfad.parent_path();
     if (ordner.empty()) ordner = ".";
     // Hidden, and not ending in a data file's extension, so no watcher takes it for data.
-    std::string muster = (ordner / ("." + name(pfad) + ".XXXXXX")).string();
+    std::string versteckt = ".";
+    versteckt += name(pfad);
+    versteckt += ".XXXXXX";
+    std::string muster = (ordner / versteckt).string();
     int fd = ::mkstemp(muster.data());
     if (fd < 0) throw fehler(errno);
     auto aufraeumen = [&](int e) {
