@@ -559,8 +559,13 @@ std::vector<Zeile> Bankformat::allgemeinUmwandeln(const Zeile& kopf, const std::
             euro = Werte::euroText(betragIn(swBetrag, zelle(r.betrag)));
         }
 
-        std::string rest;
+        // Sized first: 50,000 rows of growing texts would churn the heap.
         const std::size_t n = std::min(kopf.size(), z.size());
+        std::size_t laenge = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!benutzt[i]) laenge += restNamen[i].size() + z[i].size() + 4;
+        std::string rest;
+        rest.reserve(laenge);
         for (std::size_t i = 0; i < n; ++i) {
             if (benutzt[i]) continue;
             auto wert = getrimmt(z[i]);
