@@ -233,6 +233,18 @@ Dezimal Dezimal::operator+(const Dezimal& b) const {
     i128 x = mantisse_, y = b.mantisse_;
     int sx = skala_, sy = b.skala_;
     angleichen(x, sx, y, sy);
+    // Both mantissas stay below 10^38, so the sum stays below 2·10^38 and
+    // fits 128 bits only after shedding a place when both are large.
+    if (absolut(x) >= grenze / 2 || absolut(y) >= grenze / 2) {
+        if (sx == 0) {
+            i128 s = 0;
+            if (__builtin_add_overflow(x, y, &s) || absolut(s) >= grenze) throw std::overflow_error("Dezimal: Überlauf");
+        } else {
+            x = teilenGerundet(x, 1);
+            y = teilenGerundet(y, 1);
+            --sx;
+        }
+    }
     i128 summe = x + y;
     while (absolut(summe) >= grenze && sx > 0) {
         summe = teilenGerundet(summe, 1);

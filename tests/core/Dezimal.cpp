@@ -36,6 +36,10 @@ TEST(Dezimal, Rechnen) {
     EXPECT_LT(d("-2"), d("-1.99"));
     EXPECT_GT(d("100000000000000000000.1"), d("100000000000000000000"));
     EXPECT_EQ(std::hash<Dezimal>()(d("1.50")), std::hash<Dezimal>()(d("1.5")));
+    // Sums near the type's limit shed places instead of overflowing.
+    const std::string neunen(37, '9');
+    EXPECT_EQ((d((neunen + ".9").c_str()) + d((neunen + ".9").c_str())).gerundet(0), d(("2" + std::string(37, '0')).c_str()));
+    EXPECT_THROW(d(std::string(38, '9').c_str()) + d(std::string(38, '9').c_str()), std::overflow_error);
 }
 
 TEST(Dezimal, Runden) {
