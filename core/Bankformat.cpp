@@ -309,6 +309,11 @@ Rollen rollenFinden(const std::vector<std::string>& k) {
             k, [](std::string_view h) { return nenntBetrag(h) && !istSaldo(h) && !istFremd(h); });
     if (!r.betrag)
         r.betrag = ersteSpalte(k, [](std::string_view h) { return nenntBetrag(h) && !istSaldo(h); });
+    // A turnover column named with its currency ("Umsatz in EUR", "Umsatz (EUR)") holds the amount.
+    if (!r.betrag)
+        r.betrag = ersteSpalte(k, [](std::string_view h) {
+            return (h.starts_with("umsatz in ") || h.starts_with("umsatz (")) && !istSaldo(h);
+        });
     r.soll = ersteSpalte(k, [](std::string_view h) { return hatEinWort(h, {"soll", "belastung"}) && !istSaldo(h); });
     r.haben =
         ersteSpalte(k, [](std::string_view h) { return hatEinWort(h, {"haben", "gutschrift"}) && !istSaldo(h); });
