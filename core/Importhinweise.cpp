@@ -1,0 +1,60 @@
+#include "core/Importhinweise.h"
+
+#include <algorithm>
+
+#include "plattform/Uuid.h"
+
+namespace {
+
+struct ArtText {
+    Importhinweis::Art art;
+    std::string_view roh, platzhalter;
+};
+
+constexpr ArtText arten[] = {
+    {Importhinweis::Art::dateiname, "Dateiname", "Text im Namen der Exportdatei"},
+    {Importhinweis::Art::iban, "IBAN", "Teil der IBAN, zum Beispiel die letzten Ziffern"},
+    {Importhinweis::Art::karte, "Karte", "Kartenendziffern oder ein Text in den Buchungen"},
+    {Importhinweis::Art::kopf, "Kopf", "Text in der Kopfzeile der Exportdatei"},
+};
+
+}  // namespace
+
+std::string_view Importhinweis::rohwert(Art art) { return arten[static_cast<int>(art)].roh; }
+std::string_view Importhinweis::titel(Art art) { return rohwert(art); }
+std::string_view Importhinweis::platzhalter(Art art) { return arten[static_cast<int>(art)].platzhalter; }
+
+Importhinweise Importhinweise::lesen(const Tabelle& tabelle) {
+    Importhinweise r;
+    const auto art = tabelle.spaltenIndex("Art");
+    const auto muster = tabelle.spaltenIndex("Muster");
+    const auto konto = tabelle.spaltenIndex("Konto");
+    if (!art || !muster || !konto) return r;
+    const std::size_t groesste = std::max({*art, *muster, *konto});
+    for (const auto& zeile : tabelle.zeilen) {
+        if (zeile.size() <= groesste) continue;
+        const auto* gefunden = std::find_if(std::begin(arten), std::end(arten),
+                                            [&](const ArtText& a) { return a.roh == zeile[*art]; });
+        if (gefunden == std::end(arten) || zeile[*muster].empty() || zeile[*konto].empty()) continue;
+        r.liste.push_back(Importhinweis{Uuid::neu(), gefunden->art, zeile[*muster], zeile[*konto]});
+    }
+    return r;
+}
+
+Tabelle Importhinweise::schreiben() const {
+    Tabelle t;
+    t.kopf.assign(kopf.begin(), kopf.end());
+    for (const auto& h : liste)
+        if (!h.muster.empty() && !h.konto.empty())
+            t.zeilen.push_back({std::string(Importhinweis::rohwert(h.art)), h.muster, h.konto});
+    t.trenner = ';';
+    t.bom = true;
+    t.zeilenende = "\r\n";
+    t.kopfZeile = 0;
+    return t;
+}
+
+void Importhinweise::kontoUmbenennen(std::string_view alt, std::string_view neu) {
+    for (auto& h : liste)
+        if (h.konto == alt) h.konto = std::string(neu);
+}
