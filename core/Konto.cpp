@@ -148,10 +148,8 @@ std::string Konto::dateinameNormalisieren(std::string_view text, std::string_vie
         std::string ende = Unicode::klein(s.substr(s.size() - 4));
         if (ende == ".csv") s.remove_suffix(4);
     }
-    if (s.starts_with("Konto_")) {
-        s.remove_prefix(6);
-        if (s.starts_with("Depot_")) s.remove_prefix(6);
-    }
+    if (s.starts_with("Konto_")) s.remove_prefix(6);
+    if (s.starts_with("Depot_")) s.remove_prefix(6);
     std::vector<std::string> teile;
     for (const auto& teil : teilen(s, "_")) {
         std::string t = verbinden(teilen(teil, " /:\\"), "-");

@@ -1,6 +1,7 @@
 #include "core/Suche.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <utf8proc.h>
 
@@ -28,6 +29,42 @@ bool enthaeltAscii(std::string_view text, std::string_view nadel) {
         if (k == nadel.size()) return true;
     }
     return false;
+}
+
+// Folding one code point the way Unicode::falten folds a text, cached per thread. Folding
+// code point by code point gives the same result for everything but rare composing sequences,
+// and spares the search a normalisation pass and an allocation per cell.
+const std::string& gefaltetesZeichen(char32_t c) {
+    constexpr char32_t tabellenGrenze = 0x800;
+    thread_local std::vector<std::optional<std::string>> tabelle(tabellenGrenze);
+    thread_local std::unordered_map<char32_t, std::string> rest;
+    auto falte = [c] {
+        std::string einzeln;
+        Unicode::anhaengen(einzeln, c);
+        return Unicode::falten(einzeln);
+    };
+    if (c < tabellenGrenze) {
+        auto& eintrag = tabelle[c];
+        if (!eintrag) eintrag = falte();
+        return *eintrag;
+    }
+    auto it = rest.find(c);
+    if (it == rest.end()) it = rest.emplace(c, falte()).first;
+    return it->second;
+}
+
+void faltenIn(std::string_view text, std::string& aus) {
+    aus.clear();
+    std::size_t p = 0;
+    while (p < text.size()) {
+        const char b = text[p];
+        if (static_cast<unsigned char>(b) < 0x80) {
+            aus.push_back(kleinAscii(b));
+            ++p;
+        } else {
+            aus += gefaltetesZeichen(Unicode::naechster(text, p));
+        }
+    }
 }
 
 bool istLeerraum(char32_t c) {
@@ -63,7 +100,7 @@ Anfrage::Anfrage(std::string_view text) {
     const std::string_view t = Unicode::trimmenMitZeilen(text);
     leer_ = t.empty();
     if (leer_) return;
-    gefaltet_ = Unicode::falten(t);
+    faltenIn(t, gefaltet_);
     gefaltetAscii_ = istAscii(gefaltet_);
     if (hatBetragsform(t)) {
         Dezimal wert;
@@ -80,8 +117,10 @@ bool Anfrage::passt(const Buchung& b) const {
         if (zelle.empty() || gefaltet_.empty()) continue;
         if (istAscii(zelle)) {
             if (gefaltetAscii_ && enthaeltAscii(zelle, gefaltet_)) return true;
-        } else if (Unicode::falten(zelle).find(gefaltet_) != std::string::npos) {
-            return true;
+        } else {
+            thread_local std::string puffer;
+            faltenIn(zelle, puffer);
+            if (puffer.find(gefaltet_) != std::string::npos) return true;
         }
     }
     if (!betrag_) return false;
