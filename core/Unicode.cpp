@@ -214,4 +214,51 @@ std::string graphemPraefix(std::string_view text, std::size_t n) {
     return std::string(text);
 }
 
+namespace {
+
+bool ziffer(char c) { return c >= '0' && c <= '9'; }
+
+// The next run of digits or of other characters.
+std::string_view stueck(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos;
+    const bool zahl = ziffer(text[pos]);
+    while (pos < text.size() && ziffer(text[pos]) == zahl) ++pos;
+    return text.substr(start, pos - start);
+}
+
+int zahlenVergleichen(std::string_view a, std::string_view b) {
+    while (a.size() > 1 && a.front() == '0') a.remove_prefix(1);
+    while (b.size() > 1 && b.front() == '0') b.remove_prefix(1);
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int natuerlich(std::string_view a, std::string_view b, std::string (*form)(std::string_view)) {
+    std::size_t pa = 0, pb = 0;
+    while (pa < a.size() && pb < b.size()) {
+        const auto sa = stueck(a, pa);
+        const auto sb = stueck(b, pb);
+        int c = 0;
+        if (ziffer(sa.front()) && ziffer(sb.front())) {
+            c = zahlenVergleichen(sa, sb);
+        } else {
+            c = form(sa).compare(form(sb));
+        }
+        if (c != 0) return c < 0 ? -1 : 1;
+    }
+    if (pa < a.size()) return 1;
+    if (pb < b.size()) return -1;
+    return 0;
+}
+
+}  // namespace
+
+int natuerlichVergleichen(std::string_view a, std::string_view b) {
+    if (int c = natuerlich(a, b, &falten); c != 0) return c;
+    if (int c = natuerlich(a, b, &klein); c != 0) return c;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 }  // namespace Unicode

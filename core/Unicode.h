@@ -25,6 +25,10 @@ bool gleich(std::string_view a, std::string_view b);
 // Order by Unicode scalar values after canonical composition.
 int vergleichen(std::string_view a, std::string_view b);
 
+// The file manager's order of names: runs of ASCII digits by their value, letters
+// without regard to case and accents first, then with regard to them. <0, 0, >0.
+int natuerlichVergleichen(std::string_view a, std::string_view b);
+
 // User-perceived characters.
 std::size_t graphemAnzahl(std::string_view text);
 // The first n user-perceived characters.

@@ -1,0 +1,64 @@
+#include "core/JahresplanDatei.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "core/CSV.h"
+#include "core/Dateiablage.h"
+#include "core/VermoegenDatei.h"
+#include "core/Werte.h"
+#include "plattform/Dateikoordinator.h"
+#include "plattform/Uuid.h"
+
+std::vector<PlanPosten> JahresplanDatei::ausTabelle(const Tabelle& tabelle) {
+    std::array<std::optional<std::size_t>, spalten.size()> index;
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = tabelle.spaltenIndex(spalten[i]);
+    enum { id, name, datum, betrag, gruppe, aufgabe };
+
+    std::vector<PlanPosten> posten;
+    for (const auto& z : tabelle.zeilen) {
+        PlanPosten p;
+        p.name = Tabelle::zelle(z, index[name]);
+        if (p.name.empty()) continue;
+        const auto betragZelle = Tabelle::zelle(z, index[betrag]);
+        if (betragZelle.empty()) continue;
+        // An unreadable amount keeps the row, with 0.
+        p.betrag = VermoegenDatei::betragLesen(betragZelle).value_or(Dezimal());
+        p.id = Tabelle::zelle(z, index[id]);
+        if (p.id.empty()) p.id = Uuid::neu();
+        p.datum = VermoegenDatei::datumLesen(Tabelle::zelle(z, index[datum]));
+        p.gruppe = Tabelle::zelle(z, index[gruppe]);
+        p.aufgabe = Tabelle::zelle(z, index[aufgabe]);
+        posten.push_back(std::move(p));
+    }
+    return posten;
+}
+
+Tabelle JahresplanDatei::tabelle(const std::vector<PlanPosten>& posten) {
+    Tabelle t;
+    t.kopf.assign(spalten.begin(), spalten.end());
+    t.trenner = ';';
+    t.bom = true;
+    t.zeilenende = "\r\n";
+    t.kopfZeile = 0;
+    t.zeilen.reserve(posten.size());
+    for (const auto& p : posten)
+        t.zeilen.push_back(Zeile{p.id, p.name, VermoegenDatei::datumText(p.datum), VermoegenDatei::betragText(p.betrag),
+                                 p.gruppe, p.aufgabe});
+    return t;
+}
+
+std::vector<PlanPosten> JahresplanDatei::lesen(const std::filesystem::path& datei) {
+    try {
+        const auto bytes = Dateikoordinator::lesenFallsVorhanden(datei, maxBytes);
+        if (bytes) return ausTabelle(CSV::lesen(*bytes));
+    } catch (const std::exception&) {
+        // An unreadable plan reads as empty; the file itself stays untouched.
+    }
+    return {};
+}
+
+void JahresplanDatei::schreiben(const std::vector<PlanPosten>& posten, const std::filesystem::path& datei) {
+    Dateiablage::schreiben(datei, CSV::schreiben(tabelle(posten)));
+}
