@@ -1,63 +1,42 @@
 #include "core/ZeitstrahlEinstellungen.h"
 
-#include <cmath>
-#include <optional>
-#include <string>
+#include <exception>
 
 #include <nlohmann/json.hpp>
 
+#include "core/Dateiablage.h"
+#include "core/Json.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace {
 
-using nlohmann::json;
-
 // A key present with the wrong type makes the whole file unusable, like a missing object.
 struct Falsch {};
 
-void lesenDouble(const json& o, const char* key, double& ziel) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return;
-    if (!it->is_number()) throw Falsch{};
-    ziel = it->get<double>();
-}
-
-void lesenBool(const json& o, const char* key, bool& ziel) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return;
-    if (!it->is_boolean()) throw Falsch{};
-    ziel = it->get<bool>();
-}
-
-void lesenGanz(const json& o, const char* key, std::int64_t& ziel) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return;
-    if (it->is_number_integer()) {
-        ziel = it->get<std::int64_t>();
-        return;
-    }
-    if (it->is_number_unsigned() || !it->is_number()) throw Falsch{};  // unsigned here: beyond int64
-    const double d = it->get<double>();
-    // A whole number written with a fraction part ("2040.0") is still that number.
-    if (!(std::trunc(d) == d && std::fabs(d) < 9.0e18)) throw Falsch{};
-    ziel = static_cast<std::int64_t>(d);
+template <typename T, typename Lesen>
+void feld(const nlohmann::json& objekt, const char* name, T& ziel, Lesen lesen) {
+    const auto* wert = Json::feld(objekt, name);
+    if (!wert || wert->is_null()) return;
+    const auto gelesen = lesen(*wert);
+    if (!gelesen) throw Falsch{};
+    ziel = *gelesen;
 }
 
 }  // namespace
 
 ZeitstrahlEinstellungen ZeitstrahlEinstellungen::ausJson(std::string_view bytes) {
-    const auto o = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (o.is_discarded() || !o.is_object()) return {};
+    const auto o = Json::lesen(bytes, maxBytes);
+    if (!o || !o->is_object()) return {};
     ZeitstrahlEinstellungen e;
     try {
-        lesenDouble(o, "ownStart", e.ownStart);
-        lesenDouble(o, "ownMonatlich", e.ownMonatlich);
-        lesenBool(o, "ownUebernommen", e.ownUebernommen);
-        lesenBool(o, "ownMonatlichUebernommen", e.ownMonatlichUebernommen);
-        lesenGanz(o, "horizont", e.horizont);
-        lesenGanz(o, "startJahr", e.startJahr);
-        lesenDouble(o, "inflation", e.inflation);
-        lesenDouble(o, "steuersatz", e.steuersatz);
+        feld(*o, "ownStart", e.ownStart, Json::zahl);
+        feld(*o, "ownMonatlich", e.ownMonatlich, Json::zahl);
+        feld(*o, "ownUebernommen", e.ownUebernommen, Json::wahrheitswert);
+        feld(*o, "ownMonatlichUebernommen", e.ownMonatlichUebernommen, Json::wahrheitswert);
+        feld(*o, "horizont", e.horizont, Json::ganzzahl);
+        feld(*o, "startJahr", e.startJahr, Json::ganzzahl);
+        feld(*o, "inflation", e.inflation, Json::zahl);
+        feld(*o, "steuersatz", e.steuersatz, Json::zahl);
     } catch (const Falsch&) {
         return {};
     }
@@ -80,4 +59,10 @@ ZeitstrahlEinstellungen ZeitstrahlEinstellungen::lesen(const std::filesystem::pa
         // Unreadable counts as missing: the settings fall back to their defaults.
     }
     return {};
+}
+
+std::string ZeitstrahlEinstellungen::jsonDaten() const { return Json::schreiben(json()); }
+
+void ZeitstrahlEinstellungen::schreiben(const std::filesystem::path& datei) const {
+    Dateiablage::schreiben(datei, jsonDaten());
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -27,7 +28,12 @@ struct ZeitstrahlEinstellungen {
     static ZeitstrahlEinstellungen ausJson(std::string_view bytes);
     // The object with all eight keys.
     nlohmann::json json() const;
+    // Pretty-printed with sorted keys.
+    std::string jsonDaten() const;
 
     // The defaults when the file is missing, too large or unreadable. Never throws.
     static ZeitstrahlEinstellungen lesen(const std::filesystem::path& datei);
+    // Creates the folder when needed and replaces the file; throws DateiFehler
+    // (JsonFehler for a number that is not finite).
+    void schreiben(const std::filesystem::path& datei) const;
 };

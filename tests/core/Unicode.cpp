@@ -31,3 +31,20 @@ TEST(Unicode, Utf8Pruefung) {
     EXPECT_FALSE(Unicode::istGueltigesUtf8("\xC0\xAF"));      // overlong
     EXPECT_FALSE(Unicode::istGueltigesUtf8("\xED\xA0\x80"));  // surrogate
 }
+
+TEST(Unicode, NatuerlicheReihenfolge) {
+    struct Fall {
+        const char* a;
+        const char* b;
+        int erwartet;
+    } faelle[] = {
+        {"Liste 2", "Liste 10", -1}, {"liste 2", "Liste 10", -1}, {"a", "B", -1},   {"B", "a", 1},
+        {"apfel", "Äpfel", -1},      {"Äpfel", "Birne", -1},      {"x9", "x09", 1}, {"x", "x1", -1},
+        {"abc", "abc", 0},           {"10", "9", 1},              {"", "a", -1},    {"1 a", "1a", -1},
+        {"99999999999999999999999", "100000000000000000000000", -1},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(Unicode::natuerlichVergleichen(f.a, f.b), f.erwartet) << f.a << " / " << f.b;
+        EXPECT_EQ(Unicode::natuerlichVergleichen(f.b, f.a), -f.erwartet) << f.b << " / " << f.a;
+    }
+}
