@@ -61,26 +61,6 @@ bool istWahrheitswort(std::string_view zelle) {
     return false;
 }
 
-// Optional sign and decimal digits only; nothing on overflow.
-std::optional<std::int64_t> ganzzahl(std::string_view s) {
-    bool negativ = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negativ = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    for (char c : s)
-        if (c < '0' || c > '9') return std::nullopt;
-    std::uint64_t betrag = 0;
-    auto [ende, fehler] = std::from_chars(s.data(), s.data() + s.size(), betrag);
-    if (fehler != std::errc() || ende != s.data() + s.size()) return std::nullopt;
-    if (negativ) {
-        if (betrag > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
-        return static_cast<std::int64_t>(0 - betrag);
-    }
-    if (betrag > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-    return static_cast<std::int64_t>(betrag);
-}
 
 std::string dezimal(std::int64_t zahl) {
     char puffer[24];
@@ -141,7 +121,7 @@ Rhythmus repeatLesen(std::string_view zelle) {
         if (gleichKlein(teile[0], namenKlein[i])) r.regel = Wiederholung::allCases()[i];
     if (!r.regel) return r;
     if (teile.size() >= 2)
-        if (auto tag = ganzzahl(teile[1]); tag && *tag >= 28 && *tag <= 31) r.tag = tag;
+        if (auto tag = Werte::ganzzahl(teile[1]); tag && *tag >= 28 && *tag <= 31) r.tag = tag;
     if (r.regel == Wiederholung::jaehrlich) r.regel.reset();
     return r;
 }
@@ -188,7 +168,7 @@ std::optional<std::int64_t> markeLesen(std::string_view zelle) {
     if (zelle.empty()) return std::nullopt;
     for (std::string_view wort : {"x", "yes", "ja", "true", "[x]"})
         if (gleichKlein(zelle, wort)) return 3;
-    if (ganzzahl(zelle) == 3) return 3;
+    if (Werte::ganzzahl(zelle) == 3) return 3;
     return std::nullopt;
 }
 
@@ -260,7 +240,7 @@ std::optional<Aufgabe> zeileLesen(const Zeile& zeile, const Spalten& spalten, st
     a.datum = datumLesen(z(kDate));
     a.bis = datumLesen(z(kTo));
     a.uhrzeit = uhrzeitLesen(z(kTime));
-    if (auto dauer = ganzzahl(z(kDuration)); dauer && *dauer > 0) a.dauerMinuten = dauer;
+    if (auto dauer = Werte::ganzzahl(z(kDuration)); dauer && *dauer > 0) a.dauerMinuten = dauer;
 
     const bool jaehrlich = istWahrheitswort(z(kYearly));
     if (istWahrheitswort(z(kAppointment)))
@@ -281,7 +261,7 @@ std::optional<Aufgabe> zeileLesen(const Zeile& zeile, const Spalten& spalten, st
     }
 
     a.jaehrlich = jaehrlich;
-    if (auto farbe = ganzzahl(z(kColor)); farbe && *farbe >= 0 && *farbe <= 5) a.farbe = farbe;
+    if (auto farbe = Werte::ganzzahl(z(kColor)); farbe && *farbe >= 0 && *farbe <= 5) a.farbe = farbe;
     a.emoji = std::string(z(kEmoji));
 
     if (spalten.bekannt[kRemind2]) {

@@ -12,6 +12,12 @@ bool istLeerzeichen(char32_t c) {
     return kat == UTF8PROC_CATEGORY_ZS;
 }
 
+bool istAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 bool istZeilenumbruch(char32_t c) {
     return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
@@ -130,13 +136,7 @@ std::string_view trimmenMitZeilen(std::string_view text) {
 }
 
 std::string klein(std::string_view text) {
-    bool ascii = true;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) {
+    if (istAscii(text)) {
         std::string r(text);
         for (char& c : r)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -154,13 +154,7 @@ std::string gross(std::string_view text) {
 }
 
 std::string nfc(std::string_view text) {
-    bool ascii = true;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return std::string(text);
+    if (istAscii(text)) return std::string(text);
     return abbilden(text, UTF8PROC_STABLE | UTF8PROC_COMPOSE);
 }
 

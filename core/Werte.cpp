@@ -243,4 +243,24 @@ std::string euroText(const Dezimal& betrag) {
     return r;
 }
 
+std::optional<std::int64_t> ganzzahl(std::string_view s) {
+    bool negativ = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negativ = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    for (char c : s)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::uint64_t betrag = 0;
+    auto [ende, fehler] = std::from_chars(s.data(), s.data() + s.size(), betrag);
+    if (fehler != std::errc() || ende != s.data() + s.size()) return std::nullopt;
+    if (negativ) {
+        if (betrag > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
+        return static_cast<std::int64_t>(0 - betrag);
+    }
+    if (betrag > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    return static_cast<std::int64_t>(betrag);
+}
+
 }  // namespace Werte

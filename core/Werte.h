@@ -1,5 +1,6 @@
 #pragma once
 // Reading and writing German dates and amounts.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ std::optional<Tag> datumLesen(std::string_view text);
 std::optional<Tag> datumErkennen(std::string_view text);
 // datumLesen, else datumErkennen.
 std::optional<Tag> datum(std::string_view text);
+
+// A whole number cell: optional sign and ASCII digits only; nothing otherwise or on overflow.
+std::optional<std::int64_t> ganzzahl(std::string_view text);
 
 // Normalised amount text; nothing for blank input.
 std::optional<std::string> betragNormalisieren(std::string_view text);

@@ -3,24 +3,11 @@
 #include <charconv>
 
 #include "core/Unicode.h"
+#include "core/Werte.h"
 
 namespace WiederholungDatei {
 namespace {
 
-std::optional<std::int64_t> ganzzahl(std::string_view s) {
-    bool negativ = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negativ = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    for (char c : s)
-        if (c < '0' || c > '9') return std::nullopt;
-    std::int64_t wert = 0;
-    auto [ende, fehler] = std::from_chars(s.data(), s.data() + s.size(), wert);
-    if (fehler != std::errc() || ende != s.data() + s.size()) return std::nullopt;
-    return negativ ? -wert : wert;
-}
 
 // LF, VT, FF, CR (CR LF as one), U+0085, U+2028, U+2029; empty lines dropped.
 std::vector<std::string_view> zeilen(std::string_view text) {
@@ -93,7 +80,7 @@ Wiederholungseintraege lesen(std::string_view text) {
         if (f.size() < 2) continue;
         auto regel = Wiederholung::init(f[1]);
         if (!regel) continue;
-        std::optional<std::int64_t> tag = f.size() >= 3 ? ganzzahl(f[2]) : std::nullopt;
+        std::optional<std::int64_t> tag = f.size() >= 3 ? Werte::ganzzahl(f[2]) : std::nullopt;
         eintraege.insert_or_assign(std::string(f[0]), Wiederholungseintrag{*regel, tag});
     }
     return eintraege;
