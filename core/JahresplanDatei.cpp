@@ -62,3 +62,13 @@ std::vector<PlanPosten> JahresplanDatei::lesen(const std::filesystem::path& date
 void JahresplanDatei::schreiben(const std::vector<PlanPosten>& posten, const std::filesystem::path& datei) {
     Dateiablage::schreiben(datei, CSV::schreiben(tabelle(posten)));
 }
+
+std::filesystem::path JahresplanDatei::pfad(const TilomaOrdner& ordner) {
+    return ordner.ordnerUrl("auswertungen") / dateiname;
+}
+
+std::vector<PlanPosten> JahresplanDatei::lesen(const TilomaOrdner& ordner) { return lesen(pfad(ordner)); }
+
+void JahresplanDatei::schreiben(const std::vector<PlanPosten>& posten, const TilomaOrdner& ordner) {
+    schreiben(posten, pfad(ordner));
+}

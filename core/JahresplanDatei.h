@@ -8,6 +8,7 @@
 
 #include "core/PlanPosten.h"
 #include "core/Tabelle.h"
+#include "core/TilomaOrdner.h"
 
 namespace JahresplanDatei {
 
@@ -23,5 +24,10 @@ Tabelle tabelle(const std::vector<PlanPosten>& posten);
 std::vector<PlanPosten> lesen(const std::filesystem::path& datei);
 // Creates the folder when needed and replaces the file; throws DateiFehler.
 void schreiben(const std::vector<PlanPosten>& posten, const std::filesystem::path& datei);
+
+// The same for the file in the shared folder's evaluations folder (never the root).
+std::filesystem::path pfad(const TilomaOrdner& ordner);
+std::vector<PlanPosten> lesen(const TilomaOrdner& ordner);
+void schreiben(const std::vector<PlanPosten>& posten, const TilomaOrdner& ordner);
 
 }  // namespace JahresplanDatei

@@ -35,3 +35,5 @@ std::vector<std::string> ListenDateien::namen(const std::filesystem::path& liste
     if (ec) return {};
     return ausDateinamen(dateinamen);
 }
+
+std::vector<std::string> ListenDateien::namen(const TilomaOrdner& ordner) { return namen(ordner.ordnerUrl("listen")); }

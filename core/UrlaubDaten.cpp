@@ -187,3 +187,12 @@ void UrlaubDaten::schreiben(const std::vector<UrlaubEintrag>& eintraege, const s
 void UrlaubDaten::tabelleSchreiben(const Tabelle& tabelle, const std::filesystem::path& datei) {
     Dateiablage::schreiben(datei, CSV::schreiben(tabelle));
 }
+
+UrlaubDaten UrlaubDaten::lesen(const TilomaOrdner& ordner) { return lesen(ordner.ordnerUrl("urlaub")); }
+
+void UrlaubDaten::schreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre,
+                            const TilomaOrdner& ordner) {
+    // The folder is looked up anew for each file, as the plan may change in between.
+    tabelleSchreiben(urlaubTabelle(eintraege), ordner.ordnerUrl("urlaub") / urlaubDatei);
+    tabelleSchreiben(jahreTabelle(jahre), ordner.ordnerUrl("urlaub") / jahreDatei);
+}

@@ -10,6 +10,7 @@
 
 #include "core/Tabelle.h"
 #include "core/Tag.h"
+#include "core/TilomaOrdner.h"
 
 struct UrlaubEintrag {
     Tag von;
@@ -68,6 +69,11 @@ struct UrlaubDaten {
                           const std::filesystem::path& ordner);
     // Creates the folder when needed and replaces the file; throws DateiFehler.
     static void tabelleSchreiben(const Tabelle& tabelle, const std::filesystem::path& datei);
+
+    // The same for the shared folder's vacation folder (never the root).
+    static UrlaubDaten lesen(const TilomaOrdner& ordner);
+    static void schreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre,
+                          const TilomaOrdner& ordner);
 
     bool operator==(const UrlaubDaten&) const = default;
 };

@@ -19,7 +19,7 @@ std::int64_t UrlaubRechnung::arbeitstage(const Tag& von, const Tag& bis, const F
     Tag tag = von;
     for (std::int64_t gesehen = 0; tag <= bis && gesehen < hoechstensTage; ++gesehen) {
         if (istArbeitstag(tag, feiertag)) ++anzahl;
-        tag = tag.plusTage(1);
+        tag = tag.folgetag();
     }
     return anzahl;
 }

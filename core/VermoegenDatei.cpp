@@ -137,3 +137,13 @@ std::vector<VermoegenStand> VermoegenDatei::lesen(const std::filesystem::path& d
 void VermoegenDatei::schreiben(const std::vector<VermoegenStand>& staende, const std::filesystem::path& datei) {
     Dateiablage::schreiben(datei, CSV::schreiben(tabelle(staende)));
 }
+
+std::filesystem::path VermoegenDatei::pfad(const TilomaOrdner& ordner) {
+    return ordner.ordnerUrl("auswertungen") / dateiname;
+}
+
+std::vector<VermoegenStand> VermoegenDatei::lesen(const TilomaOrdner& ordner) { return lesen(pfad(ordner)); }
+
+void VermoegenDatei::schreiben(const std::vector<VermoegenStand>& staende, const TilomaOrdner& ordner) {
+    schreiben(staende, pfad(ordner));
+}

@@ -11,6 +11,7 @@
 #include "core/Dezimal.h"
 #include "core/Tabelle.h"
 #include "core/Tag.h"
+#include "core/TilomaOrdner.h"
 #include "core/Vermoegen.h"
 
 namespace VermoegenDatei {
@@ -44,5 +45,10 @@ std::string datumText(const std::optional<Tag>& tag);
 std::vector<VermoegenStand> lesen(const std::filesystem::path& datei);
 // Creates the folder when needed and replaces the file; throws DateiFehler.
 void schreiben(const std::vector<VermoegenStand>& staende, const std::filesystem::path& datei);
+
+// The same for the file in the shared folder's evaluations folder (never the root).
+std::filesystem::path pfad(const TilomaOrdner& ordner);
+std::vector<VermoegenStand> lesen(const TilomaOrdner& ordner);
+void schreiben(const std::vector<VermoegenStand>& staende, const TilomaOrdner& ordner);
 
 }  // namespace VermoegenDatei

@@ -169,3 +169,15 @@ std::optional<std::vector<ZeitstrahlEintrag>> ZeitstrahlDatei::lesen(const std::
 void ZeitstrahlDatei::schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const std::filesystem::path& datei) {
     Dateiablage::schreiben(datei, daten(eintraege));
 }
+
+std::filesystem::path ZeitstrahlDatei::pfad(const TilomaOrdner& ordner) {
+    return ordner.ordnerUrl("auswertungen") / dateiname;
+}
+
+std::optional<std::vector<ZeitstrahlEintrag>> ZeitstrahlDatei::lesen(const TilomaOrdner& ordner) {
+    return lesen(pfad(ordner));
+}
+
+void ZeitstrahlDatei::schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const TilomaOrdner& ordner) {
+    schreiben(eintraege, pfad(ordner));
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Tabelle.h"
+#include "core/TilomaOrdner.h"
 #include "core/ZeitstrahlEintrag.h"
 #include "plattform/Fehler.h"
 
@@ -45,6 +46,11 @@ std::string daten(const std::vector<ZeitstrahlEintrag>& eintraege);
 std::optional<std::vector<ZeitstrahlEintrag>> lesen(const std::filesystem::path& datei);
 // Creates the folder when needed and replaces the file; throws DateiFehler.
 void schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const std::filesystem::path& datei);
+
+// The same for the file in the shared folder's evaluations folder (never the root).
+std::filesystem::path pfad(const TilomaOrdner& ordner);
+std::optional<std::vector<ZeitstrahlEintrag>> lesen(const TilomaOrdner& ordner);
+void schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const TilomaOrdner& ordner);
 
 // A map of an entry as cell text: "2030=0,00 €|2030-03=500,00 €", sorted by key.
 std::string zuordnungText(const ZeitstrahlEintrag::Zuordnung& zuordnung);

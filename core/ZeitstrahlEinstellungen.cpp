@@ -66,3 +66,11 @@ std::string ZeitstrahlEinstellungen::jsonDaten() const { return Json::schreiben(
 void ZeitstrahlEinstellungen::schreiben(const std::filesystem::path& datei) const {
     Dateiablage::schreiben(datei, jsonDaten());
 }
+
+std::filesystem::path ZeitstrahlEinstellungen::pfad(const TilomaOrdner& ordner) {
+    return ordner.ordnerUrl("auswertungen") / dateiname;
+}
+
+ZeitstrahlEinstellungen ZeitstrahlEinstellungen::lesen(const TilomaOrdner& ordner) { return lesen(pfad(ordner)); }
+
+void ZeitstrahlEinstellungen::schreiben(const TilomaOrdner& ordner) const { schreiben(pfad(ordner)); }

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/TilomaOrdner.h"
+
 struct ZeitstrahlEinstellungen {
     static constexpr std::string_view dateiname = "Zeitstrahl.json";
     static constexpr std::size_t maxBytes = 1024 * 1024;
@@ -36,4 +38,9 @@ struct ZeitstrahlEinstellungen {
     // Creates the folder when needed and replaces the file; throws DateiFehler
     // (JsonFehler for a number that is not finite).
     void schreiben(const std::filesystem::path& datei) const;
+
+    // The same for the file in the shared folder's evaluations folder (never the root).
+    static std::filesystem::path pfad(const TilomaOrdner& ordner);
+    static ZeitstrahlEinstellungen lesen(const TilomaOrdner& ordner);
+    void schreiben(const TilomaOrdner& ordner) const;
 };

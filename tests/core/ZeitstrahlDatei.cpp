@@ -135,3 +135,20 @@ TEST(ZeitstrahlDatei, Datei) {
     EXPECT_THROW(ZeitstrahlDatei::lesen(datei), ZeitstrahlFehler);
     EXPECT_THROW(ZeitstrahlDatei::schreiben(liste, datei), DateiFehler);
 }
+
+TEST(ZeitstrahlDatei, ImAuswertungsordner) {
+    TempOrdner wurzel;
+    const TilomaOrdner ordner(wurzel.pfad());
+    const std::vector<ZeitstrahlEintrag> liste{
+        {"A", ZeitstrahlSpalte::grow, "Grow", d("10"), Tag{2027, 1, 1}, false, false}};
+    // A copy in the root is never taken for the timeline.
+    ZeitstrahlDatei::schreiben(liste, wurzel / "Zeitstrahl.csv");
+    EXPECT_EQ(ZeitstrahlDatei::lesen(ordner), std::nullopt);
+    ZeitstrahlDatei::schreiben(liste, ordner);
+    EXPECT_TRUE(std::filesystem::exists(wurzel / "Auswertungen" / "Zeitstrahl.csv"));
+
+    // The folder plan names the folder.
+    testhilfe::dateiSchreiben(wurzel / "Ordner.json", R"({"format": 2, "ordner": {"auswertungen": "Plan"}, "dateien": {}})");
+    EXPECT_EQ(ZeitstrahlDatei::pfad(ordner), wurzel / "Plan" / "Zeitstrahl.csv");
+    EXPECT_EQ(ZeitstrahlDatei::lesen(ordner), std::nullopt);
+}
