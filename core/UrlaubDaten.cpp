@@ -1,7 +1,6 @@
 #include "core/UrlaubDaten.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -17,22 +16,6 @@ namespace {
 std::string_view roh(const Zeile& zeile, std::optional<std::size_t> index) {
     if (!index || *index >= zeile.size()) return {};
     return zeile[*index];
-}
-
-// Decimal digits with at most one leading sign and nothing else.
-std::optional<std::int64_t> ganzzahl(std::string_view text) {
-    std::string_view ziffern = text;
-    bool negativ = false;
-    if (!ziffern.empty() && (ziffern.front() == '+' || ziffern.front() == '-')) {
-        negativ = ziffern.front() == '-';
-        ziffern.remove_prefix(1);
-    }
-    if (ziffern.empty() || !std::all_of(ziffern.begin(), ziffern.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int64_t wert = 0;
-    const auto [p, ec] = std::from_chars(ziffern.data(), ziffern.data() + ziffern.size(), wert);
-    if (ec != std::errc() || p != ziffern.data() + ziffern.size()) return std::nullopt;
-    return negativ ? -wert : wert;
 }
 
 // Day counts come from files: sums saturate instead of overflowing.
@@ -125,9 +108,9 @@ UrlaubDaten UrlaubDaten::tabellenLesen(const std::optional<Tabelle>& urlaub, con
                 const auto erster = Werte::datumLesen(roh(z, von));
                 const auto letzter = Werte::datumLesen(roh(z, bis));
                 if (!erster || !letzter || *letzter < *erster) continue;
-                auto anzahl = ganzzahl(roh(z, tage));
+                auto anzahl = Werte::ganzzahl(roh(z, tage));
                 if (!anzahl) anzahl = UrlaubRechnung::arbeitstage(*erster, *letzter, feiertag);
-                daten.eintraege.emplace_back(*erster, *letzter, *anzahl, ganzzahl(roh(z, jahr)),
+                daten.eintraege.emplace_back(*erster, *letzter, *anzahl, Werte::ganzzahl(roh(z, jahr)),
                                              std::string(roh(z, name)));
             }
             std::stable_sort(daten.eintraege.begin(), daten.eintraege.end(),
@@ -141,8 +124,8 @@ UrlaubDaten UrlaubDaten::tabellenLesen(const std::optional<Tabelle>& urlaub, con
             const auto notiz = jahre->spalteSuchen("Notiz");
             for (const auto& z : jahre->zeilen) {
                 // Cells beyond a short row's end are empty, so such a row is no whole number.
-                const auto j = ganzzahl(roh(z, jahr));
-                const auto k = ganzzahl(roh(z, kontingent));
+                const auto j = Werte::ganzzahl(roh(z, jahr));
+                const auto k = Werte::ganzzahl(roh(z, kontingent));
                 if (!j || !k) continue;
                 daten.jahre.push_back(UrlaubJahr{*j, *k, std::string(roh(z, notiz))});
             }

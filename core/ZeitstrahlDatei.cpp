@@ -29,14 +29,6 @@ Dezimal betragLesen(std::string_view text) {
     return Werte::dezimal(*normal).value_or(Dezimal());
 }
 
-std::optional<std::int64_t> jahrLesen(std::string_view text) {
-    std::string_view ziffern = text;
-    if (!ziffern.empty() && (ziffern.front() == '+' || ziffern.front() == '-')) ziffern.remove_prefix(1);
-    if (ziffern.empty() || !std::all_of(ziffern.begin(), ziffern.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return ZeitstrahlEintrag::schluesselLesen(text);
-}
-
 std::vector<std::string_view> teilen(std::string_view text, char zeichen) {
     std::vector<std::string_view> teile;
     std::size_t start = 0;
@@ -110,7 +102,7 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
         const auto rhythmus = Unicode::klein(roh(zeile, wiederholung));
         eintraege.emplace_back(idText.empty() ? Uuid::neu() : std::string(idText), *art,
                                std::string(roh(zeile, titel)), betragLesen(roh(zeile, betrag)), *tag,
-                               rhythmus.starts_with('j'), rhythmus.starts_with('m'), jahrLesen(roh(zeile, bis)),
+                               rhythmus.starts_with('j'), rhythmus.starts_with('m'), Werte::ganzzahl(roh(zeile, bis)),
                                zuordnungLesen(roh(zeile, ausnahmen)), zuordnungLesen(roh(zeile, erledigt)));
     }
     return eintraege;

@@ -1,8 +1,9 @@
 #include "core/ZeitstrahlEintrag.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
+
+#include "core/Werte.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ constexpr std::int64_t spaetestesJahr = 9999;
 
 bool nurZiffern(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::optional<std::int64_t> ganzzahl(std::string_view s) {
-    std::int64_t wert = 0;
-    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), wert);
-    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return wert;
 }
 
 std::string_view blankUndTabWeg(std::string_view s) {
@@ -104,18 +98,9 @@ std::optional<std::int64_t> ZeitstrahlEintrag::schluesselLesen(std::string_view 
     const auto strich = text.find('-');
     if (strich == 4 && text.size() >= 6 && text.size() <= 7 && nurZiffern(text.substr(0, 4)) &&
         nurZiffern(text.substr(5))) {
-        return *ganzzahl(text.substr(0, 4)) * 100 + *ganzzahl(text.substr(5));
+        return *Werte::ganzzahl(text.substr(0, 4)) * 100 + *Werte::ganzzahl(text.substr(5));
     }
-    std::string_view zahl = text;
-    bool negativ = false;
-    if (!zahl.empty() && (zahl.front() == '+' || zahl.front() == '-')) {
-        negativ = zahl.front() == '-';
-        zahl.remove_prefix(1);
-    }
-    if (!nurZiffern(zahl)) return std::nullopt;
-    const auto wert = ganzzahl(zahl);
-    if (!wert) return std::nullopt;
-    return negativ ? -*wert : *wert;
+    return Werte::ganzzahl(text);
 }
 
 std::size_t std::hash<ZeitstrahlEintrag>::operator()(const ZeitstrahlEintrag& e) const noexcept {
