@@ -1,0 +1,149 @@
+#include "core/AbhaengigkeitenDatei.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "core/Unicode.h"
+
+namespace AbhaengigkeitenDatei {
+namespace {
+
+using Verweis = std::pair<std::string_view, std::string_view>;  // task id, predecessor id
+
+bool istZeilenumbruch(std::string_view text, std::size_t p, std::size_t& laenge) {
+    auto c = static_cast<unsigned char>(text[p]);
+    auto byte = [&](std::size_t i) { return p + i < text.size() ? static_cast<unsigned char>(text[p + i]) : 0u; };
+    if (c == '\r' && byte(1) == '\n') laenge = 2;
+    else if (c == '\n' || c == '\v' || c == '\f' || c == '\r') laenge = 1;
+    else if (c == 0xC2 && byte(1) == 0x85) laenge = 2;
+    else if (c == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) laenge = 3;
+    else return false;
+    return true;
+}
+
+// Lines at LF, VT, FF, CR (CR LF as one), U+0085, U+2028 and U+2029; empty lines dropped.
+std::vector<std::string_view> zeilen(std::string_view text) {
+    std::vector<std::string_view> aus;
+    std::size_t start = 0, p = 0, laenge = 0;
+    while (p < text.size()) {
+        if (istZeilenumbruch(text, p, laenge)) {
+            if (p > start) aus.push_back(text.substr(start, p - start));
+            p += laenge;
+            start = p;
+        } else {
+            ++p;
+        }
+    }
+    if (p > start) aus.push_back(text.substr(start));
+    return aus;
+}
+
+// An id that the reader gives back unchanged.
+bool liestSichZurueck(std::string_view id) {
+    if (id.empty() || Unicode::trimmen(id) != id) return false;
+    std::size_t laenge = 0;
+    for (std::size_t p = 0; p < id.size(); ++p)
+        if (id[p] == ';' || istZeilenumbruch(id, p, laenge)) return false;
+    return true;
+}
+
+// The links (each id once) with every ring cut at its last link in the given order. Each
+// id has one predecessor, so rings never share a link and one walk per id finds them all.
+std::vector<Verweis> ringeSchneiden(std::vector<Verweis> verweise) {
+    const std::size_t n = verweise.size();
+    std::unordered_map<std::string_view, std::size_t> stelle;
+    stelle.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) stelle.emplace(verweise[i].first, i);
+    constexpr std::size_t keiner = SIZE_MAX;
+    std::vector<std::size_t> weiter(n, keiner);
+    for (std::size_t i = 0; i < n; ++i)
+        if (auto it = stelle.find(verweise[i].second); it != stelle.end()) weiter[i] = it->second;
+
+    enum : std::uint8_t { neu, aufDemWeg, fertig };
+    std::vector<std::uint8_t> zustand(n, neu);
+    std::vector<bool> weg(n, false);
+    std::vector<std::size_t> pfad;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (zustand[i] != neu) continue;
+        pfad.clear();
+        std::size_t k = i;
+        while (k != keiner && zustand[k] == neu) {
+            zustand[k] = aufDemWeg;
+            pfad.push_back(k);
+            k = weiter[k];
+        }
+        if (k != keiner && zustand[k] == aufDemWeg) {
+            // The ring runs from k to the end of the path; its latest link goes.
+            auto anfang = std::find(pfad.begin(), pfad.end(), k);
+            weg[*std::max_element(anfang, pfad.end())] = true;
+        }
+        for (std::size_t p : pfad) zustand[p] = fertig;
+    }
+    std::vector<Verweis> aus;
+    aus.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!weg[i]) aus.push_back(verweise[i]);
+    return aus;
+}
+
+}  // namespace
+
+std::string_view dateiname() { return "Abhaengigkeiten.csv"; }
+
+Vorgaengerkarte lesen(std::string_view text) {
+    const auto alle = zeilen(text);
+    std::vector<Verweis> verweise;
+    for (std::size_t z = 1; z < alle.size(); ++z) {  // the first line is the header
+        std::string_view zeile = alle[z];
+        const auto trenner = zeile.find(';');
+        if (trenner == std::string_view::npos) continue;
+        std::string_view id = Unicode::trimmen(zeile.substr(0, trenner));
+        std::string_view rest = zeile.substr(trenner + 1);
+        std::string_view vorgaenger = Unicode::trimmen(rest.substr(0, rest.find(';')));
+        if (id.empty() || vorgaenger.empty() || id == vorgaenger) continue;
+        verweise.emplace_back(id, vorgaenger);
+    }
+    // The last line of an id counts, and it counts at its own place in the order.
+    std::vector<Verweis> letzte;
+    std::unordered_map<std::string_view, bool> gesehen;
+    for (auto it = verweise.rbegin(); it != verweise.rend(); ++it)
+        if (gesehen.emplace(it->first, true).second) letzte.push_back(*it);
+    std::reverse(letzte.begin(), letzte.end());
+
+    Vorgaengerkarte karte;
+    for (const auto& [id, vorgaenger] : ringeSchneiden(std::move(letzte))) karte.emplace(id, vorgaenger);
+    return karte;
+}
+
+std::string schreiben(const std::vector<Aufgabe>& aufgaben) {
+    std::unordered_map<std::string_view, bool> ids;
+    ids.reserve(aufgaben.size());
+    for (const auto& a : aufgaben) ids.emplace(a.id, true);
+
+    std::vector<Verweis> verweise;
+    std::unordered_map<std::string_view, bool> geschrieben;
+    for (const auto& a : aufgaben) {
+        // In memory the first task of an id counts; the reader would let a later line win.
+        if (!geschrieben.emplace(a.id, true).second) continue;
+        if (!a.vorgaenger || *a.vorgaenger == a.id || !ids.contains(*a.vorgaenger)) continue;
+        if (!liestSichZurueck(a.id) || !liestSichZurueck(*a.vorgaenger)) continue;
+        verweise.emplace_back(a.id, *a.vorgaenger);
+    }
+    std::string text = "ID;Vorgaenger\n";
+    for (const auto& [id, vorgaenger] : ringeSchneiden(std::move(verweise))) {
+        text += id;
+        text += ';';
+        text += vorgaenger;
+        text += '\n';
+    }
+    return text;
+}
+
+Aufgabe vorgaengerSetzen(const Vorgaengerkarte& karte, Aufgabe aufgabe) {
+    if (auto it = karte.find(aufgabe.id); it != karte.end()) aufgabe.vorgaenger = it->second;
+    else aufgabe.vorgaenger.reset();
+    return aufgabe;
+}
+
+}  // namespace AbhaengigkeitenDatei
