@@ -22,31 +22,67 @@ Stellen ersteStellen(const std::vector<Aufgabe>& liste) {
     return erste;
 }
 
-// Indices of the successors in their order. Children are looked up per id, so each level
-// costs what it finds, not a pass over the whole list.
-std::vector<std::size_t> nachfolgerStellen(const IdMenge& ids, const std::vector<Aufgabe>& liste) {
-    std::unordered_map<std::string_view, std::vector<std::size_t>> kinder;
-    for (std::size_t i = 0; i < liste.size(); ++i)
-        if (liste[i].vorgaenger) kinder[*liste[i].vorgaenger].push_back(i);
+constexpr std::size_t keine = static_cast<std::size_t>(-1);
 
-    std::unordered_set<std::string_view> bekannt(ids.begin(), ids.end());
-    std::vector<std::string_view> front(ids.begin(), ids.end()), naechste;
-    std::vector<std::size_t> ergebnis, ebene;
-    while (!front.empty()) {
-        ebene.clear();
-        for (std::string_view f : front) {
-            auto it = kinder.find(f);
-            if (it == kinder.end()) continue;
-            for (std::size_t k : it->second)
-                if (!bekannt.contains(liste[k].id)) ebene.push_back(k);
+// Tasks as numbers: each task's id as the index of the first task with that id.
+struct Verzeichnis {
+    Stellen erste;
+    std::vector<std::size_t> kanon;
+
+    explicit Verzeichnis(const std::vector<Aufgabe>& liste) : kanon(liste.size()) {
+        erste.reserve(liste.size());
+        for (std::size_t i = 0; i < liste.size(); ++i) kanon[i] = erste.emplace(liste[i].id, i).first->second;
+    }
+    std::size_t finden(std::string_view id) const {
+        auto it = erste.find(id);
+        return it == erste.end() ? keine : it->second;
+    }
+};
+
+// Indices of the successors in their order. Children hang off their predecessor's number,
+// so each level costs what it finds, never a pass over the whole list.
+std::vector<std::size_t> nachfolgerStellen(const IdMenge& ids, const std::vector<Aufgabe>& liste,
+                                           const Verzeichnis& v) {
+    const std::size_t n = liste.size();
+    std::vector<std::size_t> erstesKind(n, keine), naechstesKind(n, keine);
+    std::vector<std::size_t> ohneAufgabe;  // following an id that no task has
+    for (std::size_t i = n; i-- > 0;) {
+        if (!liste[i].vorgaenger) continue;
+        const std::size_t p = v.finden(*liste[i].vorgaenger);
+        if (p == keine) {
+            ohneAufgabe.push_back(i);
+            continue;
         }
+        naechstesKind[i] = erstesKind[p];
+        erstesKind[p] = i;
+    }
+
+    std::vector<bool> bekannt(n, false);
+    std::vector<std::size_t> front, ebene, ergebnis;
+    for (const auto& id : ids)
+        if (std::size_t k = v.finden(id); k != keine) {
+            bekannt[k] = true;
+            front.push_back(k);
+        }
+    // Given ids that name no task can still be followed.
+    for (auto it = ohneAufgabe.rbegin(); it != ohneAufgabe.rend(); ++it)
+        if (!bekannt[v.kanon[*it]] && ids.contains(*liste[*it].vorgaenger)) ebene.push_back(*it);
+
+    while (true) {
+        for (std::size_t f : front)
+            for (std::size_t k = erstesKind[f]; k != keine; k = naechstesKind[k])
+                if (!bekannt[v.kanon[k]]) ebene.push_back(k);
+        if (ebene.empty()) break;
         std::sort(ebene.begin(), ebene.end());
-        naechste.clear();
+        front.clear();
         for (std::size_t k : ebene) {
             ergebnis.push_back(k);
-            if (bekannt.insert(liste[k].id).second) naechste.push_back(liste[k].id);
+            if (!bekannt[v.kanon[k]]) {
+                bekannt[v.kanon[k]] = true;
+                front.push_back(v.kanon[k]);
+            }
         }
-        front.swap(naechste);
+        ebene.clear();
     }
     return ergebnis;
 }
@@ -67,8 +103,10 @@ bool kreis(std::string_view id, std::string_view vorgaenger, const std::vector<A
 }  // namespace
 
 std::vector<Aufgabe> nachfolger(const IdMenge& ids, const std::vector<Aufgabe>& liste) {
+    const auto stellen = nachfolgerStellen(ids, liste, Verzeichnis(liste));
     std::vector<Aufgabe> aus;
-    for (std::size_t k : nachfolgerStellen(ids, liste)) aus.push_back(liste[k]);
+    aus.reserve(stellen.size());
+    for (std::size_t k : stellen) aus.push_back(liste[k]);
     return aus;
 }
 
@@ -158,7 +196,8 @@ std::vector<Aufgabe> verschiebenMitNachfolgern(const IdMenge& ids, std::int64_t 
                                                const std::vector<Aufgabe>& liste) {
     std::vector<Aufgabe> aus = Verschieben::umTage(ids, n, liste);
     if (n == 0 || modus == Modus::nurDiesen) return aus;
-    const std::vector<std::size_t> folgende = nachfolgerStellen(ids, liste);
+    const Verzeichnis v(liste);  // the move changes no id, so it serves the moved list too
+    const std::vector<std::size_t> folgende = nachfolgerStellen(ids, liste, v);
 
     if (modus == Modus::alleGleichWeit) {
         IdMenge nachfolgeIds;
@@ -168,20 +207,22 @@ std::vector<Aufgabe> verschiebenMitNachfolgern(const IdMenge& ids, std::int64_t 
     if (n < 1) return aus;
 
     // Every task of an id moves together, as a move by id does.
-    std::unordered_map<std::string_view, std::vector<std::size_t>> gruppen;
-    for (std::size_t i = 0; i < aus.size(); ++i) gruppen[aus[i].id].push_back(i);
+    std::vector<std::size_t> naechsterGleicher(aus.size(), keine), letzter(aus.size(), keine);
+    for (std::size_t i = 0; i < aus.size(); ++i) {
+        const std::size_t k = v.kanon[i];
+        if (k != i) naechsterGleicher[letzter[k]] = i;
+        letzter[k] = i;
+    }
     for (std::size_t k : folgende) {
-        const auto& vorgaengerId = aus[k].vorgaenger;
-        if (!vorgaengerId) continue;
-        auto vg = gruppen.find(*vorgaengerId);
-        if (vg == gruppen.end()) continue;
-        const std::optional<Tag> ende = aus[vg->second.front()].letzterTag();
-        if (!ende) continue;
-        const auto& eigene = gruppen.at(aus[k].id);
-        const std::optional<Tag> beginn = aus[eigene.front()].datum;
-        if (!beginn || *ende < *beginn) continue;
+        if (!aus[k].vorgaenger) continue;
+        const std::size_t p = v.finden(*aus[k].vorgaenger);
+        if (p == keine) continue;
+        const std::optional<Tag> ende = aus[p].letzterTag();
+        const std::size_t selbst = v.kanon[k];
+        const std::optional<Tag> beginn = aus[selbst].datum;
+        if (!ende || !beginn || *ende < *beginn) continue;
         const std::int64_t tage = Verschieben::tagVerschieben(*ende, 1).tageszahl() - beginn->tageszahl();
-        for (std::size_t i : eigene) {
+        for (std::size_t i = selbst; i != keine; i = naechsterGleicher[i]) {
             Aufgabe& a = aus[i];
             if (!a.datum) continue;
             a.datum = Verschieben::tagVerschieben(*a.datum, tage);

@@ -1,8 +1,8 @@
 #include "core/Zusammenfuehren.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
-#include <unordered_set>
 
 #include "core/Unicode.h"
 
@@ -52,29 +52,42 @@ std::unordered_map<std::string_view, const Aufgabe*> nachId(const std::vector<Au
 
 std::vector<Aufgabe> aufgaben(const std::vector<Aufgabe>& basis, const std::vector<Aufgabe>& neu,
                               const std::vector<Aufgabe>& platte) {
-    const auto b = nachId(basis), n = nachId(neu);
-    auto finden = [](const auto& karte, std::string_view id) -> const Aufgabe* {
-        auto it = karte.find(id);
-        return it == karte.end() ? nullptr : it->second;
+    // One table for the three lookups by id and the ids already placed.
+    struct Eintrag {
+        const Aufgabe* alt = nullptr;
+        const Aufgabe* lokal = nullptr;
+        bool platziert = false;
     };
-    std::unordered_set<std::string_view> platziert;
-    platziert.reserve(platte.size() + neu.size());
-    std::vector<Aufgabe> aus;
-    aus.reserve(std::max(platte.size(), neu.size()));
+    std::unordered_map<std::string_view, Eintrag> ids;
+    ids.reserve(std::max({basis.size(), neu.size(), platte.size()}) + 64);
+    for (const auto& a : basis) {
+        auto& e = ids[a.id];
+        if (!e.alt) e.alt = &a;
+    }
+    for (const auto& a : neu) {
+        auto& e = ids[a.id];
+        if (!e.lokal) e.lokal = &a;
+    }
 
+    std::vector<Aufgabe> aus;
+    aus.reserve(platte.size() + neu.size());
     for (const auto& d : platte) {
-        if (!platziert.insert(d.id).second) continue;
-        const Aufgabe* alt = finden(b, d.id);
-        const Aufgabe* lokal = finden(n, d.id);
-        if (alt && lokal) aus.push_back(*lokal == *alt ? d : *lokal);
-        else if (alt) {
-            if (!(d == *alt)) aus.push_back(d);  // changed on the phone: the local deletion yields
-        } else aus.push_back(lokal ? *lokal : d);
+        auto& e = ids[d.id];
+        if (e.platziert) continue;
+        e.platziert = true;
+        if (e.alt && e.lokal) {
+            aus.push_back(*e.lokal == *e.alt ? d : *e.lokal);
+        } else if (e.alt) {
+            if (!(d == *e.alt)) aus.push_back(d);  // changed on the phone: the local deletion yields
+        } else {
+            aus.push_back(e.lokal ? *e.lokal : d);
+        }
     }
     for (const auto& t : neu) {
-        if (!platziert.insert(t.id).second) continue;
-        const Aufgabe* alt = finden(b, t.id);
-        if (!alt || !(t == *alt)) aus.push_back(t);  // deleted on the phone stays deleted unless changed here
+        auto& e = ids[t.id];
+        if (e.platziert) continue;
+        e.platziert = true;
+        if (!e.alt || !(t == *e.alt)) aus.push_back(t);  // deleted on the phone stays deleted unless changed here
     }
     return aus;
 }
