@@ -1,0 +1,181 @@
+#pragma once
+// The observable store of the shared folder "Tiloma": restores or adopts the
+// folder, loads it (the tables in the background, the rest on the GUI thread),
+// notices outside changes by polling and publishes every file's content.
+// Lives on the GUI thread; each field has a getter, a setter that stores an
+// equal value silently, and a change signal.
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Aufgabe.h"
+#include "core/FeiertagSpeicher.h"
+#include "core/Tabelle.h"
+#include "plattform/Netz.h"
+
+class QSettings;
+class QTimer;
+
+class TilomaDaten : public QObject {
+    Q_OBJECT
+
+public:
+    using Zeitpunkt = std::chrono::system_clock::time_point;
+    using Uhr = std::function<Zeitpunkt()>;
+    // Full path of a watched file to its content modification time.
+    using Dateistand = std::map<std::string, Zeitpunkt>;
+    using Tabellen = std::map<std::string, Tabelle, std::less<>>;
+
+    // What the store takes from outside, so that tests can set it.
+    struct Umgebung {
+        // Not owned; nullptr: the application's settings (organisation and name of the QApplication).
+        QSettings* einstellungen = nullptr;
+        // Empty: GenericDataLocation + "/Mervask".
+        std::filesystem::path appOrdner;
+        // Empty: the system clock.
+        Uhr uhr;
+        // The holiday web service; tests point it at a local server.
+        std::string feiertageBasis;
+        NetzOptionen netz;
+        std::chrono::milliseconds pruefIntervall{5000};
+    };
+
+    explicit TilomaDaten(QObject* parent = nullptr);
+    explicit TilomaDaten(Umgebung umgebung, QObject* parent = nullptr);
+    ~TilomaDaten() override;
+
+    // --- fields ---------------------------------------------------------------
+    const std::optional<std::filesystem::path>& ordnerURL() const { return ordnerURL_; }
+    const Tabellen& tabellen() const { return tabellen_; }
+    const std::vector<std::string>& notizListen() const { return notizListen_; }
+    const std::vector<Aufgabe>& aufgaben() const { return aufgaben_; }
+    const std::optional<std::string>& fehler() const { return fehler_; }
+    const std::optional<Zeitpunkt>& zuletztGelesen() const { return zuletztGelesen_; }
+    bool zeigeOrdnerwahl() const { return zeigeOrdnerwahl_; }
+    const std::function<void(const std::filesystem::path&)>& onOrdnerGewaehlt() const { return onOrdnerGewaehlt_; }
+    const std::string& bundesland() const { return bundesland_; }
+    const std::optional<FeiertagSpeicher>& feiertageSpeicher() const { return feiertageSpeicher_; }
+    const std::optional<Zeitpunkt>& feiertageGeladen() const { return feiertageGeladen_; }
+    const std::optional<std::string>& feiertageFehler() const { return feiertageFehler_; }
+    bool feiertageLaedt() const { return feiertageLaedt_; }
+    const Dateistand& stand() const { return stand_; }
+    QTimer* pruefTimer() const { return pruefTimer_; }
+
+    void ordnerURLSetzen(std::optional<std::filesystem::path> wert);
+    void tabellenSetzen(Tabellen wert);
+    void notizListenSetzen(std::vector<std::string> wert);
+    void aufgabenSetzen(std::vector<Aufgabe> wert);
+    void fehlerSetzen(std::optional<std::string> wert);
+    void zuletztGelesenSetzen(std::optional<Zeitpunkt> wert);
+    void zeigeOrdnerwahlSetzen(bool wert);
+    void onOrdnerGewaehltSetzen(std::function<void(const std::filesystem::path&)> aktion);
+    // Also when the value is the current one: stores the region, drops the holiday cache
+    // and loads the holidays of the region anew.
+    void bundeslandSetzen(std::string wert);
+    void feiertageSpeicherSetzen(std::optional<FeiertagSpeicher> wert);
+    void feiertageGeladenSetzen(std::optional<Zeitpunkt> wert);
+    void feiertageFehlerSetzen(std::optional<std::string> wert);
+    void feiertageLaedtSetzen(bool wert);
+    void standSetzen(Dateistand wert);
+
+    // --- folder ---------------------------------------------------------------
+    // Adopts the folder the user chose, or refuses it with a message in `fehler`.
+    void ordnerUebernehmen(const std::filesystem::path& ordner);
+    // Starts a load of the whole folder and returns at once. During a load, further
+    // calls are gathered into one more load after it.
+    void neuLaden();
+    // Whether a load is under way.
+    bool laedt() const { return laedt_; }
+
+    // The program's support folder, created when missing (a failure is ignored).
+    std::filesystem::path appOrdner() const;
+    static std::filesystem::path standardAppOrdner();
+    // Start folder of the folder chooser.
+    static std::filesystem::path iCloudOrdnerVorschlag();
+
+    // --- change detection -----------------------------------------------------
+    // The ".csv", ".json" and ".md" files directly in the root and in every planned
+    // folder, with their modification times. Reads no contents; any thread.
+    static Dateistand dateiStand(const std::filesystem::path& wurzel);
+    // One check now (the timer's action): lists in the background and reloads on a difference.
+    void aenderungenPruefen();
+
+    // Reads the named tables of the folder; a table that cannot be read is left out. Any thread.
+    static Tabellen tabellenLesen(const std::vector<std::string>& namen, const std::filesystem::path& wurzel);
+
+    // --- tasks ----------------------------------------------------------------
+    // Warns when the new list lost a quarter or more of the previous tasks (at least 10),
+    // and keeps a copy of the previous list.
+    void verlustPruefen(const std::vector<Aufgabe>& vorher, const std::vector<Aufgabe>& neu);
+
+    // The time stamp of backup names, local time: "2026-03-07T14-05-09".
+    static std::string zeitstempel(Zeitpunkt moment);
+
+signals:
+    void ordnerURLChanged();
+    void tabellenChanged();
+    void notizListenChanged();
+    void aufgabenChanged();
+    void fehlerChanged();
+    void zuletztGelesenChanged();
+    void zeigeOrdnerwahlChanged();
+    void bundeslandChanged();
+    void feiertageSpeicherChanged();
+    void feiertageGeladenChanged();
+    void feiertageFehlerChanged();
+    void feiertageLaedtChanged();
+    void standChanged();
+    void pruefTimerChanged();
+    // After every applied load.
+    void geladen();
+
+private:
+    struct Ladeergebnis;
+
+    void starten();
+    void ordnerWiederherstellen();
+    void feiertageCacheLesenBeimStart();
+    void ladenFertig(std::shared_ptr<Ladeergebnis> ergebnis);
+    void ladenAnwenden(Ladeergebnis& ergebnis);
+    void pruefTimerStarten();
+    Zeitpunkt jetzt() const;
+    QSettings& einstellungen() const;
+    std::filesystem::path sicherungsOrdner() const;
+
+    Umgebung umgebung_;
+    std::unique_ptr<QSettings> eigeneEinstellungen_;
+
+    std::optional<std::filesystem::path> ordnerURL_;
+    Tabellen tabellen_;
+    std::vector<std::string> notizListen_;
+    std::vector<Aufgabe> aufgaben_;
+    std::optional<std::string> fehler_;
+    std::optional<Zeitpunkt> zuletztGelesen_;
+    bool zeigeOrdnerwahl_ = false;
+    std::function<void(const std::filesystem::path&)> onOrdnerGewaehlt_;
+    std::string bundesland_;
+    std::optional<FeiertagSpeicher> feiertageSpeicher_;
+    std::optional<Zeitpunkt> feiertageGeladen_;
+    std::optional<std::string> feiertageFehler_;
+    bool feiertageLaedt_ = false;
+    Dateistand stand_;
+    QTimer* pruefTimer_ = nullptr;
+
+    // Loads: at most one runs; calls during it ask for one more.
+    bool laedt_ = false;
+    bool nochmalLaden_ = false;
+    std::uint64_t ladeGeneration_ = 0;
+    std::uint64_t angewandteGeneration_ = 0;
+    // Change check: one listing at a time; a result taken before `stand` last changed is dropped.
+    bool pruefungLaeuft_ = false;
+    std::uint64_t standGeneration_ = 0;
+};
