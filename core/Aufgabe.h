@@ -67,6 +67,18 @@ struct Aufgabe {
     Aufgabe mitWiederholung(const Wiederholungseintraege& eintraege) const;
     // What the side file records for this task; nothing when it does not repeat.
     std::optional<Wiederholungseintrag> wiederholungseintrag() const;
+
+    // The date under which the task counts as seen from `heute`: the open
+    // occurrence of a yearly task, today for an appointment running today.
+    std::optional<Tag> wirksamesDatum(const Tag& heute) const;
+    // A one-off appointment whose last day lies before `heute`.
+    bool terminVorbei(const Tag& heute) const;
+    // Urgent by its flag, overdue, or due within `tage` days.
+    bool istDringlich(const Tag& heute, std::int64_t tage) const;
+    // As istDringlich without the flag.
+    bool istBaldFaellig(const Tag& heute, std::int64_t tage) const;
+    // 1 important and urgent, 2 important, 3 urgent, 4 neither.
+    int quadrant(const Tag& heute, std::int64_t tage) const;
 };
 
 namespace Erinnerung {

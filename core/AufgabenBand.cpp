@@ -1,6 +1,11 @@
 #include "core/AufgabenBand.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "core/Aufgabe.h"
+#include "core/AufgabenSortierung.h"
+#include "core/Tag.h"
 
 namespace {
 
@@ -46,3 +51,105 @@ const std::array<AufgabenBand, 4>& AufgabenBand::terminBaender() {
 std::string_view AufgabenBand::rawValue() const { return angaben(*this).schluessel; }
 std::string_view AufgabenBand::titel() const { return angaben(*this).titel; }
 std::string_view AufgabenBand::symbol() const { return angaben(*this).symbol; }
+
+namespace {
+
+bool wichtigGesetzt(const Aufgabe& a) { return a.wichtigkeit && *a.wichtigkeit > 2; }
+bool dringlichGesetzt(const Aufgabe& a) { return a.dringlichkeit && *a.dringlichkeit > 2; }
+
+// The last day of an appointment as the bands see it: the end day, else the day.
+Tag letzterTerminTag(const Aufgabe& a) {
+    if (a.bis) return *a.bis;
+    if (a.datum) return *a.datum;
+    return Tag{9999, 1, 1};
+}
+
+// Same month and day one year earlier, the day cut to that month's length.
+Tag einJahrFrueher(const Tag& h) {
+    return Tag{h.jahr - 1, h.monat, std::min(h.tag, Tag::tageImMonat(h.jahr - 1, h.monat))};
+}
+
+Tag jahrestag(const Tag& datum, std::int64_t jahr, std::int64_t sollTag) {
+    return Tag{jahr, datum.monat, std::min(sollTag, Tag::tageImMonat(jahr, datum.monat))};
+}
+
+// Weeks run Monday to Sunday; on a Sunday it is today.
+Tag kommenderSonntag(const Tag& h) { return h.plusTage(6 - h.wochentag()); }
+
+// Urgency by date alone: overdue (but not a past appointment) or due within the window.
+bool dringlichNachDatum(const Aufgabe& a, const Tag& h, std::int64_t tage) {
+    std::optional<Tag> w = a.wirksamesDatum(h);
+    if (!w) return false;
+    if (*w < h) return !a.termin;
+    return *w <= h.plusTage(tage);
+}
+
+}  // namespace
+
+std::optional<Tag> Aufgabe::wirksamesDatum(const Tag& h) const {
+    if (!datum) return std::nullopt;
+    const Tag& d = *datum;
+    if (jaehrlich) {
+        // This year's occurrence is still open and overdue.
+        if (d < h && d > einJahrFrueher(h)) return d;
+        const std::int64_t soll = Wiederholung::sollTag(d, rhythmusTag);
+        const std::int64_t jahr = std::max(h.jahr, d.jahr);
+        Tag kandidat = jahrestag(d, jahr, soll);
+        if (d.jahr > h.jahr || kandidat >= h) return kandidat;
+        return jahrestag(d, jahr + 1, soll);
+    }
+    // A rule keeps its date: before today it is overdue, otherwise it is already the next occurrence.
+    if (rhythmus) return d;
+    if (termin && d < h && bis && *bis >= h) return h;
+    return d;
+}
+
+bool Aufgabe::terminVorbei(const Tag& h) const {
+    return termin && !jaehrlich && !rhythmus && letzterTerminTag(*this) < h;
+}
+
+bool Aufgabe::istDringlich(const Tag& h, std::int64_t tage) const {
+    if (dringlichGesetzt(*this)) return true;
+    return istBaldFaellig(h, tage);
+}
+
+bool Aufgabe::istBaldFaellig(const Tag& h, std::int64_t tage) const {
+    if (erledigt) return false;
+    return dringlichNachDatum(*this, h, tage);
+}
+
+int Aufgabe::quadrant(const Tag& h, std::int64_t tage) const {
+    const bool w = wichtigGesetzt(*this);
+    if (dringlichGesetzt(*this)) return w ? 1 : 3;
+    const bool d = !erledigt && dringlichNachDatum(*this, h, std::max<std::int64_t>(tage, 30));
+    if (w) return d ? 1 : 2;
+    return d ? 3 : 4;
+}
+
+bool AufgabenBand::enthaelt(const Aufgabe& a, const Tag& h) const {
+    if (a.erledigt) return false;
+    switch (fall_) {
+        case wichtig: return wichtigGesetzt(a);
+        case projekte: return !a.kategorien.empty();
+        case andere:
+            return a.kategorien.empty() && !a.jaehrlich && !a.rhythmus && (!a.termin || letzterTerminTag(a) >= h);
+        case heute:
+        case woche:
+        case tage30: {
+            std::optional<Tag> w = a.wirksamesDatum(h);
+            if (!w) return false;
+            if (*w <= h) return fall_ == heute;
+            if (*w <= kommenderSonntag(h)) return fall_ == woche;
+            return fall_ == tage30 && *w <= h.plusTage(30);
+        }
+    }
+    return false;
+}
+
+std::vector<Aufgabe> AufgabenBand::aufgaben(const std::vector<Aufgabe>& liste, const Tag& h, AufgabenBand band) {
+    std::vector<Aufgabe> auswahl;
+    for (const Aufgabe& a : liste)
+        if (band.enthaelt(a, h)) auswahl.push_back(a);
+    AufgabenSortierung::sortieren(auswahl, h);
+    return auswahl;
+}

@@ -6,6 +6,10 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+struct Aufgabe;
+struct Tag;
 
 class AufgabenBand {
 public:
@@ -21,6 +25,11 @@ public:
     static const std::array<AufgabenBand, anzahl>& allCases();
     // The bands the sidebar shows as its first group.
     static const std::array<AufgabenBand, 4>& terminBaender();
+
+    // The open tasks of the band, sorted by AufgabenSortierung.
+    static std::vector<Aufgabe> aufgaben(const std::vector<Aufgabe>& liste, const Tag& heute, AufgabenBand band);
+    // Whether an open task belongs to the band; done tasks belong to none.
+    bool enthaelt(const Aufgabe& aufgabe, const Tag& heute) const;
 
     // The key: the case name.
     std::string_view rawValue() const;

@@ -1,0 +1,37 @@
+#include "core/KategorieKnoten.h"
+
+#include "core/Aufgabe.h"
+#include "core/Unicode.h"
+
+std::string KategorieKnoten::id() const {
+    std::string s;
+    for (std::size_t i = 0; i < pfad.size(); ++i) {
+        if (i > 0) s += trenner;
+        s += pfad[i];
+    }
+    return s;
+}
+
+std::string KategorieKnoten::name(const std::vector<std::string>& pfad) { return pfad.empty() ? std::string() : pfad.back(); }
+
+bool KategorieKnoten::beginntMit(const std::vector<std::string>& pfad, const std::vector<std::string>& anfang) {
+    if (pfad.size() < anfang.size()) return false;
+    for (std::size_t i = 0; i < anfang.size(); ++i)
+        if (!Unicode::gleich(pfad[i], anfang[i])) return false;
+    return true;
+}
+
+std::int64_t KategorieKnoten::anzahlOffen(const std::vector<Aufgabe>& aufgaben, const std::vector<std::string>& pfad) {
+    std::int64_t n = 0;
+    for (const Aufgabe& a : aufgaben)
+        if (!a.erledigt && beginntMit(a.kategorien, pfad)) ++n;
+    return n;
+}
+
+std::vector<Aufgabe> KategorieKnoten::offeneAufgaben(const std::vector<Aufgabe>& aufgaben,
+                                                      const std::vector<std::string>& pfad) {
+    std::vector<Aufgabe> auswahl;
+    for (const Aufgabe& a : aufgaben)
+        if (!a.erledigt && beginntMit(a.kategorien, pfad)) auswahl.push_back(a);
+    return auswahl;
+}
