@@ -5,8 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "core/Aufgabe.h"
+#include "core/BudgetEinstellungen.h"
 #include "core/CSV.h"
+#include "core/Json.h"
+#include "core/PlanEinstellungen.h"
+#include "core/Projektbaum.h"
 #include "core/Unicode.h"
+#include "core/WiederholungDatei.h"
+#include "core/ZaehlerEinstellungen.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +67,16 @@ void namePruefen(std::string_view name) {
 }
 
 constexpr std::string_view nebendateien[] = {"Wiederholung.csv", "Abhaengigkeiten.csv"};
+
+void ordnerAnlegen(const fs::path& ziel) {
+    std::error_code ec;
+    fs::create_directories(ziel.parent_path(), ec);
+    if (ec)
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, ziel.filename().string() +
+                                                                " konnte nicht geschrieben werden: Der Ordner „" +
+                                                                ziel.parent_path().filename().string() +
+                                                                "“ konnte nicht angelegt werden.");
+}
 
 }  // namespace
 
@@ -202,12 +219,103 @@ Tabelle TilomaOrdner::tabelleLesen(std::string_view tabelle) const {
 
 void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const {
     fs::path ziel = zielUrl(std::string(name) + ".csv");
-    std::error_code ec;
-    fs::create_directories(ziel.parent_path(), ec);
-    if (ec)
-        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, ziel.filename().string() +
-                                                                " konnte nicht geschrieben werden: Der Ordner „" +
-                                                                ziel.parent_path().filename().string() +
-                                                                "“ konnte nicht angelegt werden.");
+    ordnerAnlegen(ziel);
     Dateikoordinator::schreiben(ziel, CSV::schreiben(tabelle));
+}
+
+std::optional<std::string> TilomaOrdner::tilomaJsonLesen() const {
+    try {
+        return Dateikoordinator::lesenFallsVorhanden(wurzel / "Tiloma.json", maxTilomaJsonBytes);
+    } catch (const std::exception&) {
+        // Unreadable or larger than any real file: as if there were none.
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> TilomaOrdner::jsonLesen(std::string_view dateiname) const {
+    try {
+        return Dateikoordinator::lesenFallsVorhanden(url(dateiname), Json::standardGrenze);
+    } catch (const std::exception&) {
+        // The caller keeps its defaults; there is nobody to tell.
+        return std::nullopt;
+    }
+}
+
+void TilomaOrdner::jsonSchreiben(std::string_view dateiname, const std::optional<std::string>& bytes) const {
+    // Encoding comes first, so that a value that cannot be written leaves the
+    // file as it was instead of replacing it with nothing.
+    if (!bytes || bytes->empty())
+        throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
+    fs::path ziel = zielUrl(dateiname);
+    ordnerAnlegen(ziel);
+    Dateikoordinator::schreiben(ziel, *bytes);
+}
+
+std::optional<ZaehlerEinstellungen> TilomaOrdner::zaehlerLesen() const {
+    auto bytes = jsonLesen(ZaehlerEinstellungen::dateiname);
+    return bytes ? ZaehlerEinstellungen::ausJSON(*bytes) : std::nullopt;
+}
+
+void TilomaOrdner::zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen) const {
+    jsonSchreiben(ZaehlerEinstellungen::dateiname, einstellungen.jsonDaten());
+}
+
+std::optional<Projektbaum> TilomaOrdner::projekteLesen() const {
+    auto bytes = jsonLesen(Projektbaum::dateiname);
+    return bytes ? Projektbaum::ausDaten(*bytes) : std::nullopt;
+}
+
+void TilomaOrdner::projekteSchreiben(const Projektbaum& baum) const { jsonSchreiben(Projektbaum::dateiname, baum.daten()); }
+
+std::optional<BudgetEinstellungen> TilomaOrdner::budgetLesen() const {
+    auto bytes = jsonLesen(BudgetEinstellungen::dateiname);
+    return bytes ? BudgetEinstellungen::ausJSON(*bytes) : std::nullopt;
+}
+
+void TilomaOrdner::budgetSchreiben(const BudgetEinstellungen& einstellungen) const {
+    jsonSchreiben(BudgetEinstellungen::dateiname, einstellungen.jsonDaten());
+}
+
+std::optional<PlanEinstellungen> TilomaOrdner::planLesen() const {
+    auto bytes = jsonLesen(PlanEinstellungen::dateiname);
+    return bytes ? PlanEinstellungen::ausJSON(*bytes) : std::nullopt;
+}
+
+void TilomaOrdner::planSchreiben(const PlanEinstellungen& einstellungen) const {
+    jsonSchreiben(PlanEinstellungen::dateiname, einstellungen.jsonDaten());
+}
+
+fs::path TilomaOrdner::aufgabenNebendateiUrl(std::string_view name) const {
+    namePruefen(name);
+    return url("Aufgaben.csv").parent_path() / name;
+}
+
+Wiederholungseintraege TilomaOrdner::wiederholungenLesen() const {
+    try {
+        auto bytes = Dateikoordinator::lesenFallsVorhanden(aufgabenNebendateiUrl(WiederholungDatei::dateiname()),
+                                                           maxTabellenBytes);
+        if (!bytes || !Unicode::istGueltigesUtf8(*bytes)) return {};
+        return WiederholungDatei::lesen(*bytes);
+    } catch (const std::exception&) {
+        // Without the side file the tasks keep the rules of the task file.
+        return {};
+    }
+}
+
+void TilomaOrdner::wiederholungenSchreiben(const std::vector<Aufgabe>& aufgaben) const {
+    const std::string text = WiederholungDatei::schreiben(aufgaben);
+    nebendateiSchreiben(aufgabenNebendateiUrl(WiederholungDatei::dateiname()), text,
+                        text == WiederholungDatei::schreiben({}));
+}
+
+void TilomaOrdner::nebendateiSchreiben(const fs::path& ziel, const std::string& text, bool nichtsZuVermerken) {
+    if (nichtsZuVermerken && !vorhanden(ziel)) return;
+    // An unchanged side file keeps its modification date, so the store does
+    // not reload for nothing.
+    try {
+        if (Dateikoordinator::rohLesen(ziel, text.size() + 1) == text) return;
+    } catch (const DateiFehler&) {
+        // Unreadable or of another size: written anew below.
+    }
+    Dateikoordinator::schreiben(ziel, text);
 }

@@ -7,10 +7,19 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Ordnerplan.h"
 #include "core/Tabelle.h"
+#include "core/Wiederholung.h"
+
+struct Aufgabe;
+struct BudgetEinstellungen;
+struct PlanEinstellungen;
+struct Projektbaum;
+struct ZaehlerEinstellungen;
 
 struct TilomaOrdner {
     std::filesystem::path wurzel;
@@ -56,4 +65,35 @@ struct TilomaOrdner {
     Tabelle tabelleLesen(std::string_view tabelle) const;
     // Creates the planned folder when missing; throws DateiFehler.
     void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
+
+    // The files read and written as one value each. Readers never throw: a
+    // missing, unreadable or undecodable file gives nothing (or no entries).
+    // JSON writers write to the planned place, creating its folder; they throw
+    // DateiFehler, or JsonFehler for a value that cannot be encoded, and then
+    // leave the file as it was.
+
+    // The phone application's main file, in the root only; never written.
+    static constexpr std::size_t maxTilomaJsonBytes = 64u * 1024 * 1024;
+    std::optional<std::string> tilomaJsonLesen() const;
+
+    std::optional<ZaehlerEinstellungen> zaehlerLesen() const;
+    void zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen) const;
+    std::optional<Projektbaum> projekteLesen() const;
+    void projekteSchreiben(const Projektbaum& baum) const;
+    std::optional<BudgetEinstellungen> budgetLesen() const;
+    void budgetSchreiben(const BudgetEinstellungen& einstellungen) const;
+    std::optional<PlanEinstellungen> planLesen() const;
+    void planSchreiben(const PlanEinstellungen& einstellungen) const;
+
+    // A side file of the task file lies beside the copy of "Aufgaben.csv" that is read.
+    std::filesystem::path aufgabenNebendateiUrl(std::string_view name) const;
+    Wiederholungseintraege wiederholungenLesen() const;
+    // Writes only what changed, and creates no file that would record nothing;
+    // the folder is the task file's and is not created here. Throws DateiFehler.
+    void wiederholungenSchreiben(const std::vector<Aufgabe>& aufgaben) const;
+
+private:
+    std::optional<std::string> jsonLesen(std::string_view dateiname) const;
+    void jsonSchreiben(std::string_view dateiname, const std::optional<std::string>& bytes) const;
+    static void nebendateiSchreiben(const std::filesystem::path& ziel, const std::string& text, bool nichtsZuVermerken);
 };

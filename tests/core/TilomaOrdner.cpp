@@ -5,13 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
+#include "core/Aufgabe.h"
+#include "core/BudgetEinstellungen.h"
 #include "core/CSV.h"
 #include "core/ImportFehler.h"
+#include "core/Json.h"
+#include "core/PlanEinstellungen.h"
+#include "core/Projektbaum.h"
 #include "core/TilomaOrdner.h"
+#include "core/WiederholungDatei.h"
+#include "core/ZaehlerEinstellungen.h"
 #include "hilfe/TestHilfe.h"
 #include "plattform/Dateikoordinator.h"
 
@@ -339,4 +347,159 @@ TEST(TilomaOrdner, LeserSiehtNieEineHalbeTabelle) {
     EXPECT_EQ(fehler, 0) << erster;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TilomaOrdner, TilomaJsonNurInDerWurzel) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    EXPECT_EQ(o.tilomaJsonLesen(), std::nullopt);
+    fs::create_directories(t / "Aufgaben");
+    dateiSchreiben(t / "Aufgaben/Tiloma.json", "{}");
+    EXPECT_EQ(o.tilomaJsonLesen(), std::nullopt);
+    dateiSchreiben(t / "Tiloma.json", R"({"tasks":{}})");
+    EXPECT_EQ(o.tilomaJsonLesen(), R"({"tasks":{}})");
+    // Larger than any real file: not read at all.
+    fs::resize_file(t / "Tiloma.json", TilomaOrdner::maxTilomaJsonBytes + 1);
+    EXPECT_EQ(o.tilomaJsonLesen(), std::nullopt);
+    fs::remove(t / "Tiloma.json");
+    fs::create_directories(t / "Tiloma.json");
+    EXPECT_EQ(o.tilomaJsonLesen(), std::nullopt);
+}
+
+TEST(TilomaOrdner, JsonDateienAnIhremPlatz) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    EXPECT_EQ(o.zaehlerLesen(), std::nullopt);
+    EXPECT_EQ(o.projekteLesen(), std::nullopt);
+    EXPECT_EQ(o.budgetLesen(), std::nullopt);
+    EXPECT_EQ(o.planLesen(), std::nullopt);
+
+    const ZaehlerEinstellungen zaehler(20, {{"Strom"}});
+    const Projektbaum baum{{{"Arbeit"}, {"Arbeit", "Kunden"}}};
+    BudgetEinstellungen budget;
+    budget.monate = 6;
+    const PlanEinstellungen plan{"Konto_Giro.csv", 1900, {}};
+    o.zaehlerSchreiben(zaehler);
+    o.projekteSchreiben(baum);
+    o.budgetSchreiben(budget);
+    o.planSchreiben(plan);
+
+    EXPECT_EQ(dateiLesen(t / "Nebenkosten/Zaehler.json"), zaehler.jsonDaten());
+    EXPECT_EQ(dateiLesen(t / "Aufgaben/Projekte.json"), baum.daten());
+    EXPECT_EQ(dateiLesen(t / "Auswertungen/Budget.json"), budget.jsonDaten());
+    EXPECT_EQ(dateiLesen(t / "Auswertungen/Plan.json"), plan.jsonDaten());
+    EXPECT_EQ(o.zaehlerLesen(), zaehler);
+    EXPECT_EQ(o.projekteLesen(), baum);
+    EXPECT_EQ(o.budgetLesen(), budget);
+    EXPECT_EQ(o.planLesen(), plan);
+
+    // A newer copy in the root is read; the writer still writes the planned place.
+    dateiSchreiben(t / "Projekte.json", R"({"pfade":[["Wurzel"]]})");
+    zeitSetzen(t / "Aufgaben/Projekte.json", 1000000000);
+    EXPECT_EQ(o.projekteLesen(), (Projektbaum{{{"Wurzel"}}}));
+    o.projekteSchreiben(baum);
+    EXPECT_EQ(o.projekteLesen(), baum);
+    EXPECT_EQ(dateiLesen(t / "Projekte.json"), R"({"pfade":[["Wurzel"]]})");
+}
+
+TEST(TilomaOrdner, UnbrauchbareJsonDateienSindNichts) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    fs::create_directories(t / "Auswertungen");
+    fs::create_directories(t / "Nebenkosten");
+    fs::create_directories(t / "Aufgaben");
+    for (const char* inhalt : {"", "[]", "{\"budget\":", "\xFF\xFE{}"}) {
+        dateiSchreiben(t / "Auswertungen/Budget.json", inhalt);
+        dateiSchreiben(t / "Auswertungen/Plan.json", inhalt);
+        dateiSchreiben(t / "Aufgaben/Projekte.json", inhalt);
+        EXPECT_EQ(o.budgetLesen(), std::nullopt) << inhalt;
+        EXPECT_EQ(o.planLesen(), std::nullopt) << inhalt;
+        EXPECT_EQ(o.projekteLesen(), std::nullopt) << inhalt;
+    }
+    dateiSchreiben(t / "Nebenkosten/Zaehler.json", R"({"format":0,"schwelle":10,"zaehler":[]})");
+    EXPECT_EQ(o.zaehlerLesen(), std::nullopt);
+    fs::resize_file(t / "Auswertungen/Plan.json", Json::standardGrenze + 1);
+    EXPECT_EQ(o.planLesen(), std::nullopt);
+}
+
+TEST(TilomaOrdner, NichtKodierbarLaesstDieDateiStehen) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    BudgetEinstellungen budget;
+    o.budgetSchreiben(budget);
+    PlanEinstellungen plan;
+    o.planSchreiben(plan);
+    const Projektbaum baum{{{"A"}}};
+    o.projekteSchreiben(baum);
+    const std::string budgetVorher = dateiLesen(t / "Auswertungen/Budget.json");
+    const std::string planVorher = dateiLesen(t / "Auswertungen/Plan.json");
+
+    budget.summe = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(o.budgetSchreiben(budget), JsonFehler);
+    plan.budget = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(o.planSchreiben(plan), JsonFehler);
+    EXPECT_THROW(o.projekteSchreiben(Projektbaum{{{"\xC3"}}}), JsonFehler);
+    EXPECT_THROW(o.zaehlerSchreiben(ZaehlerEinstellungen(10, {{"\xFF"}})), JsonFehler);
+    EXPECT_EQ(dateiLesen(t / "Auswertungen/Budget.json"), budgetVorher);
+    EXPECT_EQ(dateiLesen(t / "Auswertungen/Plan.json"), planVorher);
+    EXPECT_EQ(o.projekteLesen(), baum);
+    EXPECT_FALSE(fs::exists(t / "Nebenkosten"));
+
+    // A file where the folder belongs: the folder error is thrown.
+    dateiSchreiben(t / "Nebenkosten", "kein Ordner");
+    EXPECT_THROW(o.zaehlerSchreiben(ZaehlerEinstellungen()), DateiFehler);
+}
+
+TEST(TilomaOrdner, NebendateienNebenDerAufgabendatei) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    fs::create_directories(t / "Aufgaben");
+    dateiSchreiben(t / "Aufgaben/Aufgaben.csv", "Id\n");
+    EXPECT_EQ(o.aufgabenNebendateiUrl("Wiederholung.csv"), t / "Aufgaben/Wiederholung.csv");
+    EXPECT_THROW(o.aufgabenNebendateiUrl("../Wiederholung.csv"), DateiFehler);
+
+    // The root copy of the task file is newer: its side files are the root's.
+    dateiSchreiben(t / "Aufgaben.csv", "Id\n");
+    zeitSetzen(t / "Aufgaben/Aufgaben.csv", 1000000000);
+    EXPECT_EQ(o.aufgabenNebendateiUrl("Abhaengigkeiten.csv"), t / "Abhaengigkeiten.csv");
+
+    Aufgabe monatlich{.id = "m", .rhythmus = Wiederholung::monatlich, .rhythmusTag = 31};
+    o.wiederholungenSchreiben({monatlich});
+    EXPECT_EQ(dateiLesen(t / "Wiederholung.csv"), "ID;Rhythmus;Tag\nm;monatlich;31\n");
+    EXPECT_FALSE(fs::exists(t / "Aufgaben/Wiederholung.csv"));
+    EXPECT_EQ(o.wiederholungenLesen(), (Wiederholungseintraege{{"m", {Wiederholung::monatlich, 31}}}));
+
+    dateiSchreiben(t / "Wiederholung.csv", "ID;Rhythmus;Tag\nm;monatlich;\xFF\n");
+    EXPECT_TRUE(o.wiederholungenLesen().empty());
+}
+
+TEST(TilomaOrdner, WiederholungenNurWennNoetig) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    fs::create_directories(t / "Aufgaben");
+    dateiSchreiben(t / "Aufgaben/Aufgaben.csv", "Id\n");
+    const fs::path datei = t / "Aufgaben/Wiederholung.csv";
+    const Aufgabe einfach{.id = "e"};
+    const Aufgabe taeglich{.id = "t", .rhythmus = Wiederholung::taeglich};
+
+    // Nothing to record and no file: none is made.
+    o.wiederholungenSchreiben({einfach});
+    EXPECT_FALSE(fs::exists(datei));
+
+    o.wiederholungenSchreiben({einfach, taeglich});
+    EXPECT_EQ(dateiLesen(datei), "ID;Rhythmus;Tag\nt;taeglich;\n");
+    // The same text again leaves the file alone, modification date and all.
+    zeitSetzen(datei, 1000000000);
+    auto vorher = stand(t.pfad());
+    o.wiederholungenSchreiben({taeglich, einfach});
+    EXPECT_EQ(stand(t.pfad()), vorher);
+
+    // An existing file is rewritten with the header alone.
+    o.wiederholungenSchreiben({einfach});
+    EXPECT_EQ(dateiLesen(datei), WiederholungDatei::schreiben({}));
+
+    // The task file's folder is not created for a side file.
+    fs::remove_all(t / "Aufgaben");
+    EXPECT_THROW(o.wiederholungenSchreiben({taeglich}), DateiFehler);
+    EXPECT_FALSE(fs::exists(t / "Aufgaben"));
 }
