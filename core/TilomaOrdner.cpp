@@ -290,22 +290,42 @@ fs::path TilomaOrdner::aufgabenNebendateiUrl(std::string_view name) const {
     return url("Aufgaben.csv").parent_path() / name;
 }
 
-Wiederholungseintraege TilomaOrdner::wiederholungenLesen() const {
+std::optional<std::string> TilomaOrdner::nebendateiLesen(std::string_view name) const {
     try {
-        auto bytes = Dateikoordinator::lesenFallsVorhanden(aufgabenNebendateiUrl(WiederholungDatei::dateiname()),
-                                                           maxTabellenBytes);
-        if (!bytes || !Unicode::istGueltigesUtf8(*bytes)) return {};
-        return WiederholungDatei::lesen(*bytes);
+        auto bytes = Dateikoordinator::lesenFallsVorhanden(aufgabenNebendateiUrl(name), maxTabellenBytes);
+        if (!bytes || !Unicode::istGueltigesUtf8(*bytes)) return std::nullopt;
+        return bytes;
     } catch (const std::exception&) {
-        // Without the side file the tasks keep the rules of the task file.
-        return {};
+        // Unreadable counts as missing: the tasks keep what the task file says.
+        return std::nullopt;
     }
+}
+
+Wiederholungseintraege TilomaOrdner::wiederholungenLesen() const {
+    auto text = nebendateiLesen(WiederholungDatei::dateiname());
+    return text ? WiederholungDatei::lesen(*text) : Wiederholungseintraege{};
 }
 
 void TilomaOrdner::wiederholungenSchreiben(const std::vector<Aufgabe>& aufgaben) const {
     const std::string text = WiederholungDatei::schreiben(aufgaben);
     nebendateiSchreiben(aufgabenNebendateiUrl(WiederholungDatei::dateiname()), text,
                         text == WiederholungDatei::schreiben({}));
+}
+
+Vorgaengerkarte TilomaOrdner::abhaengigkeitenLesen() const {
+    auto text = nebendateiLesen(AbhaengigkeitenDatei::dateiname());
+    return text ? AbhaengigkeitenDatei::lesen(*text) : Vorgaengerkarte{};
+}
+
+void TilomaOrdner::abhaengigkeitenSchreiben(const std::vector<Aufgabe>& aufgaben) const {
+    bool keinVorgaenger = true;
+    for (const Aufgabe& a : aufgaben)
+        if (a.vorgaenger) {
+            keinVorgaenger = false;
+            break;
+        }
+    nebendateiSchreiben(aufgabenNebendateiUrl(AbhaengigkeitenDatei::dateiname()),
+                        AbhaengigkeitenDatei::schreiben(aufgaben), keinVorgaenger);
 }
 
 void TilomaOrdner::nebendateiSchreiben(const fs::path& ziel, const std::string& text, bool nichtsZuVermerken) {

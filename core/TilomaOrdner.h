@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/AbhaengigkeitenDatei.h"
 #include "core/Ordnerplan.h"
 #include "core/Tabelle.h"
 #include "core/Wiederholung.h"
@@ -91,9 +92,12 @@ struct TilomaOrdner {
     // Writes only what changed, and creates no file that would record nothing;
     // the folder is the task file's and is not created here. Throws DateiFehler.
     void wiederholungenSchreiben(const std::vector<Aufgabe>& aufgaben) const;
+    Vorgaengerkarte abhaengigkeitenLesen() const;
+    void abhaengigkeitenSchreiben(const std::vector<Aufgabe>& aufgaben) const;
 
 private:
     std::optional<std::string> jsonLesen(std::string_view dateiname) const;
+    std::optional<std::string> nebendateiLesen(std::string_view name) const;
     void jsonSchreiben(std::string_view dateiname, const std::optional<std::string>& bytes) const;
     static void nebendateiSchreiben(const std::filesystem::path& ziel, const std::string& text, bool nichtsZuVermerken);
 };

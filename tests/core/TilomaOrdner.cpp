@@ -469,37 +469,70 @@ TEST(TilomaOrdner, NebendateienNebenDerAufgabendatei) {
     EXPECT_FALSE(fs::exists(t / "Aufgaben/Wiederholung.csv"));
     EXPECT_EQ(o.wiederholungenLesen(), (Wiederholungseintraege{{"m", {Wiederholung::monatlich, 31}}}));
 
+    Aufgabe kopf{.id = "k"};
+    Aufgabe folgt{.id = "f", .vorgaenger = "k"};
+    o.abhaengigkeitenSchreiben({kopf, folgt});
+    EXPECT_EQ(dateiLesen(t / "Abhaengigkeiten.csv"), "ID;Vorgaenger\nf;k\n");
+    EXPECT_FALSE(fs::exists(t / "Aufgaben/Abhaengigkeiten.csv"));
+    EXPECT_EQ(o.abhaengigkeitenLesen().at("f"), "k");
+    EXPECT_EQ(o.abhaengigkeitenLesen().size(), 1u);
+
+    // Bytes that are not UTF-8 read as an empty side file.
     dateiSchreiben(t / "Wiederholung.csv", "ID;Rhythmus;Tag\nm;monatlich;\xFF\n");
+    dateiSchreiben(t / "Abhaengigkeiten.csv", "ID;Vorgaenger\nf;k\xFF\n");
     EXPECT_TRUE(o.wiederholungenLesen().empty());
+    EXPECT_TRUE(o.abhaengigkeitenLesen().empty());
 }
 
-TEST(TilomaOrdner, WiederholungenNurWennNoetig) {
+TEST(TilomaOrdner, NebendateienNurWennNoetig) {
+    const Aufgabe einfach{.id = "e"};
+    const Aufgabe taeglich{.id = "t", .rhythmus = Wiederholung::taeglich};
+    const Aufgabe folgt{.id = "f", .vorgaenger = "e"};
+    // A predecessor that is no task of the list is not recorded, yet the file is made.
+    const Aufgabe verwaist{.id = "v", .vorgaenger = "x"};
+    struct Fall {
+        const char* datei;
+        void (TilomaOrdner::*schreiben)(const std::vector<Aufgabe>&) const;
+        std::vector<Aufgabe> ohne, mit;
+        std::string text, leer;
+    } faelle[] = {
+        {"Wiederholung.csv", &TilomaOrdner::wiederholungenSchreiben, {einfach, folgt}, {einfach, taeglich},
+         "ID;Rhythmus;Tag\nt;taeglich;\n", WiederholungDatei::schreiben({})},
+        {"Abhaengigkeiten.csv", &TilomaOrdner::abhaengigkeitenSchreiben, {einfach, taeglich}, {einfach, folgt},
+         "ID;Vorgaenger\nf;e\n", "ID;Vorgaenger\n"},
+    };
+    for (const auto& f : faelle) {
+        TempOrdner t;
+        TilomaOrdner o(t.pfad());
+        fs::create_directories(t / "Aufgaben");
+        dateiSchreiben(t / "Aufgaben/Aufgaben.csv", "Id\n");
+        const fs::path datei = t / "Aufgaben" / f.datei;
+
+        // Nothing to record and no file: none is made.
+        (o.*f.schreiben)(f.ohne);
+        EXPECT_FALSE(fs::exists(datei)) << f.datei;
+
+        (o.*f.schreiben)(f.mit);
+        EXPECT_EQ(dateiLesen(datei), f.text) << f.datei;
+        // The same text again leaves the file alone, modification date and all.
+        zeitSetzen(datei, 1000000000);
+        auto vorher = stand(t.pfad());
+        (o.*f.schreiben)(f.mit);
+        EXPECT_EQ(stand(t.pfad()), vorher) << f.datei;
+
+        // An existing file is rewritten with the header alone.
+        (o.*f.schreiben)(f.ohne);
+        EXPECT_EQ(dateiLesen(datei), f.leer) << f.datei;
+
+        // The task file's folder is not created for a side file.
+        fs::remove_all(t / "Aufgaben");
+        EXPECT_THROW((o.*f.schreiben)(f.mit), DateiFehler) << f.datei;
+        EXPECT_FALSE(fs::exists(t / "Aufgaben")) << f.datei;
+    }
+
     TempOrdner t;
     TilomaOrdner o(t.pfad());
     fs::create_directories(t / "Aufgaben");
-    dateiSchreiben(t / "Aufgaben/Aufgaben.csv", "Id\n");
-    const fs::path datei = t / "Aufgaben/Wiederholung.csv";
-    const Aufgabe einfach{.id = "e"};
-    const Aufgabe taeglich{.id = "t", .rhythmus = Wiederholung::taeglich};
-
-    // Nothing to record and no file: none is made.
-    o.wiederholungenSchreiben({einfach});
-    EXPECT_FALSE(fs::exists(datei));
-
-    o.wiederholungenSchreiben({einfach, taeglich});
-    EXPECT_EQ(dateiLesen(datei), "ID;Rhythmus;Tag\nt;taeglich;\n");
-    // The same text again leaves the file alone, modification date and all.
-    zeitSetzen(datei, 1000000000);
-    auto vorher = stand(t.pfad());
-    o.wiederholungenSchreiben({taeglich, einfach});
-    EXPECT_EQ(stand(t.pfad()), vorher);
-
-    // An existing file is rewritten with the header alone.
-    o.wiederholungenSchreiben({einfach});
-    EXPECT_EQ(dateiLesen(datei), WiederholungDatei::schreiben({}));
-
-    // The task file's folder is not created for a side file.
-    fs::remove_all(t / "Aufgaben");
-    EXPECT_THROW(o.wiederholungenSchreiben({taeglich}), DateiFehler);
-    EXPECT_FALSE(fs::exists(t / "Aufgaben"));
+    o.abhaengigkeitenSchreiben({einfach, verwaist});
+    EXPECT_EQ(dateiLesen(t / "Aufgaben/Abhaengigkeiten.csv"), "ID;Vorgaenger\n");
 }
