@@ -63,6 +63,16 @@ void Baender(benchmark::State& state) {
 }
 BENCHMARK(Baender)->Unit(benchmark::kMillisecond);
 
+// The same bands as positions in the list, as the sidebar and the list models keep them.
+void BaenderPositionen(benchmark::State& state) {
+    for (auto _ : state)
+        for (AufgabenBand band : AufgabenBand::allCases()) {
+            auto b = AufgabenBand::positionen(liste(), heute, band);
+            benchmark::DoNotOptimize(b);
+        }
+}
+BENCHMARK(BaenderPositionen)->Unit(benchmark::kMillisecond);
+
 void KategorienMitAnzahl(benchmark::State& state) {
     for (auto _ : state) {
         auto k = Projekte::kategorieKnoten(projektPfade(), liste());
@@ -71,7 +81,7 @@ void KategorienMitAnzahl(benchmark::State& state) {
 }
 BENCHMARK(KategorienMitAnzahl)->Unit(benchmark::kMillisecond);
 
-// What the sidebar needs after each change.
+// What the sidebar needs after each change, with the bands' tasks copied out.
 void BaenderUndKategorien(benchmark::State& state) {
     for (auto _ : state) {
         for (AufgabenBand band : AufgabenBand::allCases()) {
@@ -83,6 +93,18 @@ void BaenderUndKategorien(benchmark::State& state) {
     }
 }
 BENCHMARK(BaenderUndKategorien)->Unit(benchmark::kMillisecond);
+
+void BaenderPositionenUndKategorien(benchmark::State& state) {
+    for (auto _ : state) {
+        for (AufgabenBand band : AufgabenBand::allCases()) {
+            auto b = AufgabenBand::positionen(liste(), heute, band);
+            benchmark::DoNotOptimize(b);
+        }
+        auto k = Projekte::kategorieKnoten(projektPfade(), liste());
+        benchmark::DoNotOptimize(k);
+    }
+}
+BENCHMARK(BaenderPositionenUndKategorien)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -126,30 +126,58 @@ int Aufgabe::quadrant(const Tag& h, std::int64_t tage) const {
     return d ? 3 : 4;
 }
 
-bool AufgabenBand::enthaelt(const Aufgabe& a, const Tag& h) const {
+namespace {
+
+// The day bounds of the date bands, computed once per list.
+struct Grenzen {
+    Tag heute;
+    Tag sonntag;
+    Tag tag30;
+    explicit Grenzen(const Tag& h) : heute(h), sonntag(kommenderSonntag(h)), tag30(h.plusTage(30)) {}
+};
+
+bool gehoertZu(const Aufgabe& a, const Grenzen& g, AufgabenBand::Fall band) {
     if (a.erledigt) return false;
-    switch (fall_) {
-        case wichtig: return wichtigGesetzt(a);
-        case projekte: return !a.kategorien.empty();
-        case andere:
-            return a.kategorien.empty() && !a.jaehrlich && !a.rhythmus && (!a.termin || letzterTerminTag(a) >= h);
-        case heute:
-        case woche:
-        case tage30: {
-            std::optional<Tag> w = a.wirksamesDatum(h);
+    switch (band) {
+        case AufgabenBand::wichtig: return wichtigGesetzt(a);
+        case AufgabenBand::projekte: return !a.kategorien.empty();
+        case AufgabenBand::andere:
+            return a.kategorien.empty() && !a.jaehrlich && !a.rhythmus &&
+                   (!a.termin || letzterTerminTag(a) >= g.heute);
+        case AufgabenBand::heute:
+        case AufgabenBand::woche:
+        case AufgabenBand::tage30: {
+            std::optional<Tag> w = a.wirksamesDatum(g.heute);
             if (!w) return false;
-            if (*w <= h) return fall_ == heute;
-            if (*w <= kommenderSonntag(h)) return fall_ == woche;
-            return fall_ == tage30 && *w <= h.plusTage(30);
+            if (*w <= g.heute) return band == AufgabenBand::heute;
+            if (*w <= g.sonntag) return band == AufgabenBand::woche;
+            return band == AufgabenBand::tage30 && *w <= g.tag30;
         }
     }
     return false;
 }
 
+}  // namespace
+
+bool AufgabenBand::enthaelt(const Aufgabe& a, const Tag& h) const { return gehoertZu(a, Grenzen(h), fall_); }
+
+std::vector<std::size_t> AufgabenBand::positionen(const std::vector<Aufgabe>& liste, const Tag& h, AufgabenBand band) {
+    const Grenzen grenzen(h);
+    std::vector<std::pair<AufgabenSortierung::Schluessel, std::size_t>> auswahl;
+    for (std::size_t i = 0; i < liste.size(); ++i)
+        if (gehoertZu(liste[i], grenzen, band)) auswahl.emplace_back(AufgabenSortierung::schluessel(liste[i], h), i);
+    std::stable_sort(auswahl.begin(), auswahl.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<std::size_t> aus;
+    aus.reserve(auswahl.size());
+    for (const auto& [schluessel, i] : auswahl) aus.push_back(i);
+    return aus;
+}
+
 std::vector<Aufgabe> AufgabenBand::aufgaben(const std::vector<Aufgabe>& liste, const Tag& h, AufgabenBand band) {
-    std::vector<Aufgabe> auswahl;
-    for (const Aufgabe& a : liste)
-        if (band.enthaelt(a, h)) auswahl.push_back(a);
-    AufgabenSortierung::sortieren(auswahl, h);
-    return auswahl;
+    // Chosen and sorted by position, so that each task of the band is copied once.
+    std::vector<Aufgabe> aus;
+    std::vector<std::size_t> folge = positionen(liste, h, band);
+    aus.reserve(folge.size());
+    for (std::size_t i : folge) aus.push_back(liste[i]);
+    return aus;
 }

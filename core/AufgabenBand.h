@@ -28,6 +28,8 @@ public:
 
     // The open tasks of the band, sorted by AufgabenSortierung.
     static std::vector<Aufgabe> aufgaben(const std::vector<Aufgabe>& liste, const Tag& heute, AufgabenBand band);
+    // The same as positions in the list, for views that keep the list and need no copies.
+    static std::vector<std::size_t> positionen(const std::vector<Aufgabe>& liste, const Tag& heute, AufgabenBand band);
     // Whether an open task belongs to the band; done tasks belong to none.
     bool enthaelt(const Aufgabe& aufgabe, const Tag& heute) const;
 

@@ -188,5 +188,11 @@ TEST(AufgabenBand, AufgabenSortiert) {
     ids.clear();
     for (const Aufgabe& x : AufgabenBand::aufgaben(liste, montag, AufgabenBand::heute)) ids.push_back(x.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"klein", "gross", "jaehrlich", "ganztags", "neun", "zehn"}));
+    EXPECT_EQ(AufgabenBand::positionen(liste, montag, AufgabenBand::heute), (std::vector<std::size_t>{5, 4, 7, 3, 2, 1}));
     EXPECT_TRUE(AufgabenSortierung::vorher(liste[7], liste[3], montag));
+
+    AufgabenSortierung::sortieren(liste, montag);
+    ids.clear();
+    for (const Aufgabe& x : liste) ids.push_back(x.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"erledigt", "klein", "gross", "jaehrlich", "ganztags", "neun", "zehn", "ohne"}));
 }
