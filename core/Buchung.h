@@ -34,6 +34,9 @@ struct Buchung {
 
     // A date cell: the account-file form first, then the lenient forms.
     static std::optional<Tag> datumLesen(std::string_view zelle);
+    // An amount cell as Werte::betragOderNull reads it, 0 when unreadable; quick for the
+    // form this program writes ("-1.234,56 €").
+    static Dezimal betragLesen(std::string_view zelle);
 
     bool operator==(const Buchung&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Unicode.h"
 #include "plattform/Uuid.h"
 
 namespace {
@@ -23,6 +24,43 @@ constexpr ArtText arten[] = {
 std::string_view Importhinweis::rohwert(Art art) { return arten[static_cast<int>(art)].roh; }
 std::string_view Importhinweis::titel(Art art) { return rohwert(art); }
 std::string_view Importhinweis::platzhalter(Art art) { return arten[static_cast<int>(art)].platzhalter; }
+
+bool Importhinweis::passt(const Export& e) const {
+    const std::string m = Unicode::klein(Unicode::trimmen(muster));
+    if (m.empty()) return false;
+    auto enthaelt = [&m](std::string_view text) { return Unicode::klein(text).find(m) != std::string::npos; };
+    switch (art) {
+        case Art::dateiname:
+            return enthaelt(e.dateiname);
+        case Art::iban: {
+            auto ohneBlanks = [](std::string t) {
+                t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+                return t;
+            };
+            const std::string teil = ohneBlanks(m);
+            return std::any_of(e.ibans.begin(), e.ibans.end(), [&](const std::string& iban) {
+                return Unicode::klein(ohneBlanks(iban)).find(teil) != std::string::npos;
+            });
+        }
+        case Art::karte: {
+            // Only the first 50 rows: card numbers show up at once, and long exports stay cheap.
+            const std::size_t n = std::min<std::size_t>(e.tabelle.zeilen.size(), 50);
+            for (std::size_t i = 0; i < n; ++i)
+                for (const auto& zelle : e.tabelle.zeilen[i])
+                    if (enthaelt(zelle)) return true;
+            return false;
+        }
+        case Art::kopf: {
+            std::string kopf;
+            for (std::size_t i = 0; i < e.tabelle.kopf.size(); ++i) {
+                if (i) kopf += ';';
+                kopf += e.tabelle.kopf[i];
+            }
+            return enthaelt(kopf);
+        }
+    }
+    return false;
+}
 
 Importhinweise Importhinweise::lesen(const Tabelle& tabelle) {
     Importhinweise r;
@@ -57,4 +95,13 @@ Tabelle Importhinweise::schreiben() const {
 void Importhinweise::kontoUmbenennen(std::string_view alt, std::string_view neu) {
     for (auto& h : liste)
         if (h.konto == alt) h.konto = std::string(neu);
+}
+
+const Konto* Importhinweise::ziel(const Export& exportDatei, const std::vector<Konto>& konten) const {
+    for (const auto& h : liste) {
+        if (!h.passt(exportDatei)) continue;
+        for (const auto& k : konten)
+            if (k.dateiname == h.konto && !k.geschlossen) return &k;
+    }
+    return nullptr;
 }

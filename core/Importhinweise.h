@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Export.h"
+#include "core/Konto.h"
 #include "core/Tabelle.h"
 
 struct Importhinweis {
@@ -21,6 +23,9 @@ struct Importhinweis {
     static std::string_view titel(Art art);
     static std::string_view platzhalter(Art art);
 
+    // Does the export fit the hint? An empty pattern fits nothing.
+    bool passt(const Export& exportDatei) const;
+
     bool operator==(const Importhinweis&) const = default;
 };
 
@@ -34,6 +39,9 @@ struct Importhinweise {
     // Hints with an empty pattern or account are left out.
     Tabelle schreiben() const;
     void kontoUmbenennen(std::string_view alt, std::string_view neu);
+
+    // The open account named by the first hint that fits; points into `konten`.
+    const Konto* ziel(const Export& exportDatei, const std::vector<Konto>& konten) const;
 
     bool operator==(const Importhinweise&) const = default;
 };
