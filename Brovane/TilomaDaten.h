@@ -18,12 +18,25 @@
 #include <vector>
 
 #include "core/Aufgabe.h"
+#include "core/BudgetEinstellungen.h"
 #include "core/FeiertagSpeicher.h"
+#include "core/IdMenge.h"
+#include "core/Kategoriefarben.h"
+#include "core/PlanEinstellungen.h"
+#include "core/PlanPosten.h"
+#include "core/Projektbaum.h"
+#include "core/Sammelaktion.h"
 #include "core/Tabelle.h"
+#include "core/UrlaubDaten.h"
+#include "core/Vermoegen.h"
+#include "core/ZaehlerEinstellungen.h"
+#include "core/ZeitstrahlEinstellungen.h"
+#include "core/ZeitstrahlEintrag.h"
 #include "plattform/Netz.h"
 
 class QSettings;
 class QTimer;
+class QUndoStack;
 
 class TilomaDaten : public QObject {
     Q_OBJECT
@@ -62,6 +75,16 @@ public:
     const std::optional<Zeitpunkt>& zuletztGelesen() const { return zuletztGelesen_; }
     bool zeigeOrdnerwahl() const { return zeigeOrdnerwahl_; }
     const std::function<void(const std::filesystem::path&)>& onOrdnerGewaehlt() const { return onOrdnerGewaehlt_; }
+    const ZaehlerEinstellungen& zaehler() const { return zaehler_; }
+    const PlanEinstellungen& plan() const { return plan_; }
+    const Projektbaum& projekte() const { return projekte_; }
+    const Kategoriefarben& kategoriefarben() const { return kategoriefarben_; }
+    const BudgetEinstellungen& budget() const { return budget_; }
+    const std::vector<VermoegenStand>& vermoegen() const { return vermoegen_; }
+    const UrlaubDaten& urlaub() const { return urlaub_; }
+    const std::vector<ZeitstrahlEintrag>& zeitstrahl() const { return zeitstrahl_; }
+    const ZeitstrahlEinstellungen& zeitstrahlEinstellungen() const { return zeitstrahlEinstellungen_; }
+    const std::vector<PlanPosten>& jahresplan() const { return jahresplan_; }
     const std::string& bundesland() const { return bundesland_; }
     const std::optional<FeiertagSpeicher>& feiertageSpeicher() const { return feiertageSpeicher_; }
     const std::optional<Zeitpunkt>& feiertageGeladen() const { return feiertageGeladen_; }
@@ -78,6 +101,16 @@ public:
     void zuletztGelesenSetzen(std::optional<Zeitpunkt> wert);
     void zeigeOrdnerwahlSetzen(bool wert);
     void onOrdnerGewaehltSetzen(std::function<void(const std::filesystem::path&)> aktion);
+    void zaehlerSetzen(ZaehlerEinstellungen wert);
+    void planSetzen(PlanEinstellungen wert);
+    void projekteSetzen(Projektbaum wert);
+    void kategoriefarbenSetzen(Kategoriefarben wert);
+    void budgetSetzen(BudgetEinstellungen wert);
+    void vermoegenSetzen(std::vector<VermoegenStand> wert);
+    void urlaubSetzen(UrlaubDaten wert);
+    void zeitstrahlSetzen(std::vector<ZeitstrahlEintrag> wert);
+    void zeitstrahlEinstellungenSetzen(ZeitstrahlEinstellungen wert);
+    void jahresplanSetzen(std::vector<PlanPosten> wert);
     // Also when the value is the current one: stores the region, drops the holiday cache
     // and loads the holidays of the region anew.
     void bundeslandSetzen(std::string wert);
@@ -113,9 +146,54 @@ public:
     static Tabellen tabellenLesen(const std::vector<std::string>& namen, const std::filesystem::path& wurzel);
 
     // --- tasks ----------------------------------------------------------------
+    // The one writer of the task files: merges with changes on disk, drops the ids
+    // deleted on the phone, backs up and writes.
+    void aufgabenSchreiben(std::vector<Aufgabe> neu);
+    void aufgabenSpeichern(std::vector<Aufgabe> neu) { aufgabenSchreiben(std::move(neu)); }
+    // Replaces the task of the same id, or appends it.
+    void aufgabeSpeichern(const Aufgabe& aufgabe);
+    // Done (a repeating task moves on and leaves a done record) or open again.
+    void erledigen(const Aufgabe& aufgabe, bool erledigt);
+    void aufgabenLoeschen(const IdMenge& ids);
+    void kategorieZuweisen(const IdMenge& ids, const std::vector<std::string>& pfad);
+    void aufHeuteLegen(const IdMenge& ids);
+    // Applies the action, writes, and registers its undo step on the stack when one is given.
+    void sammelaktionAusfuehren(const Sammelaktion& aktion, const IdMenge& ids, QUndoStack* undo = nullptr);
+    // The task list on disk now, with recurrence and predecessors; nothing without a task file.
+    std::optional<std::vector<Aufgabe>> aufgabenVonDatei() const;
+    // The ids deleted on the phone ("Tiloma.json"), parsed again only when the file changed.
+    IdMenge loeschvermerke();
     // Warns when the new list lost a quarter or more of the previous tasks (at least 10),
     // and keeps a copy of the previous list.
     void verlustPruefen(const std::vector<Aufgabe>& vorher, const std::vector<Aufgabe>& neu);
+
+    // --- other writers --------------------------------------------------------
+    // The sixteen tables the table writer accepts.
+    static const std::vector<std::string>& bekannteTabellen();
+    void tabelleSchreiben(std::string_view name, const Tabelle& tabelle);
+    // Copies the table's file into the backups and keeps the newest 50 of that table.
+    void sicherungAnlegen(std::string_view tabelle);
+    static constexpr std::size_t maxSicherungen = 50;
+    void projekteSchreiben(const Projektbaum& baum);
+    void budgetSchreiben(const BudgetEinstellungen& einstellungen);
+    void planSchreiben(const PlanEinstellungen& einstellungen);
+    void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
+    void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
+    void urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre);
+    void zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen);
+    void kategoriefarbenSchreiben(const Kategoriefarben& farben);
+    // "Git-Ordner.txt": the folders the backup tool versions.
+    void gitOrdnerSchreiben(const std::vector<std::filesystem::path>& ordner);
+
+    // --- holidays -------------------------------------------------------------
+    // Region code and German name of the sixteen states.
+    static const std::vector<std::pair<std::string, std::string>>& bundeslaender();
+    FeiertagRegion region() const;
+    // Fetches the missing years (last, this and next year, and `jahr`) in the background.
+    void feiertageLaden(std::optional<std::int64_t> jahr = std::nullopt);
+    void feiertageCacheLesen();
+    // One GET through the network layer; the body of a 200 answer. Throws NetzFehler. Any thread.
+    static std::string abrufen(const std::string& adresse, const NetzOptionen& optionen);
 
     // The time stamp of backup names, local time: "2026-03-07T14-05-09".
     static std::string zeitstempel(Zeitpunkt moment);
@@ -128,6 +206,16 @@ signals:
     void fehlerChanged();
     void zuletztGelesenChanged();
     void zeigeOrdnerwahlChanged();
+    void zaehlerChanged();
+    void planChanged();
+    void projekteChanged();
+    void kategoriefarbenChanged();
+    void budgetChanged();
+    void vermoegenChanged();
+    void urlaubChanged();
+    void zeitstrahlChanged();
+    void zeitstrahlEinstellungenChanged();
+    void jahresplanChanged();
     void bundeslandChanged();
     void feiertageSpeicherChanged();
     void feiertageGeladenChanged();
@@ -146,6 +234,8 @@ private:
     void feiertageCacheLesenBeimStart();
     void ladenFertig(std::shared_ptr<Ladeergebnis> ergebnis);
     void ladenAnwenden(Ladeergebnis& ergebnis);
+    // Records the modification time of a file the load wrote, for the snapshot.
+    void eigeneSchreibung(Dateistand& stand, const std::filesystem::path& datei);
     void pruefTimerStarten();
     Zeitpunkt jetzt() const;
     QSettings& einstellungen() const;
@@ -162,6 +252,16 @@ private:
     std::optional<Zeitpunkt> zuletztGelesen_;
     bool zeigeOrdnerwahl_ = false;
     std::function<void(const std::filesystem::path&)> onOrdnerGewaehlt_;
+    ZaehlerEinstellungen zaehler_;
+    PlanEinstellungen plan_ = PlanEinstellungen::standard();
+    Projektbaum projekte_;
+    Kategoriefarben kategoriefarben_;
+    BudgetEinstellungen budget_ = BudgetEinstellungen::standard();
+    std::vector<VermoegenStand> vermoegen_;
+    UrlaubDaten urlaub_;
+    std::vector<ZeitstrahlEintrag> zeitstrahl_;
+    ZeitstrahlEinstellungen zeitstrahlEinstellungen_;
+    std::vector<PlanPosten> jahresplan_;
     std::string bundesland_;
     std::optional<FeiertagSpeicher> feiertageSpeicher_;
     std::optional<Zeitpunkt> feiertageGeladen_;
@@ -178,4 +278,16 @@ private:
     // Change check: one listing at a time; a result taken before `stand` last changed is dropped.
     bool pruefungLaeuft_ = false;
     std::uint64_t standGeneration_ = 0;
+
+public:
+    // The deletion notes of one state of "Tiloma.json".
+    struct Loeschvermerke {
+        std::filesystem::path datei;
+        Zeitpunkt geaendert{};
+        std::uintmax_t groesse = 0;
+        IdMenge ids;
+    };
+
+private:
+    std::shared_ptr<const Loeschvermerke> loeschvermerke_;
 };
