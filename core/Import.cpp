@@ -81,17 +81,22 @@ struct Eintrag {
     Schluessel key;
     std::size_t hash = 0;
     Dezimal betrag;
+    bool vollstaendig = false;  // texts and hash filled in; otherwise only day and amount
 };
 
-Eintrag eintragAus(const Zeile& zeile) {
+// Day and amount; the texts only when asked, since they cost the most.
+Eintrag eintragAus(const Zeile& zeile, bool vollstaendig = true) {
     Eintrag e;
     if (zeile.size() >= 2) e.key.datum = Werte::datum(zeile[1]);
-    e.key.text = normalisiert(zeile, 4, true);
     // Blanks and line breaks never change an amount, so the cell is read as it stands.
     if (zeile.size() >= 6) e.betrag = Buchung::betragLesen(zeile[5]);
     e.key.betrag = Werte::gerundet(e.betrag);
-    e.key.gegen = normalisiert(zeile, 7, true);
-    e.hash = std::hash<Schluessel>()(e.key);
+    if (vollstaendig) {
+        e.key.text = normalisiert(zeile, 4, true);
+        e.key.gegen = normalisiert(zeile, 7, true);
+        e.hash = std::hash<Schluessel>()(e.key);
+        e.vollstaendig = true;
+    }
     return e;
 }
 
@@ -142,7 +147,7 @@ std::vector<Tagesgruppe> nachTag(const std::vector<Eintrag>& e, const std::vecto
     std::vector<std::size_t> reihe;
     reihe.reserve(e.size());
     for (std::size_t i = 0; i < e.size(); ++i)
-        if (e[i].key.datum) reihe.push_back(i);
+        if (e[i].key.datum && nummern[i] >= 0) reihe.push_back(i);
     auto frueher = [&](std::size_t a, std::size_t b) { return *e[a].key.datum < *e[b].key.datum; };
     if (!std::is_sorted(reihe.begin(), reihe.end(), frueher)) std::stable_sort(reihe.begin(), reihe.end(), frueher);
     std::vector<Tagesgruppe> gruppen;
@@ -175,17 +180,23 @@ bool gedeckt(const std::vector<std::int32_t>* ziel, const std::vector<std::int32
 }
 
 // Key numbers of both sides and their day groups.
+// Account rows without their texts (outside the export's days) get the number -1: they match no
+// export row.
 struct Abgleich {
     std::vector<Eintrag> exp, ziel;
     std::vector<std::int32_t> expNummern, zielNummern;
     std::vector<Tagesgruppe> expTage, zielTage;
+    std::optional<Tag> letzterZielTag;
     std::vector<std::int32_t> zaehler;
     std::size_t anzahl = 0;
 
     Abgleich(std::vector<Eintrag> e, std::vector<Eintrag> z) : exp(std::move(e)), ziel(std::move(z)) {
         Kennungen k(exp.size() + ziel.size());
         for (const auto& x : exp) expNummern.push_back(k.nummer(x));
-        for (const auto& x : ziel) zielNummern.push_back(k.nummer(x));
+        for (const auto& x : ziel) {
+            zielNummern.push_back(x.vollstaendig ? k.nummer(x) : -1);
+            if (x.key.datum && (!letzterZielTag || *x.key.datum > *letzterZielTag)) letzterZielTag = x.key.datum;
+        }
         anzahl = k.anzahl();
         zaehler.assign(anzahl, 0);
         expTage = nachTag(exp, expNummern);
@@ -200,12 +211,33 @@ struct Abgleich {
 
     std::vector<Tag> abweichend(const Tag& von, const Tag& bis) {
         std::vector<Tag> r;
-        if (zielTage.empty() || !(zielTage.back().tag > bis)) return r;
+        if (!letzterZielTag || !(*letzterZielTag > bis)) return r;
         for (const auto& g : zielTage)
             if (von <= g.tag && g.tag <= bis && !gedeckt(&g.nummern, finden(expTage, g.tag), zaehler))
                 r.push_back(g.tag);
         return r;
     }
+};
+
+// A sum of amounts: in whole cents while every amount has at most two places, exactly the same
+// as adding the decimals one by one.
+class Summe {
+public:
+    void add(const Dezimal& d) {
+        if (d.skala() <= 2 && cent_ > -grenze && cent_ < grenze) {
+            __int128 m = d.mantisse();
+            for (int s = d.skala(); s < 2; ++s) m *= 10;
+            cent_ += m;
+        } else {
+            rest_ += d;
+        }
+    }
+    Dezimal wert() const { return rest_ + Dezimal::ausMantisse(cent_, 2); }
+
+private:
+    static constexpr __int128 grenze = static_cast<__int128>(1) << 120;
+    __int128 cent_ = 0;
+    Dezimal rest_;
 };
 
 std::string verbunden(const std::set<std::string>& werte) {
@@ -336,7 +368,20 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     }
     if (exportZeilen.empty()) throw ImportFehler::leer();
 
-    Abgleich a(std::move(exportEintraege), eintraege(zielZeilen));
+    // Account rows on days the export does not cover need no texts: they can match no export row.
+    Tag von = *exportEintraege.front().key.datum, bis = von;
+    for (const auto& e : exportEintraege) {
+        von = std::min(von, *e.key.datum);
+        bis = std::max(bis, *e.key.datum);
+    }
+    std::vector<Eintrag> zielEintraege;
+    zielEintraege.reserve(zielZeilen.size());
+    for (const auto& z : zielZeilen) {
+        Eintrag e = eintragAus(z, false);
+        if (e.key.datum && von <= *e.key.datum && *e.key.datum <= bis) e = eintragAus(z);
+        zielEintraege.push_back(std::move(e));
+    }
+    Abgleich a(std::move(exportEintraege), std::move(zielEintraege));
     const auto& exp = a.exp;
     const auto& zielE = a.ziel;
     plan.von = a.expTage.front().tag;
@@ -356,7 +401,7 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
             ersetzt.push_back(i);
         } else {
             behalten.push_back(i);
-            ++behalteneAnzahl[static_cast<std::size_t>(a.zielNummern[i])];
+            if (a.zielNummern[i] >= 0) ++behalteneAnzahl[static_cast<std::size_t>(a.zielNummern[i])];
         }
     }
 
@@ -417,12 +462,12 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         if (Unicode::trimmen(plan.ergebnis.kopf[i]) == "Betrag") betragSpalte = i;
     if (betragSpalte == 5u) {
         // The usual layout: the amounts were read with the keys already.
-        Dezimal vorher, nachher;
-        for (const auto& e : zielE) vorher += e.betrag;
-        for (std::size_t i : behalten) nachher += zielE[i].betrag;
-        for (std::size_t i : eingefuegt) nachher += exp[i].betrag;
-        plan.saldoVorher = vorher * vorzeichen;
-        plan.saldoNachher = nachher * vorzeichen;
+        Summe vorher, nachher;
+        for (const auto& e : zielE) vorher.add(e.betrag);
+        for (std::size_t i : behalten) nachher.add(zielE[i].betrag);
+        for (std::size_t i : eingefuegt) nachher.add(exp[i].betrag);
+        plan.saldoVorher = vorher.wert() * vorzeichen;
+        plan.saldoNachher = nachher.wert() * vorzeichen;
     } else {
         plan.saldoVorher = summe(zielZeilen, betragSpalte, vorzeichen);
         plan.saldoNachher = summe(plan.ergebnis.zeilen, betragSpalte, vorzeichen);
