@@ -1,7 +1,10 @@
 #include "VaultCore/VaultText.h"
 
+#include <utf8proc.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -49,9 +52,115 @@ char32_t next(std::string_view t, std::size_t& pos) {
     return c;
 }
 
+// The scalar at pos, with U+FFFD for an ill-formed byte.
+char32_t nextScalar(std::string_view t, std::size_t& pos) {
+    const char32_t c = next(t, pos);
+    return c == kInvalid ? 0xFFFD : c;
+}
+
+utf8proc_category_t category(char32_t c) { return utf8proc_category(static_cast<utf8proc_int32_t>(c)); }
+
 }  // namespace
 
 namespace VaultText {
+
+std::vector<char32_t> scalars(std::string_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) out.push_back(nextScalar(text, pos));
+    return out;
+}
+
+std::vector<std::string_view> graphemes(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    std::size_t pos = 0;
+    utf8proc_int32_t state = 0;
+    char32_t previous = 0;
+    while (pos < text.size()) {
+        const std::size_t here = pos;
+        const char32_t c = nextScalar(text, pos);
+        if (here > start &&
+            utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous), static_cast<utf8proc_int32_t>(c),
+                                             &state)) {
+            out.push_back(text.substr(start, here - start));
+            start = here;
+        }
+        previous = c;
+    }
+    if (pos > start) out.push_back(text.substr(start, pos - start));
+    return out;
+}
+
+char32_t firstScalar(std::string_view text) {
+    std::size_t pos = 0;
+    return text.empty() ? 0 : nextScalar(text, pos);
+}
+
+std::string fromScalar(char32_t c) {
+    utf8proc_uint8_t buffer[4];
+    const auto length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buffer);
+    return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
+
+bool isBlank(char32_t c) { return c == U'\t' || category(c) == UTF8PROC_CATEGORY_ZS; }
+
+std::string_view trimmedBlanks(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t pos = begin;
+        if (!isBlank(nextScalar(text, pos))) break;
+        begin = pos;
+    }
+    std::size_t end = begin;
+    std::size_t pos = begin;
+    while (pos < text.size())
+        if (!isBlank(nextScalar(text, pos))) end = pos;
+    return text.substr(begin, end - begin);
+}
+
+bool isLetter(char32_t c) {
+    switch (category(c)) {
+        case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT: case UTF8PROC_CATEGORY_LM:
+        case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_NL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isNumber(char32_t c) {
+    const auto k = category(c);
+    return k == UTF8PROC_CATEGORY_ND || k == UTF8PROC_CATEGORY_NL || k == UTF8PROC_CATEGORY_NO;
+}
+
+bool isLowercase(char32_t c) { return category(c) == UTF8PROC_CATEGORY_LL; }
+
+bool isUppercase(char32_t c) {
+    const auto k = category(c);
+    return k == UTF8PROC_CATEGORY_LU || k == UTF8PROC_CATEGORY_LT;
+}
+
+std::string lowercased(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size())
+        out += fromScalar(static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(nextScalar(text, pos)))));
+    return out;
+}
+
+std::string nfc(std::string_view text) {
+    utf8proc_uint8_t* mapped = nullptr;
+    const auto length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                     static_cast<utf8proc_ssize_t>(text.size()), &mapped,
+                                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (length < 0) return std::string(text);
+    std::string out(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+    std::free(mapped);
+    return out;
+}
 
 bool isValidUTF8(std::string_view text) {
     std::size_t pos = 0;

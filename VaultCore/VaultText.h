@@ -2,11 +2,32 @@
 // UTF-8 checks and white-space handling for the texts inside vault files.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace VaultText {
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUTF8(std::string_view text);
+
+// Unicode scalars and user-perceived characters (grapheme clusters). An
+// ill-formed byte reads as U+FFFD and stands alone.
+std::vector<char32_t> scalars(std::string_view text);
+std::vector<std::string_view> graphemes(std::string_view text);
+char32_t firstScalar(std::string_view text);
+std::string fromScalar(char32_t c);
+// Tab or a space separator (Zs); no line breaks.
+bool isBlank(char32_t c);
+// Without tabs and space separators at both ends.
+std::string_view trimmedBlanks(std::string_view text);
+// General categories: L* or Nl; Nd, Nl or No; Ll; Lu or Lt.
+bool isLetter(char32_t c);
+bool isNumber(char32_t c);
+bool isLowercase(char32_t c);
+bool isUppercase(char32_t c);
+// Simple per-scalar lower-casing.
+std::string lowercased(std::string_view text);
+// NFC; ill-formed text comes back unchanged.
+std::string nfc(std::string_view text);
 // Unicode white space, line breaks included (tab, LF to CR, U+0085, Zs, U+2028, U+2029).
 bool isWhitespace(char32_t c);
 // Without white space and line breaks at both ends.

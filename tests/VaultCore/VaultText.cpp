@@ -2,6 +2,24 @@
 
 #include "VaultCore/VaultText.h"
 
+TEST(VaultText, ZeichenUndEigenschaften) {
+    using V = std::vector<std::string_view>;
+    EXPECT_EQ(VaultText::graphemes(""), V{});
+    EXPECT_EQ(VaultText::graphemes("a\u0308b\r\n\U0001F1E9\U0001F1EA\U0001F469\u200D\U0001F4BB"),
+              (V{"a\u0308", "b", "\r\n", "\U0001F1E9\U0001F1EA", "\U0001F469\u200D\U0001F4BB"}));
+    EXPECT_EQ(VaultText::graphemes("x\xFF\xC3"), (V{"x", "\xFF", "\xC3"}));
+    EXPECT_EQ(VaultText::firstScalar("\xC3\xA4x"), U'\u00E4');
+    EXPECT_EQ(VaultText::trimmedBlanks("\t\u00A0 a b\u3000 "), "a b");
+    EXPECT_EQ(VaultText::trimmedBlanks("\na\r"), "\na\r");
+    EXPECT_EQ(VaultText::lowercased("\u00C4RGER \u0130"), "\u00E4rger i");
+    EXPECT_EQ(VaultText::nfc("a\u0308"), "\u00E4");
+    EXPECT_EQ(VaultText::nfc("\xFF"), "\xFF");
+    EXPECT_TRUE(VaultText::isLetter(U'\u00DF') && VaultText::isLowercase(U'\u00DF') && !VaultText::isUppercase(U'\u00DF'));
+    EXPECT_TRUE(VaultText::isLetter(U'\u5B57') && !VaultText::isLowercase(U'\u5B57') && !VaultText::isUppercase(U'\u5B57'));
+    EXPECT_TRUE(VaultText::isNumber(U'\u0663') && VaultText::isNumber(U'\u00BD') && !VaultText::isLetter(U'7'));
+    EXPECT_FALSE(VaultText::isNumber(U'@') || VaultText::isLetter(U'@'));
+}
+
 TEST(VaultText, Utf8UndLeerraum) {
     for (const char* gut : {"", "abc", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x94\x91", "\xF4\x8F\xBF\xBF"})
         EXPECT_TRUE(VaultText::isValidUTF8(gut)) << gut;
