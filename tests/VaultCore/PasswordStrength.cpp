@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "VaultCore/PasswordStrength.h"
+
+TEST(PasswordStrength, TabelleDerBewertungen) {
+    struct Fall {
+        const char* passwort;
+        double bits;
+        const char* warum;
+    };
+    const Fall faelle[] = {
+        {"", 0, "leer"},
+        {"P@ssw0rt", 17, "normalisiert das Wort Passwort: 16 + 1"},
+        {"Passwort1!", 24.32, "Wort 17, Ziffer 4,32, Schlusszeichen 3"},
+        {"Sommer1987", 23, "Wort 16, Jahr 7"},
+        {"aaaaaaaa", 5.70, "ein Buchstabe wiederholt zählt einmal"},
+        {"qwertz", 4, "Tastaturreihe"},
+        {"trewq", 4, "Tastaturreihe rückwärts"},
+        {"\u00e4\u00f6lkj", 4, "Reihe mit Umlauten, rückwärts"},
+        {"12345678", 4.32, "Zählfolge"},
+        {"01011990", 15, "Tag und Monat vor dem Jahr"},
+        {"1987", 7, "Jahr"},
+        {"a", 4.70, "Pool kleiner als das Muster"},
+        {"abc!", 7, "Reihe 4, Schlusszeichen 3"},
+        {"!abc", 7, "Anfangszeichen 3, Reihe 4; normalisiert iabc wäre 10"},
+        {"x!z", 14.10, "normalisiert xiz: 3 kleine Buchstaben"},
+        {"Haus-haus", 17, "Wort 11, Bindestrich 5, Wiederholung 1"},
+        {"Tischler", 17, "sch zählt als ein Laut: Wort 16 + 1"},
+        {"TRAKTOR", 17, "Großbuchstaben ab vier Zeichen sind ein Wort"},
+        {"Wo!!en", 2 * 5.70 + 5 + 2 * 4.70, "gleiche Zeichen im Lauf kosten zusammen 5"},
+        {"a#%b", 5.70 + 10 + 5.70, "zwei Zeichen im Inneren kosten je 5"},
+        {"a#$b", 3.5 * 5.883, "Pool: # und $ sind Nachbarn"},
+    };
+    for (const auto& f : faelle) {
+        const double ist = PasswordStrength::bits(f.passwort);
+        EXPECT_NEAR(ist, f.bits, 0.006) << f.passwort << " (" << f.warum << ")";
+    }
+}
+
+TEST(PasswordStrength, Teilschaetzungen) {
+    // The pool counts 95 characters for all four kinds; neighbours in code order weigh half.
+    EXPECT_NEAR(PasswordStrength::poolEstimate("aB3$"), 4 * std::log2(95.0), 1e-9);
+    EXPECT_NEAR(PasswordStrength::poolEstimate("abcd"), 2.5 * std::log2(26.0), 1e-9);
+    EXPECT_NEAR(PasswordStrength::poolEstimate("\u5B57\u5B58"), 1.5, 1e-9);
+    // A character built of several scalars counts once.
+    EXPECT_NEAR(PasswordStrength::poolEstimate("e\u0301e\u0301"), 1.5 * std::log2(26.0), 1e-9);
+
+    EXPECT_EQ(PasswordStrength::normalized("P@ssw0rt"), "Passwort");
+    EXPECT_EQ(PasswordStrength::normalized("4mt!"), "amt!");
+    EXPECT_EQ(PasswordStrength::normalized("!4b"), "!4b");
+    EXPECT_EQ(PasswordStrength::normalized("4"), "4");
+    EXPECT_EQ(PasswordStrength::normalized("12ab7"), "12abt");
+    EXPECT_EQ(PasswordStrength::normalized("a$$b"), "a$$b");
+
+    EXPECT_TRUE(PasswordStrength::isKeyboardRun("\u00fcpoi"));
+    EXPECT_TRUE(PasswordStrength::isKeyboardRun("xyz"));
+    EXPECT_FALSE(PasswordStrength::isKeyboardRun("qw"));
+    EXPECT_TRUE(PasswordStrength::isCountingRun("890"));
+    EXPECT_TRUE(PasswordStrength::isCountingRun("3210"));
+    EXPECT_FALSE(PasswordStrength::isCountingRun("12"));
+    EXPECT_TRUE(PasswordStrength::isDayMonth("311299"));
+    EXPECT_FALSE(PasswordStrength::isDayMonth("321299"));
+    EXPECT_FALSE(PasswordStrength::isDayMonth("011399"));
+
+    const double l52 = 5.700439718141092, l26 = 4.700439718141092;
+    EXPECT_NEAR(PasswordStrength::wordEstimate("QAY"), 3 * l52, 1e-9);
+    EXPECT_NEAR(PasswordStrength::wordEstimate("hAUs"), 4 * l52, 1e-9);
+    EXPECT_NEAR(PasswordStrength::wordEstimate("strzkrn"), 7 * l26, 1e-9);
+    EXPECT_NEAR(PasswordStrength::wordEstimate("Strzkrn"), 7 * l52, 1e-9);
+    EXPECT_NEAR(PasswordStrength::wordEstimate("Ab"), 2 * l52, 1e-9);
+    EXPECT_NEAR(PasswordStrength::wordEstimate("aaaaaaaaaaaa"), l52, 1e-9);
+    EXPECT_NEAR(PasswordStrength::wordEstimate("Bananenbrot"), 16 + 1, 1e-9);
+    EXPECT_NEAR(PasswordStrength::wordEstimate("aeiouaeb"), 8 * l26, 1e-9);
+
+    EXPECT_NEAR(PasswordStrength::digitEstimate("2100"), 4 * 3.321928094887362, 1e-9);
+    EXPECT_NEAR(PasswordStrength::digitEstimate("0101199"), 7 * 3.321928094887362, 1e-9);
+    EXPECT_NEAR(PasswordStrength::digitEstimate("\u0661\u0669\u0668\u0667"), 4 * 3.321928094887362, 1e-9);
+
+    EXPECT_EQ(PasswordStrength::kind("\u00e4"), PasswordStrength::Kind::letter);
+    EXPECT_EQ(PasswordStrength::kind("\u00bd"), PasswordStrength::Kind::digit);
+    EXPECT_EQ(PasswordStrength::kind("\U0001F511"), PasswordStrength::Kind::other);
+}
+
+TEST(PasswordStrength, KanonischGleicheTexteGleichBewertet) {
+    EXPECT_DOUBLE_EQ(PasswordStrength::bits("Gr\u00fc\u00dfe2024"), PasswordStrength::bits("Gru\u0308\u00dfe2024"));
+}
