@@ -172,7 +172,6 @@ TilomaDaten::TilomaDaten(QObject* parent) : TilomaDaten(Umgebung{}, parent) {}
 
 TilomaDaten::TilomaDaten(Umgebung umgebung, QObject* parent) : QObject(parent), umgebung_(std::move(umgebung)) {
     if (!umgebung_.einstellungen) eigeneEinstellungen_ = std::make_unique<QSettings>();
-    if (umgebung_.feiertageBasis.empty()) umgebung_.feiertageBasis = std::string(OpenHolidays::standardBasis);
     starten();
 }
 
@@ -372,7 +371,9 @@ void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
 
     // Tasks (read in the background), through the loss guard.
     loeschvermerke_ = e.loeschvermerke;
-    verlustPruefen(aufgaben_, e.aufgaben);
+    // Another folder's tasks are no previous state of this one's.
+    if (aufgabenOrdner_ == e.wurzel) verlustPruefen(aufgaben_, e.aufgaben);
+    aufgabenOrdner_ = e.wurzel;
     aufgabenSetzen(std::move(e.aufgaben));
 
     // Project tree; derived from the tasks only when the file is missing.
@@ -867,6 +868,8 @@ void TilomaDaten::feiertageCacheLesen() {
 
 void TilomaDaten::feiertageLaden(std::optional<std::int64_t> jahr) {
     if (feiertageLaedt_) return;
+    // Tests name their own local service; a test that names none never reaches the real one.
+    if (umgebung_.feiertageBasis.empty() && QStandardPaths::isTestModeEnabled()) return;
     Zeitpunkt nun = jetzt();
     std::int64_t aktuell = Tag::aus(nun).jahr;
     std::set<std::int64_t> gewollt{aktuell - 1, aktuell, aktuell + 1};
@@ -896,7 +899,8 @@ void TilomaDaten::feiertageLaden(std::optional<std::int64_t> jahr) {
         std::string fehler;
     };
     std::string regionBeimStart = bundesland_;
-    std::string basis = umgebung_.feiertageBasis;
+    std::string basis =
+        umgebung_.feiertageBasis.empty() ? std::string(OpenHolidays::standardBasis) : umgebung_.feiertageBasis;
     NetzOptionen optionen = umgebung_.netz;
     imHintergrund(
         this,

@@ -56,7 +56,8 @@ public:
         std::filesystem::path appOrdner;
         // Empty: the system clock.
         Uhr uhr;
-        // The holiday web service; tests point it at a local server.
+        // The holiday web service; tests point it at a local server. Empty: the public
+        // service, except in test mode (QStandardPaths), where nothing is fetched then.
         std::string feiertageBasis;
         NetzOptionen netz;
         std::chrono::milliseconds pruefIntervall{5000};
@@ -270,6 +271,8 @@ private:
     Dateistand stand_;
     QTimer* pruefTimer_ = nullptr;
 
+    // The folder whose tasks `aufgaben` holds after a load.
+    std::optional<std::filesystem::path> aufgabenOrdner_;
     // Loads: at most one runs; calls during it ask for one more.
     bool laedt_ = false;
     bool nochmalLaden_ = false;

@@ -144,6 +144,13 @@ TEST(TilomaDaten, RegionUndFeiertagsspeicherBeimStart) {
         TilomaDaten daten(u.umgebung());
         EXPECT_FALSE(daten.feiertageSpeicher()) << "a cache of another region is not used";
     }
+    {
+        auto ohneDienst = u.umgebung();
+        ohneDienst.feiertageBasis.clear();
+        TilomaDaten daten(ohneDienst);
+        daten.feiertageLaden();
+        EXPECT_FALSE(daten.feiertageLaedt()) << "a test without its own service fetches nothing";
+    }
     u.einstellungen->setValue("FeiertagRegion", "DE-HH");
     TilomaDaten daten(u.umgebung());
     EXPECT_EQ(daten.bundesland(), "DE-HH");
@@ -429,6 +436,20 @@ TEST(TilomaDaten, VerlustwaechterSchwellen) {
         EXPECT_EQ(kopien[0], "2025-06-15T10-00-00_Aufgaben-vor-Verlust.csv");
         EXPECT_EQ(AufgabenCSV::lesen(CSV::lesen(dateiLesen(u.sicherungen() / kopien[0])), {}), vorher);
     }
+}
+
+TEST(TilomaDaten, OrdnerwechselIstKeinVerlust) {
+    Umgebung u;
+    u.schreiben("Aufgaben/Aufgaben.csv", aufgabenDaten(aufgabenListe(12)));
+    auto daten = u.mitOrdner();
+    TempOrdner basis;
+    fs::create_directories(basis / "Tiloma");
+    QSignalSpy geladen(daten.get(), &TilomaDaten::geladen);
+    daten->ordnerUebernehmen(basis / "Tiloma");
+    ASSERT_TRUE(neuGeladen(*daten, geladen, 1));
+    EXPECT_TRUE(daten->aufgaben().empty());
+    EXPECT_FALSE(daten->fehler());
+    EXPECT_FALSE(fs::exists(u.sicherungen()));
 }
 
 TEST(TilomaDaten, VerlustBeimLadenWarntUndUebernimmtDieNeueListe) {
