@@ -14,6 +14,11 @@ Bytes ByteReader::read(std::int64_t count) {
     return Bytes(start, start + count);
 }
 
+ByteView ByteReader::readView(std::int64_t count) {
+    const std::uint8_t* start = take(count);
+    return ByteView(start, static_cast<std::size_t>(count));
+}
+
 std::uint32_t ByteReader::readUInt32() { return ByteTools::readUInt32LE(take(4)); }
 
 std::uint64_t ByteReader::readUInt64() { return ByteTools::readUInt64LE(take(8)); }

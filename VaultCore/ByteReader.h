@@ -12,6 +12,8 @@ public:
     // The next count bytes; VaultError::damaged when count is negative or
     // fewer remain, and then the position does not move.
     Bytes read(std::int64_t count);
+    // The same without copying: a view into the reader's bytes.
+    ByteView readView(std::int64_t count);
     std::uint32_t readUInt32();
     std::uint64_t readUInt64();
 

@@ -119,6 +119,35 @@ std::optional<Bytes> fromBase64(std::string_view text) {
     return out;
 }
 
+void appendBase64(std::string& out, ByteView bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char* p = out.data() + start;
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t g = std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+        *p++ = alphabet[g >> 18];
+        *p++ = alphabet[(g >> 12) & 63];
+        *p++ = alphabet[(g >> 6) & 63];
+        *p++ = alphabet[g & 63];
+    }
+    if (const std::size_t rest = bytes.size() - i) {
+        std::uint32_t g = std::uint32_t{bytes[i]} << 16;
+        if (rest == 2) g |= std::uint32_t{bytes[i + 1]} << 8;
+        *p++ = alphabet[g >> 18];
+        *p++ = alphabet[(g >> 12) & 63];
+        *p++ = rest == 2 ? alphabet[(g >> 6) & 63] : '=';
+        *p++ = '=';
+    }
+}
+
+std::string base64(ByteView bytes) {
+    std::string out;
+    appendBase64(out, bytes);
+    return out;
+}
+
 bool constantTimeEquals(ByteView a, ByteView b) {
     if (a.size() != b.size()) return false;
     if (a.empty()) return true;

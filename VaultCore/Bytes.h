@@ -52,6 +52,9 @@ std::string hexString(ByteView bytes);
 std::optional<Bytes> fromHex(std::string_view text);
 // Standard alphabet with padding, no line breaks or blanks.
 std::optional<Bytes> fromBase64(std::string_view text);
+// Standard alphabet with padding, no line breaks.
+std::string base64(ByteView bytes);
+void appendBase64(std::string& out, ByteView bytes);
 
 // Never stops early on a difference; different lengths are unequal.
 bool constantTimeEquals(ByteView a, ByteView b);

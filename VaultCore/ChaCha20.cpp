@@ -6,6 +6,7 @@
 #include <climits>
 #include <memory>
 
+#include "VaultCore/Digest.h"
 #include "VaultCore/VaultError.h"
 
 namespace {
@@ -29,6 +30,11 @@ ChaCha20::ChaCha20(ByteView key, ByteView nonce, std::uint32_t counter) {
     for (int i = 0; i < 8; ++i) state[4 + i] = ByteTools::readUInt32LE(key.data() + 4 * i);
     state[12] = counter;
     for (int i = 0; i < 3; ++i) state[13 + i] = ByteTools::readUInt32LE(nonce.data() + 4 * i);
+}
+
+ChaCha20 ChaCha20::kdbxInnerStream(ByteView streamKey) {
+    const SecureBytes h = Digest::hash(Digest::Algorithm::sha512, {streamKey});
+    return ChaCha20(ByteView(h).first(32), ByteView(h).subspan(32, 12), 0);
 }
 
 ChaCha20::~ChaCha20() {

@@ -19,6 +19,10 @@ public:
     ChaCha20& operator=(const ChaCha20&) = default;
     ~ChaCha20();
 
+    // The inner random stream of a KDBX 4 file: SHA-512 of the stream key
+    // gives the key (bytes 0-31) and the nonce (bytes 32-43); counter 0.
+    static ChaCha20 kdbxInnerStream(ByteView streamKey);
+
     // The data XORed with the next keystream bytes; encrypting and
     // decrypting are the same.
     Bytes apply(ByteView data);

@@ -1,10 +1,17 @@
 #pragma once
-// SHA-256 over OpenSSL; the digest lands in a wiping buffer since it is
-// often key material.
+// SHA-1/256/512 and HMAC over OpenSSL; digests land in a wiping buffer since
+// they are often key material.
+#include <initializer_list>
+
 #include "VaultCore/Bytes.h"
 
 namespace Digest {
 
+enum class Algorithm { sha1, sha256, sha512 };
+
 SecureBytes sha256(ByteView data);
+// The digest of the parts joined, without joining them in memory.
+SecureBytes hash(Algorithm algorithm, std::initializer_list<ByteView> parts);
+SecureBytes hmac(Algorithm algorithm, ByteView key, std::initializer_list<ByteView> parts);
 
 }  // namespace Digest

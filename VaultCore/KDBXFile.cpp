@@ -2,9 +2,15 @@
 
 #include <openssl/evp.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <climits>
 #include <memory>
 
+#include "VaultCore/ChaCha20.h"
+#include "VaultCore/Digest.h"
+#include "VaultCore/SecureRandom.h"
 #include "VaultCore/VaultError.h"
 
 namespace {
@@ -36,3 +42,388 @@ Bytes KDBXFile::aesCBC(Operation operation, ByteView key, ByteView iv, ByteView 
     out.resize(total);
     return out;
 }
+
+namespace {
+
+const std::uint64_t headerBlockIndex = 0xFFFFFFFFFFFFFFFFull;
+
+// Clears a buffer of plain payload however the function is left.
+struct WipeOnExit {
+    Bytes& bytes;
+    ~WipeOnExit() { ByteTools::wipe(bytes); }
+};
+
+void append(Bytes& out, ByteView data) { out.insert(out.end(), data.begin(), data.end()); }
+
+void appendUInt32(Bytes& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+const Bytes& twofishIdentifier() {
+    static const Bytes id = *ByteTools::fromHex("ad68f29f576f4bb9a36ad47af965346c");
+    return id;
+}
+
+struct Keys {
+    SecureBytes master;
+    SecureBytes hmacBase;
+};
+
+Keys deriveKeys(ByteView masterSeed, ByteView transformed) {
+    static const std::uint8_t one = 1;
+    return {Digest::hash(Digest::Algorithm::sha256, {masterSeed, transformed}),
+            Digest::hash(Digest::Algorithm::sha512, {masterSeed, transformed, ByteView(&one, 1)})};
+}
+
+SecureBytes headerHMAC(ByteView header, ByteView baseKey) {
+    const SecureBytes key = KDBXFile::hmacBlockKey(headerBlockIndex, baseKey);
+    return Digest::hmac(Digest::Algorithm::sha256, key, {header});
+}
+
+SecureBytes blockHMAC(std::uint64_t index, ByteView data, ByteView baseKey) {
+    const SecureBytes key = KDBXFile::hmacBlockKey(index, baseKey);
+    const Bytes number = ByteTools::uint64LE(index);
+    const Bytes length = ByteTools::uint32LE(static_cast<std::uint32_t>(data.size()));
+    return Digest::hmac(Digest::Algorithm::sha256, key, {number, length, data});
+}
+
+}  // namespace
+
+const Bytes& KDBXFile::cipherIdentifier(Cipher cipher) {
+    static const Bytes chacha = *ByteTools::fromHex("d6038a2b8b6f4cb5a524339a31dbb59a");
+    static const Bytes aes = *ByteTools::fromHex("31c1f2e6bf714350be5805216afc5aff");
+    return cipher == Cipher::chacha20 ? chacha : aes;
+}
+
+void KDBXFile::appendHeaderField(Bytes& out, std::uint8_t id, ByteView data) {
+    if (data.size() > 0xFFFFFFFFu) throw VaultError::damaged();
+    out.push_back(id);
+    appendUInt32(out, static_cast<std::uint32_t>(data.size()));
+    append(out, data);
+}
+
+SecureBytes KDBXFile::hmacBlockKey(std::uint64_t index, ByteView baseKey) {
+    const Bytes number = ByteTools::uint64LE(index);
+    return Digest::hash(Digest::Algorithm::sha512, {number, baseKey});
+}
+
+Bytes KDBXFile::readHMACBlocks(ByteReader& reader, ByteView baseKey) {
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(reader.remaining(), 0)));
+    for (std::uint64_t index = 0;; ++index) {
+        const ByteView stored = reader.readView(32);
+        const std::uint32_t length = reader.readUInt32();
+        if (length & 0x80000000u) throw VaultError::damaged();
+        const ByteView data = reader.readView(length);
+        if (!ByteTools::constantTimeEquals(blockHMAC(index, data, baseKey), stored)) throw VaultError::damaged();
+        if (length == 0) return out;
+        append(out, data);
+    }
+}
+
+Bytes KDBXFile::writeHMACBlocks(ByteView data, ByteView baseKey) {
+    Bytes out;
+    out.reserve(data.size() + (data.size() / blockSize + 2) * 36);
+    std::uint64_t index = 0;
+    for (std::size_t at = 0; at < data.size(); at += blockSize, ++index) {
+        const ByteView block = data.subspan(at, std::min(blockSize, data.size() - at));
+        append(out, blockHMAC(index, block, baseKey));
+        appendUInt32(out, static_cast<std::uint32_t>(block.size()));
+        append(out, block);
+    }
+    append(out, blockHMAC(index, {}, baseKey));
+    appendUInt32(out, 0);
+    return out;
+}
+
+std::uint32_t KDBXFile::crc32(ByteView data) {
+    // zlib's table-driven CRC is the gzip CRC (reflected 0xEDB88320).
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    for (std::size_t at = 0; at < data.size();) {
+        const std::size_t n = std::min<std::size_t>(data.size() - at, 1u << 30);
+        crc = ::crc32(crc, data.data() + at, static_cast<uInt>(n));
+        at += n;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+Bytes KDBXFile::gzip(ByteView data) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw VaultError::damaged();
+    Bytes out{0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
+    const std::size_t bound = deflateBound(&z, static_cast<uLong>(data.size()));
+    out.resize(10 + bound);
+    z.next_out = out.data() + 10;
+    std::size_t left = data.size();
+    z.next_in = const_cast<Bytef*>(data.data());
+    int status = Z_OK;
+    do {
+        const uInt in = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
+        z.avail_in = in;
+        left -= in;
+        const std::size_t room = out.size() - static_cast<std::size_t>(z.next_out - out.data());
+        if (room == 0) {
+            const std::size_t used = out.size();
+            out.resize(used + 65536);
+            z.next_out = out.data() + used;
+        }
+        z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - static_cast<std::size_t>(z.next_out - out.data()), 1u << 30));
+        status = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        left += z.avail_in;
+    } while (status == Z_OK || status == Z_BUF_ERROR);
+    const std::size_t produced = static_cast<std::size_t>(z.next_out - out.data());
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) {
+        ByteTools::wipe(out);
+        throw VaultError::damaged();
+    }
+    out.resize(produced);
+    appendUInt32(out, crc32(data));
+    appendUInt32(out, static_cast<std::uint32_t>(data.size()));
+    return out;
+}
+
+Bytes KDBXFile::gunzip(ByteView data) {
+    ByteReader r(data);
+    const Bytes head = r.read(3);
+    if (head[0] != 0x1F || head[1] != 0x8B || head[2] != 8) throw VaultError::damaged();
+    const std::uint8_t flags = r.read(1)[0];
+    r.readView(6);
+    if (flags & 0x04) {
+        const ByteView n = r.readView(2);
+        r.readView(n[0] | n[1] << 8);
+    }
+    for (const std::uint8_t bit : {0x08, 0x10}) {
+        if (!(flags & bit)) continue;
+        while (r.readView(1)[0] != 0) {
+        }
+    }
+    if (flags & 0x02) r.readView(2);
+    if (r.remaining() < 8) throw VaultError::damaged();
+    const ByteView stream = r.readView(r.remaining() - 8);
+    const std::uint32_t storedCRC = r.readUInt32();
+    const std::uint32_t storedLength = r.readUInt32();
+
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) throw VaultError::damaged();
+    Bytes out;
+    WipeOnExit wipeOnFailure{out};
+    out.resize(std::min<std::size_t>(std::max<std::size_t>(stream.size() * 4, 4096), maxPayload));
+    z.next_in = const_cast<Bytef*>(stream.data());
+    std::size_t inLeft = stream.size();
+    std::size_t produced = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (produced == out.size()) {
+            if (out.size() >= maxPayload) break;
+            // Grow without leaving a copy of the plain payload behind.
+            Bytes bigger(std::min(out.size() * 2, maxPayload));
+            std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(produced), bigger.begin());
+            ByteTools::wipe(out);
+            out.swap(bigger);
+        }
+        const uInt in = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
+        const uInt room = static_cast<uInt>(std::min<std::size_t>(out.size() - produced, 1u << 30));
+        z.avail_in = in;
+        z.next_out = out.data() + produced;
+        z.avail_out = room;
+        status = inflate(&z, Z_NO_FLUSH);
+        inLeft -= in - z.avail_in;
+        produced += room - z.avail_out;
+        if (status == Z_BUF_ERROR && z.avail_out != 0) break;  // input ran out
+        if (status == Z_BUF_ERROR) status = Z_OK;
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END) throw VaultError::damaged();
+    const ByteView result(out.data(), produced);
+    if (crc32(result) != storedCRC || static_cast<std::uint32_t>(produced) != storedLength) throw VaultError::damaged();
+    Bytes exact(result.begin(), result.end());
+    return exact;
+}
+
+KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey) {
+    if (file.empty()) throw VaultError::notAVault();
+    if (file.size() < 12) throw VaultError::damaged();
+    ByteReader r(file);
+    const std::uint32_t s1 = r.readUInt32();
+    const std::uint32_t s2 = r.readUInt32();
+    if (s1 != signature1 || s2 != signature2) throw VaultError::notAVault();
+    const ByteView version = r.readView(4);
+    KDBXFile result;
+    result.minorVersion = static_cast<std::uint16_t>(version[0] | version[1] << 8);
+    const auto major = static_cast<std::uint16_t>(version[2] | version[3] << 8);
+    if (major != 4) throw VaultError::unsupportedVersion(major);
+
+    // Outer header.
+    if (r.remaining() == 0) throw VaultError::damaged();
+    std::optional<ByteView> cipherField, masterSeed, iv;
+    std::optional<std::uint32_t> compression;
+    std::optional<VariantDictionary> kdfDictionary;
+    for (;;) {
+        const std::uint8_t id = r.readView(1)[0];
+        if (r.remaining() < 4) throw VaultError::damaged();
+        const std::uint32_t length = r.readUInt32();
+        if (length > r.remaining()) throw VaultError::damaged();
+        const ByteView data = r.readView(length);
+        if (id == 0) break;
+        switch (id) {
+            case 2: cipherField = data; break;
+            case 3:
+                if (data.size() != 4) throw VaultError::damaged();
+                compression = ByteTools::readUInt32LE(data.data());
+                break;
+            case 4: masterSeed = data; break;
+            case 7: iv = data; break;
+            case 11: kdfDictionary = VariantDictionary::parse(data); break;
+            case 12: result.publicCustomData = VariantDictionary::parse(data); break;
+            default: throw VaultError::damaged();
+        }
+        if (r.remaining() == 0) throw VaultError::damaged();
+    }
+    const ByteView header = file.first(static_cast<std::size_t>(r.position()));
+    const ByteView storedHash = r.readView(32);
+    if (!ByteTools::constantTimeEquals(Digest::sha256(header), storedHash)) throw VaultError::damaged();
+
+    if (!cipherField) throw VaultError::damaged();
+    if (std::ranges::equal(*cipherField, cipherIdentifier(Cipher::chacha20)))
+        result.cipher = Cipher::chacha20;
+    else if (std::ranges::equal(*cipherField, cipherIdentifier(Cipher::aes256)))
+        result.cipher = Cipher::aes256;
+    else if (std::ranges::equal(*cipherField, twofishIdentifier()))
+        throw VaultError::unsupportedCipher("Twofish");
+    else
+        throw VaultError::unsupportedCipher(ByteTools::hexString(*cipherField));
+
+    const std::size_t ivLength = result.cipher == Cipher::chacha20 ? 12 : 16;
+    if (!masterSeed || masterSeed->size() != 32 || !iv || iv->size() != ivLength || compression.value_or(0) > 1 ||
+        !kdfDictionary)
+        throw VaultError::damaged();
+    result.compressed = compression.value_or(0) == 1;
+    result.kdf = KDF(*kdfDictionary);
+
+    SecureBytes ownTransformed;
+    if (!transformedKey) ownTransformed = result.kdf.transform(compositeKey);
+    const ByteView transformed = transformedKey ? *transformedKey : ByteView(ownTransformed);
+    const Keys keys = deriveKeys(*masterSeed, transformed);
+
+    const ByteView storedHMAC = r.readView(32);
+    if (!ByteTools::constantTimeEquals(headerHMAC(header, keys.hmacBase), storedHMAC)) throw VaultError::wrongKey();
+
+    Bytes payload = readHMACBlocks(r, keys.hmacBase);
+    WipeOnExit wipePayload{payload};
+    if (result.cipher == Cipher::chacha20) {
+        ChaCha20(keys.master, *iv, 0).applyInPlace(payload);
+    } else {
+        Bytes plain = aesCBC(Operation::decrypt, keys.master, *iv, payload);
+        payload.swap(plain);
+        ByteTools::wipe(plain);
+    }
+    if (result.compressed) {
+        Bytes unpacked = gunzip(payload);
+        ByteTools::wipe(payload);
+        payload.swap(unpacked);
+    }
+    if (payload.size() > maxPayload) throw VaultError::damaged();
+
+    // Inner header.
+    if (payload.empty()) throw VaultError::damaged();
+    ByteReader inner(payload);
+    std::optional<std::uint32_t> streamId;
+    std::optional<ByteView> streamKey;
+    for (;;) {
+        if (inner.remaining() == 0) throw VaultError::damaged();
+        const std::uint8_t id = inner.readView(1)[0];
+        const std::uint32_t length = inner.readUInt32();
+        const ByteView data = inner.readView(length);
+        if (id == 0) break;
+        switch (id) {
+            case 1:
+                if (data.size() != 4) throw VaultError::damaged();
+                streamId = ByteTools::readUInt32LE(data.data());
+                break;
+            case 2: streamKey = data; break;
+            case 3:
+                if (data.empty()) throw VaultError::damaged();
+                result.binaries.push_back({(data[0] & 1) != 0, Bytes(data.begin() + 1, data.end())});
+                break;
+            default: throw VaultError::damaged();
+        }
+    }
+    if (!streamId) throw VaultError::damaged();
+    if (*streamId == 2) throw VaultError::unsupportedCipher("Salsa20");
+    if (*streamId != 3 || !streamKey || streamKey->empty()) throw VaultError::damaged();
+    result.innerKey.assign(streamKey->begin(), streamKey->end());
+    const ByteView xml = inner.readView(inner.remaining());
+    result.xml.assign(xml.begin(), xml.end());
+    return result;
+}
+
+KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, ByteView masterSeed, ByteView iv) const {
+    Bytes header;
+    appendUInt32(header, signature1);
+    appendUInt32(header, signature2);
+    header.insert(header.end(), {0x01, 0x00, 0x04, 0x00});
+    appendHeaderField(header, 2, cipherIdentifier(cipher));
+    appendHeaderField(header, 3, ByteTools::uint32LE(compressed ? 1 : 0));
+    appendHeaderField(header, 4, masterSeed);
+    appendHeaderField(header, 7, iv);
+    appendHeaderField(header, 11, useKDF.dictionary().encoded());
+    if (publicCustomData) appendHeaderField(header, 12, publicCustomData->encoded());
+    appendHeaderField(header, 0, Bytes{0x0D, 0x0A, 0x0D, 0x0A});
+
+    Encoded result;
+    result.transformedKey = useKDF.transform(compositeKey);
+    const Keys keys = deriveKeys(masterSeed, result.transformedKey);
+
+    std::size_t size = 5 + 4 + 5 + innerKey.size() + 5 + xml.size();
+    for (const Binary& b : binaries) size += 6 + b.data.size();
+    Bytes plain;
+    WipeOnExit wipePlain{plain};
+    plain.reserve(size);
+    appendHeaderField(plain, 1, ByteTools::uint32LE(3));
+    appendHeaderField(plain, 2, innerKey);
+    for (const Binary& b : binaries) {
+        if (b.data.size() >= 0xFFFFFFFFu) throw VaultError::damaged();
+        plain.push_back(3);
+        appendUInt32(plain, static_cast<std::uint32_t>(b.data.size() + 1));
+        plain.push_back(b.isProtected ? 1 : 0);
+        append(plain, b.data);
+    }
+    appendHeaderField(plain, 0, {});
+    append(plain, xml);
+
+    if (compressed) {
+        Bytes packed = gzip(plain);
+        ByteTools::wipe(plain);
+        plain.swap(packed);
+    }
+    Bytes encrypted;
+    if (cipher == Cipher::aes256) {
+        encrypted = aesCBC(Operation::encrypt, keys.master, iv, plain);
+    } else {
+        ChaCha20(keys.master, iv, 0).applyInPlace(plain);
+        encrypted.swap(plain);
+    }
+
+    Bytes& out = result.file;
+    out.reserve(header.size() + 64 + encrypted.size() + (encrypted.size() / blockSize + 2) * 36);
+    append(out, header);
+    append(out, Digest::sha256(header));
+    append(out, headerHMAC(header, keys.hmacBase));
+    append(out, writeHMACBlocks(encrypted, keys.hmacBase));
+    return result;
+}
+
+KDBXFile::Encoded KDBXFile::write(ByteView compositeKey) const {
+    KDF fresh = kdf;
+    if (fresh.argon2())
+        std::get<Argon2Params>(fresh.parameters).salt = SecureRandom::bytes(32);
+    else
+        std::get<KDF::AES>(fresh.parameters).seed = SecureRandom::bytes(32);
+    const Bytes masterSeed = SecureRandom::bytes(32);
+    const Bytes iv = SecureRandom::bytes(cipher == Cipher::aes256 ? 16 : 12);
+    return serialize(compositeKey, fresh, masterSeed, iv);
+}
+
+Bytes KDBXFile::encodeForExport(ByteView compositeKey) const { return write(compositeKey).file; }

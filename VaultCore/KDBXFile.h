@@ -1,9 +1,70 @@
 #pragma once
-// One KDBX 4 file.
+// One KDBX 4 file: the outer header with cipher and key derivation, the
+// header hash and HMAC, the HMAC block stream, and the decrypted payload's
+// inner header (inner stream key, attachments) followed by the XML.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "VaultCore/ByteReader.h"
 #include "VaultCore/Bytes.h"
+#include "VaultCore/KDF.h"
+#include "VaultCore/VariantDictionary.h"
 
 struct KDBXFile {
     enum class Operation { encrypt, decrypt };
+    enum class Cipher { chacha20, aes256 };
+
+    struct Binary {
+        bool isProtected = false;
+        Bytes data;
+        bool operator==(const Binary&) const = default;
+    };
+
+    // The file and the transformed key the writer derived for it.
+    struct Encoded {
+        Bytes file;
+        SecureBytes transformedKey;
+    };
+
+    // Any minor version is read; 1 is always written.
+    std::uint16_t minorVersion = 1;
+    Cipher cipher = Cipher::chacha20;
+    bool compressed = true;
+    KDF kdf{KDF::AES{}};
+    std::optional<VariantDictionary> publicCustomData;
+    std::vector<Binary> binaries;
+    // Key of the inner random stream (ChaCha20).
+    SecureBytes innerKey;
+    Bytes xml;
+
+    static constexpr std::uint32_t signature1 = 0x9AA2D903;
+    static constexpr std::uint32_t signature2 = 0xB54BFB67;
+    static constexpr std::size_t blockSize = 1'048'576;
+    // A payload that unpacks to more than this is refused as damage.
+    static constexpr std::size_t maxPayload = std::size_t{1} << 30;
+
+    // Verifies and decrypts a whole file. With a transformed key no key
+    // derivation runs (reading back what write returned).
+    static KDBXFile read(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey = std::nullopt);
+    // Fresh KDF salt or seed, master seed and IV from the secure random source.
+    Encoded write(ByteView compositeKey) const;
+    Bytes encodeForExport(ByteView compositeKey) const;
+    // Exactly these values; the record's own kdf is not used.
+    Encoded serialize(ByteView compositeKey, const KDF& kdf, ByteView masterSeed, ByteView iv) const;
+
+    static SecureBytes hmacBlockKey(std::uint64_t index, ByteView baseKey);
+    static Bytes readHMACBlocks(ByteReader& reader, ByteView baseKey);
+    static Bytes writeHMACBlocks(ByteView data, ByteView baseKey);
+
+    // One gzip member around a raw DEFLATE stream.
+    static Bytes gzip(ByteView data);
+    static Bytes gunzip(ByteView data);
+    static std::uint32_t crc32(ByteView data);
+
+    // Id byte, UInt32 length, data.
+    static void appendHeaderField(Bytes& out, std::uint8_t id, ByteView data);
+    static const Bytes& cipherIdentifier(Cipher cipher);
 
     // AES-256-CBC with PKCS#7 padding: key 32 bytes, IV 16 bytes. Any
     // failure, a bad padding after decryption included, is VaultError::damaged.

@@ -60,6 +60,44 @@ char32_t nextScalar(std::string_view t, std::size_t& pos) {
 
 utf8proc_category_t category(char32_t c) { return utf8proc_category(static_cast<utf8proc_int32_t>(c)); }
 
+// Length of the well-formed sequence at pos, or the negative length of its
+// maximal ill-formed subpart.
+int sequenceLength(std::string_view t, std::size_t pos) {
+    const auto b0 = static_cast<std::uint8_t>(t[pos]);
+    if (b0 < 0x80) return 1;
+    int length;
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0) low = 0xA0;
+        if (b0 == 0xED) high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0) low = 0x90;
+        if (b0 == 0xF4) high = 0x8F;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (pos + i >= t.size()) return -i;
+        const auto b = static_cast<std::uint8_t>(t[pos + i]);
+        if (b < low || b > high) return -i;
+        low = 0x80, high = 0xBF;
+    }
+    return length;
+}
+
+bool xmlAllowed(std::string_view t, std::size_t pos, int length) {
+    const auto b0 = static_cast<std::uint8_t>(t[pos]);
+    if (length == 1) return b0 >= 0x20 || b0 == 0x09 || b0 == 0x0A || b0 == 0x0D;
+    // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
+    if (length == 3 && b0 == 0xEF && static_cast<std::uint8_t>(t[pos + 1]) == 0xBF)
+        return static_cast<std::uint8_t>(t[pos + 2]) < 0xBE;
+    return true;
+}
+
 }  // namespace
 
 namespace VaultText {
@@ -159,6 +197,52 @@ std::string nfc(std::string_view text) {
     if (length < 0) return std::string(text);
     std::string out(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
     std::free(mapped);
+    return out;
+}
+
+std::string repaired(std::string_view text) {
+    if (isValidUTF8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const int n = sequenceLength(text, pos);
+        if (n > 0) {
+            out.append(text.substr(pos, static_cast<std::size_t>(n)));
+            pos += static_cast<std::size_t>(n);
+        } else {
+            out.append("\xEF\xBF\xBD");
+            pos += static_cast<std::size_t>(-n);
+        }
+    }
+    return out;
+}
+
+bool isXMLClean(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const int n = sequenceLength(text, pos);
+        if (n < 0 || !xmlAllowed(text, pos, n)) return false;
+        pos += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string xmlCleaned(std::string_view text) {
+    if (isXMLClean(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const int n = sequenceLength(text, pos);
+        if (n < 0) {
+            out.append("\xEF\xBF\xBD");
+            pos += static_cast<std::size_t>(-n);
+            continue;
+        }
+        if (xmlAllowed(text, pos, n)) out.append(text.substr(pos, static_cast<std::size_t>(n)));
+        pos += static_cast<std::size_t>(n);
+    }
     return out;
 }
 

@@ -35,4 +35,12 @@ std::string_view trimmed(std::string_view text);
 // Without any white space or line break wherever it stands.
 std::string withoutWhitespace(std::string_view text);
 
+// Ill-formed sequences replaced by U+FFFD, one per maximal ill-formed subpart
+// (the practice Unicode recommends, as most decoders do).
+std::string repaired(std::string_view text);
+// Only what XML 1.0 can hold: repaired, then every character below U+0020
+// other than tab, line feed and carriage return, and U+FFFE and U+FFFF dropped.
+std::string xmlCleaned(std::string_view text);
+bool isXMLClean(std::string_view text);
+
 }  // namespace VaultText

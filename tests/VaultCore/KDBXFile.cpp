@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "VaultCore/ChaCha20.h"
+#include "VaultCore/Digest.h"
 #include "VaultCore/KDBXFile.h"
 #include "VaultCore/VaultError.h"
 
@@ -59,4 +63,355 @@ TEST(KDBXFile, AesCbcFehler) {
     Bytes andererSchluessel = nistSchluessel;
     andererSchluessel[0] ^= 1;
     erwarteBeschaedigt(Op::decrypt, andererSchluessel, nistIV, geheim);
+}
+
+namespace {
+
+using Cipher = KDBXFile::Cipher;
+
+const Bytes schluessel(32, 7);
+
+KDF billig() { return KDF(KDF::AES{Bytes(32, 3), 10}); }
+
+KDBXFile probe(Cipher cipher, bool compressed) {
+    KDBXFile f;
+    f.cipher = cipher;
+    f.compressed = compressed;
+    f.kdf = billig();
+    VariantDictionary pcd;
+    pcd.set("Programm", VariantDictionary::Value::string("Test"));
+    f.publicCustomData = pcd;
+    f.binaries = {{false, {'a', 'b', 'c'}}, {true, {'x', 'y', 'z'}}, {false, {}}};
+    f.innerKey.assign(64, 0x33);
+    const std::string xml = "<KeePassFile><Meta/></KeePassFile>";
+    f.xml.assign(xml.begin(), xml.end());
+    return f;
+}
+
+VaultError fehler(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VaultError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "kein Fehler";
+    return VaultError::notAVault();
+}
+
+VaultError lesefehler(const Bytes& datei, ByteView key = schluessel) {
+    return fehler([&] { KDBXFile::read(datei, key); });
+}
+
+// The outer header taken apart, so that a test can change fields and seal
+// the header with a correct hash again.
+struct Kopf {
+    Bytes fest;
+    std::vector<std::pair<std::uint8_t, Bytes>> felder;
+    Bytes rest;
+
+    explicit Kopf(const Bytes& datei) {
+        ByteReader r(datei);
+        fest = r.read(12);
+        for (;;) {
+            const std::uint8_t id = r.read(1)[0];
+            felder.emplace_back(id, r.read(r.readUInt32()));
+            if (id == 0) break;
+        }
+        r.read(32);
+        rest = r.read(r.remaining());
+    }
+    Bytes& feld(std::uint8_t id) {
+        for (auto& [i, d] : felder)
+            if (i == id) return d;
+        throw std::runtime_error("kein Feld");
+    }
+    // With the HMAC base key, the header HMAC is made anew as well.
+    Bytes datei(std::optional<ByteView> basis = std::nullopt) const {
+        Bytes kopf = fest;
+        for (const auto& [id, d] : felder) KDBXFile::appendHeaderField(kopf, id, d);
+        Bytes out = kopf;
+        const SecureBytes hash = Digest::sha256(kopf);
+        out.insert(out.end(), hash.begin(), hash.end());
+        Bytes hinten = rest;
+        if (basis) {
+            const SecureBytes mac = Digest::hmac(Digest::Algorithm::sha256,
+                                                 KDBXFile::hmacBlockKey(0xFFFFFFFFFFFFFFFFull, *basis), {kopf});
+            std::copy(mac.begin(), mac.end(), hinten.begin());
+        }
+        out.insert(out.end(), hinten.begin(), hinten.end());
+        return out;
+    }
+};
+
+// A file around any inner payload (not compressed): header and keys as the
+// writer makes them, the block stream built here.
+Bytes mitInnerem(Cipher cipher, const Bytes& inner) {
+    const Bytes seed(32, 0x11);
+    const Bytes iv(cipher == Cipher::chacha20 ? 12 : 16, 0x22);
+    KDBXFile f = probe(cipher, false);
+    const KDBXFile::Encoded e = f.serialize(schluessel, f.kdf, seed, iv);
+    const SecureBytes master = Digest::hash(Digest::Algorithm::sha256, {seed, e.transformedKey});
+    const std::uint8_t eins = 1;
+    const SecureBytes basis = Digest::hash(Digest::Algorithm::sha512, {seed, e.transformedKey, ByteView(&eins, 1)});
+    Bytes geheim = cipher == Cipher::chacha20 ? ChaCha20(master, iv, 0).apply(inner)
+                                              : KDBXFile::aesCBC(Op::encrypt, master, iv, inner);
+    Kopf k(e.file);
+    k.rest.resize(32);  // the header HMAC stays
+    const Bytes bloecke = KDBXFile::writeHMACBlocks(geheim, basis);
+    k.rest.insert(k.rest.end(), bloecke.begin(), bloecke.end());
+    return k.datei();
+}
+
+Bytes feld(std::uint8_t id, const Bytes& daten) {
+    Bytes out;
+    KDBXFile::appendHeaderField(out, id, daten);
+    return out;
+}
+
+Bytes verbinden(std::initializer_list<Bytes> teile) {
+    Bytes out;
+    for (const Bytes& t : teile) out.insert(out.end(), t.begin(), t.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(KDBXFile, SchreibenUndLesen) {
+    for (const Cipher cipher : {Cipher::chacha20, Cipher::aes256}) {
+        for (const bool compressed : {false, true}) {
+            const KDBXFile f = probe(cipher, compressed);
+            const KDBXFile::Encoded e = f.write(schluessel);
+            EXPECT_EQ(hexString(ByteView(e.file).first(12)), "03d9a29a67fb4bb501000400");
+            EXPECT_EQ(e.transformedKey.size(), 32u);
+
+            const KDBXFile r = KDBXFile::read(e.file, schluessel);
+            EXPECT_EQ(r.minorVersion, 1);
+            EXPECT_EQ(r.cipher, cipher);
+            EXPECT_EQ(r.compressed, compressed);
+            EXPECT_EQ(r.publicCustomData, f.publicCustomData);
+            EXPECT_EQ(r.binaries, f.binaries);
+            EXPECT_EQ(r.innerKey, f.innerKey);
+            EXPECT_EQ(r.xml, f.xml);
+            ASSERT_TRUE(r.kdf.aes());
+            EXPECT_EQ(r.kdf.aes()->rounds, 10u);
+            EXPECT_NE(r.kdf.aes()->seed, f.kdf.aes()->seed);
+            // With the transformed key no derivation runs, and the result is the same.
+            EXPECT_EQ(KDBXFile::read(e.file, Bytes(32, 0), ByteView(e.transformedKey)).xml, f.xml);
+
+            Kopf k(e.file);
+            EXPECT_EQ(k.feld(3), ByteTools::uint32LE(compressed ? 1 : 0));
+            EXPECT_EQ(k.feld(7).size(), cipher == Cipher::chacha20 ? 12u : 16u);
+            std::vector<std::uint8_t> ids;
+            for (const auto& [id, d] : k.felder) ids.push_back(id);
+            EXPECT_EQ(ids, (std::vector<std::uint8_t>{2, 3, 4, 7, 11, 12, 0}));
+            EXPECT_EQ(k.feld(0), (Bytes{0x0D, 0x0A, 0x0D, 0x0A}));
+
+            // A second write draws new seed, IV and KDF seed.
+            Kopf k2(f.write(schluessel).file);
+            EXPECT_NE(k.feld(4), k2.feld(4));
+            EXPECT_NE(k.feld(7), k2.feld(7));
+            EXPECT_NE(k.feld(11), k2.feld(11));
+            EXPECT_NE(k.rest, k2.rest);
+        }
+    }
+    // Argon2d is written and read the same way.
+    KDBXFile a = probe(Cipher::aes256, true);
+    a.kdf = KDF(Argon2Params{Argon2Params::Variant::d, 0x13, Bytes(32, 1), 64, 1, 1, {}, {}});
+    const KDBXFile r = KDBXFile::read(a.write(schluessel).file, schluessel);
+    ASSERT_TRUE(r.kdf.argon2());
+    EXPECT_EQ(r.kdf.argon2()->variant, Argon2Params::Variant::d);
+    EXPECT_EQ(r.kdf.argon2()->memoryKiB, 64u);
+    EXPECT_NE(r.kdf.argon2()->salt, Bytes(32, 1));
+}
+
+TEST(KDBXFile, GepackteNutzlastBeginntMitGzip) {
+    const Bytes seed(32, 5), iv(12, 6);
+    const KDBXFile f = probe(Cipher::chacha20, true);
+    const KDBXFile::Encoded e = f.serialize(schluessel, f.kdf, seed, iv);
+    const SecureBytes master = Digest::hash(Digest::Algorithm::sha256, {seed, e.transformedKey});
+    const std::uint8_t eins = 1;
+    const SecureBytes basis = Digest::hash(Digest::Algorithm::sha512, {seed, e.transformedKey, ByteView(&eins, 1)});
+    Kopf k(e.file);
+    ByteReader r(k.rest);
+    r.read(32);
+    const Bytes klar = ChaCha20(master, iv, 0).apply(KDBXFile::readHMACBlocks(r, basis));
+    EXPECT_EQ(hexString(ByteView(klar).first(10)), "1f8b08000000000000ff");
+    EXPECT_EQ(KDBXFile::gunzip(klar).size(), 5 + 4 + 5 + 64 + 3 * 5 + 4 + 4 + 1 + 5 + f.xml.size());
+}
+
+TEST(KDBXFile, Lesefehler) {
+    const Bytes gut = probe(Cipher::chacha20, true).write(schluessel).file;
+    auto geaendert = [&](const std::function<void(Kopf&)>& aendern) {
+        Kopf k(gut);
+        aendern(k);
+        return k.datei();
+    };
+    auto kopfMitFeld = [&](std::uint8_t id, Bytes daten) {
+        return geaendert([&](Kopf& k) { k.felder.insert(k.felder.begin() + 1, {id, std::move(daten)}); });
+    };
+    Bytes ersteBitAnders = gut;
+    ersteBitAnders[0] ^= 0x01;
+    Bytes version3 = gut;
+    version3[10] = 3;
+    Bytes kopfGekippt = gut;
+    kopfGekippt[40] ^= 0x01;
+    Bytes blockGekippt = gut;
+    blockGekippt[blockGekippt.size() - 40] ^= 0x01;
+    Bytes abgeschnitten = gut;
+    abgeschnitten.resize(gut.size() - 37);
+
+    struct Fall {
+        const char* was;
+        Bytes datei;
+        VaultError fehler;
+    };
+    const Fall faelle[] = {
+        {"leer", {}, VaultError::notAVault()},
+        {"11 Bytes", Bytes(gut.begin(), gut.begin() + 11), VaultError::damaged()},
+        {"nur feste Bytes", Bytes(gut.begin(), gut.begin() + 12), VaultError::damaged()},
+        {"Signatur", ersteBitAnders, VaultError::notAVault()},
+        {"KDBX 3", version3, VaultError::unsupportedVersion(3)},
+        {"Feld 5", kopfMitFeld(5, Bytes(4, 0)), VaultError::damaged()},
+        {"Feld 8", kopfMitFeld(8, Bytes(4, 0)), VaultError::damaged()},
+        {"Packfeld 2 Bytes", geaendert([](Kopf& k) { k.feld(3) = Bytes{1, 0}; }), VaultError::damaged()},
+        {"Packwert 2", geaendert([](Kopf& k) { k.feld(3) = ByteTools::uint32LE(2); }), VaultError::damaged()},
+        {"Twofish", geaendert([](Kopf& k) { k.feld(2) = *fromHex("ad68f29f576f4bb9a36ad47af965346c"); }),
+         VaultError::unsupportedCipher("Twofish")},
+        {"unbekannt", geaendert([](Kopf& k) { k.feld(2) = *fromHex("00112233445566778899aabbccddeeff"); }),
+         VaultError::unsupportedCipher("00112233445566778899aabbccddeeff")},
+        {"Chiffre kurz", geaendert([](Kopf& k) { k.feld(2).pop_back(); }), VaultError::unsupportedCipher("d6038a2b8b6f4cb5a524339a31dbb5")},
+        {"ohne Chiffre", geaendert([](Kopf& k) { k.felder.erase(k.felder.begin()); }), VaultError::damaged()},
+        {"Saat kurz", geaendert([](Kopf& k) { k.feld(4).pop_back(); }), VaultError::damaged()},
+        {"IV für AES", geaendert([](Kopf& k) { k.feld(7).resize(16); }), VaultError::damaged()},
+        {"KDF unbekannt", geaendert([](Kopf& k) { k.feld(11) = VariantDictionary{}.encoded(); }), VaultError::unsupportedKdf()},
+        {"KDF kaputt", geaendert([](Kopf& k) { k.feld(11) = Bytes{0, 1}; }), VaultError::damaged()},
+        {"Kopf ohne neuen Hash", kopfGekippt, VaultError::damaged()},
+        {"Block gekippt", blockGekippt, VaultError::damaged()},
+        {"abgeschnitten", abgeschnitten, VaultError::damaged()},
+        {"Ende nach Feld", Bytes(gut.begin(), gut.begin() + 12 + 5 + 16), VaultError::damaged()},
+    };
+    for (const Fall& f : faelle) EXPECT_EQ(lesefehler(f.datei), f.fehler) << f.was;
+
+    EXPECT_EQ(lesefehler(gut, Bytes(32, 8)), VaultError::wrongKey());
+
+    // A later field of the same id replaces the earlier one.
+    const Bytes seed(32, 5), iv(12, 6);
+    const KDBXFile f = probe(Cipher::chacha20, true);
+    const KDBXFile::Encoded e = f.serialize(schluessel, f.kdf, seed, iv);
+    const std::uint8_t eins = 1;
+    const SecureBytes basis = Digest::hash(Digest::Algorithm::sha512, {seed, e.transformedKey, ByteView(&eins, 1)});
+    Kopf vorn(e.file);
+    vorn.felder.insert(vorn.felder.begin(), {4, Bytes(32, 0)});
+    EXPECT_EQ(KDBXFile::read(vorn.datei(basis), schluessel).xml, f.xml);
+    Kopf hinten(e.file);
+    hinten.felder.insert(hinten.felder.end() - 1, {4, Bytes(32, 0)});
+    EXPECT_EQ(lesefehler(hinten.datei(basis)), VaultError::wrongKey());
+    Bytes mitAnhang = gut;
+    mitAnhang.insert(mitAnhang.end(), {1, 2, 3});
+    EXPECT_EQ(KDBXFile::read(mitAnhang, schluessel).xml, probe(Cipher::chacha20, true).xml);
+}
+
+TEST(KDBXFile, InnererKopf) {
+    const Bytes strom3 = feld(1, ByteTools::uint32LE(3));
+    const Bytes key = feld(2, Bytes(64, 9));
+    const Bytes ende = feld(0, {});
+    const Bytes xml{'<', 'x', '/', '>'};
+    struct Fall {
+        const char* was;
+        Bytes inneres;
+        std::optional<VaultError> fehler;
+    };
+    const Fall faelle[] = {
+        {"gut", verbinden({strom3, key, feld(3, {3, 'a'}), ende, xml}), std::nullopt},
+        {"Salsa20", verbinden({feld(1, ByteTools::uint32LE(2)), key, ende, xml}), VaultError::unsupportedCipher("Salsa20")},
+        {"Strom 1", verbinden({feld(1, ByteTools::uint32LE(1)), key, ende, xml}), VaultError::damaged()},
+        {"ohne Strom", verbinden({key, ende, xml}), VaultError::damaged()},
+        {"Strom kurz", verbinden({feld(1, {3, 0}), key, ende, xml}), VaultError::damaged()},
+        {"ohne Schlüssel", verbinden({strom3, ende, xml}), VaultError::damaged()},
+        {"leerer Schlüssel", verbinden({strom3, feld(2, {}), ende, xml}), VaultError::damaged()},
+        {"Anhang leer", verbinden({strom3, key, feld(3, {}), ende, xml}), VaultError::damaged()},
+        {"Feld 4", verbinden({strom3, key, feld(4, {1}), ende, xml}), VaultError::damaged()},
+        {"ohne Ende", verbinden({strom3, key}), VaultError::damaged()},
+        {"Länge zu groß", verbinden({strom3, key, Bytes{0, 9, 0, 0, 0}}), VaultError::damaged()},
+        {"leer", {}, VaultError::damaged()},
+    };
+    for (const Cipher cipher : {Cipher::chacha20, Cipher::aes256}) {
+        for (const Fall& f : faelle) {
+            const Bytes datei = mitInnerem(cipher, f.inneres);
+            if (f.fehler) {
+                EXPECT_EQ(lesefehler(datei), *f.fehler) << f.was;
+                continue;
+            }
+            const KDBXFile r = KDBXFile::read(datei, schluessel);
+            EXPECT_EQ(r.xml, xml);
+            EXPECT_EQ(r.innerKey, SecureBytes(64, 9));
+            // Flag bit 0 alone marks a protected attachment.
+            EXPECT_EQ(r.binaries, (std::vector<KDBXFile::Binary>{{true, {'a'}}}));
+        }
+    }
+}
+
+TEST(KDBXFile, Bloecke) {
+    const Bytes basis(64, 0x44);
+    const Bytes leer = KDBXFile::writeHMACBlocks({}, basis);
+    ASSERT_EQ(leer.size(), 36u);
+    EXPECT_EQ(hexString(ByteView(leer).first(32)),
+              hexString(Digest::hmac(Digest::Algorithm::sha256, KDBXFile::hmacBlockKey(0, basis),
+                                     {ByteTools::uint64LE(0), ByteTools::uint32LE(0)})));
+
+    Bytes daten(KDBXFile::blockSize);
+    for (std::size_t i = 0; i < daten.size(); ++i) daten[i] = static_cast<std::uint8_t>(i * 7);
+    const Bytes strom = KDBXFile::writeHMACBlocks(daten, basis);
+    ASSERT_EQ(strom.size(), 36 + daten.size() + 36);
+    EXPECT_EQ(ByteTools::readUInt32LE(strom.data() + 32), KDBXFile::blockSize);
+    EXPECT_EQ(ByteTools::readUInt32LE(strom.data() + 36 + daten.size() + 32), 0u);
+    EXPECT_EQ(hexString(ByteView(strom).subspan(36 + daten.size(), 32)),
+              hexString(Digest::hmac(Digest::Algorithm::sha256, KDBXFile::hmacBlockKey(1, basis),
+                                     {ByteTools::uint64LE(1), ByteTools::uint32LE(0)})));
+    ByteReader r(strom);
+    EXPECT_EQ(KDBXFile::readHMACBlocks(r, basis), daten);
+    EXPECT_EQ(r.remaining(), 0);
+
+    Bytes hochBit = leer;
+    hochBit[35] = 0x80;
+    ByteReader r2(hochBit);
+    EXPECT_EQ(fehler([&] { KDBXFile::readHMACBlocks(r2, basis); }), VaultError::damaged());
+}
+
+TEST(KDBXFile, Gzip) {
+    EXPECT_EQ(KDBXFile::crc32(ByteTools::view("123456789")), 0xCBF43926u);
+    EXPECT_EQ(KDBXFile::crc32({}), 0u);
+
+    const std::string text = "Gepackter Inhalt, Gepackter Inhalt, Gepackter Inhalt";
+    const Bytes klar(text.begin(), text.end());
+    const Bytes gepackt = KDBXFile::gzip(klar);
+    EXPECT_EQ(hexString(ByteView(gepackt).first(10)), "1f8b08000000000000ff");
+    EXPECT_EQ(KDBXFile::gunzip(gepackt), klar);
+    EXPECT_EQ(KDBXFile::gunzip(KDBXFile::gzip({})), Bytes{});
+
+    // Optional header parts: extra field, name, comment, header CRC.
+    auto mitKopf = [&](std::uint8_t flags, const Bytes& zusatz) {
+        Bytes g(gepackt.begin(), gepackt.begin() + 10);
+        g[3] = flags;
+        g.insert(g.end(), zusatz.begin(), zusatz.end());
+        g.insert(g.end(), gepackt.begin() + 10, gepackt.end());
+        return g;
+    };
+    EXPECT_EQ(KDBXFile::gunzip(mitKopf(0x1E, {2, 0, 'x', 'y', 'n', 'a', 'm', 0, 'k', 0, 0xAB, 0xCD})), klar);
+    EXPECT_EQ(KDBXFile::gunzip(mitKopf(0x08, {'n', 'a', 'm', 0})), klar);
+
+    Bytes falscheLaenge = gepackt;
+    falscheLaenge.back() ^= 1;
+    Bytes falscheCRC = gepackt;
+    falscheCRC[falscheCRC.size() - 8] ^= 1;
+    Bytes falscheMethode = gepackt;
+    falscheMethode[2] = 7;
+    Bytes kaputt = gepackt;
+    kaputt[12] ^= 0xFF;
+    Bytes nameOhneEnde(gepackt.begin(), gepackt.begin() + 10);
+    nameOhneEnde[3] = 0x08;
+    nameOhneEnde.insert(nameOhneEnde.end(), {'n', 'a', 'm', 'e'});
+    for (const Bytes& b : {falscheLaenge, falscheCRC, falscheMethode, kaputt, nameOhneEnde, Bytes{0x1f, 0x8b},
+                           Bytes(gepackt.begin(), gepackt.end() - 9)})
+        EXPECT_EQ(fehler([&] { KDBXFile::gunzip(b); }), VaultError::damaged()) << hexString(b);
 }

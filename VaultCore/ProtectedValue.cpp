@@ -1,0 +1,115 @@
+#include "VaultCore/ProtectedValue.h"
+
+#include <openssl/evp.h>
+
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "VaultCore/SecureRandom.h"
+#include "VaultCore/VaultError.h"
+#include "VaultCore/VaultText.h"
+
+namespace {
+
+constexpr std::size_t nonceSize = 12;
+constexpr std::size_t tagSize = 16;
+
+using Key = std::shared_ptr<const SecureBytes>;
+
+std::mutex keyMutex;
+Key currentKey;
+
+Key freshKey() {
+    auto key = std::make_shared<SecureBytes>(32);
+    SecureRandom::fill(*key);
+    return key;
+}
+
+// Readers take a reference to the whole key under the lock, so they see the
+// old or the new key, never a mix.
+Key sessionKey() {
+    std::lock_guard lock(keyMutex);
+    if (!currentKey) currentKey = freshKey();
+    return currentKey;
+}
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+
+// One context per thread, reset for every use: trees hold thousands of values.
+EVP_CIPHER_CTX* context() {
+    thread_local std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) throw VaultError::damaged();
+    EVP_CIPHER_CTX_reset(ctx.get());
+    return ctx.get();
+}
+
+Bytes seal(ByteView plain) {
+    if (plain.size() > static_cast<std::size_t>(INT_MAX)) throw VaultError::damaged();
+    const Key key = sessionKey();
+    Bytes box(nonceSize + plain.size() + tagSize);
+    SecureRandom::fill(std::span(box).first(nonceSize));
+    EVP_CIPHER_CTX* ctx = context();
+    int length = 0;
+    const bool ok =
+        EVP_EncryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, key->data(), box.data()) == 1 &&
+        EVP_EncryptUpdate(ctx, box.data() + nonceSize, &length, plain.data(), static_cast<int>(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx, box.data() + nonceSize + length, &length) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, tagSize, box.data() + nonceSize + plain.size()) == 1;
+    // Only an allocation failure inside OpenSSL gets here.
+    if (!ok) throw VaultError::damaged();
+    return box;
+}
+
+std::optional<SecureBytes> open(const Bytes& box) {
+    if (box.size() < nonceSize + tagSize) return std::nullopt;
+    const std::size_t n = box.size() - nonceSize - tagSize;
+    if (n > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    const Key key = sessionKey();
+    SecureBytes plain(n);
+    EVP_CIPHER_CTX* ctx = context();
+    int length = 0;
+    const bool ok =
+        EVP_DecryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, key->data(), box.data()) == 1 &&
+        EVP_DecryptUpdate(ctx, plain.data(), &length, box.data() + nonceSize, static_cast<int>(n)) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, tagSize, const_cast<std::uint8_t*>(box.data() + nonceSize + n)) == 1 &&
+        EVP_DecryptFinal_ex(ctx, plain.data() + length, &length) == 1;
+    if (!ok) return std::nullopt;
+    return plain;
+}
+
+}  // namespace
+
+ProtectedValue::ProtectedValue(std::string_view text) : box(seal(ByteTools::view(text))) {}
+ProtectedValue::ProtectedValue(ByteView bytes) : box(seal(bytes)) {}
+
+SecureBytes ProtectedValue::bytes() const {
+    auto plain = open(box);
+    return plain ? std::move(*plain) : SecureBytes{};
+}
+
+SecureBytes ProtectedValue::requireBytes() const {
+    auto plain = open(box);
+    if (!plain) throw VaultError::locked();
+    return std::move(*plain);
+}
+
+std::string ProtectedValue::string() const {
+    const SecureBytes plain = bytes();
+    return VaultText::repaired(ByteTools::text(plain));
+}
+
+bool ProtectedValue::sameBytes(const ProtectedValue& other) const {
+    const SecureBytes a = bytes();
+    const SecureBytes b = other.bytes();
+    return ByteTools::constantTimeEquals(a, b);
+}
+
+void ProtectedValue::SessionKey::renew() {
+    Key key = freshKey();
+    std::lock_guard lock(keyMutex);
+    currentKey = std::move(key);
+}

@@ -1,0 +1,248 @@
+#include "VaultCore/Vault.h"
+
+#include "VaultCore/Envelope.h"
+#include "VaultCore/KDBXTime.h"
+#include "VaultCore/SecureRandom.h"
+#include "VaultCore/VaultError.h"
+#include "VaultCore/VaultText.h"
+#include "VaultCore/XMLTreeReader.h"
+
+#include <algorithm>
+
+namespace {
+
+struct ProtectionText {
+    Vault::Protection protection;
+    std::string_view raw;
+    std::string_view title;
+};
+
+constexpr ProtectionText protectionTexts[] = {
+    {Vault::Protection::both, "both", "Beide: ChaCha20 + AES-256"},
+    {Vault::Protection::chacha20, "chacha20", "Nur ChaCha20"},
+    {Vault::Protection::aes256, "aes256", "Nur AES-256"},
+};
+
+bool lowerEquals(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string_view Vault::rawValue(Protection p) {
+    for (const auto& t : protectionTexts)
+        if (t.protection == p) return t.raw;
+    return {};
+}
+
+std::string_view Vault::title(Protection p) {
+    for (const auto& t : protectionTexts)
+        if (t.protection == p) return t.title;
+    return {};
+}
+
+std::optional<Vault::Protection> Vault::protectionFromRawValue(std::string_view raw) {
+    for (const auto& t : protectionTexts)
+        if (t.raw == raw) return t.protection;
+    return std::nullopt;
+}
+
+Vault Vault::create(std::string_view name, KDF kdf, std::chrono::system_clock::time_point now) {
+    Vault v(std::move(kdf));
+    const std::string t = KDBXTime::encode(now);
+    auto meta = XMLNode::make(
+        "Meta", {}, {},
+        {XMLNode::make("Generator", {}, "Tiloma"), XMLNode::make("DatabaseName", {}, std::string(name)),
+         XMLNode::make("DatabaseNameChanged", {}, t), XMLNode::make("SettingsChanged", {}, t),
+         XMLNode::make("MaintenanceHistoryDays", {}, "365"), XMLNode::make("RecycleBinEnabled", {}, "True"),
+         XMLNode::make("RecycleBinUUID", {}, KDBXUUID::zero()), XMLNode::make("RecycleBinChanged", {}, t),
+         XMLNode::make("HistoryMaxItems", {}, "10"), XMLNode::make("HistoryMaxSize", {}, "6291456")});
+    auto rootElement = XMLNode::make("Root", {}, {}, {VaultGroup::makeNode(name, now), XMLNode::make("DeletedObjects")});
+    v.root = XMLNode::make("KeePassFile", {}, {}, {std::move(meta), std::move(rootElement)});
+    return v;
+}
+
+Vault Vault::open(ByteView file, const CompositeKey& key) {
+    const bool wrapped = Envelope::isEnvelope(file);
+    if (!wrapped) {
+        Vault v = fromKDBX(file, key);
+        v.envelope = false;
+        return v;
+    }
+    Bytes inner = Envelope::open(file, key.bytes);
+    struct Wipe {
+        Bytes& b;
+        ~Wipe() { ByteTools::wipe(b); }
+    } wipe{inner};
+    Vault v = fromKDBX(inner, key);
+    v.envelope = true;
+    return v;
+}
+
+Vault Vault::fromKDBX(ByteView file, const CompositeKey& key) {
+    KDBXFile record = KDBXFile::read(file, key.bytes);
+    XMLNodePtr tree = XMLTreeReader::parse(record.xml, record.innerKey);
+    ByteTools::wipe(record.xml);
+    const XMLNodePtr rootElement = tree->name == "KeePassFile" ? tree->child("Root") : nullptr;
+    if (!rootElement || !rootElement->child("Group")) throw VaultError::badXML("KeePassFile/Root/Group fehlt");
+    return fromFile(record, std::move(tree));
+}
+
+Vault Vault::fromFile(const KDBXFile& record, XMLNodePtr root) {
+    Vault v(record.kdf);
+    v.cipher = record.cipher;
+    v.envelope = true;
+    v.compressed = record.compressed;
+    v.publicCustomData = record.publicCustomData;
+    v.binaries = record.binaries;
+    v.root = std::move(root);
+    return v;
+}
+
+KDBXFile Vault::record() const {
+    KDBXFile r;
+    r.minorVersion = 1;
+    r.cipher = cipher;
+    r.compressed = compressed;
+    r.kdf = kdf;
+    r.publicCustomData = publicCustomData;
+    r.binaries = binaries;
+    return r;
+}
+
+KDBXFile Vault::recordForWriting() const {
+    KDBXFile r = record();
+    r.innerKey.resize(64);
+    SecureRandom::fill(r.innerKey);
+    r.xml = root->xmlData(r.innerKey);
+    return r;
+}
+
+void Vault::checkReadBack(ByteView kdbx, const CompositeKey& key, ByteView transformedKey) const {
+    KDBXFile back = KDBXFile::read(kdbx, key.bytes, transformedKey);
+    const XMLNodePtr tree = XMLTreeReader::parse(back.xml, back.innerKey);
+    ByteTools::wipe(back.xml);
+    if (!root->matchesWritten(*tree) || back.binaries != binaries) throw VaultError::damaged();
+}
+
+Bytes Vault::encoded(const CompositeKey& key) const {
+    return envelope ? encodedWithEnvelope(key, 3) : encodedKDBX(key);
+}
+
+Bytes Vault::encodedWithEnvelope(const CompositeKey& key, std::uint32_t iterations) const {
+    KDBXFile r = recordForWriting();
+    KDBXFile::Encoded kdbx = r.write(key.bytes);
+    ByteTools::wipe(r.xml);
+
+    Envelope::Header header;
+    header.params = Argon2Params::standard(iterations);
+    const SecureBytes envelopeKey = Envelope::deriveKey(key.bytes, header.params);
+    header.nonce = SecureRandom::bytes(Envelope::nonceSize);
+    Bytes file = Envelope::sealWithKey(kdbx.file, envelopeKey, header);
+
+    Bytes opened = Envelope::openWithKey(file, envelopeKey);
+    const bool same = opened == kdbx.file;
+    ByteTools::wipe(opened);
+    if (!same) throw VaultError::damaged();
+    checkReadBack(kdbx.file, key, kdbx.transformedKey);
+    return file;
+}
+
+Bytes Vault::encodedKDBX(const CompositeKey& key) const {
+    KDBXFile r = recordForWriting();
+    KDBXFile::Encoded kdbx = r.write(key.bytes);
+    ByteTools::wipe(r.xml);
+    checkReadBack(kdbx.file, key, kdbx.transformedKey);
+    return std::move(kdbx.file);
+}
+
+Bytes Vault::exportKDBX(const CompositeKey& key) const {
+    KDBXFile r = recordForWriting();
+    Bytes file = r.encodeForExport(key.bytes);
+    ByteTools::wipe(r.xml);
+    return file;
+}
+
+Bytes Vault::exportEnvelope(const CompositeKey& key, std::uint32_t iterations) const {
+    return Envelope::seal(exportKDBX(key), key.bytes, iterations);
+}
+
+Vault Vault::snapshot() const {
+    Vault v = fromFile(record(), root->deepCopy());
+    v.envelope = envelope;
+    return v;
+}
+
+Vault::Protection Vault::protection() const {
+    if (envelope) return Protection::both;
+    return cipher == KDBXFile::Cipher::aes256 ? Protection::aes256 : Protection::chacha20;
+}
+
+void Vault::setProtection(Protection p) {
+    envelope = p == Protection::both;
+    cipher = p == Protection::aes256 ? KDBXFile::Cipher::aes256 : KDBXFile::Cipher::chacha20;
+}
+
+XMLNodePtr Vault::meta() const { return root->ensureChild("Meta"); }
+
+std::string Vault::name() const { return meta()->childText("DatabaseName"); }
+
+void Vault::setName(std::string_view name, std::chrono::system_clock::time_point now) {
+    const XMLNodePtr m = meta();
+    m->ensureChild("DatabaseName")->text = VaultText::xmlCleaned(name);
+    m->ensureChild("DatabaseNameChanged")->text = KDBXTime::encode(now);
+}
+
+XMLNodePtr Vault::rootGroup() const {
+    const XMLNodePtr r = root->child("Root");
+    return r ? r->child("Group") : nullptr;
+}
+
+std::optional<std::string> Vault::recycleBinUUID() const {
+    const XMLNodePtr m = meta();
+    if (const XMLNodePtr enabled = m->child("RecycleBinEnabled"); enabled && lowerEquals(enabled->text, "false"))
+        return std::nullopt;
+    const XMLNodePtr id = m->child("RecycleBinUUID");
+    if (!id || id->text == KDBXUUID::zero()) return std::nullopt;
+    return id->text;
+}
+
+std::vector<VaultEntry> Vault::entries(bool includeRecycleBin) const {
+    std::vector<VaultEntry> out;
+    const XMLNodePtr top = rootGroup();
+    if (!top) return out;
+    std::optional<std::string> skip;
+    if (!includeRecycleBin) skip = recycleBinUUID();
+    collectEntries(top, skip, out);
+    return out;
+}
+
+void Vault::collectEntries(const XMLNodePtr& group, const std::optional<std::string>& skip,
+                           std::vector<VaultEntry>& out) const {
+    if (skip && group->childText("UUID") == *skip) return;
+    for (const XMLNodePtr& c : group->children)
+        if (c->name == "Entry") out.push_back(VaultEntry{c});
+    for (const XMLNodePtr& c : group->children)
+        if (c->name == "Group") collectEntries(c, skip, out);
+}
+
+XMLNodePtr Vault::addEntry(std::string_view title, std::string_view userName, std::string_view password,
+                           std::string_view url, std::string_view notes, const XMLNodePtr& group,
+                           std::chrono::system_clock::time_point now) {
+    const VaultEntry entry{VaultEntry::makeNode(now)};
+    entry.setFieldValue("Title", title);
+    entry.setFieldValue("UserName", userName);
+    entry.setFieldValue("URL", url);
+    entry.setFieldValue("Notes", notes);
+    entry.setProtectedValue("Password", password);
+    auto& children = group->children;
+    const auto at = std::find_if(children.begin(), children.end(), [](const XMLNodePtr& c) { return c->name == "Group"; });
+    children.insert(at, entry.node);
+    return entry.node;
+}

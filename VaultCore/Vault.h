@@ -1,0 +1,91 @@
+#pragma once
+// The open password database: the whole XML tree of a KDBX 4 file plus the
+// settings needed to write it again. Entries and groups are views over the
+// tree (VaultEntry, VaultGroup); editing changes the tree in place.
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VaultCore/CompositeKey.h"
+#include "VaultCore/KDBXFile.h"
+#include "VaultCore/KDF.h"
+#include "VaultCore/VariantDictionary.h"
+#include "VaultCore/VaultEntry.h"
+#include "VaultCore/VaultGroup.h"
+#include "VaultCore/XMLNode.h"
+
+class Vault {
+public:
+    enum class Protection { both, chacha20, aes256 };
+    static constexpr std::array<Protection, 3> allProtections{Protection::both, Protection::chacha20,
+                                                              Protection::aes256};
+    static std::string_view rawValue(Protection p);
+    static std::optional<Protection> protectionFromRawValue(std::string_view raw);
+    // The German label where the user chooses the protection.
+    static std::string_view title(Protection p);
+
+    // A new vault: ChaCha20 in the envelope, compressed, with Meta and one
+    // root group of that name.
+    static Vault create(std::string_view name, KDF kdf,
+                        std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    // Envelope or plain KDBX 4; envelope tells which it was.
+    static Vault open(ByteView file, const CompositeKey& key);
+    // Always with envelope on; only open sets it from the file.
+    static Vault fromKDBX(ByteView file, const CompositeKey& key);
+    static Vault fromFile(const KDBXFile& record, XMLNodePtr root);
+
+    Vault(Vault&&) = default;
+    Vault& operator=(Vault&&) = default;
+    Vault(const Vault&) = delete;
+    Vault& operator=(const Vault&) = delete;
+
+    // Every encoding for saving reads its output back and compares it with
+    // the tree and attachments before it hands out bytes (VaultError::damaged
+    // on a difference). The exports skip that check.
+    Bytes encoded(const CompositeKey& key) const;
+    Bytes encodedWithEnvelope(const CompositeKey& key, std::uint32_t iterations) const;
+    Bytes encodedKDBX(const CompositeKey& key) const;
+    Bytes exportKDBX(const CompositeKey& key) const;
+    Bytes exportEnvelope(const CompositeKey& key, std::uint32_t iterations) const;
+
+    // An independent copy for saving in the background.
+    Vault snapshot() const;
+
+    Protection protection() const;
+    void setProtection(Protection p);
+
+    XMLNodePtr meta() const;
+    std::string name() const;
+    void setName(std::string_view name, std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    XMLNodePtr rootGroup() const;
+    std::optional<std::string> recycleBinUUID() const;
+    // Depth first from the root group: a group's own entries, then its
+    // subgroups in document order. History versions are never listed.
+    std::vector<VaultEntry> entries(bool includeRecycleBin) const;
+
+    // A new entry in the group, ahead of the group's subgroups.
+    XMLNodePtr addEntry(std::string_view title, std::string_view userName, std::string_view password,
+                        std::string_view url, std::string_view notes, const XMLNodePtr& group,
+                        std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+    KDBXFile::Cipher cipher = KDBXFile::Cipher::chacha20;
+    bool envelope = true;
+    KDF kdf;
+    bool compressed = true;
+    std::optional<VariantDictionary> publicCustomData;
+    std::vector<KDBXFile::Binary> binaries;
+    XMLNodePtr root;
+
+private:
+    explicit Vault(KDF k) : kdf(std::move(k)) {}
+    KDBXFile record() const;
+    // Steps shared by the encodings: the record with a fresh inner key and
+    // the XML of the tree.
+    KDBXFile recordForWriting() const;
+    void checkReadBack(ByteView kdbx, const CompositeKey& key, ByteView transformedKey) const;
+    void collectEntries(const XMLNodePtr& group, const std::optional<std::string>& skip,
+                        std::vector<VaultEntry>& out) const;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// Reads the XML document of a KDBX 4 file into a tree of XMLNode, opening
+// protected values with the inner random stream and sealing them at once.
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VaultCore/Bytes.h"
+#include "VaultCore/ChaCha20.h"
+#include "VaultCore/XMLNode.h"
+
+class XMLTreeReader {
+public:
+    // The document element. Malformed XML and a protected value that is no
+    // base64 are VaultError::badXML; a document nested deeper than maxDepth or
+    // whose entities expand beyond bounds is VaultError::damaged. External
+    // entities are never loaded.
+    static XMLNodePtr parse(ByteView xml, ByteView innerStreamKey);
+
+    static constexpr std::size_t maxDepth = 512;
+
+    // The handlers of the parser; public for its C callbacks only.
+    void startElement(const char* name, const char** attributes);
+    void characters(const char* data, int length);
+    void endElement();
+    // Runs a handler; an exception must not unwind through the C parser, so
+    // it is kept, the parser stopped, and the exception thrown afterwards.
+    template <typename F>
+    void guarded(F&& f) noexcept {
+        if (exception) return;
+        try {
+            f(*this);
+        } catch (...) {
+            exception = std::current_exception();
+            stop();
+        }
+    }
+
+private:
+    void stop();
+    explicit XMLTreeReader(ByteView innerStreamKey) : stream(ChaCha20::kdbxInnerStream(innerStreamKey)) {}
+
+    std::vector<XMLNodePtr> stack;
+    XMLNodePtr root;
+    ChaCha20 stream;
+    std::optional<std::string> failure;
+    bool tooDeep = false;
+    std::exception_ptr exception;
+    void* parser = nullptr;
+};

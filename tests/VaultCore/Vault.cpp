@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "VaultCore/Envelope.h"
+#include "VaultCore/KDBXTime.h"
+#include "VaultCore/Vault.h"
+#include "VaultCore/VaultError.h"
+#include "VaultCore/XMLTreeReader.h"
+
+namespace {
+
+const CompositeKey schluessel("Grüße 🔑");
+
+// Argon2id at the smallest cost, so that the KDBX layer costs next to nothing.
+KDF billig() { return KDF(Argon2Params{Argon2Params::Variant::id, 0x13, Bytes(32, 1), 64, 1, 1, {}, {}}); }
+
+std::vector<std::string> namen(const XMLNodePtr& n) {
+    std::vector<std::string> out;
+    for (const auto& c : n->children) out.push_back(c->name);
+    return out;
+}
+
+VaultError fehler(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VaultError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "kein Fehler";
+    return VaultError::notAVault();
+}
+
+Vault mitEintraegen() {
+    Vault v = Vault::create("Passwörter", billig());
+    v.addEntry("Bank", "anna", "geheim", "https://bank.example", "Zeile 1\nZeile 2", v.rootGroup());
+    v.binaries = {{true, {1, 2, 3}}, {false, {}}};
+    return v;
+}
+
+// A KDBX file around any XML text.
+Bytes kdbxMit(std::string_view xml) {
+    KDBXFile f;
+    f.kdf = billig();
+    f.innerKey.assign(64, 2);
+    f.xml.assign(xml.begin(), xml.end());
+    return f.write(schluessel.bytes).file;
+}
+
+}  // namespace
+
+TEST(Vault, NeuerTresor) {
+    const Vault v = Vault::create("Passwörter", billig());
+    EXPECT_EQ(v.cipher, KDBXFile::Cipher::chacha20);
+    EXPECT_TRUE(v.envelope);
+    EXPECT_TRUE(v.compressed);
+    EXPECT_FALSE(v.publicCustomData);
+    EXPECT_TRUE(v.binaries.empty());
+    EXPECT_EQ(v.kdf, billig());
+    EXPECT_EQ(v.root->name, "KeePassFile");
+    EXPECT_EQ(namen(v.root), (std::vector<std::string>{"Meta", "Root"}));
+    const XMLNodePtr meta = v.meta();
+    EXPECT_EQ(namen(meta), (std::vector<std::string>{"Generator", "DatabaseName", "DatabaseNameChanged", "SettingsChanged",
+                                                     "MaintenanceHistoryDays", "RecycleBinEnabled", "RecycleBinUUID",
+                                                     "RecycleBinChanged", "HistoryMaxItems", "HistoryMaxSize"}));
+    EXPECT_EQ(meta->childText("Generator"), "Tiloma");
+    EXPECT_EQ(meta->childText("MaintenanceHistoryDays"), "365");
+    EXPECT_EQ(meta->childText("RecycleBinEnabled"), "True");
+    EXPECT_EQ(meta->childText("RecycleBinUUID"), KDBXUUID::zero());
+    EXPECT_EQ(meta->childText("HistoryMaxItems"), "10");
+    EXPECT_EQ(meta->childText("HistoryMaxSize"), "6291456");
+    const std::string t = meta->childText("DatabaseNameChanged");
+    EXPECT_TRUE(KDBXTime::decode(t));
+    EXPECT_EQ(meta->childText("SettingsChanged"), t);
+    EXPECT_EQ(meta->childText("RecycleBinChanged"), t);
+    EXPECT_EQ(v.name(), "Passwörter");
+    EXPECT_EQ(namen(v.root->child("Root")), (std::vector<std::string>{"Group", "DeletedObjects"}));
+    EXPECT_EQ(VaultGroup{v.rootGroup()}.name(), "Passwörter");
+    EXPECT_EQ(v.recycleBinUUID(), std::nullopt);
+    EXPECT_TRUE(v.entries(true).empty());
+}
+
+TEST(Vault, SpeichernUndOeffnen) {
+    Vault v = mitEintraegen();
+    // Text that XML cannot hold, and text beside child elements, are not
+    // written; the read-back check knows this and the save goes through.
+    VaultEntry{v.entries(false)[0].node}.node->child("Tags")->text = "a\x01" "b";
+    v.rootGroup()->child("Times")->text = "Text neben Elementen";
+    for (const bool envelope : {true, false}) {
+        v.envelope = envelope;
+        const Bytes datei = v.encoded(schluessel);
+        EXPECT_EQ(Envelope::isEnvelope(datei), envelope);
+        const Vault back = Vault::open(datei, schluessel);
+        EXPECT_EQ(back.envelope, envelope);
+        EXPECT_TRUE(v.root->matchesWritten(*back.root));
+        EXPECT_EQ(back.binaries, v.binaries);
+        EXPECT_EQ(back.cipher, KDBXFile::Cipher::chacha20);
+        EXPECT_EQ(back.kdf.argon2()->memoryKiB, 64u);
+        const VaultEntry e = back.entries(false).at(0);
+        EXPECT_EQ(e.title(), "Bank");
+        EXPECT_EQ(e.fieldValue("Password"), "geheim");
+        EXPECT_TRUE(e.protectedPassword());
+        EXPECT_EQ(e.notes(), "Zeile 1\nZeile 2");
+        EXPECT_EQ(e.node->childText("Tags"), "ab");
+        EXPECT_EQ(fehler([&] { Vault::open(datei, CompositeKey("falsch")); }),
+                  envelope ? VaultError::wrongKeyOrDamaged() : VaultError::wrongKey());
+    }
+    // A plain file read through fromKDBX alone is saved in the envelope.
+    const Bytes plain = v.encodedKDBX(schluessel);
+    EXPECT_TRUE(Vault::fromKDBX(plain, schluessel).envelope);
+    EXPECT_FALSE(Vault::open(plain, schluessel).envelope);
+
+    // AES-256 inside the envelope stays AES-256.
+    v.envelope = true;
+    v.cipher = KDBXFile::Cipher::aes256;
+    EXPECT_EQ(v.protection(), Vault::Protection::both);
+    const Vault aes = Vault::open(v.encodedWithEnvelope(schluessel, 3), schluessel);
+    EXPECT_EQ(aes.cipher, KDBXFile::Cipher::aes256);
+    EXPECT_TRUE(aes.envelope);
+
+    // Locked: the protected values cannot be written any more.
+    ProtectedValue::SessionKey::renew();
+    EXPECT_EQ(fehler([&] { v.encodedKDBX(schluessel); }), VaultError::locked());
+}
+
+TEST(Vault, Export) {
+    Vault v = mitEintraegen();
+    v.cipher = KDBXFile::Cipher::aes256;
+    v.compressed = false;
+    const Bytes datei = v.exportKDBX(schluessel);
+    EXPECT_FALSE(Envelope::isEnvelope(datei));
+    EXPECT_EQ(ByteTools::hexString(ByteView(datei).first(12)), "03d9a29a67fb4bb501000400");
+    const Vault back = Vault::fromKDBX(datei, schluessel);
+    EXPECT_EQ(back.cipher, KDBXFile::Cipher::aes256);
+    EXPECT_FALSE(back.compressed);
+    EXPECT_EQ(back.binaries, v.binaries);
+    EXPECT_TRUE(v.root->matches(*back.root));
+}
+
+TEST(Vault, Schutz) {
+    struct Fall {
+        Vault::Protection schutz;
+        const char* roh;
+        const char* titel;
+        bool envelope;
+        KDBXFile::Cipher cipher;
+    };
+    const Fall faelle[] = {
+        {Vault::Protection::both, "both", "Beide: ChaCha20 + AES-256", true, KDBXFile::Cipher::chacha20},
+        {Vault::Protection::chacha20, "chacha20", "Nur ChaCha20", false, KDBXFile::Cipher::chacha20},
+        {Vault::Protection::aes256, "aes256", "Nur AES-256", false, KDBXFile::Cipher::aes256},
+    };
+    Vault v = Vault::create("T", billig());
+    std::size_t i = 0;
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(Vault::allProtections[i++], f.schutz);
+        EXPECT_EQ(Vault::rawValue(f.schutz), f.roh);
+        EXPECT_EQ(Vault::title(f.schutz), f.titel);
+        EXPECT_EQ(Vault::protectionFromRawValue(f.roh), f.schutz);
+        v.cipher = KDBXFile::Cipher::aes256;
+        v.setProtection(f.schutz);
+        EXPECT_EQ(v.envelope, f.envelope);
+        EXPECT_EQ(v.cipher, f.cipher);
+        EXPECT_EQ(v.protection(), f.schutz);
+    }
+    EXPECT_EQ(Vault::protectionFromRawValue("Both"), std::nullopt);
+}
+
+TEST(Vault, PapierkorbUndAlleEintraege) {
+    Vault v = Vault::create("T", billig());
+    const XMLNodePtr top = v.rootGroup();
+    const XMLNodePtr a = VaultGroup::addGroup("A", top);
+    const XMLNodePtr korb = VaultGroup::addGroup("Papierkorb", top);
+    const XMLNodePtr unterKorb = VaultGroup::addGroup("Alt", korb);
+    const XMLNodePtr b = VaultGroup::addGroup("B", top);
+    v.addEntry("in A", "", "", "", "", a);
+    v.addEntry("im Korb", "", "", "", "", korb);
+    v.addEntry("unter Korb", "", "", "", "", unterKorb);
+    v.addEntry("in B", "", "", "", "", b);
+    v.addEntry("oben", "", "", "", "", top);
+    // History versions are not entries of their own.
+    const VaultEntry oben = v.entries(true)[0];
+    oben.node->ensureChild("History")->children.push_back(VaultEntry::makeNode());
+
+    auto titel = [&](bool mitKorb) {
+        std::vector<std::string> out;
+        for (const VaultEntry& e : v.entries(mitKorb)) out.push_back(e.title());
+        return out;
+    };
+    const std::vector<std::string> alle{"oben", "in A", "im Korb", "unter Korb", "in B"};
+    EXPECT_EQ(titel(true), alle);
+    EXPECT_EQ(titel(false), alle);
+
+    v.meta()->ensureChild("RecycleBinUUID")->text = VaultGroup{korb}.uuid();
+    EXPECT_EQ(v.recycleBinUUID(), VaultGroup{korb}.uuid());
+    EXPECT_EQ(titel(true), alle);
+    EXPECT_EQ(titel(false), (std::vector<std::string>{"oben", "in A", "in B"}));
+
+    for (const char* aus : {"false", "False", "FALSE"}) {
+        v.meta()->ensureChild("RecycleBinEnabled")->text = aus;
+        EXPECT_EQ(v.recycleBinUUID(), std::nullopt) << aus;
+        EXPECT_EQ(titel(false), alle);
+    }
+    v.meta()->ensureChild("RecycleBinEnabled")->text = "True";
+    v.meta()->ensureChild("RecycleBinUUID")->text = "";
+    EXPECT_EQ(v.recycleBinUUID(), "");
+    std::erase(v.meta()->children, v.meta()->child("RecycleBinUUID"));
+    EXPECT_EQ(v.recycleBinUUID(), std::nullopt);
+}
+
+TEST(Vault, NameUndMeta) {
+    Vault v = Vault::create("T", billig());
+    v.root->children.erase(v.root->children.begin());
+    EXPECT_EQ(v.name(), "");
+    EXPECT_EQ(namen(v.root), (std::vector<std::string>{"Root", "Meta"}));
+    v.setName("Neu");
+    EXPECT_EQ(v.name(), "Neu");
+    EXPECT_EQ(namen(v.meta()), (std::vector<std::string>{"DatabaseName", "DatabaseNameChanged"}));
+    EXPECT_TRUE(KDBXTime::decode(v.meta()->childText("DatabaseNameChanged")));
+}
+
+TEST(Vault, Momentaufnahme) {
+    Vault v = mitEintraegen();
+    v.envelope = false;
+    Vault s = v.snapshot();
+    EXPECT_FALSE(s.envelope);
+    EXPECT_EQ(s.binaries, v.binaries);
+    EXPECT_TRUE(v.root->matches(*s.root));
+    s.entries(false)[0].setFieldValue("Title", "nur in der Kopie");
+    v.addEntry("nur im Original", "", "", "", "", v.rootGroup());
+    EXPECT_EQ(v.entries(false)[0].title(), "Bank");
+    EXPECT_EQ(v.entries(false).size(), 2u);
+    EXPECT_EQ(s.entries(false).size(), 1u);
+    EXPECT_EQ(s.entries(false)[0].fieldValue("Password"), "geheim");
+}
+
+TEST(Vault, BaumOhneWurzelgruppe) {
+    for (const char* xml : {"<KeePassFile><Root><DeletedObjects/></Root></KeePassFile>",
+                            "<KeePassFile><Meta/></KeePassFile>", "<Andere><Root><Group/></Root></Andere>"}) {
+        const VaultError e = fehler([&] { Vault::fromKDBX(kdbxMit(xml), schluessel); });
+        EXPECT_EQ(e, VaultError::badXML("KeePassFile/Root/Group fehlt")) << xml;
+        EXPECT_STREQ(e.what(), "Inhalt unlesbar: KeePassFile/Root/Group fehlt");
+    }
+    EXPECT_EQ(Vault::fromKDBX(kdbxMit("<KeePassFile><Root><Group/></Root></KeePassFile>"), schluessel).root->name,
+              "KeePassFile");
+    // Without the envelope magic, even short bytes go to the KDBX reader.
+    EXPECT_EQ(fehler([&] { Vault::open(Bytes{}, schluessel); }), VaultError::notAVault());
+    EXPECT_EQ(fehler([&] { Vault::open(Bytes{'T', 'M', 'V'}, schluessel); }), VaultError::damaged());
+    EXPECT_EQ(fehler([&] { Vault::open(Bytes{'T', 'M', 'V', '1'}, schluessel); }), VaultError::damaged());
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "VaultCore/KDBXTime.h"
+#include "VaultCore/KDF.h"
+#include "VaultCore/Vault.h"
+#include "VaultCore/VaultEntry.h"
+#include "VaultCore/VaultGroup.h"
+#include "VaultCore/XMLTreeReader.h"
+
+using namespace std::chrono;
+
+namespace {
+
+XMLNodePtr lesen(std::string_view xml) { return XMLTreeReader::parse(ByteTools::view(xml), Bytes(64, 1)); }
+
+std::vector<std::string> namen(const XMLNodePtr& n) {
+    std::vector<std::string> out;
+    for (const auto& c : n->children) out.push_back(c->name);
+    return out;
+}
+
+std::vector<std::string> schluessel(const XMLNodePtr& entry) {
+    std::vector<std::string> out;
+    for (const auto& c : entry->childrenNamed("String")) out.push_back(c->childText("Key"));
+    return out;
+}
+
+const sys_seconds moment = sys_days(year(2024) / 3 / 5) + hours(8);
+
+Vault leererTresor() { return Vault::create("T", KDF(KDF::AES{Bytes(32, 0), 1})); }
+
+}  // namespace
+
+TEST(VaultEntry, NeuerEintrag) {
+    Vault v = leererTresor();
+    const VaultEntry entry{v.addEntry("Titel", "anna", "geheim", "https://x", "Notiz", v.rootGroup(), moment)};
+    EXPECT_EQ(namen(entry.node), (std::vector<std::string>{"UUID", "IconID", "ForegroundColor", "BackgroundColor",
+                                                           "OverrideURL", "Tags", "Times", "String", "String", "String",
+                                                           "String", "String"}));
+    EXPECT_EQ(schluessel(entry.node), (std::vector<std::string>{"Title", "UserName", "URL", "Notes", "Password"}));
+    EXPECT_EQ(entry.node->childText("IconID"), "0");
+    EXPECT_EQ(entry.uuid().size(), 24u);
+    EXPECT_EQ(entry.title(), "Titel");
+    EXPECT_EQ(entry.userName(), "anna");
+    EXPECT_EQ(entry.url(), "https://x");
+    EXPECT_EQ(entry.notes(), "Notiz");
+    EXPECT_EQ(entry.fieldValue("Password"), "geheim");
+    ASSERT_TRUE(entry.protectedPassword());
+    EXPECT_EQ(entry.valueNode("Password")->text, "");
+    EXPECT_FALSE(entry.valueNode("Title")->protectedValue);
+
+    const XMLNodePtr times = entry.node->child("Times");
+    EXPECT_EQ(namen(times), (std::vector<std::string>{"CreationTime", "LastModificationTime", "LastAccessTime",
+                                                      "ExpiryTime", "Expires", "UsageCount", "LocationChanged"}));
+    EXPECT_EQ(times->text, "");
+    const std::string t = KDBXTime::encode(moment);
+    for (const char* n : {"CreationTime", "LastModificationTime", "LastAccessTime", "ExpiryTime", "LocationChanged"})
+        EXPECT_EQ(times->childText(n), t) << n;
+    EXPECT_EQ(times->childText("Expires"), "False");
+    EXPECT_EQ(times->childText("UsageCount"), "0");
+    EXPECT_EQ(entry.creationTime(), moment);
+    EXPECT_EQ(entry.lastModificationTime(), moment);
+    EXPECT_EQ(entry.lastAccessTime(), moment);
+    EXPECT_EQ(entry.locationChanged(), moment);
+    EXPECT_EQ(entry.expiryTime(), std::nullopt);
+
+    // A protected value turns plain when set as plain; locked values read empty.
+    entry.setFieldValue("Password", "offen");
+    EXPECT_FALSE(entry.protectedPassword());
+    EXPECT_EQ(entry.fieldValue("Password"), "offen");
+    entry.setProtectedValue("PIN", "1234");
+    ProtectedValue::SessionKey::renew();
+    EXPECT_EQ(entry.fieldValue("PIN"), "");
+    // Characters XML cannot hold never enter the tree.
+    entry.setFieldValue("Title", "a\x02" "b");
+    EXPECT_EQ(entry.title(), "ab");
+}
+
+TEST(VaultEntry, FeldsucheUndAnlegen) {
+    const XMLNodePtr e = lesen(
+        "<Entry><UUID>u</UUID>"
+        "<String><Value>ohne Schlüssel</Value></String>"
+        "<String><Key>Title</Key><Value>erster</Value></String>"
+        "<String><Key>Title</Key><Value>zweiter</Value></String>"
+        "<String><Key>Leer</Key></String>"
+        "<History><Entry><UUID>u</UUID></Entry><Entry><UUID>v</UUID></Entry></History>"
+        "<CustomData><Item><Key>k</Key><Value>w</Value></Item></CustomData></Entry>");
+    const VaultEntry entry{e};
+    EXPECT_EQ(entry.title(), "erster");
+    entry.setFieldValue("Title", "neu");
+    EXPECT_EQ(e->children[2]->childText("Value"), "neu");
+    EXPECT_EQ(e->children[3]->childText("Value"), "zweiter");
+    EXPECT_EQ(e->children[1]->childText("Value"), "ohne Schlüssel");
+    EXPECT_EQ(entry.fieldValue("title"), "");
+
+    EXPECT_EQ(entry.valueNode("Leer"), nullptr);
+    EXPECT_EQ(entry.fieldValue("Leer"), "");
+    entry.setFieldValue("Leer", "jetzt");
+    EXPECT_EQ(namen(e->children[4]), (std::vector<std::string>{"Key", "Value"}));
+    EXPECT_EQ(entry.fieldValue("Leer"), "jetzt");
+
+    entry.setFieldValue("Neu", "x");
+    EXPECT_EQ(namen(e), (std::vector<std::string>{"UUID", "String", "String", "String", "String", "String", "History",
+                                                  "CustomData"}));
+    EXPECT_EQ(e->children[5]->childText("Key"), "Neu");
+
+    ASSERT_EQ(entry.history().size(), 2u);
+    EXPECT_EQ(entry.history()[1].uuid(), "v");
+    EXPECT_EQ(VaultEntry{lesen("<Entry/>")}.uuid(), "");
+    EXPECT_TRUE(VaultEntry{lesen("<Entry/>")}.history().empty());
+}
+
+TEST(VaultEntry, EigeneDaten) {
+    const XMLNodePtr e = lesen(
+        "<Entry><CustomData><Item><Key>a</Key><Value>1</Value></Item><Ohne/>"
+        "<Item><Key>b</Key></Item></CustomData></Entry>");
+    const VaultEntry entry{e};
+    EXPECT_EQ(entry.customData("a"), "1");
+    EXPECT_EQ(entry.customData("b"), std::nullopt);
+    EXPECT_EQ(entry.customData("c"), std::nullopt);
+    entry.setCustomData("a", "2");
+    const XMLNodePtr data = e->child("CustomData");
+    EXPECT_EQ(namen(data), (std::vector<std::string>{"Ohne", "Item", "Item"}));
+    EXPECT_EQ(data->children.back()->childText("Value"), "2");
+    entry.setCustomData("b", std::nullopt);
+    entry.setCustomData("a", std::nullopt);
+    EXPECT_EQ(namen(data), (std::vector<std::string>{"Ohne"}));
+
+    const VaultEntry allein{lesen("<Entry><UUID/></Entry>")};
+    allein.setCustomData("x", "1");
+    allein.setCustomData("x", "2");
+    EXPECT_EQ(allein.node->child("CustomData")->children.size(), 1u);
+    EXPECT_EQ(allein.customData("x"), "2");
+    allein.setCustomData("x", std::nullopt);
+    EXPECT_EQ(allein.node->child("CustomData"), nullptr);
+}
+
+TEST(VaultEntry, Ablaufzeit) {
+    const std::string zeit = KDBXTime::encode(moment);
+    for (const auto& [expires, gilt] : std::vector<std::pair<std::string, bool>>{
+             {"<Expires>True</Expires>", true},
+             {"<Expires>TRUE</Expires>", true},
+             {"<Expires>1</Expires>", false},
+             {"<Expires>yes</Expires>", false},
+             {"", false}}) {
+        const VaultEntry e{lesen("<Entry><Times><ExpiryTime>" + zeit + "</ExpiryTime>" + expires + "</Times></Entry>")};
+        EXPECT_EQ(e.expiryTime(), gilt ? std::optional(moment) : std::nullopt) << expires;
+    }
+    // Only the first Times counts.
+    const VaultEntry zwei{lesen("<Entry><Times/><Times><CreationTime>" + zeit + "</CreationTime></Times></Entry>")};
+    EXPECT_EQ(zwei.creationTime(), std::nullopt);
+}
+
+TEST(VaultGroup, GruppenUndReihenfolge) {
+    Vault v = leererTresor();
+    const VaultGroup g{VaultGroup::makeNode("Bank", moment)};
+    EXPECT_EQ(namen(g.node), (std::vector<std::string>{"UUID", "Name", "Notes", "IconID", "Times", "IsExpanded"}));
+    EXPECT_EQ(g.node->childText("IconID"), "48");
+    EXPECT_EQ(g.node->childText("IsExpanded"), "True");
+    EXPECT_EQ(g.name(), "Bank");
+
+    const XMLNodePtr parent = lesen("<Group><UUID>p</UUID><Entry><UUID>1</UUID></Entry><Group><UUID>g</UUID></Group>"
+                                    "<Entry><UUID>2</UUID></Entry></Group>");
+    const XMLNodePtr neu = v.addEntry("neu", "", "", "", "", parent);
+    EXPECT_EQ(namen(parent), (std::vector<std::string>{"UUID", "Entry", "Entry", "Group", "Entry"}));
+    EXPECT_EQ(parent->children[2], neu);
+    const VaultGroup pg{parent};
+    ASSERT_EQ(pg.entries().size(), 3u);
+    EXPECT_EQ(pg.entries()[2].uuid(), "2");
+    ASSERT_EQ(pg.groups().size(), 1u);
+    EXPECT_EQ(pg.groups()[0].uuid(), "g");
+
+    const XMLNodePtr sub = VaultGroup::addGroup("Unter", parent);
+    EXPECT_EQ(parent->children.back(), sub);
+    EXPECT_EQ(VaultGroup{sub}.name(), "Unter");
+
+    const VaultGroup ohneZeiten{lesen("<Group/>")};
+    EXPECT_EQ(ohneZeiten.uuid(), "");
+    EXPECT_EQ(ohneZeiten.name(), "");
+    ohneZeiten.setName("Neu", moment);
+    EXPECT_EQ(ohneZeiten.name(), "Neu");
+    EXPECT_EQ(namen(ohneZeiten.node), (std::vector<std::string>{"Name", "Times"}));
+    EXPECT_EQ(namen(ohneZeiten.node->child("Times")), (std::vector<std::string>{"LastModificationTime"}));
+    EXPECT_EQ(ohneZeiten.times().lastModificationTime(), moment);
+}

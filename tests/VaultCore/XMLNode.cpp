@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "VaultCore/ChaCha20.h"
+#include "VaultCore/ProtectedValue.h"
+#include "VaultCore/VaultError.h"
+#include "VaultCore/XMLNode.h"
+#include "VaultCore/XMLTreeReader.h"
+
+namespace {
+
+const Bytes innerKey(64, 0x5A);
+
+XMLNodePtr lesen(std::string_view xml) { return XMLTreeReader::parse(ByteTools::view(xml), innerKey); }
+
+std::string schreiben(const XMLNode& node) {
+    const Bytes b = node.xmlData(innerKey);
+    return std::string(ByteTools::text(b));
+}
+
+const std::string kopf = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n";
+
+VaultError fehlerBeimLesen(std::string_view xml) {
+    try {
+        lesen(xml);
+    } catch (const VaultError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "kein Fehler: " << xml;
+    return VaultError::notAVault();
+}
+
+std::string base64Von(ByteView b) { return ByteTools::base64(b); }
+
+}  // namespace
+
+TEST(XMLNode, GeschuetzterWertMitInneremStrom) {
+    const Bytes klar{'a', 'b', 'c'};
+    Bytes verschluesselt = klar;
+    ChaCha20::kdbxInnerStream(innerKey).applyInPlace(verschluesselt);
+    const std::string b64 = base64Von(verschluesselt);
+
+    const XMLNodePtr root = lesen("<Value Protected=\"True\">" + b64 + "</Value>");
+    ASSERT_TRUE(root->protectedValue);
+    EXPECT_EQ(root->text, "");
+    EXPECT_TRUE(root->attributes.empty());
+    const SecureBytes offen = root->protectedValue->bytes();
+    EXPECT_EQ(Bytes(offen.begin(), offen.end()), klar);
+    EXPECT_EQ(schreiben(*root), kopf + "<Value Protected=\"True\">" + b64 + "</Value>\n");
+
+    // The stream runs on over the values in document order; an empty value
+    // takes none of it. Line breaks around the text are allowed.
+    Bytes zwei{'x', 'y'};
+    Bytes strom = ChaCha20::kdbxInnerStream(innerKey).keystream(5);
+    Bytes erwartet(zwei);
+    for (int i = 0; i < 2; ++i) erwartet[i] ^= strom[3 + i];
+    const XMLNodePtr r2 = lesen("<E><A Protected=\"TRUE\">\n  " + b64 + "\n</A><L Protected=\"true\"></L><B Protected=\"True\">" +
+                                base64Von(erwartet) + "</B></E>");
+    EXPECT_EQ(r2->children[0]->protectedValue->string(), "abc");
+    ASSERT_TRUE(r2->children[1]->protectedValue);
+    EXPECT_EQ(r2->children[1]->protectedValue->string(), "");
+    EXPECT_EQ(r2->children[2]->protectedValue->string(), "xy");
+    EXPECT_EQ(schreiben(*r2), kopf + "<E>\n\t<A Protected=\"True\">" + b64 + "</A>\n\t<L Protected=\"True\"></L>\n\t<B Protected=\"True\">" +
+                                  base64Von(erwartet) + "</B>\n</E>\n");
+}
+
+TEST(XMLNode, NurTrueMarkiertGeschuetzt) {
+    for (const char* wert : {"1", "False", "yes"}) {
+        const XMLNodePtr root = lesen(std::string("<V Protected=\"") + wert + "\">YWJj</V>");
+        EXPECT_FALSE(root->protectedValue) << wert;
+        EXPECT_EQ(root->text, "YWJj");
+        ASSERT_NE(root->attribute("Protected"), nullptr);
+        EXPECT_EQ(*root->attribute("Protected"), wert);
+        EXPECT_EQ(schreiben(*root), kopf + "<V Protected=\"" + wert + "\">YWJj</V>\n");
+    }
+}
+
+TEST(XMLNode, Lesefehler) {
+    struct Fall {
+        const char* xml;
+        VaultErrorCase fall;
+        const char* detail;
+    };
+    const Fall faelle[] = {
+        {"<V Protected=\"True\">YW\nJj</V>", VaultErrorCase::badXML, "geschützter Wert"},
+        {"<V Protected=\"True\">YWJ</V>", VaultErrorCase::badXML, "geschützter Wert"},
+        {"<V Protected=\"True\">Y*Jj</V>", VaultErrorCase::badXML, "geschützter Wert"},
+        {"", VaultErrorCase::badXML, nullptr},
+        {"<a><b></a>", VaultErrorCase::badXML, nullptr},
+        {"<a>\xff</a>", VaultErrorCase::badXML, nullptr},
+        {"<a>&unbekannt;</a>", VaultErrorCase::badXML, nullptr},
+    };
+    for (const Fall& f : faelle) {
+        const VaultError e = fehlerBeimLesen(f.xml);
+        EXPECT_EQ(e.fall(), f.fall) << f.xml;
+        if (f.detail) {
+            EXPECT_EQ(e.text(), f.detail) << f.xml;
+        }
+        EXPECT_FALSE(e.text().empty());
+        EXPECT_EQ(std::string(e.what()).rfind("Inhalt unlesbar: ", 0), 0u);
+    }
+}
+
+TEST(XMLNode, EntitaetenUndTiefeBegrenzt) {
+    // An external entity is never loaded: its reference stays empty.
+    const XMLNodePtr extern_ = lesen(
+        "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>x&e;y</a>");
+    EXPECT_EQ(extern_->text, "xy");
+    // Internal entities still expand within bounds.
+    EXPECT_EQ(lesen("<!DOCTYPE a [<!ENTITY e \"zwei\">]><a>&e;</a>")->text, "zwei");
+
+    std::string bombe = "<!DOCTYPE a [<!ENTITY e0 \"" + std::string(100, 'x') + "\">";
+    for (int i = 1; i <= 8; ++i) {
+        bombe += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) bombe += "&e" + std::to_string(i - 1) + ";";
+        bombe += "\">";
+    }
+    bombe += "]><a>&e8;</a>";
+    EXPECT_EQ(fehlerBeimLesen(bombe), VaultError::damaged());
+
+    std::string tief;
+    for (std::size_t i = 0; i < XMLTreeReader::maxDepth + 1; ++i) tief += "<a>";
+    for (std::size_t i = 0; i < XMLTreeReader::maxDepth + 1; ++i) tief += "</a>";
+    EXPECT_EQ(fehlerBeimLesen(tief), VaultError::damaged());
+    std::string genug;
+    for (std::size_t i = 0; i < XMLTreeReader::maxDepth; ++i) genug += "<a>";
+    for (std::size_t i = 0; i < XMLTreeReader::maxDepth; ++i) genug += "</a>";
+    EXPECT_EQ(lesen(genug)->name, "a");
+}
+
+TEST(XMLNode, TexteAttributeUndLeerraum) {
+    const XMLNodePtr root = lesen("<r B=\"2\" A=\"1\">\n  <leaf>  x  </leaf>\n  <leer/>\n<c><![CDATA[<roh>&]]>!</c></r>");
+    EXPECT_EQ(root->text, "");
+    ASSERT_EQ(root->attributes.size(), 2u);
+    EXPECT_EQ(root->attributes[0].first, "A");
+    EXPECT_EQ(root->children[0]->text, "  x  ");
+    EXPECT_EQ(root->children[2]->text, "<roh>&!");
+    EXPECT_EQ(schreiben(*root), kopf +
+                                    "<r A=\"1\" B=\"2\">\n"
+                                    "\t<leaf>  x  </leaf>\n"
+                                    "\t<leer />\n"
+                                    "\t<c>&lt;roh&gt;&amp;!</c>\n"
+                                    "</r>\n");
+}
+
+TEST(XMLNode, Maskierung) {
+    struct Fall {
+        std::string roh;
+        std::string text;
+        std::string attribut;
+    };
+    const Fall faelle[] = {
+        {"a<b&c>d", "a&lt;b&amp;c&gt;d", "a&lt;b&amp;c&gt;d"},
+        {"\"zitat\"", "\"zitat\"", "&quot;zitat&quot;"},
+        {"zeile\nneu", "zeile\nneu", "zeile&#10;neu"},
+        {"wagen\rrück", "wagen&#13;rück", "wagen&#13;rück"},
+        {"tab\there", "tab\there", "tab&#9;here"},
+        {std::string("a\x01""b\x1f""c"), "abc", "abc"},
+        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz\xEF\xBF\xBD", "xyz\xEF\xBF\xBD", "xyz\xEF\xBF\xBD"},
+        {"kaputt\xC3", "kaputt\xEF\xBF\xBD", "kaputt\xEF\xBF\xBD"},
+        {"Grüße 🔑", "Grüße 🔑", "Grüße 🔑"},
+    };
+    for (const Fall& f : faelle) {
+        std::string t, a;
+        XMLNode::escape(f.roh, false, t);
+        XMLNode::escape(f.roh, true, a);
+        EXPECT_EQ(t, f.text) << f.roh;
+        EXPECT_EQ(a, f.attribut) << f.roh;
+        // What is written reads back as the text less what XML cannot hold.
+        const auto n = XMLNode::make("n", {{"a", f.roh}}, f.roh);
+        const XMLNodePtr zurueck = lesen(schreiben(*n));
+        EXPECT_TRUE(n->matchesWritten(*zurueck)) << f.roh;
+    }
+}
+
+TEST(XMLNode, SitzungsschluesselErneuert) {
+    const ProtectedValue a("eins");
+    const ProtectedValue b("zwei");
+    EXPECT_FALSE(a.sameBytes(b));
+    EXPECT_TRUE(a.sameBytes(ProtectedValue("eins")));
+    EXPECT_NE(a.box, ProtectedValue("eins").box);
+    const auto node = XMLNode::make("V");
+    node->protectedValue = a;
+
+    ProtectedValue::SessionKey::renew();
+    EXPECT_EQ(a.string(), "");
+    EXPECT_TRUE(a.bytes().empty());
+    EXPECT_TRUE(a.sameBytes(b));
+    EXPECT_EQ(ProtectedValue("neu").string(), "neu");
+    try {
+        node->xmlData(innerKey);
+        ADD_FAILURE();
+    } catch (const VaultError& e) {
+        EXPECT_EQ(e, VaultError::locked());
+    }
+    try {
+        a.requireBytes();
+        ADD_FAILURE();
+    } catch (const VaultError& e) {
+        EXPECT_EQ(e, VaultError::locked());
+    }
+    // Invalid UTF-8 in a value reads with replacement characters.
+    EXPECT_EQ(ProtectedValue(Bytes{'a', 0xFF, 'b'}).string(), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(XMLNode, KopieUndVergleich) {
+    const XMLNodePtr root = lesen("<r><a x=\"1\">t</a><b><c/></b></r>");
+    root->children[1]->protectedValue = ProtectedValue("geheim");
+    const XMLNodePtr kopie = root->deepCopy();
+    EXPECT_TRUE(root->matches(*kopie));
+    kopie->children[0]->text = "anders";
+    EXPECT_EQ(root->children[0]->text, "t");
+    EXPECT_FALSE(root->matches(*kopie));
+
+    auto geaendert = [&](auto aendern) {
+        const XMLNodePtr k = root->deepCopy();
+        aendern(*k);
+        return !root->matches(*k);
+    };
+    EXPECT_TRUE(geaendert([](XMLNode& k) { k.children[0]->setAttribute("x", "2"); }));
+    EXPECT_TRUE(geaendert([](XMLNode& k) { std::swap(k.children[0], k.children[1]); }));
+    EXPECT_TRUE(geaendert([](XMLNode& k) { k.children[1]->protectedValue = ProtectedValue("anders"); }));
+    EXPECT_TRUE(geaendert([](XMLNode& k) { k.children[1]->protectedValue.reset(); }));
+    EXPECT_FALSE(geaendert([](XMLNode& k) { k.children[1]->protectedValue = ProtectedValue("geheim"); }));
+}
+
+TEST(XMLNode, KinderUndAttribute) {
+    const auto n = XMLNode::make("n");
+    const XMLNodePtr a = n->ensureChild("a");
+    EXPECT_EQ(n->ensureChild("a"), a);
+    n->children.push_back(XMLNode::make("b"));
+    n->children.push_back(XMLNode::make("a", {}, "zwei"));
+    EXPECT_EQ(n->child("a"), a);
+    EXPECT_EQ(n->child("fehlt"), nullptr);
+    EXPECT_EQ(n->childrenNamed("a").size(), 2u);
+    const XMLNodePtr c = n->ensureChild("c");
+    EXPECT_EQ(c, n->children.back());
+
+    n->setAttribute("y", "1");
+    n->setAttribute("x", "2");
+    n->setAttribute("y", "3");
+    ASSERT_EQ(n->attributes.size(), 2u);
+    EXPECT_EQ(n->attributes[0], (XMLNode::Attribute{"y", "3"}));
+    n->setAttribute("y", std::nullopt);
+    n->setAttribute("fehlt", std::nullopt);
+    EXPECT_EQ(n->attributes, (std::vector<XMLNode::Attribute>{{"x", "2"}}));
+}
