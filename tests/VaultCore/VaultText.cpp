@@ -32,3 +32,29 @@ TEST(VaultText, Utf8UndLeerraum) {
     EXPECT_EQ(VaultText::trimmed(" \n "), "");
     EXPECT_EQ(VaultText::withoutWhitespace(" a b\u2029c\u0085 "), "abc");
 }
+
+TEST(VaultText, ErsetzenUndXmlZeichen) {
+    struct Fall {
+        std::string roh;
+        std::string repariert;
+        std::string xml;
+    };
+    const std::string fffd = "\xEF\xBF\xBD";
+    const Fall faelle[] = {
+        {"abc", "abc", "abc"},
+        // One replacement per maximal ill-formed subpart.
+        {"a\xF0\x9F\x94" "b", "a" + fffd + "b", "a" + fffd + "b"},
+        {"\xC0\xAF", fffd + fffd, fffd + fffd},
+        {"\xED\xA0\x80", fffd + fffd + fffd, fffd + fffd + fffd},
+        {"\xE2\x82", fffd, fffd},
+        {"\xFF" "x", fffd + "x", fffd + "x"},
+        {"t\tl\nr\r\x01\x1f", "t\tl\nr\r\x01\x1f", "t\tl\nr\r"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", fffd},
+        {"🔑ä", "🔑ä", "🔑ä"},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(VaultText::repaired(f.roh), f.repariert) << f.roh;
+        EXPECT_EQ(VaultText::xmlCleaned(f.roh), f.xml) << f.roh;
+        EXPECT_EQ(VaultText::isXMLClean(f.roh), f.roh == f.xml) << f.roh;
+    }
+}
