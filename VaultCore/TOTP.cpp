@@ -1,15 +1,11 @@
 #include "VaultCore/TOTP.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <map>
 
-#include "VaultCore/VaultError.h"
 #include "VaultCore/VaultText.h"
 
 namespace {
@@ -133,15 +129,6 @@ std::optional<TOTP> fromURI(std::string_view uri) {
     return totp;
 }
 
-const EVP_MD* digestOf(TOTP::Algorithm a) {
-    switch (a) {
-        case TOTP::Algorithm::sha1: return EVP_sha1();
-        case TOTP::Algorithm::sha256: return EVP_sha256();
-        case TOTP::Algorithm::sha512: return EVP_sha512();
-    }
-    return EVP_sha1();
-}
-
 // Seconds since 1970; negative and undefined moments count as 0, and the far
 // future stops short of what a 64-bit counter holds.
 double secondsSince1970(TOTP::Moment moment) {
@@ -204,19 +191,11 @@ std::string TOTP::code(Moment moment) const {
     std::uint8_t message[8];
     for (int i = 0; i < 8; ++i) message[i] = static_cast<std::uint8_t>(counter >> (56 - 8 * i));
 
-    std::uint8_t mac[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    static const std::uint8_t noKey = 0;
-    if (!HMAC(digestOf(algorithm), secret.empty() ? &noKey : secret.data(), static_cast<int>(secret.size()), message,
-              sizeof message, mac, &length) ||
-        length < 20)
-        throw VaultError::damaged();  // only when OpenSSL cannot allocate
-
-    const std::size_t offset = mac[length - 1] & 0x0F;
+    const SecureBytes mac = Digest::hmac(algorithm, secret, {ByteView(message)});
+    const std::size_t offset = mac.back() & 0x0F;
     const std::uint32_t value = (static_cast<std::uint32_t>(mac[offset] & 0x7F) << 24) |
                                 (static_cast<std::uint32_t>(mac[offset + 1]) << 16) |
                                 (static_cast<std::uint32_t>(mac[offset + 2]) << 8) | mac[offset + 3];
-    ByteTools::wipeMemory(mac, sizeof mac);
 
     const int n = std::clamp(digits, 1, 9);
     std::uint32_t modulus = 1;

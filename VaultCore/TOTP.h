@@ -7,9 +7,11 @@
 #include <string_view>
 
 #include "VaultCore/Bytes.h"
+#include "VaultCore/Digest.h"
 
 struct TOTP {
-    enum class Algorithm { sha1, sha256, sha512 };
+    // sha1, sha256, sha512.
+    using Algorithm = Digest::Algorithm;
     // Seconds since 1970 with their fraction; a system_clock::time_point converts implicitly.
     using Moment = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<double>>;
 
