@@ -22,3 +22,24 @@ inline QApplication& qtAnwendung() {
 }
 
 }  // namespace testhilfe
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <functional>
+
+namespace testhilfe {
+
+// Runs the event loop until `bedingung` holds or `ms` have passed; the result
+// is the last value of `bedingung`.
+inline bool warteBis(const std::function<bool()>& bedingung, int ms = 15000) {
+    QDeadlineTimer frist(ms);
+    while (!bedingung()) {
+        if (frist.hasExpired()) return bedingung();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+}  // namespace testhilfe
