@@ -35,7 +35,10 @@ OrdnerFehlt::OrdnerFehlt(std::function<void()> ordnerWaehlen, QWidget* eltern) :
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(460);
+    // A wrapped label placed by alignment gets its plain size hint: fix its width and
+    // reserve the height that width needs.
+    text->setFixedWidth(460);
+    text->setMinimumHeight(text->heightForWidth(460));
     text->setForegroundRole(QPalette::PlaceholderText);
     l->addWidget(text, 0, Qt::AlignHCenter);
 

@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMainWindow>
 #include <QTranslator>
+
+#include "MervaskApp.h"
+#include "Symbole.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -15,10 +17,9 @@ int main(int argc, char* argv[]) {
     if (qtDeutsch.load(QLocale(QLocale::German, QLocale::Germany), "qtbase", "_",
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtDeutsch);
+    Symbole::themaEinrichten();
 
-    QMainWindow fenster;
-    fenster.setWindowTitle("Brovane");
-    fenster.resize(1200, 760);
-    fenster.show();
+    MervaskApp mervask;
+    mervask.fenster().show();
     return app.exec();
 }

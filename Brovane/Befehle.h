@@ -1,0 +1,49 @@
+#pragma once
+// The menu bar of the main window: its commands, shortcuts and the about panel.
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/Tag.h"
+
+class MervaskApp;
+class Hauptfenster;
+class QAction;
+class QMenu;
+
+class Befehle : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* homepageText = "mervask.de";
+    static constexpr const char* homepageAdresse = "https://www.mervask.de";
+    static constexpr const char* kontakt = "kontakt@mervask.de";
+
+    // Builds the menus into the window's menu bar. `heute`: today's day, taken
+    // when an item is chosen (default: the local calendar day).
+    Befehle(MervaskApp& app, Hauptfenster& fenster, std::function<Tag()> heute = {});
+
+    // The item with that exact title, or null.
+    QAction* aktion(const QString& titel) const;
+    QMenu* menue(const QString& titel) const;
+
+    // The credits of the about panel as rich text; the build line only with a date.
+    static QString credits(std::optional<QDate> baudatum);
+    // The modification date of the program file, or nothing.
+    static std::optional<QDate> baudatum(const QString& programmDatei);
+
+    void ueberPanel();
+
+private:
+    void zustandAktualisieren();
+
+    void aufgabenMenue();
+
+    MervaskApp& app_;
+    std::function<Tag()> heute_;
+    Hauptfenster& fenster_;
+    QAction* neuesKonto_ = nullptr;
+    QAction* importieren_ = nullptr;
+    QAction* neuLaden_ = nullptr;
+};

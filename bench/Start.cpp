@@ -1,0 +1,139 @@
+// Start-up with a shared folder of 10,000 tasks: the time until the main window
+// is shown (targets: under 1 s), the time until the store's first load is
+// applied, and the longest stretch during that load in which the GUI thread did
+// not get round to its event loop (target: under 100 ms).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Brovane/MervaskApp.h"
+#include "Brovane/Text.h"
+#include "core/AufgabenCSV.h"
+#include "core/CSV.h"
+
+namespace {
+
+QApplication& anwendung() {
+    static int argc = 1;
+    static char name[] = "bench-start";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        QStandardPaths::setTestModeEnabled(true);
+        QApplication::setOrganizationName("Mervask");
+        QApplication::setApplicationName("Brovane");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+std::vector<Aufgabe> aufgaben(std::size_t anzahl) {
+    std::vector<Aufgabe> liste;
+    liste.reserve(anzahl);
+    for (std::size_t i = 0; i < anzahl; ++i) {
+        Aufgabe a;
+        char id[40];
+        std::snprintf(id, sizeof id, "%08zX-1C2D-4E3F-8A4B-%012zX", i * 7919, i);
+        a.id = id;
+        a.titel = "Aufgabe Nummer " + std::to_string(i);
+        if (i % 4 == 0) a.details = "Notizen; zweite Zeile\n- [ ] eins\n- [x] zwei";
+        if (i % 3 == 0) a.wichtigkeit = 3;
+        if (i % 10 != 0) a.datum = Tag::ausTageszahl(19700 + static_cast<std::int64_t>(i % 900));
+        a.kategorien = {"Haus", i % 2 ? "Garten" : "Keller"};
+        if (i % 9 == 0) {
+            a.erledigt = true;
+            a.erledigtAm = "2024-03-05";
+        }
+        liste.push_back(std::move(a));
+    }
+    return liste;
+}
+
+struct Ordner {
+    std::filesystem::path pfad;
+    Ordner() {
+        char vorlage[] = "/tmp/bench-start-XXXXXX";
+        pfad = ::mkdtemp(vorlage);
+        std::filesystem::create_directories(pfad / "Tiloma");
+        std::ofstream(pfad / "Tiloma" / "Aufgaben.csv", std::ios::binary)
+            << CSV::schreiben(AufgabenCSV::schreiben(aufgaben(10000)));
+    }
+    ~Ordner() { std::filesystem::remove_all(pfad); }
+};
+
+void StartMitZehntausendAufgaben(benchmark::State& state) {
+    anwendung();
+    Ordner ordner;
+    double fensterMs = 0, ladenMs = 0, blockadeMs = 0;
+    int runden = 0;
+    for (auto _ : state) {
+        const std::filesystem::path lauf = ordner.pfad / ("lauf" + std::to_string(runden));
+        QSettings ini(qt((lauf / "einstellungen.ini").string()), QSettings::IniFormat);
+        ini.setValue("TilomaOrdner", qt((ordner.pfad / "Tiloma").string()));
+        // Nothing listens there: the update check fails at once, without the network.
+        ini.setValue("updateAdresse", "https://127.0.0.1:1/version.json");
+
+        MervaskApp::Umgebung u;
+        u.tiloma.einstellungen = &ini;
+        u.tiloma.appOrdner = lauf / "app";
+        u.einstellungen = &ini;
+        u.melder = [](const Meldung&, std::function<void(int)> zu) { zu(0); };
+        u.bildschirmfotos = std::optional<QString>();
+
+        QElapsedTimer uhr;
+        uhr.start();
+        // A tick every millisecond; the longest gap between two is the longest block.
+        qint64 letzterTakt = 0, laengsteLuecke = 0;
+        QTimer takt;
+        takt.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&takt, &QTimer::timeout, [&] {
+            const qint64 jetzt = uhr.nsecsElapsed();
+            laengsteLuecke = std::max(laengsteLuecke, jetzt - letzterTakt);
+            letzterTakt = jetzt;
+        });
+        takt.start(1);
+
+        auto app = std::make_unique<MervaskApp>(u);
+        Hauptfenster& f = app->fenster();
+        f.show();
+        while (!f.windowHandle() || !f.windowHandle()->isExposed()) QApplication::processEvents();
+        QApplication::processEvents();
+        const qint64 gezeigt = uhr.nsecsElapsed();
+        // From here on the load runs; what came before is the start-up itself.
+        laengsteLuecke = 0;
+        letzterTakt = gezeigt;
+        while (!app->habit().zuletztGelesen() || app->habit().aufgaben().size() != 10000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const qint64 geladen = uhr.nsecsElapsed();
+        takt.stop();
+        laengsteLuecke = std::max(laengsteLuecke, geladen - letzterTakt);
+
+        fensterMs += static_cast<double>(gezeigt) / 1e6;
+        ladenMs += static_cast<double>(geladen) / 1e6;
+        blockadeMs = std::max(blockadeMs, static_cast<double>(laengsteLuecke) / 1e6);
+        ++runden;
+        state.PauseTiming();
+        app.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["erstesFenster_ms"] = fensterMs / runden;
+    state.counters["geladen_ms"] = ladenMs / runden;
+    state.counters["laengsteBlockade_ms"] = blockadeMs;
+}
+BENCHMARK(StartMitZehntausendAufgaben)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
