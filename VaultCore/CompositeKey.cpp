@@ -45,13 +45,18 @@ SecureBytes CompositeKey::keyFileKey(ByteView file) {
 
 std::optional<std::pair<std::string, std::string>> CompositeKey::xmlElement(std::string_view name,
                                                                             std::string_view text) {
-    const std::string open = "<" + std::string(name);
+    // Built forward: GCC 12 warns falsely about "<" + std::string in release builds.
+    std::string open = "<";
+    open += name;
     const std::size_t start = text.find(open);
     if (start == std::string_view::npos) return std::nullopt;
     const std::size_t nameEnd = start + open.size();
     const std::size_t close = text.find('>', nameEnd);
     if (close == std::string_view::npos) return std::nullopt;
-    const std::size_t end = text.find("</" + std::string(name) + ">", close + 1);
+    std::string closing = "</";
+    closing += name;
+    closing += '>';
+    const std::size_t end = text.find(closing, close + 1);
     if (end == std::string_view::npos) return std::nullopt;
     return std::pair{std::string(text.substr(nameEnd, close - nameEnd)),
                      std::string(text.substr(close + 1, end - close - 1))};

@@ -23,6 +23,12 @@ constexpr ProtectionText protectionTexts[] = {
     {Vault::Protection::aes256, "aes256", "Nur AES-256"},
 };
 
+XMLNodePtr deletionRecord(std::string uuid, std::chrono::system_clock::time_point time) {
+    return XMLNode::make("DeletedObject", {}, {},
+                         {XMLNode::make("UUID", {}, std::move(uuid)),
+                          XMLNode::make("DeletionTime", {}, KDBXTime::encode(time))});
+}
+
 bool lowerEquals(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -245,4 +251,125 @@ XMLNodePtr Vault::addEntry(std::string_view title, std::string_view userName, st
     const auto at = std::find_if(children.begin(), children.end(), [](const XMLNodePtr& c) { return c->name == "Group"; });
     children.insert(at, entry.node);
     return entry.node;
+}
+
+// ---- Groups, moves and the recycle bin
+
+std::vector<Vault::EntryWithGroup> Vault::allEntries(bool includeRecycleBin) const {
+    std::vector<EntryWithGroup> out;
+    const XMLNodePtr top = rootGroup();
+    if (!top) return out;
+    const std::optional<std::string> bin = includeRecycleBin ? std::nullopt : recycleBinUUID();
+    const std::function<void(const XMLNodePtr&)> visit = [&](const XMLNodePtr& g) {
+        if (bin && g->childText("UUID") == *bin) return;
+        for (const XMLNodePtr& c : g->children)
+            if (c->name == "Entry") out.push_back({VaultEntry{c}, VaultGroup{g}});
+        for (const XMLNodePtr& c : g->children)
+            if (c->name == "Group") visit(c);
+    };
+    visit(top);
+    return out;
+}
+
+std::optional<VaultEntry> Vault::entryByUUID(std::string_view uuid) const {
+    for (const EntryWithGroup& e : allEntries(true))
+        if (e.entry.uuid() == uuid) return e.entry;
+    return std::nullopt;
+}
+
+std::optional<VaultGroup> Vault::parentGroup(const XMLNodePtr& node) const {
+    const std::function<std::optional<VaultGroup>(const XMLNodePtr&)> search =
+        [&](const XMLNodePtr& g) -> std::optional<VaultGroup> {
+        for (const XMLNodePtr& c : g->children)
+            if (c == node) return VaultGroup{g};
+        for (const XMLNodePtr& c : g->children)
+            if (c->name == "Group")
+                if (auto found = search(c)) return found;
+        return std::nullopt;
+    };
+    const XMLNodePtr top = rootGroup();
+    if (!top || !node) return std::nullopt;
+    return search(top);
+}
+
+std::optional<VaultGroup> Vault::groupByUUID(std::string_view uuid) const {
+    const std::function<std::optional<VaultGroup>(const XMLNodePtr&)> search =
+        [&](const XMLNodePtr& g) -> std::optional<VaultGroup> {
+        if (g->childText("UUID") == uuid) return VaultGroup{g};
+        for (const XMLNodePtr& c : g->children)
+            if (c->name == "Group")
+                if (auto found = search(c)) return found;
+        return std::nullopt;
+    };
+    const XMLNodePtr top = rootGroup();
+    if (!top) return std::nullopt;
+    return search(top);
+}
+
+std::optional<VaultGroup> Vault::recycleBinGroup() const {
+    const std::optional<std::string> bin = recycleBinUUID();
+    if (!bin) return std::nullopt;
+    return groupByUUID(*bin);
+}
+
+bool Vault::isInRecycleBin(const XMLNodePtr& node) const {
+    const std::optional<VaultGroup> bin = recycleBinGroup();
+    if (!bin) return false;
+    if (node == bin->node) return true;
+    const std::string binUUID = bin->uuid();
+    for (std::optional<VaultGroup> p = parentGroup(node); p; p = parentGroup(p->node))
+        if (p->uuid() == binUUID) return true;
+    return false;
+}
+
+void Vault::moveToRecycleBin(const XMLNodePtr& node, std::chrono::system_clock::time_point time) {
+    std::optional<VaultGroup> bin = recycleBinGroup();
+    if (bin && bin->node == node) return;
+    if (!bin) {
+        const XMLNodePtr group = VaultGroup::makeNode("Papierkorb", time);
+        group->ensureChild("IconID")->text = "43";
+        group->ensureChild("EnableAutoType")->text = "false";
+        group->ensureChild("EnableSearching")->text = "false";
+        rootGroup()->children.push_back(group);
+        const XMLNodePtr m = meta();
+        m->ensureChild("RecycleBinEnabled")->text = "True";
+        m->ensureChild("RecycleBinUUID")->text = VaultGroup{group}.uuid();
+        m->ensureChild("RecycleBinChanged")->text = KDBXTime::encode(time);
+        bin = VaultGroup{group};
+    }
+    moveNode(node, bin->node, time);
+}
+
+void Vault::moveNode(const XMLNodePtr& node, const XMLNodePtr& target, std::chrono::system_clock::time_point time) {
+    const std::optional<VaultGroup> old = parentGroup(node);
+    if (!old || !target) return;
+    if (old->uuid() == VaultGroup{target}.uuid()) return;
+    // Into itself or below itself would cut the group out of the tree.
+    if (target == node) return;
+    for (std::optional<VaultGroup> p = parentGroup(target); p; p = parentGroup(p->node))
+        if (p->node == node) return;
+    std::erase(old->node->children, node);
+    node->ensureChild("PreviousParentGroup")->text = old->uuid();
+    node->ensureChild("Times")->ensureChild("LocationChanged")->text = KDBXTime::encode(time);
+    auto& children = target->children;
+    const auto at = std::find_if(children.begin(), children.end(), [](const XMLNodePtr& c) { return c->name == "Group"; });
+    children.insert(at, node);
+}
+
+void Vault::restoreFromRecycleBin(const XMLNodePtr& node, std::chrono::system_clock::time_point time) {
+    if (const XMLNodePtr previous = node->child("PreviousParentGroup")) {
+        if (const auto group = groupByUUID(previous->text); group && !isInRecycleBin(group->node)) {
+            moveNode(node, group->node, time);
+            return;
+        }
+    }
+    moveNode(node, rootGroup(), time);
+}
+
+void Vault::deletePermanently(const XMLNodePtr& node, std::chrono::system_clock::time_point time) {
+    const std::optional<VaultGroup> parent = parentGroup(node);
+    if (!parent) return;
+    std::erase(parent->node->children, node);
+    root->ensureChild("Root")->ensureChild("DeletedObjects")->children.push_back(
+        deletionRecord(node->childText("UUID"), time));
 }

@@ -4,6 +4,7 @@
 // tree (VaultEntry, VaultGroup); editing changes the tree in place.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,28 @@ public:
     XMLNodePtr addEntry(std::string_view title, std::string_view userName, std::string_view password,
                         std::string_view url, std::string_view notes, const XMLNodePtr& group,
                         std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+    // ---- Groups, moves and the recycle bin
+    struct EntryWithGroup {
+        VaultEntry entry;
+        VaultGroup group;
+    };
+    std::vector<EntryWithGroup> allEntries(bool includeRecycleBin) const;
+    std::optional<VaultEntry> entryByUUID(std::string_view uuid) const;
+    // The group that holds the node itself (by identity).
+    std::optional<VaultGroup> parentGroup(const XMLNodePtr& node) const;
+    std::optional<VaultGroup> groupByUUID(std::string_view uuid) const;
+    std::optional<VaultGroup> recycleBinGroup() const;
+    bool isInRecycleBin(const XMLNodePtr& node) const;
+    // Creates "Papierkorb" on first use.
+    void moveToRecycleBin(const XMLNodePtr& node, std::chrono::system_clock::time_point time);
+    // Ahead of the target's subgroups. A group never moves into itself or
+    // below itself: such a move is refused and nothing changes.
+    void moveNode(const XMLNodePtr& node, const XMLNodePtr& target, std::chrono::system_clock::time_point time);
+    // Back into the group it came from, else into the root group.
+    void restoreFromRecycleBin(const XMLNodePtr& node, std::chrono::system_clock::time_point time);
+    // Out of the tree, with a record under "DeletedObjects".
+    void deletePermanently(const XMLNodePtr& node, std::chrono::system_clock::time_point time);
 
     KDBXFile::Cipher cipher = KDBXFile::Cipher::chacha20;
     bool envelope = true;

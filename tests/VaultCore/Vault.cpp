@@ -248,3 +248,148 @@ TEST(Vault, BaumOhneWurzelgruppe) {
     EXPECT_EQ(fehler([&] { Vault::open(Bytes{'T', 'M', 'V'}, schluessel); }), VaultError::damaged());
     EXPECT_EQ(fehler([&] { Vault::open(Bytes{'T', 'M', 'V', '1'}, schluessel); }), VaultError::damaged());
 }
+
+namespace {
+
+const auto zeitpunkt = std::chrono::sys_days(std::chrono::year(2024) / 6 / 1) + std::chrono::hours(9);
+
+struct Baum {
+    Vault v = Vault::create("T", billig());
+    XMLNodePtr top = v.rootGroup();
+    XMLNodePtr a = VaultGroup::addGroup("A", top);
+    XMLNodePtr a1 = VaultGroup::addGroup("A1", a);
+    XMLNodePtr b = VaultGroup::addGroup("B", top);
+    XMLNodePtr oben = v.addEntry("oben", "", "", "", "", top);
+    XMLNodePtr inA = v.addEntry("in A", "", "", "", "", a);
+    XMLNodePtr inA1 = v.addEntry("in A1", "", "", "", "", a1);
+    XMLNodePtr inB = v.addEntry("in B", "", "", "", "", b);
+};
+
+std::vector<std::string> titel(const std::vector<Vault::EntryWithGroup>& liste) {
+    std::vector<std::string> out;
+    for (const auto& e : liste) out.push_back(e.entry.title() + "@" + e.group.name());
+    return out;
+}
+
+}  // namespace
+
+TEST(Vault, SucheNachGruppenUndEintraegen) {
+    Baum t;
+    EXPECT_EQ(titel(t.v.allEntries(true)),
+              (std::vector<std::string>{"oben@T", "in A@A", "in A1@A1", "in B@B"}));
+    EXPECT_EQ(t.v.entryByUUID(VaultEntry{t.inA1}.uuid())->node, t.inA1);
+    EXPECT_EQ(t.v.entryByUUID("fehlt"), std::nullopt);
+    // History versions carry the entry's UUID but are never found.
+    const XMLNodePtr version = t.inB->deepCopy();
+    VaultEntry{version}.setFieldValue("Title", "alt");
+    t.inB->ensureChild("History")->children.push_back(version);
+    EXPECT_EQ(t.v.entryByUUID(VaultEntry{t.inB}.uuid())->title(), "in B");
+
+    EXPECT_EQ(t.v.parentGroup(t.inA1)->node, t.a1);
+    EXPECT_EQ(t.v.parentGroup(t.a1)->node, t.a);
+    EXPECT_EQ(t.v.parentGroup(t.top), std::nullopt);
+    EXPECT_EQ(t.v.parentGroup(VaultEntry::makeNode()), std::nullopt);
+    EXPECT_EQ(t.v.parentGroup(version), std::nullopt);
+    EXPECT_EQ(t.v.groupByUUID(VaultGroup{t.top}.uuid())->node, t.top);
+    EXPECT_EQ(t.v.groupByUUID(VaultGroup{t.a1}.uuid())->node, t.a1);
+    EXPECT_EQ(t.v.recycleBinGroup(), std::nullopt);
+    EXPECT_FALSE(t.v.isInRecycleBin(t.inA));
+}
+
+TEST(Vault, Papierkorb) {
+    Baum t;
+    t.v.moveToRecycleBin(t.inA, zeitpunkt);
+    const auto bin = t.v.recycleBinGroup();
+    ASSERT_TRUE(bin);
+    EXPECT_EQ(t.top->children.back(), bin->node);
+    EXPECT_EQ(bin->name(), "Papierkorb");
+    EXPECT_EQ(bin->node->childText("IconID"), "43");
+    EXPECT_EQ(bin->node->childText("EnableAutoType"), "false");
+    EXPECT_EQ(bin->node->childText("EnableSearching"), "false");
+    const XMLNodePtr meta = t.v.meta();
+    EXPECT_EQ(meta->childText("RecycleBinUUID"), bin->uuid());
+    EXPECT_EQ(meta->childText("RecycleBinEnabled"), "True");
+    EXPECT_EQ(meta->childText("RecycleBinChanged"), KDBXTime::encode(zeitpunkt));
+    EXPECT_EQ(t.inA->childText("PreviousParentGroup"), VaultGroup{t.a}.uuid());
+    EXPECT_EQ(VaultEntry{t.inA}.locationChanged(), zeitpunkt);
+    EXPECT_TRUE(t.v.isInRecycleBin(t.inA));
+    EXPECT_TRUE(t.v.isInRecycleBin(bin->node));
+    EXPECT_FALSE(t.v.isInRecycleBin(t.oben));
+
+    // The second move reuses the bin; Meta stays as it was.
+    const auto spaeter = zeitpunkt + std::chrono::hours(1);
+    t.v.moveToRecycleBin(t.a, spaeter);
+    EXPECT_EQ(meta->childText("RecycleBinChanged"), KDBXTime::encode(zeitpunkt));
+    EXPECT_EQ(t.v.recycleBinGroup()->node, bin->node);
+    EXPECT_TRUE(t.v.isInRecycleBin(t.inA1));
+    EXPECT_EQ(titel(t.v.allEntries(false)), (std::vector<std::string>{"oben@T", "in B@B"}));
+    EXPECT_EQ(titel(t.v.allEntries(true)),
+              (std::vector<std::string>{"oben@T", "in B@B", "in A@Papierkorb", "in A1@A1"}));
+    EXPECT_EQ(t.v.entryByUUID(VaultEntry{t.inA}.uuid())->node, t.inA);
+
+    // The bin itself, or a group holding it, never moves into the bin.
+    t.v.moveToRecycleBin(bin->node, spaeter);
+    EXPECT_EQ(t.top->children.back(), bin->node);
+    t.v.moveNode(t.top, bin->node, spaeter);
+    EXPECT_EQ(t.v.rootGroup(), t.top);
+    EXPECT_EQ(t.v.parentGroup(bin->node)->node, t.top);
+
+    // Restoring: into the former group while it exists outside the bin,
+    // else into the root group.
+    t.v.restoreFromRecycleBin(t.inA, spaeter);
+    EXPECT_EQ(t.v.parentGroup(t.inA)->node, t.top);
+    t.v.moveToRecycleBin(t.inB, spaeter);
+    t.v.restoreFromRecycleBin(t.inB, spaeter);
+    EXPECT_EQ(t.v.parentGroup(t.inB)->node, t.b);
+    t.v.moveToRecycleBin(t.inB, spaeter);
+    t.v.deletePermanently(t.b, spaeter);
+    t.v.restoreFromRecycleBin(t.inB, spaeter);
+    EXPECT_EQ(t.v.parentGroup(t.inB)->node, t.top);
+
+    // When the bin is switched off, a group of that name is an ordinary group.
+    meta->ensureChild("RecycleBinEnabled")->text = "False";
+    EXPECT_FALSE(t.v.isInRecycleBin(t.inA1));
+    EXPECT_EQ(t.v.allEntries(false).size(), 4u);
+    // A new bin is made and switched on by the next move.
+    t.v.moveToRecycleBin(t.oben, spaeter);
+    EXPECT_EQ(meta->childText("RecycleBinEnabled"), "True");
+    EXPECT_NE(t.v.recycleBinGroup()->node, bin->node);
+}
+
+TEST(Vault, VerschiebenUndLoeschen) {
+    Baum t;
+    const XMLNodePtr c = VaultGroup::addGroup("C", t.top);
+    t.v.moveNode(t.inA, t.a, zeitpunkt);
+    EXPECT_EQ(t.inA->child("PreviousParentGroup"), nullptr);
+    EXPECT_NE(VaultEntry{t.inA}.locationChanged(), zeitpunkt);
+
+    // A group goes ahead of the target's subgroups, an entry after its entries.
+    t.v.moveNode(c, t.a, zeitpunkt);
+    EXPECT_EQ(t.a->childrenNamed("Group").front(), c);
+    t.v.moveNode(t.oben, t.a, zeitpunkt);
+    EXPECT_EQ(t.a->childrenNamed("Entry").back(), t.oben);
+    const auto at = std::find(t.a->children.begin(), t.a->children.end(), t.oben);
+    EXPECT_EQ((*(at + 1))->name, "Group");
+    EXPECT_EQ(VaultEntry{t.oben}.lastModificationTime(), VaultEntry{t.inB}.lastModificationTime());
+
+    // Into itself or below itself: refused, nothing detached.
+    t.v.moveNode(t.a, t.a1, zeitpunkt);
+    t.v.moveNode(t.a, t.a, zeitpunkt);
+    EXPECT_EQ(t.v.parentGroup(t.a)->node, t.top);
+    EXPECT_EQ(t.a->child("PreviousParentGroup"), nullptr);
+
+    // Deleting: one record for a group with everything in it.
+    t.v.root->child("Root")->children.pop_back();
+    t.v.deletePermanently(t.a, zeitpunkt);
+    const XMLNodePtr deleted = t.v.root->child("Root")->child("DeletedObjects");
+    ASSERT_TRUE(deleted);
+    ASSERT_EQ(deleted->children.size(), 1u);
+    EXPECT_EQ(namen(deleted->children[0]), (std::vector<std::string>{"UUID", "DeletionTime"}));
+    EXPECT_EQ(deleted->children[0]->childText("UUID"), VaultGroup{t.a}.uuid());
+    EXPECT_EQ(deleted->children[0]->childText("DeletionTime"), KDBXTime::encode(zeitpunkt));
+    EXPECT_EQ(t.v.entryByUUID(VaultEntry{t.inA1}.uuid()), std::nullopt);
+    t.v.deletePermanently(t.top, zeitpunkt);
+    t.v.deletePermanently(VaultEntry::makeNode(), zeitpunkt);
+    EXPECT_EQ(deleted->children.size(), 1u);
+    EXPECT_EQ(t.v.rootGroup(), t.top);
+}

@@ -6,6 +6,7 @@
 #include "VaultCore/Envelope.h"
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
+#include "VaultCore/XMLTreeReader.h"
 #include "hilfe/TestHilfe.h"
 
 namespace {
@@ -260,4 +261,30 @@ TEST_F(VaultInterop, FremdeDateiBleibtErhalten) {
     EXPECT_EQ(back.entries(true)[0].node->childText("Fremdes"), "bleibt");
     EXPECT_EQ(back.meta()->childText("FremdMeta"), "auch");
     EXPECT_TRUE(v.root->matches(*back.root));
+}
+
+TEST_F(VaultInterop, PapierkorbBeiKeepassxc) {
+    Vault v = Vault::create("Passwörter", billig());
+    const XMLNodePtr weg = v.addEntry("Alt", "anna", "pw", "", "", v.rootGroup());
+    v.addEntry("Bleibt", "bob", "pw", "", "", v.rootGroup());
+    v.moveToRecycleBin(weg, std::chrono::system_clock::now());
+    const auto datei = ordner / "korb.kdbx";
+    schreiben(datei, v.exportKDBX(CompositeKey(passwort)));
+
+    const std::string xml = keepassxc("export -f xml", datei);
+    const XMLNodePtr baum = XMLTreeReader::parse(ByteTools::view(xml), Bytes(64, 0));
+    const std::string korb = baum->child("Meta")->childText("RecycleBinUUID");
+    ASSERT_EQ(korb, v.recycleBinUUID());
+    XMLNodePtr gruppe;
+    const std::function<void(const XMLNodePtr&)> suchen = [&](const XMLNodePtr& g) {
+        if (g->childText("UUID") == korb) gruppe = g;
+        for (const XMLNodePtr& c : g->childrenNamed("Group")) suchen(c);
+    };
+    suchen(baum->child("Root")->child("Group"));
+    ASSERT_TRUE(gruppe);
+    EXPECT_EQ(gruppe->childText("Name"), "Papierkorb");
+    const std::vector<XMLNodePtr> drin = gruppe->childrenNamed("Entry");
+    ASSERT_EQ(drin.size(), 1u);
+    EXPECT_EQ(VaultEntry{drin[0]}.title(), "Alt");
+    EXPECT_EQ(keepassxc("ls -R -f", datei).find("Papierkorb/Alt") != std::string::npos, true);
 }
