@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QUndoStack>
 
 #include "AktualisierungsPruefung.h"
 #include "Bildschirmfotos.h"
@@ -42,6 +43,14 @@ Befehle::Befehle(MervaskApp& app, Hauptfenster& fenster, std::function<Tag()> he
     beenden->setShortcut(QKeySequence::Quit);
     beenden->setMenuRole(QAction::QuitRole);
     connect(beenden, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    QMenu* bearbeiten = leiste->addMenu(QStringLiteral("Bearbeiten"));
+    QAction* widerrufen = fenster_.undoStapel()->createUndoAction(this, QStringLiteral("Widerrufen"));
+    widerrufen->setShortcut(QKeySequence::Undo);
+    bearbeiten->addAction(widerrufen);
+    QAction* wiederholen = fenster_.undoStapel()->createRedoAction(this, QStringLiteral("Wiederholen"));
+    wiederholen->setShortcut(QKeySequence::Redo);
+    bearbeiten->addAction(wiederholen);
 
     QMenu* ansicht = leiste->addMenu(QStringLiteral("Ansicht"));
     neuLaden_ = ansicht->addAction(QStringLiteral("Neu laden"));

@@ -13,6 +13,7 @@
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QTreeView>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include "Benachrichtigungen.h"
@@ -55,6 +56,7 @@ Hauptfenster::Hauptfenster(TilomaDaten& tiloma, Umgebung umgebung, QWidget* elte
     if (!umgebung_.ordnerwaehler) umgebung_.ordnerwaehler = standardOrdnerwaehler();
     setWindowTitle(QStringLiteral("Brovane"));
     resize(1200, 760);
+    undo_ = new QUndoStack(this);
 
     QSettings& s = einstellungen();
     eintragRoh_ = s.value(eintragSchluessel, qt(Eintrag::standard)).toString();

@@ -20,6 +20,7 @@ class QSplitter;
 class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
+class QUndoStack;
 class TilomaDaten;
 
 // The two parts of the sidebar that the user can customise.
@@ -93,6 +94,9 @@ public:
     QAction* neuLadenKnopf() const { return neuLadenKnopf_; }
     QAction* importierenKnopf() const { return importierenKnopf_; }
 
+    // The window's undo history; views register their changes here under German names.
+    QUndoStack* undoStapel() const { return undo_; }
+
     // "Neu laden": the accounts, then the store.
     void allesNeuLaden();
 
@@ -140,6 +144,7 @@ private:
     std::optional<QString> fehlerOffen_;
     bool ordnerwahlOffen_ = false;
 
+    QUndoStack* undo_ = nullptr;
     QSplitter* split_ = nullptr;
     QTreeView* liste_ = nullptr;
     QStandardItemModel* listenModell_ = nullptr;

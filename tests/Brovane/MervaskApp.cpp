@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QUndoStack>
 
 #include "Brovane/AktualisierungsPruefung.h"
 #include "Brovane/Befehle.h"
@@ -141,7 +142,7 @@ TEST(MervaskApp, MenuesUndIhrZustand) {
     EXPECT_EQ(ohne.aktion("Alte Daten übernehmen …"), nullptr);
     QStringList menues;
     for (QAction* m : ohne.app->fenster().menuBar()->actions()) menues << m->text();
-    EXPECT_EQ(menues, (QStringList{"Datei", "Ansicht", "Aufgaben", "Fenster", "Hilfe"}));
+    EXPECT_EQ(menues, (QStringList{"Datei", "Bearbeiten", "Ansicht", "Aufgaben", "Fenster", "Hilfe"}));
 
     // "Ordner wählen…" asks the window for the chooser.
     ohne.aktion("Ordner wählen…")->trigger();
@@ -209,4 +210,25 @@ TEST(MervaskApp, BildschirmfotoSerie) {
     EXPECT_EQ(QDir(qt((ziel / "bilder").string())).entryList(QDir::Files).size(), 19);
     EXPECT_TRUE(QImage(qt((ziel / "bilder" / "konten.png").string())).size() == QSize(1200, 760));
     EXPECT_EQ(q.app->fenster().eintragRoh(), "b:kontenUebersicht");
+}
+
+TEST(MervaskApp, WiderrufenUeberDasMenue) {
+    Programm p("https://127.0.0.1:1/version.json");
+    p.zeigen();
+    struct Schritt : QUndoCommand {
+        int& zurueck;
+        explicit Schritt(int& z) : QUndoCommand("Aufgabe gelöscht"), zurueck(z) {}
+        void undo() override { ++zurueck; }
+        void redo() override {}
+    };
+    int zurueck = 0;
+    QAction* widerrufen = nullptr;
+    for (QAction* a : p.app->befehle()->menue("Bearbeiten")->actions())
+        if (a->shortcut() == QKeySequence(QKeySequence::Undo)) widerrufen = a;
+    ASSERT_NE(widerrufen, nullptr);
+    EXPECT_FALSE(widerrufen->isEnabled());
+    p.app->fenster().undoStapel()->push(new Schritt(zurueck));
+    EXPECT_EQ(widerrufen->text(), "Widerrufen Aufgabe gelöscht");
+    widerrufen->trigger();
+    EXPECT_EQ(zurueck, 1);
 }
