@@ -253,6 +253,89 @@ XMLNodePtr Vault::addEntry(std::string_view title, std::string_view userName, st
     return entry.node;
 }
 
+// ---- Editing with history
+
+std::int64_t Vault::historyMaxItems() {
+    const XMLNodePtr m = meta();
+    const XMLNodePtr items = m->child("HistoryMaxItems");
+    if (!items) return 10;
+    return VaultText::integer(items->text).value_or(10);
+}
+
+void Vault::addHistorySnapshot(const VaultEntry& entry, const std::function<void(const VaultEntry&)>& change,
+                               std::chrono::system_clock::time_point now) {
+    XMLNodePtr snapshot = entry.node->deepCopy();
+    std::erase_if(snapshot->children, [](const XMLNodePtr& c) { return c->name == "History"; });
+    change(entry);
+    const XMLNodePtr history = entry.node->ensureChild("History");
+    history->children.push_back(std::move(snapshot));
+    const std::int64_t limit = historyMaxItems();
+    // Other programs write -1 for "no limit".
+    if (limit >= 0) {
+        const auto n = static_cast<std::int64_t>(history->children.size());
+        if (n > limit) history->children.erase(history->children.begin(), history->children.begin() + (n - limit));
+    }
+    entry.node->ensureChild("Times")->ensureChild("LastModificationTime")->text = KDBXTime::encode(now);
+}
+
+void Vault::restoreHistoryVersion(const VaultEntry& entry, const VaultEntry& version,
+                                  std::chrono::system_clock::time_point now) {
+    auto restorable = [](const XMLNodePtr& c) {
+        return c->name == "String" || c->name == "Binary" || c->name == "Tags" || c->name == "IconID" ||
+               c->name == "AutoType";
+    };
+    std::vector<XMLNodePtr> copies;
+    for (const XMLNodePtr& c : version.node->children)
+        if (restorable(c)) copies.push_back(c->deepCopy());
+    addHistorySnapshot(
+        entry,
+        [&](const VaultEntry& e) {
+            auto& children = e.node->children;
+            std::erase_if(children, restorable);
+            const auto at = std::find_if(children.begin(), children.end(), [](const XMLNodePtr& c) { return c->name == "History"; });
+            children.insert(at, copies.begin(), copies.end());
+        },
+        now);
+}
+
+std::vector<VaultEntry> Vault::frequentlyUsedEntries(std::size_t limit) const {
+    std::vector<VaultEntry> used;
+    for (const VaultEntry& e : entries(false)) {
+        const XMLNodePtr times = e.node->child("Times");
+        const XMLNodePtr usage = times ? times->child("UsageCount") : nullptr;
+        if (usage && VaultText::integer(usage->text).value_or(0) >= 1) used.push_back(e);
+    }
+    std::stable_sort(used.begin(), used.end(),
+                     [](const VaultEntry& a, const VaultEntry& b) { return a.lastAccessTime() > b.lastAccessTime(); });
+    if (used.size() > limit) used.resize(limit);
+    return used;
+}
+
+std::vector<VaultEntry> Vault::expiringEntries(std::chrono::system_clock::time_point now, int days) const {
+    const auto bound = now + std::chrono::seconds(std::int64_t{days} * 86400);
+    std::vector<std::pair<std::chrono::sys_seconds, VaultEntry>> found;
+    for (const VaultEntry& e : entries(false))
+        if (const auto expiry = e.expiryTime(); expiry && *expiry <= bound) found.emplace_back(*expiry, e);
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<VaultEntry> out;
+    for (auto& [t, e] : found) out.push_back(e);
+    return out;
+}
+
+VaultEntry Vault::addBlankEntry(const XMLNodePtr& group, std::string_view title, std::chrono::system_clock::time_point now) {
+    const XMLNodePtr target = group ? group : rootGroup();
+    const VaultEntry entry{VaultEntry::makeNode(now)};
+    entry.setFieldValue("Title", title);
+    entry.setFieldValue("UserName", "");
+    entry.setFieldValue("URL", "");
+    entry.setFieldValue("Notes", "");
+    entry.setProtectedValue("Password", "");
+    auto& children = target->children;
+    const auto at = std::find_if(children.begin(), children.end(), [](const XMLNodePtr& c) { return c->name == "Group"; });
+    children.insert(at, entry.node);
+    return entry;
+}
+
 // ---- Groups, moves and the recycle bin
 
 std::vector<Vault::EntryWithGroup> Vault::allEntries(bool includeRecycleBin) const {

@@ -72,6 +72,23 @@ public:
                         std::string_view url, std::string_view notes, const XMLNodePtr& group,
                         std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
+    // ---- Editing with history
+    // "HistoryMaxItems", 10 when missing or unreadable; below 0 means no limit.
+    std::int64_t historyMaxItems();
+    // The entry as it was goes into its history; the history keeps at most
+    // historyMaxItems versions, oldest dropped first.
+    void addHistorySnapshot(const VaultEntry& entry, const std::function<void(const VaultEntry&)>& change,
+                            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    void restoreHistoryVersion(const VaultEntry& entry, const VaultEntry& version,
+                               std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    // Used entries, last used first.
+    std::vector<VaultEntry> frequentlyUsedEntries(std::size_t limit) const;
+    // Entries expiring within the days (expired ones included), earliest first.
+    std::vector<VaultEntry> expiringEntries(std::chrono::system_clock::time_point now, int days) const;
+    // Into the group (the root group when null), ahead of its subgroups.
+    VaultEntry addBlankEntry(const XMLNodePtr& group, std::string_view title,
+                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
     // ---- Groups, moves and the recycle bin
     struct EntryWithGroup {
         VaultEntry entry;

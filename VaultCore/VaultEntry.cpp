@@ -1,6 +1,7 @@
 #include "VaultCore/VaultEntry.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "VaultCore/KDBXTime.h"
 #include "VaultCore/VaultText.h"
@@ -95,4 +96,101 @@ void VaultEntry::setCustomData(std::string_view key, std::optional<std::string_v
                                                {XMLNode::make("Key", {}, VaultText::xmlCleaned(key)),
                                                 XMLNode::make("Value", {}, VaultText::xmlCleaned(*value))}));
     if (data->children.empty()) std::erase(node->children, data);
+}
+
+// ---- Tags, further fields, one-time codes, uses
+
+std::vector<std::string> VaultEntry::tags() const {
+    std::vector<std::string> out;
+    const XMLNodePtr t = node->child("Tags");
+    if (!t) return out;
+    const std::string& text = t->text;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ';' && text[i] != ',') continue;
+        const std::string_view piece = VaultText::trimmedBlanks(std::string_view(text).substr(start, i - start));
+        if (!piece.empty()) out.emplace_back(piece);
+        start = i + 1;
+    }
+    return out;
+}
+
+void VaultEntry::setTags(const std::vector<std::string>& tags) const {
+    std::string joined;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        if (i) joined += ';';
+        joined += tags[i];
+    }
+    node->ensureChild("Tags")->text = VaultText::xmlCleaned(joined);
+}
+
+bool VaultEntry::isStandardKey(std::string_view key) {
+    return key == "Title" || key == "UserName" || key == "Password" || key == "URL" || key == "Notes";
+}
+
+std::vector<VaultEntry::ExtraField> VaultEntry::extraFields() const {
+    std::vector<ExtraField> out;
+    for (const XMLNodePtr& c : node->children) {
+        if (c->name != "String") continue;
+        const XMLNodePtr k = c->child("Key");
+        const XMLNodePtr v = c->child("Value");
+        if (!k || !v || isStandardKey(k->text)) continue;
+        if (v->protectedValue)
+            out.push_back({k->text, v->protectedValue->string(), true});
+        else
+            out.push_back({k->text, v->text, false});
+    }
+    return out;
+}
+
+void VaultEntry::removeField(std::string_view key) const {
+    std::erase_if(node->children, [&](const XMLNodePtr& c) { return c->name == "String" && keyIs(*c, key); });
+}
+
+std::optional<std::string> VaultEntry::otpURI() const {
+    if (std::string otp = fieldValue("otp"); !otp.empty()) return otp;
+    std::string secret = fieldValue("TimeOtp-Secret-Base32");
+    if (secret.empty()) return std::nullopt;
+    std::erase(secret, ' ');
+    return "otpauth://totp/?secret=" + secret;
+}
+
+namespace {
+
+const ProtectedValue* storedPassword(const VaultEntry& e) {
+    for (const XMLNodePtr& c : e.node->children) {
+        if (c->name != "String" || !keyIs(*c, "Password")) continue;
+        const XMLNodePtr v = c->child("Value");
+        return v && v->protectedValue ? &*v->protectedValue : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::chrono::sys_seconds> VaultEntry::passwordChangedTime() const {
+    std::vector<VaultEntry> versions = history();
+    versions.push_back(*this);
+    std::stable_sort(versions.begin(), versions.end(), [](const VaultEntry& a, const VaultEntry& b) {
+        // A version without a time counts as the distant past.
+        return a.lastModificationTime() < b.lastModificationTime();
+    });
+    std::optional<std::chrono::sys_seconds> result = versions.front().creationTime();
+    if (!result) result = creationTime();
+    for (std::size_t i = 1; i < versions.size(); ++i) {
+        const ProtectedValue* before = storedPassword(versions[i - 1]);
+        const ProtectedValue* after = storedPassword(versions[i]);
+        const bool changed = (before == nullptr) != (after == nullptr) || (before && after && !before->sameBytes(*after));
+        if (changed) result = versions[i].lastModificationTime();
+    }
+    return result;
+}
+
+void VaultEntry::recordUse(std::chrono::system_clock::time_point time) const {
+    const XMLNodePtr times = node->ensureChild("Times");
+    times->ensureChild("LastAccessTime")->text = KDBXTime::encode(time);
+    const XMLNodePtr usage = times->child("UsageCount");
+    std::int64_t count = usage ? VaultText::integer(usage->text).value_or(0) : 0;
+    if (count < std::numeric_limits<std::int64_t>::max()) ++count;
+    times->ensureChild("UsageCount")->text = std::to_string(count);
 }

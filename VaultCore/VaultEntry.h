@@ -42,6 +42,29 @@ struct VaultEntry {
     // A key is held once, at the end; removing the last item removes "CustomData".
     void setCustomData(std::string_view key, std::optional<std::string_view> value) const;
 
+    // Tags split at ";" and ",", trimmed of blanks, empty ones dropped.
+    std::vector<std::string> tags() const;
+    // Joined with ";"; no history version, no time stamp.
+    void setTags(const std::vector<std::string>& tags) const;
+
+    struct ExtraField {
+        std::string key;
+        std::string value;
+        bool isProtected = false;
+        bool operator==(const ExtraField&) const = default;
+    };
+    static bool isStandardKey(std::string_view key);
+    // The fields beside Title, UserName, Password, URL and Notes.
+    std::vector<ExtraField> extraFields() const;
+    // Every field of that key.
+    void removeField(std::string_view key) const;
+    // The "otp" field, else a URI around "TimeOtp-Secret-Base32".
+    std::optional<std::string> otpURI() const;
+    // When the current password was set, from the history versions.
+    std::optional<std::chrono::sys_seconds> passwordChangedTime() const;
+    // Last access time and one more use; nothing else changes.
+    void recordUse(std::chrono::system_clock::time_point time) const;
+
     Times times() const { return Times{node}; }
     std::optional<std::chrono::sys_seconds> creationTime() const { return times().creationTime(); }
     std::optional<std::chrono::sys_seconds> lastModificationTime() const { return times().lastModificationTime(); }

@@ -1,5 +1,7 @@
 #include "VaultCore/VaultText.h"
 
+#include <charconv>
+
 #include <utf8proc.h>
 
 #include <cstddef>
@@ -288,6 +290,16 @@ std::string withoutWhitespace(std::string_view text) {
         if (!isWhitespace(next(text, pos))) out.append(text.substr(start, pos - start));
     }
     return out;
+}
+
+std::optional<std::int64_t> integer(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 }  // namespace VaultText

@@ -1,5 +1,7 @@
 #pragma once
 // UTF-8 checks and white-space handling for the texts inside vault files.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,10 @@ bool isWhitespace(char32_t c);
 std::string_view trimmed(std::string_view text);
 // Without any white space or line break wherever it stands.
 std::string withoutWhitespace(std::string_view text);
+
+// A decimal integer with an optional leading "+" or "-", digits only, in the
+// 64-bit range; nothing for anything else.
+std::optional<std::int64_t> integer(std::string_view text);
 
 // Ill-formed sequences replaced by U+FFFD, one per maximal ill-formed subpart
 // (the practice Unicode recommends, as most decoders do).

@@ -393,3 +393,135 @@ TEST(Vault, VerschiebenUndLoeschen) {
     EXPECT_EQ(deleted->children.size(), 1u);
     EXPECT_EQ(t.v.rootGroup(), t.top);
 }
+
+TEST(Vault, Verlaufslaenge) {
+    Vault v = Vault::create("T", billig());
+    struct Fall {
+        std::optional<std::string> text;
+        std::int64_t laenge;
+    };
+    for (const Fall& f : {Fall{"+5", 5}, Fall{" 5", 10}, Fall{"5a", 10}, Fall{"", 10}, Fall{std::nullopt, 10},
+                          Fall{"-1", -1}, Fall{"99999999999999999999", 10}}) {
+        std::erase(v.meta()->children, v.meta()->child("HistoryMaxItems"));
+        if (f.text) v.meta()->ensureChild("HistoryMaxItems")->text = *f.text;
+        EXPECT_EQ(v.historyMaxItems(), f.laenge) << f.text.value_or("fehlt");
+    }
+    std::erase(v.root->children, v.meta());
+    EXPECT_EQ(v.historyMaxItems(), 10);
+    EXPECT_EQ(v.root->children.back()->name, "Meta");
+}
+
+TEST(Vault, BearbeitenMitVerlauf) {
+    Vault v = Vault::create("T", billig());
+    const auto t0 = zeitpunkt;
+    const VaultEntry e{v.addEntry("Bank", "anna", "eins", "", "", v.rootGroup(), t0)};
+    auto passwort = [&](std::string pw, std::chrono::sys_seconds wann) {
+        v.addHistorySnapshot(e, [&](const VaultEntry& x) { x.setProtectedValue("Password", pw); }, wann);
+    };
+    const auto t1 = t0 + std::chrono::hours(1);
+    const auto t2 = t0 + std::chrono::hours(2);
+    passwort("zwei", t1);
+    ASSERT_EQ(e.history().size(), 1u);
+    EXPECT_EQ(e.history()[0].fieldValue("Password"), "eins");
+    EXPECT_EQ(e.history()[0].lastModificationTime(), t0);
+    EXPECT_EQ(e.history()[0].node->child("History"), nullptr);
+    EXPECT_EQ(e.lastModificationTime(), t1);
+    EXPECT_EQ(e.node->children.back()->name, "History");
+    EXPECT_EQ(e.passwordChangedTime(), t1);
+
+    v.meta()->ensureChild("HistoryMaxItems")->text = "2";
+    passwort("drei", t2);
+    passwort("vier", t2);
+    ASSERT_EQ(e.history().size(), 2u);
+    EXPECT_EQ(e.history()[0].fieldValue("Password"), "zwei");
+    EXPECT_EQ(e.history()[1].fieldValue("Password"), "drei");
+    v.meta()->ensureChild("HistoryMaxItems")->text = "0";
+    passwort("fünf", t2);
+    ASSERT_NE(e.node->child("History"), nullptr);
+    EXPECT_TRUE(e.history().empty());
+    // Other programs write -1 for no limit.
+    v.meta()->ensureChild("HistoryMaxItems")->text = "-1";
+    for (int i = 0; i < 12; ++i) passwort("p" + std::to_string(i), t2);
+    EXPECT_EQ(e.history().size(), 12u);
+}
+
+TEST(Vault, VersionWiederherstellen) {
+    Vault v = Vault::create("T", billig());
+    const VaultEntry e{v.addEntry("Alt", "anna", "eins", "", "", v.rootGroup(), zeitpunkt)};
+    std::erase(e.node->children, e.node->child("Tags"));
+    e.setCustomData("eigen", "bleibt");
+    v.addHistorySnapshot(e, [](const VaultEntry& x) {
+        x.setFieldValue("Title", "Neu");
+        x.setTags({"a"});
+        x.setFieldValue("Zusatz", "z");
+    });
+    const VaultEntry version = e.history()[0];
+    v.restoreHistoryVersion(e, version, zeitpunkt + std::chrono::hours(3));
+    EXPECT_EQ(e.title(), "Alt");
+    EXPECT_EQ(e.node->child("Tags"), nullptr);
+    EXPECT_EQ(e.valueNode("Zusatz"), nullptr);
+    EXPECT_EQ(e.fieldValue("Password"), "eins");
+    EXPECT_EQ(e.customData("eigen"), "bleibt");
+    ASSERT_EQ(e.history().size(), 2u);
+    EXPECT_EQ(e.history()[1].title(), "Neu");
+    EXPECT_EQ(e.lastModificationTime(), zeitpunkt + std::chrono::hours(3));
+    // The restored fields stand before History.
+    const auto& c = e.node->children;
+    const auto history = std::find_if(c.begin(), c.end(), [](const XMLNodePtr& n) { return n->name == "History"; });
+    const auto letztesFeld = std::find_if(c.rbegin(), c.rend(), [](const XMLNodePtr& n) { return n->name == "String"; });
+    EXPECT_LT(letztesFeld.base() - c.begin(), history - c.begin() + 1);
+}
+
+TEST(Vault, ZuletztBenutztUndAblaufend) {
+    Baum t;
+    using std::chrono::hours;
+    auto nutzung = [](const XMLNodePtr& e, const char* zahl, std::chrono::sys_seconds zugriff) {
+        e->child("Times")->child("UsageCount")->text = zahl;
+        e->child("Times")->child("LastAccessTime")->text = KDBXTime::encode(zugriff);
+    };
+    nutzung(t.oben, "3", zeitpunkt);
+    nutzung(t.inA, "1", zeitpunkt + hours(2));
+    nutzung(t.inA1, "0", zeitpunkt + hours(5));
+    nutzung(t.inB, "-2", zeitpunkt + hours(5));
+    const XMLNodePtr ohneZeit = t.v.addEntry("ohne Zeit", "", "", "", "", t.top);
+    ohneZeit->child("Times")->child("UsageCount")->text = "1";
+    std::erase(ohneZeit->child("Times")->children, ohneZeit->child("Times")->child("LastAccessTime"));
+    auto titelVon = [](const std::vector<VaultEntry>& l) {
+        std::vector<std::string> out;
+        for (const VaultEntry& e : l) out.push_back(e.title());
+        return out;
+    };
+    EXPECT_EQ(titelVon(t.v.frequentlyUsedEntries(10)), (std::vector<std::string>{"in A", "oben", "ohne Zeit"}));
+    EXPECT_EQ(titelVon(t.v.frequentlyUsedEntries(1)), (std::vector<std::string>{"in A"}));
+    EXPECT_TRUE(t.v.frequentlyUsedEntries(0).empty());
+    t.v.moveToRecycleBin(t.inA, zeitpunkt);
+    EXPECT_EQ(titelVon(t.v.frequentlyUsedEntries(10)), (std::vector<std::string>{"oben", "ohne Zeit"}));
+
+    auto ablauf = [](const XMLNodePtr& e, const char* an, std::chrono::sys_seconds wann) {
+        e->child("Times")->child("Expires")->text = an;
+        e->child("Times")->child("ExpiryTime")->text = KDBXTime::encode(wann);
+    };
+    const auto tag = std::chrono::seconds(86400);
+    ablauf(t.oben, "True", zeitpunkt + 30 * tag);
+    ablauf(t.inA1, "true", zeitpunkt - tag);
+    ablauf(t.inB, "TRUE", zeitpunkt + 30 * tag + std::chrono::seconds(1));
+    ablauf(ohneZeit, "False", zeitpunkt);
+    EXPECT_EQ(titelVon(t.v.expiringEntries(zeitpunkt, 30)), (std::vector<std::string>{"in A1", "oben"}));
+}
+
+TEST(Vault, LeererEintrag) {
+    Baum t;
+    t.v.addEntry("zwei", "", "", "", "", t.a);
+    const VaultEntry neu = t.v.addBlankEntry(t.a, "Neu");
+    EXPECT_EQ(t.a->childrenNamed("Entry").size(), 3u);
+    EXPECT_EQ(t.a->childrenNamed("Entry")[2], neu.node);
+    const auto nach = std::find(t.a->children.begin(), t.a->children.end(), neu.node) + 1;
+    EXPECT_EQ((*nach)->name, "Group");
+    EXPECT_EQ(neu.title(), "Neu");
+    std::vector<std::string> keys;
+    for (const XMLNodePtr& s : neu.node->childrenNamed("String")) keys.push_back(s->childText("Key"));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Title", "UserName", "URL", "Notes", "Password"}));
+    ASSERT_TRUE(neu.protectedPassword());
+    EXPECT_EQ(neu.fieldValue("Password"), "");
+    EXPECT_EQ(t.v.parentGroup(t.v.addBlankEntry(nullptr, "oben").node)->node, t.top);
+}

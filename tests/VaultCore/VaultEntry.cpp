@@ -185,3 +185,105 @@ TEST(VaultGroup, GruppenUndReihenfolge) {
     EXPECT_EQ(namen(ohneZeiten.node->child("Times")), (std::vector<std::string>{"LastModificationTime"}));
     EXPECT_EQ(ohneZeiten.times().lastModificationTime(), moment);
 }
+
+TEST(VaultEntry, TagsUndWeitereFelder) {
+    Vault v = leererTresor();
+    const VaultEntry e{v.addEntry("T", "u", "p", "", "", v.rootGroup(), moment)};
+    struct Fall {
+        const char* text;
+        std::vector<std::string> tags;
+    };
+    for (const Fall& f : {Fall{" a ; b,;, c ;", {"a", "b", "c"}}, Fall{" ;, ;", {}}, Fall{"a\n;b", {"a\n", "b"}},
+                          Fall{"x,x", {"x", "x"}}}) {
+        e.node->ensureChild("Tags")->text = f.text;
+        EXPECT_EQ(e.tags(), f.tags) << f.text;
+    }
+    e.setTags({"x;y"});
+    EXPECT_EQ(e.tags(), (std::vector<std::string>{"x", "y"}));
+    e.setTags({});
+    EXPECT_EQ(e.node->childText("Tags"), "");
+    EXPECT_NE(e.node->child("Tags"), nullptr);
+
+    e.setFieldValue("title", "klein");
+    e.setProtectedValue("PIN", "1234");
+    e.setFieldValue("otp", "otpauth://totp/x?secret=AAAA");
+    e.node->children.push_back(XMLNode::make("String", {}, {}, {XMLNode::make("Key", {}, "ohne Wert")}));
+    EXPECT_EQ(e.extraFields(), (std::vector<VaultEntry::ExtraField>{
+                                   {"title", "klein", false}, {"PIN", "1234", true}, {"otp", "otpauth://totp/x?secret=AAAA", false}}));
+    e.setFieldValue("PIN", "zweite");
+    e.node->children.push_back(XMLNode::make(
+        "String", {}, {}, {XMLNode::make("Key", {}, "PIN"), XMLNode::make("Value", {}, "doppelt")}));
+    e.removeField("PIN");
+    EXPECT_EQ(e.valueNode("PIN"), nullptr);
+}
+
+TEST(VaultEntry, EinmalcodeEinstellung) {
+    Vault v = leererTresor();
+    struct Fall {
+        std::optional<std::string> otp;
+        std::optional<std::string> geheim;
+        std::optional<std::string> uri;
+    };
+    const Fall faelle[] = {
+        {"   ", "ABCD", "   "},
+        {"", "ABCD EFGH", "otpauth://totp/?secret=ABCDEFGH"},
+        {std::nullopt, "ABCD", "otpauth://totp/?secret=ABCD"},
+        {"otpauth://totp/a?secret=X", "ABCD", "otpauth://totp/a?secret=X"},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {std::nullopt, "", std::nullopt},
+    };
+    for (const Fall& f : faelle) {
+        const VaultEntry e{v.addEntry("T", "", "", "", "", v.rootGroup(), moment)};
+        if (f.otp) e.setFieldValue("otp", *f.otp);
+        if (f.geheim) e.setProtectedValue("TimeOtp-Secret-Base32", *f.geheim);
+        EXPECT_EQ(e.otpURI(), f.uri);
+    }
+}
+
+TEST(VaultEntry, PasswortGeaendert) {
+    Vault v = leererTresor();
+    auto zeit = [](int tag) { return sys_seconds(sys_days(year(2024) / 1 / tag)); };
+    // Versions as (modification day, password); the entry itself comes last.
+    auto mit = [&](std::vector<std::pair<std::optional<int>, std::string>> versionen) {
+        const VaultEntry e{v.addEntry("T", "", "", "", "", v.rootGroup(), zeit(1))};
+        const XMLNodePtr history = e.node->ensureChild("History");
+        for (std::size_t i = 0; i < versionen.size(); ++i) {
+            const auto& [tag, passwort] = versionen[i];
+            const VaultEntry ziel = i + 1 == versionen.size() ? e : VaultEntry{e.node->deepCopy()};
+            if (i + 1 < versionen.size())
+                std::erase_if(ziel.node->children, [](const XMLNodePtr& c) { return c->name == "History"; });
+            ziel.setProtectedValue("Password", passwort);
+            ziel.node->child("Times")->child("CreationTime")->text = KDBXTime::encode(zeit(2));
+            if (tag)
+                ziel.node->child("Times")->child("LastModificationTime")->text = KDBXTime::encode(zeit(*tag));
+            else
+                std::erase(ziel.node->child("Times")->children, ziel.node->child("Times")->child("LastModificationTime"));
+            if (i + 1 < versionen.size()) history->children.push_back(ziel.node);
+        }
+        return e.passwordChangedTime();
+    };
+    EXPECT_EQ(mit({{5, "a"}}), zeit(2));
+    EXPECT_EQ(mit({{3, "a"}, {4, "a"}, {5, "a"}}), zeit(2));
+    EXPECT_EQ(mit({{3, "a"}, {4, "a"}, {5, "b"}, {6, "b"}, {7, "a"}, {8, "a"}}), zeit(7));
+    // A version without a modification time sorts first.
+    EXPECT_EQ(mit({{4, "b"}, {std::nullopt, "a"}, {5, "b"}}), zeit(4));
+
+    const VaultEntry ohne{VaultEntry::makeNode(moment)};
+    EXPECT_EQ(ohne.passwordChangedTime(), moment);
+}
+
+TEST(VaultEntry, Benutzung) {
+    Vault v = leererTresor();
+    const VaultEntry e{v.addEntry("T", "", "", "", "", v.rootGroup(), moment)};
+    e.node->child("Times")->child("UsageCount")->text = "x";
+    const sys_seconds spaeter = moment + hours(5);
+    e.recordUse(spaeter);
+    EXPECT_EQ(e.node->child("Times")->childText("UsageCount"), "1");
+    EXPECT_EQ(e.lastAccessTime(), spaeter);
+    EXPECT_EQ(e.lastModificationTime(), moment);
+    e.recordUse(spaeter);
+    EXPECT_EQ(e.node->child("Times")->childText("UsageCount"), "2");
+    const VaultEntry leer{lesen("<Entry/>")};
+    leer.recordUse(spaeter);
+    EXPECT_EQ(leer.node->child("Times")->childText("UsageCount"), "1");
+}

@@ -288,3 +288,23 @@ TEST_F(VaultInterop, PapierkorbBeiKeepassxc) {
     EXPECT_EQ(VaultEntry{drin[0]}.title(), "Alt");
     EXPECT_EQ(keepassxc("ls -R -f", datei).find("Papierkorb/Alt") != std::string::npos, true);
 }
+
+TEST_F(VaultInterop, VerlaufBeiKeepassxc) {
+    Vault v = Vault::create("Passwörter", billig());
+    const VaultEntry e{v.addEntry("Bank", "anna", "pw0", "", "", v.rootGroup())};
+    for (int i = 1; i <= 12; ++i)
+        v.addHistorySnapshot(e, [&](const VaultEntry& x) { x.setProtectedValue("Password", "pw" + std::to_string(i)); });
+    const auto datei = ordner / "verlauf.kdbx";
+    schreiben(datei, v.exportKDBX(CompositeKey(passwort)));
+
+    const std::string xml = keepassxc("export -f xml", datei);
+    const XMLNodePtr baum = XMLTreeReader::parse(ByteTools::view(xml), Bytes(64, 0));
+    const std::vector<XMLNodePtr> eintraege = baum->child("Root")->child("Group")->childrenNamed("Entry");
+    ASSERT_EQ(eintraege.size(), 1u);
+    const VaultEntry gelesen{eintraege[0]};
+    EXPECT_EQ(gelesen.fieldValue("Password"), "pw12");
+    const std::vector<VaultEntry> verlauf = gelesen.history();
+    ASSERT_EQ(verlauf.size(), 10u);
+    EXPECT_EQ(verlauf.front().fieldValue("Password"), "pw2");
+    EXPECT_EQ(verlauf.back().fieldValue("Password"), "pw11");
+}
