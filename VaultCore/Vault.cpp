@@ -23,6 +23,13 @@ constexpr ProtectionText protectionTexts[] = {
     {Vault::Protection::aes256, "aes256", "Nur AES-256"},
 };
 
+bool isPlaceholderName(std::string_view name) {
+    std::string n(VaultText::trimmedBlanks(name));
+    for (char& c : n)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return n == "null" || n == "nil" || n == "(null)";
+}
+
 XMLNodePtr deletionRecord(std::string uuid, std::chrono::system_clock::time_point time) {
     return XMLNode::make("DeletedObject", {}, {},
                          {XMLNode::make("UUID", {}, std::move(uuid)),
@@ -251,6 +258,66 @@ XMLNodePtr Vault::addEntry(std::string_view title, std::string_view userName, st
     const auto at = std::find_if(children.begin(), children.end(), [](const XMLNodePtr& c) { return c->name == "Group"; });
     children.insert(at, entry.node);
     return entry.node;
+}
+
+// ---- Cleanup of imports
+
+int Vault::dissolvePlaceholderGroups(std::chrono::system_clock::time_point deletionTime) {
+    const XMLNodePtr top = rootGroup();
+    if (!top) return 0;
+    const std::optional<std::string> bin = recycleBinUUID();
+    int count = 0;
+    const std::function<void(const XMLNodePtr&)> dissolveBelow = [&](const XMLNodePtr& g) {
+        for (const XMLNodePtr& child : g->childrenNamed("Group")) dissolveBelow(child);
+        for (const XMLNodePtr& p : g->childrenNamed("Group")) {
+            if (bin && p->childText("UUID") == *bin) continue;
+            if (!isPlaceholderName(p->childText("Name"))) continue;
+            std::vector<XMLNodePtr> entries, groups;
+            for (const XMLNodePtr& c : p->children) {
+                if (c->name == "Entry") entries.push_back(c);
+                if (c->name == "Group") groups.push_back(c);
+            }
+            std::erase(g->children, p);
+            auto at = std::find_if(g->children.begin(), g->children.end(), [](const XMLNodePtr& c) { return c->name == "Group"; });
+            g->children.insert(at, entries.begin(), entries.end());
+            g->children.insert(g->children.end(), groups.begin(), groups.end());
+            root->ensureChild("Root")->ensureChild("DeletedObjects")->children.push_back(
+                deletionRecord(p->childText("UUID"), deletionTime));
+            ++count;
+        }
+    };
+    dissolveBelow(top);
+    return count;
+}
+
+Vault::Cleanup Vault::cleanupImport(const std::vector<std::string>& prefixes, bool markIncomplete,
+                                    std::chrono::system_clock::time_point now) {
+    Cleanup result;
+    result.placeholderGroups = dissolvePlaceholderGroups(now);
+    for (const VaultEntry& entry : entries(false)) {
+        std::vector<XMLNodePtr> versions{entry.node};
+        if (const XMLNodePtr h = entry.node->child("History"))
+            for (const XMLNodePtr& c : h->children)
+                if (c->name == "Entry") versions.push_back(c);
+        int removed = 0;
+        for (const XMLNodePtr& v : versions) {
+            removed += static_cast<int>(std::erase_if(v->children, [&](const XMLNodePtr& c) {
+                if (c->name != "String") return false;
+                const std::string key = c->childText("Key");
+                return std::any_of(prefixes.begin(), prefixes.end(),
+                                   [&](const std::string& p) { return key.starts_with(p); });
+            }));
+        }
+        if (removed > 0) {
+            result.fieldsRemoved += removed;
+            ++result.entriesCleaned;
+        }
+        if (markIncomplete && entry.isIncomplete() && !entry.isMarkedForReview()) {
+            entry.setMarkedForReview(true);
+            ++result.markedForReview;
+        }
+    }
+    return result;
 }
 
 // ---- Editing with history

@@ -72,6 +72,21 @@ public:
                         std::string_view url, std::string_view notes, const XMLNodePtr& group,
                         std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
+    // ---- Cleanup of imports
+    struct Cleanup {
+        int fieldsRemoved = 0;
+        int entriesCleaned = 0;
+        int markedForReview = 0;
+        int placeholderGroups = 0;
+        bool operator==(const Cleanup&) const = default;
+    };
+    // Removes fields whose keys begin with a prefix (history included),
+    // dissolves placeholder groups and, when asked, tags incomplete entries.
+    Cleanup cleanupImport(const std::vector<std::string>& prefixes, bool markIncomplete,
+                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    // Groups named "null", "nil" or "(null)" handed over to their parents.
+    int dissolvePlaceholderGroups(std::chrono::system_clock::time_point deletionTime);
+
     // ---- Editing with history
     // "HistoryMaxItems", 10 when missing or unreadable; below 0 means no limit.
     std::int64_t historyMaxItems();

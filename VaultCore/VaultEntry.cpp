@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "VaultCore/KDBXTime.h"
+#include "VaultCore/PasswordStrength.h"
 #include "VaultCore/VaultText.h"
 
 namespace {
@@ -97,6 +98,102 @@ void VaultEntry::setCustomData(std::string_view key, std::optional<std::string_v
                                                 XMLNode::make("Value", {}, VaultText::xmlCleaned(*value))}));
     if (data->children.empty()) std::erase(node->children, data);
 }
+
+// ---- Kinds, issues and review marks
+
+EntryKind VaultEntry::kind() const {
+    const auto raw = customData(EntryKind::customDataKey);
+    if (!raw) return EntryKind::password;
+    return EntryKind::fromRawValue(*raw).value_or(EntryKind::password);
+}
+
+void VaultEntry::setKind(EntryKind kind) const { setCustomData(EntryKind::customDataKey, kind.rawValue()); }
+
+std::string_view VaultEntry::rawValue(Issue issue) {
+    switch (issue) {
+        case Issue::noPassword: return "noPassword";
+        case Issue::noUser: return "noUser";
+        case Issue::weakPassword: return "weakPassword";
+    }
+    return {};
+}
+
+std::optional<VaultEntry::Issue> VaultEntry::issueFromRawValue(std::string_view raw) {
+    for (const Issue i : allIssues)
+        if (rawValue(i) == raw) return i;
+    return std::nullopt;
+}
+
+namespace {
+
+// A password only counts when it is stored protected.
+std::string passwordText(const VaultEntry& e) {
+    const XMLNodePtr value = e.valueNode("Password");
+    if (!value || !value->protectedValue) return {};
+    return value->protectedValue->string();
+}
+
+std::string userNameText(const VaultEntry& e) { return std::string(VaultText::trimmedBlanks(e.userName())); }
+
+}  // namespace
+
+bool VaultEntry::hasWeakPassword() const {
+    if (!kind().checksStrength()) return false;
+    const std::string password = passwordText(*this);
+    return !password.empty() && PasswordStrength::bits(password) < PasswordStrength::weakBits;
+}
+
+std::vector<VaultEntry::Issue> VaultEntry::issues() const {
+    std::vector<Issue> out;
+    const EntryKind k = kind();
+    if (k.hasPassword() && passwordText(*this).empty()) out.push_back(Issue::noPassword);
+    if (k.hasUserName() && userNameText(*this).empty()) out.push_back(Issue::noUser);
+    if (hasWeakPassword()) out.push_back(Issue::weakPassword);
+    return out;
+}
+
+bool VaultEntry::isIncomplete() const {
+    const EntryKind k = kind();
+    return (k.hasPassword() && passwordText(*this).empty()) || (k.hasUserName() && userNameText(*this).empty());
+}
+
+bool VaultEntry::isMarkedForReview() const {
+    const std::vector<std::string> t = tags();
+    return std::find(t.begin(), t.end(), reviewTag) != t.end();
+}
+
+bool VaultEntry::hasReviewMark() const { return customData(reviewedKey).has_value(); }
+
+bool VaultEntry::needsReview() const {
+    if (isMarkedForReview()) return true;
+    if (issues().empty()) return false;
+    return !hasReviewMark();
+}
+
+void VaultEntry::setMarkedForReview(bool marked) const {
+    std::vector<std::string> t = tags();
+    std::erase(t, std::string(reviewTag));
+    if (marked) t.emplace_back(reviewTag);
+    if (t.empty()) {
+        std::erase_if(node->children, [](const XMLNodePtr& c) { return c->name == "Tags"; });
+        return;
+    }
+    setTags(t);
+}
+
+void VaultEntry::markIfIncomplete() const {
+    if (isIncomplete() && !isMarkedForReview()) setMarkedForReview(true);
+}
+
+void VaultEntry::markReviewed(std::chrono::system_clock::time_point time) const {
+    setMarkedForReview(false);
+    if (!issues().empty())
+        setCustomData(reviewedKey, KDBXTime::encode(time));
+    else
+        setCustomData(reviewedKey, std::nullopt);
+}
+
+void VaultEntry::clearReviewed() const { setCustomData(reviewedKey, std::nullopt); }
 
 // ---- Tags, further fields, one-time codes, uses
 

@@ -1,12 +1,14 @@
 #pragma once
 // An entry of the vault: a view over its "Entry" element that reads and
 // changes the element's children in place.
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "VaultCore/EntryKind.h"
 #include "VaultCore/Times.h"
 #include "VaultCore/XMLNode.h"
 
@@ -41,6 +43,34 @@ struct VaultEntry {
     std::optional<std::string> customData(std::string_view key) const;
     // A key is held once, at the end; removing the last item removes "CustomData".
     void setCustomData(std::string_view key, std::optional<std::string_view> value) const;
+
+    // Kind (custom data "Tiloma.Typ"; password when missing or unknown).
+    EntryKind kind() const;
+    // Writes the item for every kind, password included.
+    void setKind(EntryKind kind) const;
+
+    // Problems an entry can have, in this order.
+    enum class Issue { noPassword, noUser, weakPassword };
+    static constexpr std::array<Issue, 3> allIssues{Issue::noPassword, Issue::noUser, Issue::weakPassword};
+    static std::string_view rawValue(Issue issue);
+    static std::optional<Issue> issueFromRawValue(std::string_view raw);
+    static constexpr std::string_view reviewTag = "Prüfen";
+    static constexpr std::string_view reviewedKey = "Tiloma.Geprüft";
+
+    std::vector<Issue> issues() const;
+    // No password or no user name where the kind expects one.
+    bool isIncomplete() const;
+    bool hasWeakPassword() const;
+    bool isMarkedForReview() const;
+    bool hasReviewMark() const;
+    // Tagged for review, or with issues and without a review mark.
+    bool needsReview() const;
+    // Rewrites the tags joined with ";", the review tag last when set.
+    void setMarkedForReview(bool marked) const;
+    void markIfIncomplete() const;
+    // Removes the tag; stores the review time while the entry still has issues.
+    void markReviewed(std::chrono::system_clock::time_point time) const;
+    void clearReviewed() const;
 
     // Tags split at ";" and ",", trimmed of blanks, empty ones dropped.
     std::vector<std::string> tags() const;

@@ -525,3 +525,61 @@ TEST(Vault, LeererEintrag) {
     EXPECT_EQ(neu.fieldValue("Password"), "");
     EXPECT_EQ(t.v.parentGroup(t.v.addBlankEntry(nullptr, "oben").node)->node, t.top);
 }
+
+TEST(Vault, AufraeumenNachImport) {
+    Vault v = Vault::create("T", billig());
+    const XMLNodePtr top = v.rootGroup();
+    const VaultEntry e{v.addEntry("Bank", "anna", "kX9#mQ2$vL7!pR4&", "", "", top)};
+    e.setFieldValue("hitems.1", "a");
+    e.setFieldValue("hitems.2", "b");
+    e.setFieldValue("HITEMS.3", "bleibt");
+    v.addHistorySnapshot(e, [](const VaultEntry& x) { x.setFieldValue("Title", "Bank 2"); });
+    const VaultEntry leer{v.addEntry("Leer", "", "", "", "", top)};
+    const XMLNodePtr korb = VaultGroup::addGroup("Papierkorb", top);
+    v.meta()->ensureChild("RecycleBinUUID")->text = VaultGroup{korb}.uuid();
+    const VaultEntry imKorb{v.addEntry("Korb", "", "", "", "", korb)};
+    imKorb.setFieldValue("hitems.9", "x");
+
+    const Vault::Cleanup ohne = v.cleanupImport({"hitems."}, false, zeitpunkt);
+    EXPECT_EQ(ohne, (Vault::Cleanup{4, 1, 0, 0}));
+    EXPECT_EQ(e.valueNode("hitems.1"), nullptr);
+    EXPECT_EQ(e.history()[0].valueNode("hitems.2"), nullptr);
+    EXPECT_EQ(e.fieldValue("HITEMS.3"), "bleibt");
+    EXPECT_EQ(imKorb.fieldValue("hitems.9"), "x");
+    EXPECT_FALSE(leer.isMarkedForReview());
+
+    const Vault::Cleanup mit = v.cleanupImport({}, true, zeitpunkt);
+    EXPECT_EQ(mit, (Vault::Cleanup{0, 0, 1, 0}));
+    EXPECT_TRUE(leer.isMarkedForReview());
+    EXPECT_FALSE(imKorb.isMarkedForReview());
+    EXPECT_EQ(v.cleanupImport({}, true, zeitpunkt), Vault::Cleanup{});
+}
+
+TEST(Vault, PlatzhaltergruppenAufloesen) {
+    Vault v = Vault::create("T", billig());
+    const XMLNodePtr top = v.rootGroup();
+    const XMLNodePtr vorne = VaultGroup::addGroup("Vorne", top);
+    const XMLNodePtr platz = VaultGroup::addGroup("Null ", top);
+    const XMLNodePtr hinten = VaultGroup::addGroup("Hinten", top);
+    const XMLNodePtr e1 = v.addEntry("eins", "", "", "", "", platz);
+    const XMLNodePtr e2 = v.addEntry("zwei", "", "", "", "", platz);
+    const XMLNodePtr unter = VaultGroup::addGroup("Unter", platz);
+    const XMLNodePtr innen = VaultGroup::addGroup("(null)", unter);
+    const XMLNodePtr e3 = v.addEntry("drei", "", "", "", "", innen);
+    const XMLNodePtr korb = VaultGroup::addGroup("nil", top);
+    const XMLNodePtr imKorb = v.addEntry("Korb", "", "", "", "", korb);
+    v.meta()->ensureChild("RecycleBinUUID")->text = VaultGroup{korb}.uuid();
+
+    EXPECT_EQ(v.dissolvePlaceholderGroups(zeitpunkt), 2);
+    std::vector<XMLNodePtr> kinder;
+    for (const XMLNodePtr& c : top->children)
+        if (c->name == "Entry" || c->name == "Group") kinder.push_back(c);
+    EXPECT_EQ(kinder, (std::vector<XMLNodePtr>{e1, e2, vorne, hinten, korb, unter}));
+    EXPECT_EQ(unter->childrenNamed("Entry"), (std::vector<XMLNodePtr>{e3}));
+    EXPECT_EQ(korb->childrenNamed("Entry"), (std::vector<XMLNodePtr>{imKorb}));
+    const std::vector<XMLNodePtr> geloescht = v.root->child("Root")->child("DeletedObjects")->children;
+    ASSERT_EQ(geloescht.size(), 2u);
+    EXPECT_EQ(geloescht[0]->childText("UUID"), VaultGroup{innen}.uuid());
+    EXPECT_EQ(geloescht[1]->childText("UUID"), VaultGroup{platz}.uuid());
+    EXPECT_EQ(geloescht[1]->childText("DeletionTime"), KDBXTime::encode(zeitpunkt));
+}

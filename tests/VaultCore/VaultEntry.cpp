@@ -287,3 +287,113 @@ TEST(VaultEntry, Benutzung) {
     leer.recordUse(spaeter);
     EXPECT_EQ(leer.node->child("Times")->childText("UsageCount"), "1");
 }
+
+
+namespace {
+
+VaultEntry eintragMit(Vault& v, EntryKind kind, std::string_view user, std::optional<std::string_view> passwort,
+                      bool geschuetzt = true) {
+    const VaultEntry e{v.addEntry("E", user, "", "", "", v.rootGroup(), moment)};
+    e.setKind(kind);
+    if (!passwort)
+        e.removeField("Password");
+    else if (geschuetzt)
+        e.setProtectedValue("Password", *passwort);
+    else
+        e.setFieldValue("Password", *passwort);
+    return e;
+}
+
+using Issue = VaultEntry::Issue;
+
+}  // namespace
+
+TEST(VaultEntry, Art) {
+    Vault v = leererTresor();
+    const VaultEntry e{v.addEntry("E", "", "", "", "", v.rootGroup(), moment)};
+    EXPECT_EQ(e.kind(), EntryKind::password);
+    for (const char* falsch : {"Password", "WLAN", ""}) {
+        e.setCustomData("Tiloma.Typ", falsch);
+        EXPECT_EQ(e.kind(), EntryKind::password) << falsch;
+    }
+    e.setKind(EntryKind::password);
+    EXPECT_EQ(e.customData("Tiloma.Typ"), "password");
+    e.setKind(EntryKind::card);
+    e.setProtectedValue("Kartennummer", "4111111111111111");
+    EXPECT_EQ(e.kind(), EntryKind::card);
+    e.setKind(EntryKind::password);
+    EXPECT_EQ(e.fieldValue("Kartennummer"), "4111111111111111");
+}
+
+TEST(VaultEntry, Probleme) {
+    Vault v = leererTresor();
+    const std::string stark = "kX9#mQ2$vL7!pR4&";
+    struct Fall {
+        const char* was;
+        EntryKind kind;
+        const char* user;
+        std::optional<std::string> passwort;
+        bool geschuetzt;
+        std::vector<Issue> issues;
+        bool unvollstaendig;
+    };
+    const Fall faelle[] = {
+        {"alles da", EntryKind::password, "anna", stark, true, {}, false},
+        {"Passwort offen gespeichert", EntryKind::password, "anna", stark, false, {Issue::noPassword}, true},
+        {"ohne Passwortfeld", EntryKind::password, "anna", std::nullopt, true, {Issue::noPassword}, true},
+        {"Benutzer nur Leerraum", EntryKind::password, " \t\u3000", stark, true, {Issue::noUser}, true},
+        {"Passwort nur Leerzeichen", EntryKind::password, "anna", "   ", true, {Issue::weakPassword}, false},
+        {"schwach", EntryKind::password, "anna", "sommer", true, {Issue::weakPassword}, false},
+        {"beides fehlt", EntryKind::device, "", "", true, {Issue::noPassword, Issue::noUser}, true},
+        {"Reihenfolge", EntryKind::device, "", "abc", true, {Issue::noUser, Issue::weakPassword}, true},
+        {"WLAN ohne Benutzer", EntryKind::wlan, "", stark, true, {}, false},
+        {"Karte ohne alles", EntryKind::card, "", std::nullopt, true, {}, false},
+        {"Karte schwach", EntryKind::card, "", "1", true, {}, false},
+    };
+    for (const Fall& f : faelle) {
+        const VaultEntry e = eintragMit(v, f.kind, f.user, f.passwort, f.geschuetzt);
+        EXPECT_EQ(e.issues(), f.issues) << f.was;
+        EXPECT_EQ(e.isIncomplete(), f.unvollstaendig) << f.was;
+        EXPECT_EQ(e.needsReview(), !f.issues.empty()) << f.was;
+    }
+    for (const Issue i : VaultEntry::allIssues) EXPECT_EQ(VaultEntry::issueFromRawValue(VaultEntry::rawValue(i)), i);
+    EXPECT_EQ(VaultEntry::rawValue(Issue::weakPassword), "weakPassword");
+    EXPECT_EQ(VaultEntry::issueFromRawValue("NoUser"), std::nullopt);
+}
+
+TEST(VaultEntry, PruefenUndGeprueft) {
+    Vault v = leererTresor();
+    const VaultEntry schwach = eintragMit(v, EntryKind::password, "anna", "sommer");
+    schwach.node->ensureChild("Tags")->text = "a, b";
+    EXPECT_TRUE(schwach.needsReview());
+    schwach.markReviewed(moment);
+    EXPECT_EQ(schwach.node->childText("Tags"), "a;b");
+    EXPECT_EQ(schwach.customData("Tiloma.Geprüft"), KDBXTime::encode(moment));
+    EXPECT_TRUE(schwach.hasReviewMark());
+    EXPECT_FALSE(schwach.needsReview());
+    schwach.setMarkedForReview(true);
+    EXPECT_EQ(schwach.node->childText("Tags"), "a;b;Prüfen");
+    EXPECT_TRUE(schwach.isMarkedForReview());
+    EXPECT_TRUE(schwach.needsReview());
+    schwach.clearReviewed();
+    schwach.setMarkedForReview(false);
+    EXPECT_FALSE(schwach.hasReviewMark());
+    EXPECT_TRUE(schwach.needsReview());
+
+    // Without issues an old mark goes, and an empty tag list takes "Tags" away.
+    const VaultEntry gut = eintragMit(v, EntryKind::password, "anna", "kX9#mQ2$vL7!pR4&");
+    gut.setCustomData("Tiloma.Geprüft", "alt");
+    gut.node->ensureChild("Tags")->text = "";
+    gut.markReviewed(moment);
+    EXPECT_FALSE(gut.hasReviewMark());
+    EXPECT_EQ(gut.node->child("Tags"), nullptr);
+
+    const VaultEntry klein = eintragMit(v, EntryKind::password, "", "");
+    klein.node->ensureChild("Tags")->text = "prüfen";
+    EXPECT_FALSE(klein.isMarkedForReview());
+    klein.markIfIncomplete();
+    EXPECT_EQ(klein.tags(), (std::vector<std::string>{"prüfen", "Prüfen"}));
+    klein.markIfIncomplete();
+    EXPECT_EQ(klein.tags().size(), 2u);
+}
+
