@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeView>
 #include <QUndoStack>
@@ -45,6 +46,20 @@ Hauptfenster::Ordnerwaehler standardOrdnerwaehler() {
         d->open();
     };
 }
+
+// A sidebar marks only its selected row. Without this the list draws the focus
+// frame on a row it merely made current (a section heading when the stored
+// selection names no row), and the heading looks chosen.
+class SeitenleistenDelegat : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (!(o->state & QStyle::State_Selected)) o->state &= ~QStyle::State_HasFocus;
+    }
+};
 
 }  // namespace
 
@@ -116,6 +131,7 @@ void Hauptfenster::seitenleisteBauen() {
     liste_ = new QTreeView(split_);
     liste_->setObjectName("Seitenleiste");
     liste_->setModel(listenModell_);
+    liste_->setItemDelegate(new SeitenleistenDelegat(liste_));
     liste_->setHeaderHidden(true);
     liste_->setSelectionMode(QAbstractItemView::SingleSelection);
     liste_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QPushButton>
 
+namespace {
+constexpr int mindestBreite = 360;
+}
+
 Melder standardMelder(QWidget* eltern) {
     QPointer<QWidget> e(eltern);
     return [e](const Meldung& m, std::function<void(int)> geschlossen) {
@@ -17,8 +21,21 @@ Melder standardMelder(QWidget* eltern) {
         if (!m.titel.isEmpty()) box->setWindowTitle(m.titel);
         box->setText(m.text);
         box->setInformativeText(m.informativ);
-        // The informative text may carry a version file's note: never rich text.
-        if (auto* l = box->findChild<QLabel*>("qt_msgbox_informativelabel")) l->setTextFormat(Qt::PlainText);
+        // Over an informative text the message is the alert's heading; that text may carry a
+        // version file's note: never rich text. Without a minimum width the box wraps an
+        // address or a version line after a few words.
+        if (auto* l = box->findChild<QLabel*>("qt_msgbox_label")) {
+            if (!m.informativ.isEmpty()) {
+                QFont f = l->font();
+                f.setBold(true);
+                l->setFont(f);
+            }
+            l->setMinimumWidth(mindestBreite);
+        }
+        if (auto* l = box->findChild<QLabel*>("qt_msgbox_informativelabel")) {
+            l->setTextFormat(Qt::PlainText);
+            l->setMinimumWidth(mindestBreite);
+        }
         QList<QAbstractButton*> knoepfe;
         for (const QString& k : m.knoepfe)
             knoepfe << box->addButton(k, knoepfe.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);

@@ -1,11 +1,14 @@
 // Start-up with a shared folder of 10,000 tasks: the time until the main window
-// is shown (targets: under 1 s), the time until the store's first load is
-// applied, and the longest stretch during that load in which the GUI thread did
-// not get round to its event loop (target: under 100 ms).
+// is shown (target: under 1 s), in this process and for the whole program from
+// its launch; the time until the store's first load is applied; and the longest
+// stretch during that load in which the GUI thread did not get round to its
+// event loop (target: under 100 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -133,6 +136,71 @@ void StartMitZehntausendAufgaben(benchmark::State& state) {
     state.counters["laengsteBlockade_ms"] = blockadeMs;
 }
 BENCHMARK(StartMitZehntausendAufgaben)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The program itself, launched as the user launches it: the screenshot series
+// prints its line in the start task, right after the window was first shown, so
+// the time from launch to that line is the start-up including the process, Qt
+// and the settings. The program is stopped once the line is there.
+void ProgrammStartBisZumFenster(benchmark::State& state) {
+    anwendung();
+    const QString programm = QCoreApplication::applicationDirPath() + "/../Brovane";
+    if (!QFileInfo(programm).isExecutable()) {
+        state.SkipWithError("Brovane not built beside the benchmarks");
+        return;
+    }
+    Ordner ordner;
+    const std::filesystem::path heim = ordner.pfad / "heim";
+    std::filesystem::create_directories(heim / ".config" / "Mervask");
+    {
+        QSettings ini(qt((heim / ".config" / "Mervask" / "Brovane.conf").string()), QSettings::IniFormat);
+        ini.setValue("TilomaOrdner", qt((ordner.pfad / "Tiloma").string()));
+        ini.setValue("updateAdresse", "https://127.0.0.1:1/version.json");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", qt(heim.string()));
+    env.insert("XDG_CONFIG_HOME", qt((heim / ".config").string()));
+    env.insert("XDG_DATA_HOME", qt((heim / ".local" / "share").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QK_BILDSCHIRMFOTOS", qt((ordner.pfad / "bilder").string()));
+    // The holiday fetch after the load must not reach the public service.
+    for (const char* n : {"https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) env.insert(n, "http://127.0.0.1:1");
+    env.remove("no_proxy");
+    env.remove("NO_PROXY");
+
+    double summeMs = 0;
+    int runden = 0;
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.setStandardErrorFile(QProcess::nullDevice());
+        QElapsedTimer uhr;
+        uhr.start();
+        p.start(programm, {});
+        if (!p.waitForStarted(5000)) {
+            state.SkipWithError("Brovane did not start");
+            return;
+        }
+        QByteArray aus;
+        while (!aus.contains('\n') && p.state() != QProcess::NotRunning && uhr.elapsed() < 10000) {
+            p.waitForReadyRead(20);
+            aus += p.readAllStandardOutput();
+        }
+        const qint64 ns = uhr.nsecsElapsed();
+        state.PauseTiming();
+        p.kill();
+        p.waitForFinished(5000);
+        state.ResumeTiming();
+        if (!aus.startsWith("Bildschirmfotos nach ")) {
+            state.SkipWithError("the start line did not appear");
+            return;
+        }
+        summeMs += static_cast<double>(ns) / 1e6;
+        ++runden;
+    }
+    state.counters["erstesFenster_ms"] = summeMs / runden;
+}
+BENCHMARK(ProgrammStartBisZumFenster)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
