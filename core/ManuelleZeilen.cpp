@@ -153,4 +153,10 @@ Zeile renteninformation(const Konto& konto, const Tag& tag, const Dezimal& errei
     return z;
 }
 
+Zeile betriebsrente(const Konto& konto, const SapBetriebsrente::Zeitraum& zeitraum) {
+    Zeile z = SapBetriebsrente::kontoZeile(zeitraum);
+    if (z.size() < konto.tabelle.kopf.size()) z.resize(konto.tabelle.kopf.size());
+    return z;
+}
+
 }  // namespace ManuelleZeilen

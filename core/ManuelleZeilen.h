@@ -11,6 +11,7 @@
 
 #include "core/Dezimal.h"
 #include "core/Konto.h"
+#include "core/SapBetriebsrente.h"
 #include "core/Tabelle.h"
 #include "core/Tag.h"
 
@@ -47,5 +48,8 @@ Zeile nachtrag(const Konto& konto, const Tag& tag, const std::optional<Dezimal>&
                const std::optional<Dezimal>& monatsrente, const Tag& garantieTag, std::string_view text);
 Zeile renteninformation(const Konto& konto, const Tag& tag, const Dezimal& erreicht,
                         const std::optional<Dezimal>& hochrechnung);
+// The company-pension row of one period, padded to the account's header width; a longer row stays
+// whole for einfuegen to cut.
+Zeile betriebsrente(const Konto& konto, const SapBetriebsrente::Zeitraum& zeitraum);
 
 }  // namespace ManuelleZeilen

@@ -114,3 +114,27 @@ TEST(ManuelleZeilen, ZeilenBauen) {
     };
     for (const auto& f : faelle) EXPECT_EQ(f.ist, f.soll) << f.name;
 }
+
+TEST(ManuelleZeilen, Betriebsrente) {
+    const SapBetriebsrente::Zeitraum z{tag(2024, 1, 1), tag(2024, 12, 31), d("85000"), d("87"), d("5000"),
+                                       "Max.",          d("20"),           d("100000"), "Min.", d("10"), d("57")};
+    const Zeile zeile = SapBetriebsrente::kontoZeile(z);
+    ASSERT_EQ(zeile.size(), 17u);
+
+    // A file with the pension columns and the marker column: padded to its width.
+    Zeile breit = standardKopf;
+    breit.resize(17, "Spalte");
+    breit.push_back("Quelle");
+    Zeile gepolstert = zeile;
+    gepolstert.push_back("");
+    EXPECT_EQ(ManuelleZeilen::betriebsrente(konto("Konto_SAP_Betriebsrente_U.csv", breit, {}), z), gepolstert);
+
+    // A narrower file keeps the whole row; einfuegen cuts it to the header.
+    const Konto schmal = konto("Konto_SAP_Betriebsrente_U.csv", {}, {});
+    const Zeile ganz = ManuelleZeilen::betriebsrente(schmal, z);
+    EXPECT_EQ(ganz, zeile);
+    const Tabelle t = ManuelleZeilen::einfuegen(schmal, ganz, ManuelleZeilen::kennung);
+    Zeile geschnitten(zeile.begin(), zeile.begin() + 9);
+    geschnitten.push_back("manuell");
+    EXPECT_EQ(t.zeilen.back(), geschnitten);
+}
