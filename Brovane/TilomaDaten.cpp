@@ -60,6 +60,17 @@ void imHintergrund(QObject* kontext, Arbeit arbeit, Fertig fertig) {
 
 using Loeschvermerke = TilomaDaten::Loeschvermerke;
 
+// "<datei> konnte nicht geschrieben werden: <Grund>". Write errors of the file layer
+// name their file themselves; that name is kept only when it is another file than
+// the one reported (a side file of the tasks, one of the vacation tables).
+std::string schreibfehler(std::string_view datei, const std::exception& f) {
+    std::string text = std::string(datei) + " konnte nicht geschrieben werden: ";
+    const auto* d = dynamic_cast<const DateiFehler*>(&f);
+    if (!d || d->datei().empty() || d->fall() != DateiFehlerFall::nichtSchreibbar) return text + f.what();
+    if (!Unicode::gleich(d->datei(), datei)) text += d->datei() + ": ";
+    return text + d->grund();
+}
+
 // The deletion notes of the folder; the cached ones while "Tiloma.json" keeps its
 // modification time and size, since the file can be large.
 std::shared_ptr<const Loeschvermerke> loeschvermerkeLesen(const fs::path& wurzel,
@@ -500,7 +511,7 @@ void TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu) {
         ordner.wiederholungenSchreiben(liste);
         ordner.abhaengigkeitenSchreiben(liste);
     } catch (const std::exception& f) {
-        fehlerSetzen(std::string("Aufgaben.csv konnte nicht geschrieben werden: ") + f.what());
+        fehlerSetzen(schreibfehler("Aufgaben.csv", f));
         return;
     }
     aufgabenSetzen(std::move(liste));
@@ -652,7 +663,7 @@ void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
     try {
         ordner.tabelleSchreiben(gewaehlt, name);
     } catch (const std::exception& f) {
-        fehlerSetzen(schluessel + ".csv konnte nicht geschrieben werden: " + f.what());
+        fehlerSetzen(schreibfehler(schluessel + ".csv", f));
         return;
     }
     auto it = tabellen_.find(schluessel);
@@ -700,7 +711,7 @@ void TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
     try {
         TilomaOrdner(*ordnerURL_).projekteSchreiben(baum);
     } catch (const std::exception& f) {
-        fehlerSetzen(std::string("Projekte.json konnte nicht geschrieben werden: ") + f.what());
+        fehlerSetzen(schreibfehler("Projekte.json", f));
         return;
     }
     projekteSetzen(baum);
@@ -711,7 +722,7 @@ void TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
     try {
         TilomaOrdner(*ordnerURL_).budgetSchreiben(einstellungen);
     } catch (const std::exception& f) {
-        fehlerSetzen(std::string("Budget.json konnte nicht geschrieben werden: ") + f.what());
+        fehlerSetzen(schreibfehler("Budget.json", f));
         return;
     }
     budgetSetzen(einstellungen);
@@ -722,7 +733,7 @@ void TilomaDaten::planSchreiben(const PlanEinstellungen& einstellungen) {
     try {
         TilomaOrdner(*ordnerURL_).planSchreiben(einstellungen);
     } catch (const std::exception& f) {
-        fehlerSetzen(std::string("Plan.json konnte nicht geschrieben werden: ") + f.what());
+        fehlerSetzen(schreibfehler("Plan.json", f));
         return;
     }
     planSetzen(einstellungen);
@@ -733,7 +744,7 @@ void TilomaDaten::zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eint
     try {
         ZeitstrahlDatei::schreiben(eintraege, TilomaOrdner(*ordnerURL_));
     } catch (const std::exception& f) {
-        fehlerSetzen(std::string("Zeitstrahl.csv konnte nicht geschrieben werden: ") + f.what());
+        fehlerSetzen(schreibfehler("Zeitstrahl.csv", f));
         return;
     }
     zeitstrahlSetzen(eintraege);
@@ -744,7 +755,7 @@ void TilomaDaten::zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen
     try {
         einstellungen.schreiben(TilomaOrdner(*ordnerURL_));
     } catch (const std::exception& f) {
-        fehlerSetzen(std::string("Zeitstrahl.json konnte nicht geschrieben werden: ") + f.what());
+        fehlerSetzen(schreibfehler("Zeitstrahl.json", f));
         return;
     }
     zeitstrahlEinstellungenSetzen(einstellungen);
@@ -755,7 +766,7 @@ void TilomaDaten::urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, c
     try {
         UrlaubDaten::schreiben(eintraege, jahre, TilomaOrdner(*ordnerURL_));
     } catch (const std::exception& f) {
-        fehlerSetzen(std::string("Urlaub konnte nicht geschrieben werden: ") + f.what());
+        fehlerSetzen(schreibfehler("Urlaub", f));
         return;
     }
     urlaubSetzen(UrlaubDaten{eintraege, jahre});
@@ -766,7 +777,7 @@ void TilomaDaten::zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen) {
     try {
         TilomaOrdner(*ordnerURL_).zaehlerSchreiben(einstellungen);
     } catch (const std::exception& f) {
-        fehlerSetzen(std::string("Zaehler.json konnte nicht geschrieben werden: ") + f.what());
+        fehlerSetzen(schreibfehler("Zaehler.json", f));
         return;
     }
     zaehlerSetzen(einstellungen);
@@ -778,10 +789,16 @@ void TilomaDaten::kategoriefarbenSchreiben(const Kategoriefarben& farben) {
     try {
         farben.speichern(*ordnerURL_);
     } catch (const std::exception& f) {
-        fehlerSetzen(std::string("Kategorien.csv konnte nicht geschrieben werden: ") + f.what());
+        fehlerSetzen(schreibfehler("Kategorien.csv", f));
         return;
     }
     kategoriefarbenSetzen(farben);
+}
+
+std::string TilomaDaten::zaehlerEmoji(const Messpunkt& punkt) const {
+    const ZaehlerEinstellungen::Eintrag* eintrag = zaehler_.eintrag(punkt.name);
+    if (eintrag && eintrag->emoji && !eintrag->emoji->empty()) return *eintrag->emoji;
+    return punkt.emoji();
 }
 
 void TilomaDaten::gitOrdnerSchreiben(const std::vector<fs::path>& ordner) {

@@ -21,6 +21,7 @@
 #include "core/BudgetEinstellungen.h"
 #include "core/FeiertagSpeicher.h"
 #include "core/IdMenge.h"
+#include "core/Messpunkt.h"
 #include "core/Kategoriefarben.h"
 #include "core/PlanEinstellungen.h"
 #include "core/PlanPosten.h"
@@ -185,6 +186,10 @@ public:
     void kategoriefarbenSchreiben(const Kategoriefarben& farben);
     // "Git-Ordner.txt": the folders the backup tool versions.
     void gitOrdnerSchreiben(const std::vector<std::filesystem::path>& ordner);
+
+    // The symbol the user chose for the meter (its entry in `zaehler`, name ignoring
+    // case), else the default of its kind.
+    std::string zaehlerEmoji(const Messpunkt& punkt) const;
 
     // --- holidays -------------------------------------------------------------
     // Region code and German name of the sixteen states.

@@ -11,8 +11,9 @@ void Dateiablage::schreiben(const std::filesystem::path& datei, std::string_view
         std::error_code ec;
         std::filesystem::create_directories(ordner, ec);
         if (ec)
-            throw DateiFehler(DateiFehlerFall::nichtSchreibbar, "Der Ordner „" + ordner.filename().string() +
-                                                                    "“ konnte nicht angelegt werden: " + ec.message());
+            throw DateiFehler(DateiFehlerFall::nichtSchreibbar, datei.filename().string(), "geschrieben",
+                              "Der Ordner „" + ordner.filename().string() + "“ konnte nicht angelegt werden (" +
+                                  DateiFehler::grundText(ec.value()) + ")");
     }
     Dateikoordinator::schreiben(datei, inhalt);
 }

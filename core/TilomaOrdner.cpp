@@ -72,10 +72,9 @@ void ordnerAnlegen(const fs::path& ziel) {
     std::error_code ec;
     fs::create_directories(ziel.parent_path(), ec);
     if (ec)
-        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, ziel.filename().string() +
-                                                                " konnte nicht geschrieben werden: Der Ordner „" +
-                                                                ziel.parent_path().filename().string() +
-                                                                "“ konnte nicht angelegt werden.");
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, ziel.filename().string(), "geschrieben",
+                          "Der Ordner „" + ziel.parent_path().filename().string() + "“ konnte nicht angelegt werden (" +
+                              DateiFehler::grundText(ec.value()) + ")");
 }
 
 }  // namespace

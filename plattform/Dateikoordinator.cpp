@@ -13,22 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fehlerText(int e) {
-    switch (e) {
-        case ENOENT: return "Datei oder Ordner nicht vorhanden";
-        case EACCES:
-        case EPERM: return "Keine Berechtigung";
-        case ENOSPC: return "Kein Speicherplatz mehr frei";
-        case EROFS: return "Schreibgeschütztes Dateisystem";
-        case EEXIST: return "Die Datei existiert bereits";
-        case EISDIR: return "Das ist ein Ordner";
-        case ENOTDIR: return "Ein Teil des Pfads ist kein Ordner";
-        case EDQUOT: return "Kontingent überschritten";
-        case EIO: return "Ein-/Ausgabefehler";
-        default: return std::strerror(e);
-    }
-}
-
 std::string name(const fs::path& p) { return p.filename().string(); }
 
 // Lock files live outside the shared folder, so they never sync to the phone.
@@ -77,18 +61,40 @@ struct SperrWaechter {
 
 }  // namespace
 
+std::string DateiFehler::grundText(int e) {
+    switch (e) {
+        case ENOENT: return "Datei oder Ordner nicht vorhanden";
+        case EACCES:
+        case EPERM: return "Keine Berechtigung";
+        case ENOSPC: return "Kein Speicherplatz mehr frei";
+        case EROFS: return "Schreibgeschütztes Dateisystem";
+        case EEXIST: return "Die Datei existiert bereits";
+        case EISDIR: return "Das ist ein Ordner";
+        case ENOTDIR: return "Ein Teil des Pfads ist kein Ordner";
+        case EDQUOT: return "Kontingent überschritten";
+        case EIO: return "Ein-/Ausgabefehler";
+        case ENAMETOOLONG: return "Der Name ist zu lang";
+        case ELOOP: return "Zu viele symbolische Verknüpfungen";
+        case EBUSY: return "Die Datei wird gerade benutzt";
+        case EMFILE:
+        case ENFILE: return "Zu viele offene Dateien";
+        case EFBIG: return "Die Datei ist zu groß";
+        default: return "Systemfehler " + std::to_string(e) + " (" + std::strerror(e) + ")";
+    }
+}
+
 std::optional<std::string> Dateikoordinator::rohLesen(const fs::path& pfad, std::size_t maxBytes) {
     int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         int e = errno;
         if (e == ENOENT) return std::nullopt;
-        throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad) + " konnte nicht gelesen werden: " + fehlerText(e));
+        throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad), "gelesen", DateiFehler::grundText(e));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
-        throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad) + " konnte nicht gelesen werden: " + fehlerText(e));
+        throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad), "gelesen", DateiFehler::grundText(e));
     }
     auto zuGross = [&] {
         ::close(fd);
@@ -106,7 +112,7 @@ std::optional<std::string> Dateikoordinator::rohLesen(const fs::path& pfad, std:
             if (errno == EINTR) continue;
             int e = errno;
             ::close(fd);
-            throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad) + " konnte nicht gelesen werden: " + fehlerText(e));
+            throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad), "gelesen", DateiFehler::grundText(e));
         }
         if (n == 0) break;
         inhalt.append(puffer, static_cast<std::size_t>(n));
@@ -119,7 +125,7 @@ std::optional<std::string> Dateikoordinator::rohLesen(const fs::path& pfad, std:
 void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {
     auto fehler = [&](int e) {
         return DateiFehler(DateiFehlerFall::nichtSchreibbar,
-                           name(pfad) + " konnte nicht geschrieben werden: " + fehlerText(e));
+                           name(pfad), "geschrieben", DateiFehler::grundText(e));
     };
     fs::path ordner = pfad.parent_path();
     if (ordner.empty()) ordner = ".";
@@ -178,7 +184,7 @@ std::string Dateikoordinator::lesen(const fs::path& pfad, std::size_t maxBytes) 
     auto r = lesenFallsVorhanden(pfad, maxBytes);
     if (!r)
         throw DateiFehler(DateiFehlerFall::nichtGefunden,
-                          name(pfad) + " konnte nicht gelesen werden: " + fehlerText(ENOENT));
+                          name(pfad), "gelesen", DateiFehler::grundText(ENOENT));
     return std::move(*r);
 }
 
@@ -199,9 +205,9 @@ void Dateikoordinator::verschiebenOhneErsetzen(const fs::path& von, const fs::pa
         int e = errno;
         if (e == EEXIST)
             throw DateiFehler(DateiFehlerFall::existiert,
-                              name(von) + " konnte nicht verschoben werden: „" + name(nach) + "“ existiert bereits.");
+                              name(von), "verschoben", "„" + name(nach) + "“ existiert bereits");
         throw DateiFehler(e == ENOENT ? DateiFehlerFall::nichtGefunden : DateiFehlerFall::nichtSchreibbar,
-                          name(von) + " konnte nicht verschoben werden: " + fehlerText(e));
+                          name(von), "verschoben", DateiFehler::grundText(e));
     }
 }
 
@@ -213,7 +219,7 @@ std::string Dateikoordinator::Sperre::lesen(std::size_t maxBytes) const {
     auto r = rohLesen(pfad_, maxBytes);
     if (!r)
         throw DateiFehler(DateiFehlerFall::nichtGefunden,
-                          name(pfad_) + " konnte nicht gelesen werden: " + fehlerText(ENOENT));
+                          name(pfad_), "gelesen", DateiFehler::grundText(ENOENT));
     return std::move(*r);
 }
 

@@ -16,6 +16,23 @@ enum class DateiFehlerFall { nichtGefunden, nichtLesbar, nichtSchreibbar, existi
 class DateiFehler : public FehlerMitFall<DateiFehlerFall> {
 public:
     using FehlerMitFall::FehlerMitFall;
+    // "<datei> konnte nicht <was> werden: <grund>", keeping file and reason apart so
+    // that a caller naming the file itself does not name it twice.
+    DateiFehler(Fall fall, std::string datei, std::string_view was, std::string grund)
+        : FehlerMitFall(fall, datei + " konnte nicht " + std::string(was) + " werden: " + grund),
+          datei_(std::move(datei)), grund_(std::move(grund)) {}
+
+    // The name of the file the error concerns; empty when the message stands alone.
+    const std::string& datei() const { return datei_; }
+    // The reason without the file's name; the whole message when there is no file.
+    std::string grund() const { return datei_.empty() ? meldung() : grund_; }
+
+    // The German reason for an errno value.
+    static std::string grundText(int fehlernummer);
+
+private:
+    std::string datei_;
+    std::string grund_;
 };
 
 class Dateikoordinator {

@@ -405,9 +405,15 @@ TEST(TilomaDaten, AufgabenSchreibenLaesstGeloeschteWegUndMeldetFehler) {
     auto liste = daten->aufgaben();
     liste[1].vorgaenger = "A1";
     daten->aufgabenSchreiben(liste);
-    ASSERT_TRUE(daten->fehler());
-    EXPECT_EQ(daten->fehler()->rfind("Aufgaben.csv konnte nicht geschrieben werden: ", 0), 0u);
+    EXPECT_EQ(daten->fehler(), "Aufgaben.csv konnte nicht geschrieben werden: Abhaengigkeiten.csv: Das ist ein Ordner");
     EXPECT_FALSE(daten->aufgaben()[1].vorgaenger);
+
+    // The task file itself: named once.
+    fs::remove(u.datei("Aufgaben/Abhaengigkeiten.csv"));
+    fs::remove(u.datei("Aufgaben/Aufgaben.csv"));
+    fs::create_directories(u.datei("Aufgaben/Aufgaben.csv"));
+    daten->aufgabenSchreiben(aufgabenListe(1));
+    EXPECT_EQ(daten->fehler(), "Aufgaben.csv konnte nicht geschrieben werden: Das ist ein Ordner");
 }
 
 TEST(TilomaDaten, VerlustwaechterSchwellen) {
@@ -491,6 +497,8 @@ TEST(TilomaDaten, SicherungenBehaltenDieNeuesten50) {
     // The clock moves a second per reading: the oldest ten are gone.
     EXPECT_EQ(ausgaben.front(), TilomaDaten::zeitstempel(lokal(2026, 3, 7, 14, 5, 9) + 10s) + "_Ausgaben.csv");
     EXPECT_EQ(TilomaDaten::zeitstempel(lokal(2026, 3, 7, 14, 5, 9)), "2026-03-07T14-05-09");
+    EXPECT_EQ(ausgaben.front(), "2026-03-07T14-05-19_Ausgaben.csv");
+    EXPECT_EQ(ausgaben.back(), "2026-03-07T14-06-08_Ausgaben.csv");
     // Each backup is the file as it was before its write.
     EXPECT_EQ(CSV::lesen(dateiLesen(u.sicherungen() / ausgaben.back())).zeilen.size(), 59u);
 
@@ -657,14 +665,22 @@ TEST(TilomaDaten, SchreiberSetzenWertOderMelden) {
     u.schreiben("Nebenkosten", "keine Ordner");
     daten->zaehlerSchreiben(ZaehlerEinstellungen(5, {}));
     EXPECT_EQ(daten->zaehler(), zaehler);
-    ASSERT_TRUE(daten->fehler());
-    EXPECT_EQ(daten->fehler()->rfind("Zaehler.json konnte nicht geschrieben werden: ", 0), 0u);
+    EXPECT_EQ(daten->fehler(), "Zaehler.json konnte nicht geschrieben werden: Der Ordner „Nebenkosten“ konnte nicht "
+                               "angelegt werden (Ein Teil des Pfads ist kein Ordner)");
 
     fs::remove_all(u.tiloma / "Urlaub");
     u.schreiben("Urlaub", "keine Ordner");
     daten->urlaubSchreiben({UrlaubEintrag(Tag{2025, 8, 1}, Tag{2025, 8, 14}, 10, std::nullopt, "Meer")}, {});
     EXPECT_TRUE(daten->urlaub().eintraege.empty());
-    EXPECT_EQ(daten->fehler()->rfind("Urlaub konnte nicht geschrieben werden: ", 0), 0u);
+    EXPECT_EQ(daten->fehler(), "Urlaub konnte nicht geschrieben werden: Urlaub.csv: Der Ordner „Urlaub“ konnte nicht "
+                               "angelegt werden (Ein Teil des Pfads ist kein Ordner)");
+
+    fs::create_directories(u.datei("Journal/Journal.csv"));
+    Tabelle journal;
+    journal.kopf = {"Datum", "Text"};
+    daten->tabelleSchreiben("Journal", journal);
+    EXPECT_EQ(daten->fehler(), "Journal.csv konnte nicht geschrieben werden: Das ist ein Ordner");
+    EXPECT_FALSE(daten->tabellen().contains("Journal"));
 }
 
 TEST(TilomaDaten, SchreiberOhneOrdnerTunNichts) {
@@ -781,4 +797,27 @@ TEST(TilomaDaten, StillerDienstGibtFehlerNachDerZeitgrenze) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !daten.feiertageLaedt(); }, 10000));
     ASSERT_TRUE(daten.feiertageFehler());
     EXPECT_EQ(daten.feiertageFehler()->rfind("Feiertage konnten nicht geladen werden (", 0), 0u);
+}
+
+// --- meters -------------------------------------------------------------------------
+
+TEST(TilomaDaten, ZaehlerEmojiAusEinstellungenOderNachArt) {
+    Umgebung u;
+    TilomaDaten daten(u.umgebung());
+    daten.zaehlerSetzen(ZaehlerEinstellungen(10, {{"strom", "\U0001F50B"},
+                                                 {"Wasser", ""},
+                                                 {"Gas"},
+                                                 {"Strom", "\u2753"}}));
+    struct Fall {
+        const char* name;
+        const char* symbol;
+    } faelle[] = {
+        {"STROM", "\U0001F50B"},       // the first entry, name ignoring case
+        {"Wasser", "\U0001F4A7"},      // empty symbol: the default of the kind
+        {"Gas", "\U0001F525"},         // no symbol set
+        {"PV Dach", "\u2600\uFE0F"},   // no entry
+        {" Strom", "\u26A1"},          // names are not trimmed
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(daten.zaehlerEmoji(Messpunkt{.spalte = 2, .name = f.name}), f.symbol) << f.name;
 }

@@ -33,6 +33,26 @@ TEST(Dateikoordinator, SchreibenLesenUndModus) {
     }
 }
 
+TEST(Dateikoordinator, FehlgeschlagenesSchreibenNenntDateiUndGrund) {
+    TempOrdner t;
+    // A folder in the file's place stops the write even for root.
+    std::filesystem::create_directory(t / "Karten.csv");
+    try {
+        Dateikoordinator::schreiben(t / "Karten.csv", "x");
+        FAIL();
+    } catch (const DateiFehler& f) {
+        EXPECT_EQ(f.fall(), DateiFehlerFall::nichtSchreibbar);
+        EXPECT_STREQ(f.what(), "Karten.csv konnte nicht geschrieben werden: Das ist ein Ordner");
+        EXPECT_EQ(f.datei(), "Karten.csv");
+        EXPECT_EQ(f.grund(), "Das ist ein Ordner");
+    }
+    DateiFehler ohneDatei(DateiFehlerFall::nichtGefunden, "„..“ ist kein gültiger Dateiname.");
+    EXPECT_TRUE(ohneDatei.datei().empty());
+    EXPECT_EQ(ohneDatei.grund(), ohneDatei.meldung());
+    // No temporary file stays behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.pfad()), {}), 1);
+}
+
 TEST(Dateikoordinator, VerschiebenErsetztNie) {
     TempOrdner t;
     Dateikoordinator::schreiben(t / "a", "A");
