@@ -48,11 +48,12 @@ bool isTrue(std::string_view value) {
 void XMLTreeReader::stop() { XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE); }
 
 void XMLTreeReader::startElement(const char* name, const char** atts) {
-    if (stack.size() >= maxDepth) {
-        tooDeep = true;
+    if (stack.size() >= maxDepth || elementsLeft == 0) {
+        overLimit = true;
         stop();
         return;
     }
+    --elementsLeft;
     auto node = std::make_shared<XMLNode>();
     node->name = name;
     if (atts && atts[0]) {
@@ -93,8 +94,9 @@ void XMLTreeReader::endElement() {
     if (stack.empty()) root = std::move(node);
 }
 
-XMLNodePtr XMLTreeReader::parse(ByteView xml, ByteView innerStreamKey) {
+XMLNodePtr XMLTreeReader::parse(ByteView xml, ByteView innerStreamKey, std::size_t maxElements) {
     XMLTreeReader reader(innerStreamKey);
+    reader.elementsLeft = maxElements;
     std::unique_ptr<XML_ParserStruct, ParserFree> p(XML_ParserCreate(nullptr));
     if (!p) throw VaultError::damaged();
     reader.parser = p.get();
@@ -120,7 +122,7 @@ XMLNodePtr XMLTreeReader::parse(ByteView xml, ByteView innerStreamKey) {
 
     if (reader.exception) std::rethrow_exception(reader.exception);
     if (reader.failure) throw VaultError::badXML(*reader.failure);
-    if (reader.tooDeep) throw VaultError::damaged();
+    if (reader.overLimit) throw VaultError::damaged();
     if (status == XML_STATUS_OK && reader.root) return reader.root;
     const XML_Error code = XML_GetErrorCode(p.get());
     if (code == XML_ERROR_AMPLIFICATION_LIMIT_BREACH) throw VaultError::damaged();

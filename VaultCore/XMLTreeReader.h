@@ -13,12 +13,17 @@
 class XMLTreeReader {
 public:
     // The document element. Malformed XML and a protected value that is no
-    // base64 are VaultError::badXML; a document nested deeper than maxDepth or
-    // whose entities expand beyond bounds is VaultError::damaged. External
-    // entities are never loaded.
-    static XMLNodePtr parse(ByteView xml, ByteView innerStreamKey);
+    // base64 are VaultError::badXML; a document nested deeper than maxDepth,
+    // with more than maxElements elements or whose entities expand beyond
+    // bounds is VaultError::damaged. External entities are never loaded.
+    static XMLNodePtr parse(ByteView xml, ByteView innerStreamKey, std::size_t maxElements = defaultMaxElements);
 
     static constexpr std::size_t maxDepth = 512;
+    // A node costs far more memory than its few bytes of markup: a payload
+    // of tiny elements would take the process down long before the payload
+    // limit. Ten thousand entries with ten history versions each stay well
+    // below this.
+    static constexpr std::size_t defaultMaxElements = 10'000'000;
 
     // The handlers of the parser; public for its C callbacks only.
     void startElement(const char* name, const char** attributes);
@@ -45,7 +50,8 @@ private:
     XMLNodePtr root;
     ChaCha20 stream;
     std::optional<std::string> failure;
-    bool tooDeep = false;
+    bool overLimit = false;
+    std::size_t elementsLeft = 0;
     std::exception_ptr exception;
     void* parser = nullptr;
 };

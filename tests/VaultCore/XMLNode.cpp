@@ -127,6 +127,17 @@ TEST(XMLNode, EntitaetenUndTiefeBegrenzt) {
     for (std::size_t i = 0; i < XMLTreeReader::maxDepth; ++i) genug += "<a>";
     for (std::size_t i = 0; i < XMLTreeReader::maxDepth; ++i) genug += "</a>";
     EXPECT_EQ(lesen(genug)->name, "a");
+
+    // Elements are counted as well: a flood of tiny ones costs far more
+    // memory than bytes.
+    const std::string flut = "<a><b/><b/><b/></a>";
+    EXPECT_EQ(XMLTreeReader::parse(ByteTools::view(flut), innerKey, 4)->children.size(), 3u);
+    try {
+        XMLTreeReader::parse(ByteTools::view(flut), innerKey, 3);
+        ADD_FAILURE() << "kein Fehler";
+    } catch (const VaultError& e) {
+        EXPECT_EQ(e, VaultError::damaged());
+    }
 }
 
 TEST(XMLNode, TexteAttributeUndLeerraum) {
