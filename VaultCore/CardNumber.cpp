@@ -1,6 +1,5 @@
 #include "VaultCore/CardNumber.h"
 
-#include <charconv>
 #include <vector>
 
 #include "VaultCore/VaultText.h"
@@ -20,15 +19,6 @@ std::string text(const std::vector<char32_t>& scalars, std::size_t from = 0) {
     return out;
 }
 
-// A whole number with an optional sign, nothing else.
-std::optional<long long> wholeNumber(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    long long v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
 }  // namespace
 
 namespace CardNumber {
@@ -38,7 +28,7 @@ std::string digits(std::string_view input) { return text(numberScalars(input)); 
 bool isValid(std::string_view input) {
     std::vector<int> values;
     for (const char32_t c : numberScalars(input))
-        if (c >= U'0' && c <= U'9') values.push_back(static_cast<int>(c - U'0'));
+        if (const auto v = VaultText::decimalDigitValue(c)) values.push_back(*v);
     if (values.size() < 12 || values.size() > 19) return false;
     int sum = 0;
     bool twice = false;
@@ -88,13 +78,13 @@ std::optional<std::string> brand(std::string_view input) {
 }
 
 std::optional<bool> isExpired(std::string_view expiry, std::chrono::year_month_day today) {
-    std::vector<long long> numbers;
+    std::vector<std::int64_t> numbers;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= expiry.size(); ++i) {
         if (i < expiry.size() && expiry[i] != '/' && expiry[i] != '.' && expiry[i] != '-') continue;
         const std::string_view piece = VaultText::trimmedBlanks(expiry.substr(start, i - start));
         start = i + 1;
-        if (const auto v = wholeNumber(piece)) numbers.push_back(*v);
+        if (const auto v = VaultText::integer(piece)) numbers.push_back(*v);
     }
     if (numbers.size() != 2 || numbers[0] < 1 || numbers[0] > 12) return std::nullopt;
     const long long month = numbers[0];

@@ -19,7 +19,6 @@ std::vector<char32_t> normalizedScalars(std::string_view text) {
     return out;
 }
 
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool isAsciiLetter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
 
 std::string text(const std::vector<char32_t>& scalars, std::size_t from = 0, std::size_t to = SIZE_MAX) {
@@ -37,13 +36,15 @@ std::string normalized(std::string_view input) { return text(normalizedScalars(i
 bool isValid(std::string_view input) {
     const std::vector<char32_t> n = normalizedScalars(input);
     if (n.size() < 15 || n.size() > 34) return false;
-    if (!isAsciiLetter(n[0]) || !isAsciiLetter(n[1]) || !isDigit(n[2]) || !isDigit(n[3])) return false;
+    using VaultText::isLetter, VaultText::isNumber;
+    if (!isLetter(n[0]) || !isLetter(n[1]) || !isNumber(n[2]) || !isNumber(n[3])) return false;
     std::vector<char32_t> rearranged(n.begin() + 4, n.end());
     rearranged.insert(rearranged.end(), n.begin(), n.begin() + 4);
     int r = 0;
     for (const char32_t c : rearranged) {
-        if (isDigit(c))
-            r = r * 10 + static_cast<int>(c - U'0');
+        // Digits of every script count with their value; letters only in ASCII.
+        if (const auto v = VaultText::decimalDigitValue(c))
+            r = r * 10 + *v;
         else if (isAsciiLetter(c))
             r = r * 100 + static_cast<int>(c) - 55;
         else

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 
+#include <utf8proc.h>
+
 #include "VaultCore/VaultText.h"
 
 namespace {
@@ -171,8 +173,10 @@ std::optional<SecureBytes> TOTP::base32Decode(std::string_view text) {
     int bits = 0;
     for (char32_t c : VaultText::scalars(text)) {
         if (c == U'=' || c == U'-' || VaultText::isBlank(c)) continue;
-        if (c > 0x7F) return std::nullopt;
-        const auto index = base32Alphabet.find(asciiUpper(static_cast<char>(c)));
+        // Upper-casing maps a few letters of other scripts into the alphabet (ı to I, ſ to S).
+        const auto upper = static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
+        if (upper > 0x7F) return std::nullopt;
+        const auto index = base32Alphabet.find(static_cast<char>(upper));
         if (index == std::string_view::npos) return std::nullopt;
         buffer = (buffer << 5) | static_cast<std::uint32_t>(index);
         bits += 5;

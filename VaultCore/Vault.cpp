@@ -71,7 +71,7 @@ Vault Vault::create(std::string_view name, KDF kdf, std::chrono::system_clock::t
     const std::string t = KDBXTime::encode(now);
     auto meta = XMLNode::make(
         "Meta", {}, {},
-        {XMLNode::make("Generator", {}, "Tiloma"), XMLNode::make("DatabaseName", {}, std::string(name)),
+        {XMLNode::make("Generator", {}, "Tiloma"), XMLNode::make("DatabaseName", {}, VaultText::xmlCleaned(name)),
          XMLNode::make("DatabaseNameChanged", {}, t), XMLNode::make("SettingsChanged", {}, t),
          XMLNode::make("MaintenanceHistoryDays", {}, "365"), XMLNode::make("RecycleBinEnabled", {}, "True"),
          XMLNode::make("RecycleBinUUID", {}, KDBXUUID::zero()), XMLNode::make("RecycleBinChanged", {}, t),

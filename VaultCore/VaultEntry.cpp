@@ -31,11 +31,13 @@ XMLNodePtr VaultEntry::valueNode(std::string_view key) const {
     return nullptr;
 }
 
-XMLNodePtr VaultEntry::ensureValueNode(std::string_view key) const {
+XMLNodePtr VaultEntry::ensureValueNode(std::string_view rawKey) const {
+    // The key is looked up as it is stored, so that a second write finds the first.
+    const std::string key = VaultText::xmlCleaned(rawKey);
     for (const XMLNodePtr& c : node->children)
         if (c->name == "String" && keyIs(*c, key)) return c->ensureChild("Value");
     auto value = XMLNode::make("Value");
-    auto field = XMLNode::make("String", {}, {}, {XMLNode::make("Key", {}, VaultText::xmlCleaned(key)), value});
+    auto field = XMLNode::make("String", {}, {}, {XMLNode::make("Key", {}, key), value});
     auto& children = node->children;
     const auto at = std::find_if(children.begin(), children.end(), [](const XMLNodePtr& c) {
         return c->name == "AutoType" || c->name == "History" || c->name == "Binary" || c->name == "CustomData";
@@ -89,12 +91,13 @@ std::optional<std::string> VaultEntry::customData(std::string_view key) const {
     return std::nullopt;
 }
 
-void VaultEntry::setCustomData(std::string_view key, std::optional<std::string_view> value) const {
+void VaultEntry::setCustomData(std::string_view rawKey, std::optional<std::string_view> value) const {
+    const std::string key = VaultText::xmlCleaned(rawKey);
     const XMLNodePtr data = node->ensureChild("CustomData");
     std::erase_if(data->children, [&](const XMLNodePtr& c) { return keyIs(*c, key); });
     if (value)
         data->children.push_back(XMLNode::make("Item", {}, {},
-                                               {XMLNode::make("Key", {}, VaultText::xmlCleaned(key)),
+                                               {XMLNode::make("Key", {}, key),
                                                 XMLNode::make("Value", {}, VaultText::xmlCleaned(*value))}));
     if (data->children.empty()) std::erase(node->children, data);
 }

@@ -175,6 +175,16 @@ bool isNumber(char32_t c) {
     return k == UTF8PROC_CATEGORY_ND || k == UTF8PROC_CATEGORY_NL || k == UTF8PROC_CATEGORY_NO;
 }
 
+std::optional<int> decimalDigitValue(char32_t c) {
+    if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+    if (category(c) != UTF8PROC_CATEGORY_ND) return std::nullopt;
+    // Decimal digits come in runs of ten from 0 to 9, and runs may follow one
+    // another (the mathematical digits), so count from the start of the run.
+    char32_t start = c;
+    while (start > 0 && category(start - 1) == UTF8PROC_CATEGORY_ND) --start;
+    return static_cast<int>((c - start) % 10);
+}
+
 bool isLowercase(char32_t c) { return category(c) == UTF8PROC_CATEGORY_LL; }
 
 bool isUppercase(char32_t c) {
@@ -293,8 +303,13 @@ std::string withoutWhitespace(std::string_view text) {
 }
 
 std::optional<std::int64_t> integer(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    std::string_view digits;
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        digits = text;
+    } else {
+        digits = text.starts_with('-') ? text.substr(1) : text;
+    }
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -26,6 +26,8 @@ bool isLetter(char32_t c);
 bool isNumber(char32_t c);
 bool isLowercase(char32_t c);
 bool isUppercase(char32_t c);
+// The value of a decimal digit of any script (general category Nd).
+std::optional<int> decimalDigitValue(char32_t c);
 // Simple per-scalar lower-casing.
 std::string lowercased(std::string_view text);
 // NFC; ill-formed text comes back unchanged.

@@ -55,10 +55,19 @@ TEST(EntryKind, IbanUndKarte) {
     EXPECT_EQ(IBAN::masked("DE89 3704 0044 0532 0130 00"), "DE•• •••• 3000");
     EXPECT_EQ(IBAN::masked("DE-89.3"), "••••");
     EXPECT_EQ(IBAN::normalized("de 89-ä"), "DE89Ä");
+    // Digits of other scripts count with their value; letters only in ASCII.
+    EXPECT_TRUE(IBAN::isValid("DE89 \uFF13\uFF17\uFF10\uFF14 0044 0532 0130 00"));
+    EXPECT_FALSE(IBAN::isValid("D\u00C989 3704 0044 0532 0130 00"));
+    EXPECT_FALSE(IBAN::isValid("DE89 3704 0044 0532 0130 0\u00BD"));
 
     EXPECT_TRUE(CardNumber::isValid("4111 1111 1111 1111"));
     EXPECT_FALSE(CardNumber::isValid("4111 1111 1111 1112"));
     EXPECT_FALSE(CardNumber::isValid("4111 1111 111"));
+    // Arabic-Indic digits, and monospace digits from a run of several digit sets.
+    EXPECT_TRUE(CardNumber::isValid("\u0664\u0661\u0661\u0661 1111 1111 1111"));
+    EXPECT_TRUE(CardNumber::isValid("\U0001D7FA\U0001D7F7\U0001D7F7\U0001D7F7 1111 1111 1111"));
+    EXPECT_FALSE(CardNumber::isValid("\U0001D7FA\U0001D7F7\U0001D7F7\U0001D7F8 1111 1111 1111"));
+    EXPECT_FALSE(CardNumber::isValid("4111 1111 1111 111\u00BD"));
     EXPECT_EQ(CardNumber::formatted("4111-1111-1111-1111"), "4111 1111 1111 1111");
     EXPECT_EQ(CardNumber::masked("4111 1111 1111 1111"), "•••• 1111");
     EXPECT_EQ(CardNumber::masked("123"), "••••");
@@ -78,7 +87,7 @@ TEST(EntryKind, IbanUndKarte) {
         std::optional<bool> abgelaufen;
     };
     for (const Ablauf& a : {Ablauf{"12/25", true}, Ablauf{"01/26", false}, Ablauf{"1.2026", false},
-                            Ablauf{"02-2026", false}, Ablauf{" 12 / 2025 ", true}, Ablauf{"13/26", std::nullopt},
+                            Ablauf{"02-2026", false}, Ablauf{" 12 / 2025 ", true}, Ablauf{"+1/+26", false}, Ablauf{"13/26", std::nullopt},
                             Ablauf{"12/25/1", std::nullopt}, Ablauf{"abc", std::nullopt}, Ablauf{"12//", std::nullopt}})
         EXPECT_EQ(CardNumber::isExpired(a.text, heute), a.abgelaufen) << a.text;
 }

@@ -127,6 +127,8 @@ TEST(TOTP, URIsUndBlosseGeheimnisse) {
 
     EXPECT_EQ(TOTP::base32Decode("mzxw6ytboi======"), bytesAus("foobar"));
     EXPECT_EQ(TOTP::base32Decode("A"), SecureBytes{});
+    // Upper-casing takes the dotless i to I.
+    EXPECT_EQ(TOTP::base32Decode("mzxw6ytbo\u0131======"), bytesAus("foobar"));
     EXPECT_EQ(TOTP::base32Decode("MZXW6\u00c4"), std::nullopt);
     EXPECT_EQ(TOTP::algorithmFromRawValue("SHA256"), TOTP::Algorithm::sha256);
     EXPECT_EQ(TOTP::algorithmFromRawValue("sha256"), std::nullopt);

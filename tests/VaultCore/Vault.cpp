@@ -209,7 +209,9 @@ TEST(Vault, PapierkorbUndAlleEintraege) {
 }
 
 TEST(Vault, NameUndMeta) {
-    Vault v = Vault::create("T", billig());
+    Vault v = Vault::create("T\x01", billig());
+    EXPECT_EQ(v.name(), "T");
+    EXPECT_EQ(VaultGroup{v.rootGroup()}.name(), "T");
     v.root->children.erase(v.root->children.begin());
     EXPECT_EQ(v.name(), "");
     EXPECT_EQ(namen(v.root), (std::vector<std::string>{"Root", "Meta"}));

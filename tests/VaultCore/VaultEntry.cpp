@@ -76,6 +76,16 @@ TEST(VaultEntry, NeuerEintrag) {
     // Characters XML cannot hold never enter the tree.
     entry.setFieldValue("Title", "a\x02" "b");
     EXPECT_EQ(entry.title(), "ab");
+    // Keys too, and a second write finds the field or item the first made.
+    entry.setFieldValue("K\x01", "1");
+    entry.setProtectedValue("K\x01", "2");
+    EXPECT_EQ(schluessel(entry.node),
+              (std::vector<std::string>{"Title", "UserName", "URL", "Notes", "Password", "PIN", "K"}));
+    EXPECT_EQ(entry.fieldValue("K"), "2");
+    entry.setCustomData("c\x1f", "a\x01");
+    entry.setCustomData("c\x1f", "b");
+    EXPECT_EQ(entry.node->child("CustomData")->children.size(), 1u);
+    EXPECT_EQ(entry.customData("c"), "b");
 }
 
 TEST(VaultEntry, FeldsucheUndAnlegen) {
