@@ -8,10 +8,14 @@
 #include <string>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <new>
+#include <unistd.h>
 
 #include "core/CSV.h"
+#include "plattform/Dateikoordinator.h"
 
 // Heap accounting: bytes the allocator really hands out (usable size plus its
 // chunk header), so that the peak of one call can be read exactly.
@@ -138,7 +142,6 @@ void BM_Lesen(benchmark::State& state) {
         benchmark::DoNotOptimize(t);
         state.PauseTiming();
         // The file itself plus everything reading added to it.
-        // The file itself plus everything reading added to it.
         spitze = std::max(spitze, static_cast<double>(static_cast<long>(d.size()) + heapSpitze.load() - vorher) /
                                       static_cast<double>(d.size()));
         state.counters["zeilen"] = static_cast<double>(t.zeilen.size());
@@ -150,6 +153,50 @@ void BM_Lesen(benchmark::State& state) {
     state.counters["spitzeJeDatei"] = spitze;
 }
 BENCHMARK(BM_Lesen)->ArgName("langerZweck")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+std::filesystem::path tempPfad(bool lang) {
+    return std::filesystem::temp_directory_path() /
+           ("brovane-bench-csv-" + std::to_string(::getpid()) + (lang ? "-lang.csv" : ".csv"));
+}
+
+// The export as a file, for the readers that take a path.
+const std::filesystem::path& dateiPfad(bool langerZweck) {
+    auto anlegen = [](bool lang) {
+        std::filesystem::path p = tempPfad(lang);
+        const std::string& d = datei(lang);
+        std::ofstream(p, std::ios::binary).write(d.data(), static_cast<std::streamsize>(d.size()));
+        return p;
+    };
+    static const std::filesystem::path kurz = anlegen(false);
+    if (!langerZweck) return kurz;
+    static const std::filesystem::path lang = anlegen(true);
+    return lang;
+}
+
+// Reading from the file as the callers do: the file is read piece by piece, so
+// the peak is the table plus a little, with nothing held by the caller.
+void BM_DateiLesen(benchmark::State& state) {
+    const bool lang = state.range(0) != 0;
+    const std::filesystem::path& pfad = dateiPfad(lang);
+    const double groesse = static_cast<double>(datei(lang).size());
+    double spitze = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const long vorher = heapJetzt.load();
+        heapSpitze.store(vorher);
+        state.ResumeTiming();
+        Tabelle t = CSV::dateiLesen(pfad, Dateikoordinator::ohneGrenze);
+        benchmark::DoNotOptimize(t);
+        state.PauseTiming();
+        spitze = std::max(spitze, static_cast<double>(heapSpitze.load() - vorher) / groesse);
+        state.counters["zeilen"] = static_cast<double>(t.zeilen.size());
+        { Tabelle weg = std::move(t); }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * groesse));
+    state.counters["spitzeJeDatei"] = spitze;
+}
+BENCHMARK(BM_DateiLesen)->ArgName("langerZweck")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Schreiben(benchmark::State& state) {
     const Tabelle t = CSV::lesen(datei(state.range(0) != 0));
@@ -165,4 +212,11 @@ BENCHMARK(BM_Schreiben)->ArgName("langerZweck")->Arg(0)->Arg(1)->Unit(benchmark:
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    for (bool lang : {false, true}) std::filesystem::remove(tempPfad(lang), ec);
+}

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "core/ImportFehler.h"
 #include "core/Unicode.h"
 #include "core/Werte.h"
+#include "plattform/Dateikoordinator.h"
 #include "plattform/Speicher.h"
 
 namespace CSV {
@@ -15,11 +17,18 @@ namespace {
 constexpr std::string_view bomBytes = "\xEF\xBB\xBF";
 
 // Strict UTF-8 check (no overlong forms, no surrogates, nothing above U+10FFFF),
-// with a fast path over runs of ASCII.
-bool istUtf8(std::string_view text) {
+// with a fast path over runs of ASCII. Gives how many bytes are checked: all of
+// them at the end of the file, otherwise up to a character cut off by the end of
+// the piece. Throws for bytes that are not UTF-8.
+std::size_t utf8Pruefen(std::string_view text, bool ende) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
+    auto abgeschnitten = [&](std::size_t laenge) {
+        if (i + laenge <= n) return false;
+        if (ende) throw ImportFehler::unbekannteKodierung();
+        return true;
+    };
     while (i < n) {
         while (i + 16 <= n) {
             std::uint64_t a, b;
@@ -30,32 +39,35 @@ bool istUtf8(std::string_view text) {
         }
         if (i >= n) break;
         const unsigned char c = s[i];
+        bool gut = true;
         if (c < 0x80) {
             ++i;
+            continue;
         } else if (c < 0xC2) {
-            return false;
+            gut = false;
         } else if (c < 0xE0) {
-            if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return false;
+            if (abgeschnitten(2)) return i;
+            gut = (s[i + 1] & 0xC0) == 0x80;
             i += 2;
         } else if (c < 0xF0) {
-            if (i + 2 >= n) return false;
+            if (abgeschnitten(3)) return i;
             const unsigned char c1 = s[i + 1], c2 = s[i + 2];
-            if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) return false;
-            if (c == 0xE0 && c1 < 0xA0) return false;   // overlong
-            if (c == 0xED && c1 >= 0xA0) return false;  // surrogate
+            gut = (c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && !(c == 0xE0 && c1 < 0xA0)  // overlong
+                  && !(c == 0xED && c1 >= 0xA0);                                           // surrogate
             i += 3;
         } else if (c < 0xF5) {
-            if (i + 3 >= n) return false;
+            if (abgeschnitten(4)) return i;
             const unsigned char c1 = s[i + 1], c2 = s[i + 2], c3 = s[i + 3];
-            if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80 || (c3 & 0xC0) != 0x80) return false;
-            if (c == 0xF0 && c1 < 0x90) return false;   // overlong
-            if (c == 0xF4 && c1 >= 0x90) return false;  // above U+10FFFF
+            gut = (c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && (c3 & 0xC0) == 0x80 &&
+                  !(c == 0xF0 && c1 < 0x90)     // overlong
+                  && !(c == 0xF4 && c1 >= 0x90);  // above U+10FFFF
             i += 4;
         } else {
-            return false;
+            gut = false;
         }
+        if (!gut) throw ImportFehler::unbekannteKodierung();
     }
-    return true;
+    return n;
 }
 
 bool enthaeltCrLf(std::string_view text) {
@@ -117,42 +129,40 @@ std::vector<std::string> zeilenTeilen(std::string_view text) {
     return zeilen;
 }
 
-std::vector<Zeile> zeileLesen(std::string_view text, char trenner) {
+namespace {
+
+// Splits text into rows and appends them. Unless the text is the end of the
+// file, stops before a row that may go on in the next piece (no line break after
+// it yet, or a CR that may be the first half of CR LF). Gives the bytes used.
+std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std::vector<Zeile>& zeilen,
+                            std::size_t& breite) {
     std::array<bool, 256> halt{};
     halt[static_cast<unsigned char>(trenner)] = halt['\r'] = halt['\n'] = true;
 
-    std::vector<Zeile> zeilen;
-    {
-        // Reserve for the rows up front so that the list never holds two copies
-        // of itself while growing; capped against texts made of line breaks.
-        std::size_t umbrueche = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-        if (umbrueche == 0) umbrueche = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
-        zeilen.reserve(std::min(umbrueche + 1, text.size() / 16 + 16));
-    }
-
     const char* p = text.data();
-    const char* const ende = p + text.size();
-    std::size_t breite = 0;  // cells of the last row, so the next row is sized once
+    const char* const schluss = p + text.size();
+    const char* zeilenAnfang = p;
     Zeile zeile;
     std::string feld;  // scratch for fields that are not one plain run of bytes
 
     auto zeileFertig = [&] {
         if (zeile.size() == 1 && zeile.front().empty()) zeile.clear();  // an empty line
-        if (!zeile.empty()) breite = zeile.size();
+        if (!zeile.empty()) breite = zeile.size();  // so the next row is sized once
         zeilen.push_back(std::move(zeile));
         zeile = Zeile();
         zeile.reserve(breite);
+        zeilenAnfang = p;
     };
     auto weiterBisHalt = [&](const char* q) {
-        while (q < ende && !halt[static_cast<unsigned char>(*q)]) ++q;
+        while (q < schluss && !halt[static_cast<unsigned char>(*q)]) ++q;
         return q;
     };
 
     zeile.reserve(breite);
     for (;;) {
         // At the start of a field: empty and not started.
-        if (p == ende) {
-            if (!zeile.empty()) {
+        if (p == schluss) {
+            if (ende && !zeile.empty()) {
                 zeile.emplace_back();
                 zeileFertig();
             }
@@ -163,45 +173,54 @@ std::vector<Zeile> zeileLesen(std::string_view text, char trenner) {
             feld.clear();
             const char* stueck = p;
             bool einfach = true;  // the field is exactly the bytes between the quotes
-            const char* schluss = nullptr;
+            bool offen = false;   // the piece ends inside the field
+            const char* zu = nullptr;
             for (;;) {
-                const void* q = std::memchr(p, '"', static_cast<std::size_t>(ende - p));
+                const void* q = std::memchr(p, '"', static_cast<std::size_t>(schluss - p));
                 if (!q) {
+                    if (!ende) {
+                        offen = true;
+                        break;
+                    }
                     // Unbalanced quote: the rest of the text belongs to the field.
-                    feld.append(p, static_cast<std::size_t>(ende - p));
-                    schluss = ende;
-                    p = ende;
+                    feld.append(p, static_cast<std::size_t>(schluss - p));
+                    zu = schluss;
+                    p = schluss;
                     break;
                 }
                 const char* anf = static_cast<const char*>(q);
-                if (anf + 1 < ende && anf[1] == '"') {
+                if (anf + 1 < schluss && anf[1] == '"') {
                     feld.append(p, static_cast<std::size_t>(anf + 1 - p));
                     einfach = false;
                     p = anf + 2;
                     continue;
                 }
                 feld.append(p, static_cast<std::size_t>(anf - p));
-                schluss = anf;
+                zu = anf;
                 p = anf + 1;
                 break;
             }
-            // Text after the closing quote belongs to the field as well.
+            if (offen) break;
+            // Text after the closing quote belongs to the field as well. A
+            // quote that ends the piece may be the first of two: wait for more.
             const char* rest = weiterBisHalt(p);
+            if (rest == schluss && !ende) break;
             if (rest != p) {
                 feld.append(p, static_cast<std::size_t>(rest - p));
                 einfach = false;
                 p = rest;
             }
             if (einfach)
-                zeile.emplace_back(stueck, static_cast<std::size_t>(schluss - stueck));
+                zeile.emplace_back(stueck, static_cast<std::size_t>(zu - stueck));
             else
                 zeile.emplace_back(feld);
         } else {
             const char* q = weiterBisHalt(p);
+            if (q == schluss && !ende) break;
             zeile.emplace_back(p, static_cast<std::size_t>(q - p));
             p = q;
         }
-        if (p == ende) {
+        if (p == schluss) {
             zeileFertig();
             break;
         }
@@ -210,10 +229,31 @@ std::vector<Zeile> zeileLesen(std::string_view text, char trenner) {
             continue;
         }
         // A line break: LF, CR or CR LF.
-        if (*p == '\r' && p + 1 < ende && p[1] == '\n') ++p;
+        if (*p == '\r') {
+            if (p + 1 == schluss && !ende) break;
+            if (p + 1 < schluss && p[1] == '\n') ++p;
+        }
         ++p;
         zeileFertig();
     }
+    return static_cast<std::size_t>(zeilenAnfang - text.data());
+}
+
+// Room for the rows up front, so that the list never holds two copies of
+// itself while growing; capped against texts made of line breaks.
+std::size_t zeilenSchaetzen(std::string_view text) {
+    std::size_t umbrueche = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (umbrueche == 0) umbrueche = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+    return std::min(umbrueche + 1, text.size() / 16 + 16);
+}
+
+}  // namespace
+
+std::vector<Zeile> zeileLesen(std::string_view text, char trenner) {
+    std::vector<Zeile> zeilen;
+    zeilen.reserve(zeilenSchaetzen(text));
+    std::size_t breite = 0;
+    zeilenAnhaengen(text, trenner, true, zeilen, breite);
     return zeilen;
 }
 
@@ -261,19 +301,67 @@ std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen) {
     return besteWertung < 3 ? 0 : static_cast<std::int64_t>(beste);
 }
 
-Tabelle lesen(std::string_view bytes) {
-    Tabelle t;
-    t.bom = bytes.substr(0, 3) == bomBytes;
-    if (t.bom) bytes.remove_prefix(3);
-    t.zeilenende = enthaeltCrLf(bytes) ? "\r\n" : "\n";
-    if (!istUtf8(bytes)) throw ImportFehler::unbekannteKodierung();
+void Leser::merken(std::string_view stueck) {
+    if (stueck.empty()) return;
+    // CR LF anywhere, also across two pieces.
+    if (!crLf_) crLf_ = (letztes_ == '\r' && stueck.front() == '\n') || enthaeltCrLf(stueck);
+    letztes_ = stueck.back();
+}
 
-    const std::string_view ersteZeile = bytes.substr(0, bytes.find_first_of("\r\n"));
-    const auto kommas = std::count(ersteZeile.begin(), ersteZeile.end(), ',');
-    const auto semikolons = std::count(ersteZeile.begin(), ersteZeile.end(), ';');
-    t.trenner = kommas > semikolons ? ',' : ';';
+std::size_t Leser::verarbeiten(std::string_view text, bool ende) {
+    geprueft_ += utf8Pruefen(text.substr(geprueft_), ende);
+    const std::string_view sicher = text.substr(0, geprueft_);
+    std::size_t anfang = 0;
+    if (!formBekannt_) {
+        // The byte-order mark and the whole first line decide the form.
+        if (!ende && sicher.size() < bomBytes.size()) return 0;
+        const bool bom = sicher.starts_with(bomBytes);
+        const std::string_view rest = sicher.substr(bom ? bomBytes.size() : 0);
+        const std::size_t umbruch = rest.find_first_of("\r\n");
+        if (umbruch == std::string_view::npos && !ende) return 0;
+        const std::string_view ersteZeile = rest.substr(0, umbruch);
+        const auto kommas = std::count(ersteZeile.begin(), ersteZeile.end(), ',');
+        const auto semikolons = std::count(ersteZeile.begin(), ersteZeile.end(), ';');
+        tabelle_.trenner = kommas > semikolons ? ',' : ';';
+        tabelle_.bom = bom;
+        formBekannt_ = true;
+        anfang = bom ? bomBytes.size() : 0;
+    }
+    return anfang + zeilenAnhaengen(sicher.substr(anfang), tabelle_.trenner, ende, zeilen_, breite_);
+}
 
-    std::vector<Zeile> zeilen = zeileLesen(bytes, t.trenner);
+void Leser::weiter(std::string_view stueck) {
+    if (stueck.empty()) return;
+    merken(stueck);
+    std::size_t benutzt;
+    if (puffer_.empty()) {
+        // Split straight from the piece; only its unfinished last row is kept.
+        benutzt = verarbeiten(stueck, false);
+        puffer_.assign(stueck.substr(benutzt));
+    } else {
+        puffer_.append(stueck);
+        // A row longer than a piece is tried again only once the buffer has
+        // doubled, so splitting stays linear in the file.
+        if (puffer_.size() < naechsterVersuch_) return;
+        benutzt = verarbeiten(puffer_, false);
+        puffer_.erase(0, benutzt);
+    }
+    geprueft_ -= benutzt;
+    naechsterVersuch_ = 2 * puffer_.size();
+}
+
+Tabelle Leser::fertig(std::string_view rest) {
+    merken(rest);
+    if (puffer_.empty()) {
+        verarbeiten(rest, true);
+    } else {
+        puffer_.append(rest);
+        verarbeiten(puffer_, true);
+        std::string().swap(puffer_);
+    }
+    Tabelle t = std::move(tabelle_);
+    t.zeilenende = crLf_ ? "\r\n" : "\n";
+    std::vector<Zeile> zeilen = std::move(zeilen_);
     t.kopfZeile = kopfZeileFinden(zeilen);
     if (zeilen.empty()) return t;
 
@@ -286,6 +374,41 @@ Tabelle lesen(std::string_view bytes) {
     zeilen.resize(ziel);
     t.zeilen = std::move(zeilen);
     return t;
+}
+
+Tabelle lesen(std::string_view bytes) {
+    Leser leser;
+    leser.zeilenErwarten(zeilenSchaetzen(bytes));
+    return leser.fertig(bytes);
+}
+
+namespace {
+
+std::optional<Tabelle> stueckweise(const std::filesystem::path& pfad, std::size_t maxBytes, bool sperren) {
+    Leser leser;
+    auto nimm = [&leser](std::string_view stueck) { leser.weiter(stueck); };
+    const bool da = sperren ? Dateikoordinator::stueckweiseLesen(pfad, maxBytes, nimm)
+                            : Dateikoordinator::rohStueckweiseLesen(pfad, maxBytes, nimm);
+    if (!da) return std::nullopt;
+    return leser.fertig();
+}
+
+}  // namespace
+
+Tabelle dateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes) {
+    auto t = stueckweise(pfad, maxBytes, true);
+    if (!t)
+        throw DateiFehler(DateiFehlerFall::nichtGefunden, pfad.filename().string(), "gelesen",
+                          DateiFehler::grundText(ENOENT));
+    return std::move(*t);
+}
+
+std::optional<Tabelle> dateiLesenFallsVorhanden(const std::filesystem::path& pfad, std::size_t maxBytes) {
+    return stueckweise(pfad, maxBytes, true);
+}
+
+std::optional<Tabelle> rohDateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes) {
+    return stueckweise(pfad, maxBytes, false);
 }
 
 void zeileSchreiben(const Zeile& zeile, std::string& aus, const Tabelle& tabelle) {

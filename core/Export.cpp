@@ -12,13 +12,10 @@ DateiFehler zuGross(std::string_view dateiname) {
                                                      std::to_string(Export::maxGroesse / (1024 * 1024)) + " MB).");
 }
 
-}  // namespace
-
-Export Export::lesen(std::string_view dateiname, std::string_view bytes) {
-    if (bytes.size() > maxGroesse) throw zuGross(dateiname);
+Export ausTabelle(std::string_view dateiname, Tabelle tabelle) {
     Export e;
     e.dateiname = std::string(dateiname);
-    e.tabelle = CSV::lesen(bytes);
+    e.tabelle = std::move(tabelle);
     if (e.tabelle.zeilen.empty()) throw ImportFehler::leer();
     e.format = Bankformat::erkennen(e.tabelle.kopf);
     if (e.format == Bankformat::budget) throw ImportFehler::budgetExport();
@@ -26,12 +23,20 @@ Export Export::lesen(std::string_view dateiname, std::string_view bytes) {
     return e;
 }
 
+}  // namespace
+
+Export Export::lesen(std::string_view dateiname, std::string_view bytes) {
+    if (bytes.size() > maxGroesse) throw zuGross(dateiname);
+    return ausTabelle(dateiname, CSV::lesen(bytes));
+}
+
 Export Export::ausDatei(const std::filesystem::path& pfad) {
-    auto bytes = Dateikoordinator::rohLesen(pfad, maxGroesse);
-    if (!bytes)
+    // Read piece by piece: a large export is never held whole beside its table.
+    auto tabelle = CSV::rohDateiLesen(pfad, maxGroesse);
+    if (!tabelle)
         throw DateiFehler(DateiFehlerFall::nichtGefunden,
                           pfad.filename().string() + " konnte nicht gelesen werden: Datei oder Ordner nicht vorhanden");
-    return lesen(pfad.filename().string(), *bytes);
+    return ausTabelle(pfad.filename().string(), std::move(*tabelle));
 }
 
 std::optional<std::string> Export::ersteIban() const {

@@ -51,8 +51,7 @@ Tabelle JahresplanDatei::tabelle(const std::vector<PlanPosten>& posten) {
 
 std::vector<PlanPosten> JahresplanDatei::lesen(const std::filesystem::path& datei) {
     try {
-        const auto bytes = Dateikoordinator::lesenFallsVorhanden(datei, maxBytes);
-        if (bytes) return ausTabelle(CSV::lesen(*bytes));
+        if (auto t = CSV::dateiLesenFallsVorhanden(datei, maxBytes)) return ausTabelle(*t);
     } catch (const std::exception&) {
         // An unreadable plan reads as empty; the file itself stays untouched.
     }

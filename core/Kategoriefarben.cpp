@@ -171,10 +171,9 @@ Tabelle Kategoriefarben::tabelle() const {
 Kategoriefarben Kategoriefarben::lesen(const std::filesystem::path& wurzel) {
     try {
         TilomaOrdner ordner(wurzel);
-        std::optional<std::string> bytes =
-            Dateikoordinator::lesenFallsVorhanden(ordner.url(dateiname), TilomaOrdner::maxTabellenBytes);
-        if (!bytes) return {};
-        return Kategoriefarben(CSV::lesen(*bytes));
+        std::optional<Tabelle> t = CSV::dateiLesenFallsVorhanden(ordner.url(dateiname), TilomaOrdner::maxTabellenBytes);
+        if (!t) return {};
+        return Kategoriefarben(std::move(*t));
     } catch (const std::exception&) {
         // Unreadable, too large or no UTF-8 text: no colours, as with no file.
         return {};

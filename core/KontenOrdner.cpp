@@ -184,8 +184,7 @@ std::vector<fs::path> KontenOrdner::kontoDateien() const {
 }
 
 Konto KontenOrdner::kontoLesen(const fs::path& datei) const {
-    const std::string bytes = Dateikoordinator::lesen(datei, maxDateiGroesse);
-    return Konto::ausTabelle(datei.filename().string(), CSV::lesen(bytes));
+    return Konto::ausTabelle(datei.filename().string(), CSV::dateiLesen(datei, maxDateiGroesse));
 }
 
 std::vector<Konto> KontenOrdner::kontenLesen() const {
@@ -196,7 +195,7 @@ std::vector<Konto> KontenOrdner::kontenLesen() const {
 
 std::optional<Tabelle> KontenOrdner::tabelleAusUrl(const fs::path& datei) {
     try {
-        return CSV::lesen(Dateikoordinator::lesen(datei, maxDateiGroesse));
+        return CSV::dateiLesen(datei, maxDateiGroesse);
     } catch (const std::exception&) {
         return std::nullopt;  // an unreadable file counts as missing here
     }
@@ -232,9 +231,7 @@ bool KontenOrdner::existiert(std::string_view name, Bereich bereich) const {
 
 std::optional<Tabelle> KontenOrdner::einstellungsTabelleLesen(std::string_view name) const {
     try {
-        auto bytes = Dateikoordinator::rohLesen(kontenUrl() / std::string(name), maxDateiGroesse);
-        if (!bytes) return std::nullopt;
-        return CSV::lesen(*bytes);
+        return CSV::rohDateiLesen(kontenUrl() / std::string(name), maxDateiGroesse);
     } catch (const std::exception&) {
         return std::nullopt;  // unreadable settings read as empty settings
     }

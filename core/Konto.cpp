@@ -124,11 +124,11 @@ Tabelle Konto::neueTabelle() {
 Konto Konto::neu(std::string dateiname) { return ausTabelle(std::move(dateiname), neueTabelle()); }
 
 Konto Konto::ausDatei(const std::filesystem::path& pfad) {
-    auto bytes = Dateikoordinator::rohLesen(pfad, maxDateiGroesse);
-    if (!bytes)
+    auto tabelle = CSV::rohDateiLesen(pfad, maxDateiGroesse);
+    if (!tabelle)
         throw DateiFehler(DateiFehlerFall::nichtGefunden,
                           pfad.filename().string() + " konnte nicht gelesen werden: Datei oder Ordner nicht vorhanden");
-    return ausTabelle(pfad.filename().string(), CSV::lesen(*bytes));
+    return ausTabelle(pfad.filename().string(), std::move(*tabelle));
 }
 
 std::vector<std::string> Konto::namensWoerter(std::string_view text) { return teilen(text, " _/"); }

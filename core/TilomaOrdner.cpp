@@ -213,7 +213,7 @@ void TilomaOrdner::dateienEinordnen(const Ordnerplan& plan) const {
 }
 
 Tabelle TilomaOrdner::tabelleLesen(std::string_view tabelle) const {
-    return CSV::lesen(Dateikoordinator::lesen(csvUrl(tabelle), maxTabellenBytes));
+    return CSV::dateiLesen(csvUrl(tabelle), maxTabellenBytes);
 }
 
 void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const {

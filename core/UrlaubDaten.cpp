@@ -43,8 +43,7 @@ Tabelle neueTabelle(Zeile kopf) {
 
 std::optional<Tabelle> tabelleLesen(const std::filesystem::path& datei) {
     try {
-        const auto bytes = Dateikoordinator::lesenFallsVorhanden(datei, UrlaubDaten::maxBytes);
-        if (bytes) return CSV::lesen(*bytes);
+        return CSV::dateiLesenFallsVorhanden(datei, UrlaubDaten::maxBytes);
     } catch (const std::exception&) {
         // A file that cannot be read or parsed counts as absent.
     }

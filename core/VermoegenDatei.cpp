@@ -126,8 +126,7 @@ Tabelle VermoegenDatei::tabelle(const std::vector<VermoegenStand>& staende) {
 
 std::vector<VermoegenStand> VermoegenDatei::lesen(const std::filesystem::path& datei) {
     try {
-        const auto bytes = Dateikoordinator::lesenFallsVorhanden(datei, maxBytes);
-        if (bytes) return ausTabelle(CSV::lesen(*bytes));
+        if (auto t = CSV::dateiLesenFallsVorhanden(datei, maxBytes)) return ausTabelle(*t);
     } catch (const std::exception&) {
         // A register that cannot be read is shown as empty; the file itself stays untouched.
     }

@@ -1,8 +1,10 @@
 #include "plattform/Dateikoordinator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -83,43 +85,82 @@ std::string DateiFehler::grundText(int e) {
     }
 }
 
-std::optional<std::string> Dateikoordinator::rohLesen(const fs::path& pfad, std::size_t maxBytes) {
-    int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        int e = errno;
-        if (e == ENOENT) return std::nullopt;
-        throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad), "gelesen", DateiFehler::grundText(e));
+namespace {
+
+DateiFehler nichtLesbar(const fs::path& pfad, int e) {
+    return DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad), "gelesen", DateiFehler::grundText(e));
+}
+
+DateiFehler zuGross(const fs::path& pfad, std::size_t maxBytes) {
+    return DateiFehler(DateiFehlerFall::zuGross,
+                       name(pfad) + " ist zu groß (mehr als " + std::to_string(maxBytes / (1024 * 1024)) + " MB).");
+}
+
+struct OffeneDatei {
+    int fd = -1;
+    std::size_t groesse = 0;
+    OffeneDatei() = default;
+    OffeneDatei(const OffeneDatei&) = delete;
+    OffeneDatei& operator=(const OffeneDatei&) = delete;
+    ~OffeneDatei() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Opens a regular file for reading; false when it does not exist.
+bool oeffnen(const fs::path& pfad, std::size_t maxBytes, OffeneDatei& datei) {
+    datei.fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (datei.fd < 0) {
+        const int e = errno;
+        if (e == ENOENT) return false;
+        throw nichtLesbar(pfad, e);
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad), "gelesen", DateiFehler::grundText(e));
-    }
-    auto zuGross = [&] {
-        ::close(fd);
-        return DateiFehler(DateiFehlerFall::zuGross,
-                           name(pfad) + " ist zu groß (mehr als " + std::to_string(maxBytes / (1024 * 1024)) +
-                               " MB).");
-    };
-    if (maxBytes != ohneGrenze && static_cast<std::uint64_t>(st.st_size) > maxBytes) throw zuGross();
-    std::string inhalt;
-    inhalt.reserve(static_cast<std::size_t>(st.st_size));
-    char puffer[1 << 16];
+    if (::fstat(datei.fd, &st) != 0) throw nichtLesbar(pfad, errno);
+    if (S_ISDIR(st.st_mode)) throw nichtLesbar(pfad, EISDIR);
+    if (maxBytes != Dateikoordinator::ohneGrenze && static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        throw zuGross(pfad, maxBytes);
+    datei.groesse = static_cast<std::size_t>(st.st_size);
+    return true;
+}
+
+// Reads the next bytes (none at the end), retrying after signals.
+std::size_t lesenBis(const fs::path& pfad, int fd, char* puffer, std::size_t n) {
     for (;;) {
-        ssize_t n = ::read(fd, puffer, sizeof puffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            throw DateiFehler(DateiFehlerFall::nichtLesbar, name(pfad), "gelesen", DateiFehler::grundText(e));
-        }
-        if (n == 0) break;
-        inhalt.append(puffer, static_cast<std::size_t>(n));
-        if (maxBytes != ohneGrenze && inhalt.size() > maxBytes) throw zuGross();
+        const ssize_t gelesen = ::read(fd, puffer, n);
+        if (gelesen >= 0) return static_cast<std::size_t>(gelesen);
+        if (errno != EINTR) throw nichtLesbar(pfad, errno);
     }
-    ::close(fd);
+}
+
+}  // namespace
+
+std::optional<std::string> Dateikoordinator::rohLesen(const fs::path& pfad, std::size_t maxBytes) {
+    OffeneDatei datei;
+    if (!oeffnen(pfad, maxBytes, datei)) return std::nullopt;
+    std::string inhalt;
+    inhalt.reserve(datei.groesse);
+    char puffer[1 << 16];
+    while (const std::size_t n = lesenBis(pfad, datei.fd, puffer, sizeof puffer)) {
+        inhalt.append(puffer, n);
+        if (maxBytes != ohneGrenze && inhalt.size() > maxBytes) throw zuGross(pfad, maxBytes);
+    }
     return inhalt;
+}
+
+bool Dateikoordinator::rohStueckweiseLesen(const fs::path& pfad, std::size_t maxBytes, const Stueck& nimm) {
+    OffeneDatei datei;
+    if (!oeffnen(pfad, maxBytes, datei)) return false;
+    // Large enough that pieces cost little, small beside the file; a small file fits one piece.
+    const std::size_t stueck = std::clamp<std::size_t>(datei.groesse + 1, 4096, std::size_t{1} << 20);
+    const std::unique_ptr<char[]> puffer(new char[stueck]);
+    std::size_t gesamt = 0;
+    while (const std::size_t n = lesenBis(pfad, datei.fd, puffer.get(), stueck)) {
+        gesamt += n;
+        if (maxBytes != ohneGrenze && gesamt > maxBytes) throw zuGross(pfad, maxBytes);
+        nimm(std::string_view(puffer.get(), n));
+    }
+    return true;
 }
 
 void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {
@@ -191,6 +232,11 @@ std::string Dateikoordinator::lesen(const fs::path& pfad, std::size_t maxBytes) 
 std::optional<std::string> Dateikoordinator::lesenFallsVorhanden(const fs::path& pfad, std::size_t maxBytes) {
     SperrWaechter w{sperreNehmen(pfad, LOCK_SH)};
     return rohLesen(pfad, maxBytes);
+}
+
+bool Dateikoordinator::stueckweiseLesen(const fs::path& pfad, std::size_t maxBytes, const Stueck& nimm) {
+    SperrWaechter w{sperreNehmen(pfad, LOCK_SH)};
+    return rohStueckweiseLesen(pfad, maxBytes, nimm);
 }
 
 void Dateikoordinator::schreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {

@@ -5,6 +5,7 @@
 // never replace a file.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ public:
     // or `neuerModus` when given). Throws DateiFehler (nichtSchreibbar).
     static void schreiben(const std::filesystem::path& pfad, std::string_view inhalt,
                           std::optional<unsigned> neuerModus = std::nullopt);
+    // The file in pieces handed to `nimm` in order, so that it is never held
+    // whole; false when the file does not exist, other failures as for lesen.
+    // Whatever `nimm` throws passes through; the lock and the file are released.
+    using Stueck = std::function<void(std::string_view)>;
+    static bool stueckweiseLesen(const std::filesystem::path& pfad, std::size_t maxBytes, const Stueck& nimm);
     // Rename that fails with DateiFehler(existiert) when the target exists.
     static void verschiebenOhneErsetzen(const std::filesystem::path& von, const std::filesystem::path& nach);
 
@@ -71,6 +77,7 @@ public:
 
     // The raw operations without locking (used under a Sperre).
     static std::optional<std::string> rohLesen(const std::filesystem::path& pfad, std::size_t maxBytes);
+    static bool rohStueckweiseLesen(const std::filesystem::path& pfad, std::size_t maxBytes, const Stueck& nimm);
     static void rohSchreiben(const std::filesystem::path& pfad, std::string_view inhalt,
                              std::optional<unsigned> neuerModus);
 };

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <variant>
+
 #include "core/CSV.h"
 #include "core/ImportFehler.h"
 #include "hilfe/TestHilfe.h"
+#include "plattform/Dateikoordinator.h"
 
 namespace {
 
@@ -16,6 +21,52 @@ std::string fehlerText(std::string_view bytes) {
         return f.what();
     }
     return "kein Fehler";
+}
+
+// The table, or the message when reading fails.
+using Ergebnis = std::variant<Tabelle, std::string>;
+
+Ergebnis ganzLesen(std::string_view bytes) {
+    try {
+        return CSV::lesen(bytes);
+    } catch (const ImportFehler& f) {
+        return std::string(f.what());
+    }
+}
+
+Ergebnis stueckweiseLesen(std::string_view bytes, std::size_t stueck) {
+    try {
+        CSV::Leser leser;
+        for (std::size_t i = 0; i < bytes.size(); i += stueck) leser.weiter(bytes.substr(i, stueck));
+        return leser.fertig();
+    } catch (const ImportFehler& f) {
+        return std::string(f.what());
+    }
+}
+
+// Rows of a bank export with every hard case: quotes inside, line breaks in
+// fields, umlauts, empty fields, a final row without line break.
+std::string bankText(std::size_t zeilen) {
+    std::string text = bom + "Konto;DE12\r\n\r\nBuchungstag;Betrag;W\xC3\xA4hrung;Verwendungszweck\r\n";
+    std::uint64_t z = 88172645463325252ULL;
+    auto zufall = [&z] {
+        z ^= z << 13;
+        z ^= z >> 7;
+        z ^= z << 17;
+        return z;
+    };
+    for (std::size_t i = 0; i < zeilen; ++i) {
+        text += "\"0" + std::to_string(1 + zufall() % 9) + ".03.2024\";-" + std::to_string(zufall() % 999) + ",5;";
+        text += zufall() % 3 ? "EUR;" : ";";
+        switch (zufall() % 5) {
+            case 0: text += "\"Miete \"\"M\xC3\xA4rz\"\"\"\r\n"; break;
+            case 1: text += "\"zwei\r\nZeilen; und mehr\"\r\n"; break;
+            case 2: text += "\xE2\x82\xAC \xF0\x9F\x98\x80 Strom\r\n"; break;
+            case 3: text += "\r\n\r\n"; break;
+            default: text += "\"\"\r\n"; break;
+        }
+    }
+    return text + "Ende;1;EUR;\"offen";
 }
 
 }  // namespace
@@ -235,6 +286,77 @@ TEST(CSV, NurUtf8) {
     for (const auto& bytes : schlecht) EXPECT_EQ(fehlerText(bytes), meldung) << bytes;
     const std::string gut = "\xF0\x9F\x98\x80;\xEF\xBF\xBF;\xC2\x80;" + std::string(33, 'x') + "\xE2\x82\xAC\n";
     EXPECT_EQ(CSV::lesen(gut).kopf.size(), 4u);
+}
+
+TEST(CSV, StueckweiseWieAufEinmal) {
+    const std::string latin1 = "Datum;Empf\xE4nger\n01.01.2024;M\xFCller\n";
+    std::vector<std::string> texte = {
+        "",
+        bom,
+        "\xEF\xBB",  // a cut byte-order mark is no UTF-8
+        bom + "Datum;Betrag;Text\r\n01.02.2024;-1,00;Miete\r\n",
+        "a,b;c\n1,2;3\n",
+        "Datum,Betrag,Text\r\n1,\"2,5\",\"x\"\"y\"\r\n",
+        "a;b\r\n1;2\rletzte\n",  // CR LF anywhere decides the line ending
+        "a;b\r",
+        "a\r\r\n\n\"x\r\ny\";\"\"\"\"\r\n\"ab\"c;d;\"\"\"\";e\r",
+        "\"offen;bis\nzum Ende",
+        "\"ab\"\"",
+        "\xF0\x9F\x98\x80;\xC3\xA4;\xE2\x82\xAC\n\xE2\x82\xAC;\xC3\xA4",
+        "abc\xE2\x82",
+        latin1,
+        std::string(5000, 'x') + ";" + std::string(3000, ',') + "\n1;2",  // a first line over many pieces
+        bankText(300),
+        bankText(300) + "\xFF",
+    };
+    for (const char* name : {"csv/python_minimal.csv", "csv/python_alle.csv"})
+        texte.push_back(testhilfe::dateiLesen(testhilfe::testdaten(name)));
+    for (const auto& text : texte) {
+        const Ergebnis erwartet = ganzLesen(text);
+        for (std::size_t stueck : {1, 2, 3, 4, 7, 64, 1000})
+            EXPECT_TRUE(stueckweiseLesen(text, stueck) == erwartet) << stueck << " " << text.substr(0, 80);
+    }
+    EXPECT_EQ(std::get<std::string>(ganzLesen(latin1)), "Die Datei ist nicht als UTF-8 lesbar.");
+    const Tabelle bank = std::get<Tabelle>(ganzLesen(bankText(300)));
+    EXPECT_EQ(bank.kopfZeile, 2);
+    EXPECT_EQ(bank.kopf, (Zeile{"Buchungstag", "Betrag", "W\xC3\xA4hrung", "Verwendungszweck"}));
+    EXPECT_GT(bank.zeilen.size(), 200u);
+    EXPECT_EQ(bank.zeilen.back(), (Zeile{"Ende", "1", "EUR", "offen"}));
+}
+
+TEST(CSV, DateiStueckweise) {
+    testhilfe::TempOrdner ordner;
+    // Larger than one piece of the file reader.
+    const std::string text = bankText(100000);
+    ASSERT_GT(text.size(), std::size_t{3} << 20);
+    testhilfe::dateiSchreiben(ordner / "Export.csv", text);
+    const Tabelle erwartet = CSV::lesen(text);
+    EXPECT_EQ(CSV::dateiLesen(ordner / "Export.csv", 64u << 20), erwartet);
+    EXPECT_EQ(CSV::rohDateiLesen(ordner / "Export.csv", 64u << 20), erwartet);
+    EXPECT_EQ(CSV::dateiLesenFallsVorhanden(ordner / "Export.csv", 64u << 20), erwartet);
+    EXPECT_EQ(CSV::schreiben(*CSV::rohDateiLesen(ordner / "Export.csv", 64u << 20)), CSV::schreiben(erwartet));
+
+    EXPECT_EQ(CSV::dateiLesenFallsVorhanden(ordner / "fehlt.csv", 100), std::nullopt);
+    EXPECT_EQ(CSV::rohDateiLesen(ordner / "fehlt.csv", 100), std::nullopt);
+    try {
+        CSV::dateiLesen(ordner / "fehlt.csv", 100);
+        ADD_FAILURE();
+    } catch (const DateiFehler& f) {
+        EXPECT_EQ(f.fall(), DateiFehlerFall::nichtGefunden);
+        EXPECT_EQ(std::string(f.what()), "fehlt.csv konnte nicht gelesen werden: Datei oder Ordner nicht vorhanden");
+        EXPECT_EQ(f.datei(), "fehlt.csv");
+    }
+    try {
+        CSV::dateiLesen(ordner / "Export.csv", 1u << 20);
+        ADD_FAILURE();
+    } catch (const DateiFehler& f) {
+        EXPECT_EQ(f.fall(), DateiFehlerFall::zuGross);
+    }
+    // The refusal of a file that is no UTF-8 releases the lock: writing still works.
+    testhilfe::dateiSchreiben(ordner / "Latin.csv", text + "\xE4");
+    EXPECT_THROW(CSV::dateiLesen(ordner / "Latin.csv", 64u << 20), ImportFehler);
+    Dateikoordinator::schreiben(ordner / "Latin.csv", "a;b\n");
+    EXPECT_EQ(CSV::dateiLesen(ordner / "Latin.csv", 100).kopf, (Zeile{"a", "b"}));
 }
 
 TEST(Tabelle, SpaltenUndZellen) {
