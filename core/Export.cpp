@@ -1,5 +1,7 @@
 #include "core/Export.h"
 
+#include <cerrno>
+
 #include "core/CSV.h"
 #include "core/ImportFehler.h"
 #include "core/Konto.h"
@@ -34,8 +36,8 @@ Export Export::ausDatei(const std::filesystem::path& pfad) {
     // Read piece by piece: a large export is never held whole beside its table.
     auto tabelle = CSV::rohDateiLesen(pfad, maxGroesse);
     if (!tabelle)
-        throw DateiFehler(DateiFehlerFall::nichtGefunden,
-                          pfad.filename().string() + " konnte nicht gelesen werden: Datei oder Ordner nicht vorhanden");
+        throw DateiFehler(DateiFehlerFall::nichtGefunden, pfad.filename().string(), "gelesen",
+                          DateiFehler::grundText(ENOENT));
     return ausTabelle(pfad.filename().string(), std::move(*tabelle));
 }
 

@@ -1,6 +1,7 @@
 #include "core/Konto.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -126,8 +127,8 @@ Konto Konto::neu(std::string dateiname) { return ausTabelle(std::move(dateiname)
 Konto Konto::ausDatei(const std::filesystem::path& pfad) {
     auto tabelle = CSV::rohDateiLesen(pfad, maxDateiGroesse);
     if (!tabelle)
-        throw DateiFehler(DateiFehlerFall::nichtGefunden,
-                          pfad.filename().string() + " konnte nicht gelesen werden: Datei oder Ordner nicht vorhanden");
+        throw DateiFehler(DateiFehlerFall::nichtGefunden, pfad.filename().string(), "gelesen",
+                          DateiFehler::grundText(ENOENT));
     return ausTabelle(pfad.filename().string(), std::move(*tabelle));
 }
 
