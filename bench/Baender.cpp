@@ -2,6 +2,8 @@
 // as the sidebar computes them on every change; target under 20 ms together.
 #include <benchmark/benchmark.h>
 
+#include "BenchHilfe.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,9 +21,7 @@ std::vector<Aufgabe> aufgaben(std::size_t anzahl) {
     liste.reserve(anzahl);
     for (std::size_t i = 0; i < anzahl; ++i) {
         Aufgabe a;
-        char id[40];
-        std::snprintf(id, sizeof id, "%08zX-1C2D-4E3F-8A4B-%012zX", i * 7919, i);
-        a.id = id;
+        a.id = benchhilfe::aufgabenId(i);
         a.titel = (i % 3 ? "aufgabe " : "Aufgabe ") + std::to_string(i * 37 % 1000);
         if (i % 3 == 0) a.wichtigkeit = 3;
         if (i % 10 != 0) a.datum = heute.plusTage(static_cast<std::int64_t>(i % 60));

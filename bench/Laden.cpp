@@ -3,6 +3,8 @@
 // GUI thread (counter gui_ms, the thread's CPU time) under 50 ms.
 #include <benchmark/benchmark.h>
 
+#include "BenchHilfe.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -32,9 +34,7 @@ std::vector<Aufgabe> aufgaben(std::size_t anzahl, const std::string& zusatz) {
     liste.reserve(anzahl);
     for (std::size_t i = 0; i < anzahl; ++i) {
         Aufgabe a;
-        char id[40];
-        std::snprintf(id, sizeof id, "%08zX-1C2D-4E3F-8A4B-%012zX", i * 7919, i);
-        a.id = id;
+        a.id = benchhilfe::aufgabenId(i);
         a.titel = "Aufgabe Nummer " + std::to_string(i) + zusatz + (i % 5 == 0 ? " – Ärger mit \"Zitaten\"" : "");
         if (i % 4 == 0) a.details = "Notizen; zweite Zeile\n- [ ] eins\n- [x] zwei";
         if (i % 3 == 0) a.wichtigkeit = 3;

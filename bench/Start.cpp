@@ -5,6 +5,8 @@
 // event loop (target: under 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "BenchHilfe.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -46,9 +48,7 @@ std::vector<Aufgabe> aufgaben(std::size_t anzahl) {
     liste.reserve(anzahl);
     for (std::size_t i = 0; i < anzahl; ++i) {
         Aufgabe a;
-        char id[40];
-        std::snprintf(id, sizeof id, "%08zX-1C2D-4E3F-8A4B-%012zX", i * 7919, i);
-        a.id = id;
+        a.id = benchhilfe::aufgabenId(i);
         a.titel = "Aufgabe Nummer " + std::to_string(i);
         if (i % 4 == 0) a.details = "Notizen; zweite Zeile\n- [ ] eins\n- [x] zwei";
         if (i % 3 == 0) a.wichtigkeit = 3;
