@@ -255,8 +255,8 @@ bool teilen(const std::set<std::string>& a, const std::set<std::string>& b) {
 
 std::int64_t vorhandenIn(const std::vector<Schluessel>& exportKeys, const Konto& konto) {
     std::unordered_map<Schluessel, char> menge;
-    menge.reserve(konto.tabelle.zeilen.size());
-    for (const auto& z : konto.tabelle.zeilen) menge.emplace(Schluessel::ausZeile(z), 0);
+    menge.reserve(konto.tabelle->zeilen.size());
+    for (const auto& z : konto.tabelle->zeilen) menge.emplace(Schluessel::ausZeile(z), 0);
     return std::count_if(exportKeys.begin(), exportKeys.end(), [&](const Schluessel& k) { return menge.count(k) > 0; });
 }
 
@@ -345,7 +345,7 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     ImportPlan plan;
     plan.zielDateiname = ziel ? ziel->dateiname : (neuerName && !neuerName->empty() ? *neuerName : "Konto_Neu.csv");
     static const std::vector<Zeile> keineZeilen;
-    const std::vector<Zeile>& zielZeilen = ziel ? ziel->tabelle.zeilen : keineZeilen;
+    const std::vector<Zeile>& zielZeilen = ziel ? ziel->tabelle->zeilen : keineZeilen;
     std::string_view ohneEndung = plan.zielDateiname;
     if (ohneEndung.ends_with(".csv")) ohneEndung.remove_suffix(4);
     const std::string kontoName = Bankformat::kontoName(exportDatei.format, ohneEndung, zielZeilen);
@@ -424,6 +424,7 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     struct Platz {
         Tag tag;
         const Zeile* zeile;
+        Zeile* eigene = nullptr;  // the plan's own converted row, moved rather than copied
     };
     const Tag ohneTag{1, 1, 1};
     auto frueher = [](const Platz& x, const Platz& y) { return x.tag < y.tag; };
@@ -431,7 +432,7 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     alte.reserve(behalten.size());
     neue.reserve(eingefuegt.size());
     for (std::size_t i : behalten) alte.push_back({zielE[i].key.datum.value_or(ohneTag), &zielZeilen[i]});
-    for (std::size_t i : eingefuegt) neue.push_back({*exp[i].key.datum, &exportZeilen[i]});
+    for (std::size_t i : eingefuegt) neue.push_back({*exp[i].key.datum, &exportZeilen[i], &exportZeilen[i]});
     // A stable sort of both lists together, done as a merge since both are mostly in order already.
     if (!std::is_sorted(alte.begin(), alte.end(), frueher)) std::stable_sort(alte.begin(), alte.end(), frueher);
     if (!std::is_sorted(neue.begin(), neue.end(), frueher)) std::stable_sort(neue.begin(), neue.end(), frueher);
@@ -447,12 +448,17 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
             plan.entfernt.push_back(Buchung::ausZeile(static_cast<std::int64_t>(plan.entfernt.size()), zielZeilen[i]));
     }
 
-    plan.ergebnis.kopf = ziel ? ziel->tabelle.kopf : Konto::neueTabelle().kopf;
+    plan.ergebnis.kopf = ziel ? ziel->tabelle->kopf : Konto::neueTabelle().kopf;
     plan.ergebnis.zeilen.reserve(plaetze.size());
-    for (const Platz& p : plaetze) plan.ergebnis.zeilen.push_back(*p.zeile);
+    for (const Platz& p : plaetze) {
+        if (p.eigene)
+            plan.ergebnis.zeilen.push_back(std::move(*p.eigene));
+        else
+            plan.ergebnis.zeilen.push_back(*p.zeile);
+    }
     plan.ergebnis.trenner = ';';
-    plan.ergebnis.bom = ziel ? ziel->tabelle.bom : false;
-    plan.ergebnis.zeilenende = ziel ? ziel->tabelle.zeilenende : "\r\n";
+    plan.ergebnis.bom = ziel ? ziel->tabelle->bom : false;
+    plan.ergebnis.zeilenende = ziel ? ziel->tabelle->zeilenende : "\r\n";
     plan.ergebnis.kopfZeile = 0;
 
     const Dezimal vorzeichen =
@@ -474,9 +480,12 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     }
 
     if (ziel) {
-        const auto eigene = Konto::ibansInZeilen(zielZeilen, 0.6);
-        if (!exportDatei.ibans.empty() && !eigene.empty() && !teilen(exportDatei.ibans, eigene))
-            plan.ibanKonflikt = ImportPlan::IbanKonflikt{verbunden(exportDatei.ibans), verbunden(eigene)};
+        // The account's own IBANs matter only when the export names some.
+        if (!exportDatei.ibans.empty()) {
+            const auto eigene = Konto::ibansInZeilen(zielZeilen, 0.6);
+            if (!eigene.empty() && !teilen(exportDatei.ibans, eigene))
+                plan.ibanKonflikt = ImportPlan::IbanKonflikt{verbunden(exportDatei.ibans), verbunden(eigene)};
+        }
         plan.zielGeschlossen = ziel->geschlossen;
         plan.alt = ziel->tabelle;
     }

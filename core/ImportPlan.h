@@ -8,6 +8,7 @@
 #include "core/Buchung.h"
 #include "core/Dezimal.h"
 #include "core/Export.h"
+#include "core/Geteilt.h"
 #include "core/Tabelle.h"
 #include "core/Tag.h"
 
@@ -36,10 +37,10 @@ struct ImportPlan {
     std::optional<IbanKonflikt> ibanKonflikt;
     bool zielGeschlossen = false;
     Tabelle ergebnis;
-    std::optional<Tabelle> alt;
+    std::optional<Geteilt<Tabelle>> alt;  // shares the account's table
 
     // The account already holds this export exactly.
-    bool ohneAenderung() const { return alt && *alt == ergebnis; }
+    bool ohneAenderung() const { return alt && **alt == ergebnis; }
     bool hatWarnung() const { return ibanKonflikt.has_value() || zielGeschlossen; }
 
     bool operator==(const ImportPlan&) const = default;

@@ -190,7 +190,7 @@ std::set<std::string> Konto::ibansInZeilen(const std::vector<Zeile>& zeilen, dou
     return ergebnis;
 }
 
-std::set<std::string> Konto::ibans() const { return ibansInZeilen(tabelle.zeilen, 0.6); }
+std::set<std::string> Konto::ibans() const { return ibansInZeilen(tabelle->zeilen, 0.6); }
 
 std::optional<std::string> Konto::iban() const {
     auto alle = ibans();

@@ -11,12 +11,13 @@
 
 #include "core/Buchung.h"
 #include "core/Dezimal.h"
+#include "core/Geteilt.h"
 #include "core/Tabelle.h"
 #include "core/Tag.h"
 
 struct Konto {
     std::string dateiname;
-    Tabelle tabelle;
+    Geteilt<Tabelle> tabelle;  // shared by copies of the account and by import plans
     std::vector<Buchung> buchungen;  // one per data row, in row order
     bool geschlossen = false;
 

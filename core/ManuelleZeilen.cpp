@@ -10,7 +10,7 @@ namespace {
 
 // Life-insurance files carry the guarantee columns or value adjustments.
 bool istLebensversicherung(const Konto& konto) {
-    const auto& kopf = konto.tabelle.kopf;
+    const auto& kopf = konto.tabelle->kopf;
     if (std::find(kopf.begin(), kopf.end(), "Garantierte Auszahlung") != kopf.end()) return true;
     return std::any_of(konto.buchungen.begin(), konto.buchungen.end(),
                        [](const Buchung& b) { return b.zellen.size() >= 4 && b.zellen[3] == "Wertanpassung"; });
@@ -66,7 +66,7 @@ bool istManuell(const Tabelle& tabelle, std::int64_t position) {
 std::vector<std::int64_t> manuelleZeilen(const Konto& konto) {
     std::vector<std::int64_t> r;
     for (std::int64_t i = 0; i < static_cast<std::int64_t>(konto.buchungen.size()); ++i)
-        if (istManuell(konto.tabelle, i)) r.push_back(i);
+        if (istManuell(*konto.tabelle, i)) r.push_back(i);
     return r;
 }
 
@@ -88,7 +88,7 @@ Tabelle einfuegen(Tabelle t, Zeile zeile, std::string_view markierung) {
 }
 
 Tabelle einfuegen(const Konto& konto, Zeile zeile, std::string_view markierung) {
-    return einfuegen(konto.tabelle, std::move(zeile), markierung);
+    return einfuegen(*konto.tabelle, std::move(zeile), markierung);
 }
 
 std::optional<Tabelle> entfernen(const Tabelle& tabelle, std::int64_t position) {
@@ -99,7 +99,7 @@ std::optional<Tabelle> entfernen(const Tabelle& tabelle, std::int64_t position) 
 }
 
 std::optional<Tabelle> entfernen(const Konto& konto, std::int64_t position) {
-    return entfernen(konto.tabelle, position);
+    return entfernen(*konto.tabelle, position);
 }
 
 std::array<std::string, 3> kontoFelder(const Konto& konto) {
@@ -155,7 +155,7 @@ Zeile renteninformation(const Konto& konto, const Tag& tag, const Dezimal& errei
 
 Zeile betriebsrente(const Konto& konto, const SapBetriebsrente::Zeitraum& zeitraum) {
     Zeile z = SapBetriebsrente::kontoZeile(zeitraum);
-    if (z.size() < konto.tabelle.kopf.size()) z.resize(konto.tabelle.kopf.size());
+    if (z.size() < konto.tabelle->kopf.size()) z.resize(konto.tabelle->kopf.size());
     return z;
 }
 

@@ -88,6 +88,17 @@ std::optional<Tag> mitMonatswort(std::string_view t) {
 }  // namespace
 
 std::optional<Tag> datumLesen(std::string_view text) {
+    // The form this program writes, "05.03.12024" with or without " (Di)", is read directly:
+    // account files hold it in every row.
+    if (text.size() == 11 || (text.size() > 12 && text[11] == ' ' && text[12] == '(')) {
+        const char* c = text.data();
+        auto z = [c](std::size_t i) { return c[i] - '0'; };
+        if (ziffer(c[0]) && ziffer(c[1]) && c[2] == '.' && ziffer(c[3]) && ziffer(c[4]) && c[5] == '.' &&
+            ziffer(c[6]) && ziffer(c[7]) && ziffer(c[8]) && ziffer(c[9]) && ziffer(c[10])) {
+            const std::int64_t jahr = z(6) * 10000 + z(7) * 1000 + z(8) * 100 + z(9) * 10 + z(10);
+            return Tag::init(jahr >= 10000 ? jahr - 10000 : jahr, z(3) * 10 + z(4), z(0) * 10 + z(1));
+        }
+    }
     auto klammer = text.find('(');
     if (klammer != std::string_view::npos) text = text.substr(0, klammer);
     text = Unicode::trimmen(text);

@@ -195,6 +195,12 @@ TEST(Import, Zusammenfuehren) {
         "Konto_Bank_Giro_A.csv",
         Import::planen(ueberlappend, std::make_unique<Konto>(konto({{1, "X", "100"}, {5, "A", "-10"}, {6, "B", "20"}})).get())
             .ergebnis);
+    // The bank's pending booking of the 6th stays out; the booked ones replace the window.
+    const Export mitVorgemerkt = Export::lesen(
+        "Consors.csv", "Buchung;Valuta;Sender / Empfänger;IBAN;BIC;Buchungstext;Verwendungszweck;Betrag;Währung\r\n"
+                       "05.03.2024;05.03.2024;Shop;;;Karte;Kauf;-1,00;EUR\r\n"
+                       "06.03.2024;vorgemerkt;Shop;;;Karte;Kauf;-2,00;EUR\r\n"
+                       "07.03.2024;07.03.2024;Laden;;;Karte;Kauf;-3,00;EUR\r\n");
     Fall faelle[] = {
         {"neues Konto", std::nullopt, exportAus({{6, "B", "20"}, {5, "A", "-10"}}), "A B", "", 2, 0, 0, 5, 6, "0", "10"},
         {"überlappender Export", konto({{1, "X", "100"}, {5, "A", "-10"}, {6, "B", "20"}}), ueberlappend, "X A B C", "",
@@ -218,6 +224,8 @@ TEST(Import, Zusammenfuehren) {
          std::nullopt, std::nullopt, "3", "3"},
         {"älterer Export entfernt nichts", konto({{1, "X", "1"}, {12, "P", "2"}, {14, "H", "3"}, {31, "Y", "4"}}),
          exportAus({{1, "X", "1"}, {12, "P", "2"}, {20, "N", "5"}}), "X P H N Y", "", 3, 2, 0, 1, 20, "10", "15"},
+        {"vorgemerkte Zeile", konto({{1, "X", "100"}, {5, "Shop", "-1"}}), mitVorgemerkt, "X Shop Laden", "", 2, 1, 0, 5,
+         7, "99", "96"},
     };
     for (auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -237,6 +245,7 @@ TEST(Import, Zusammenfuehren) {
         EXPECT_EQ(p.ohneAenderung(), std::string(f.name) == "derselbe Export noch einmal" ||
                                          std::string(f.name) == "kein Fenster");
         EXPECT_FALSE(p.hatWarnung());
+        EXPECT_EQ(p.vorgemerkt, std::string(f.name) == "vorgemerkte Zeile" ? 1 : 0);
         invariantenPruefen(p);
     }
 }
@@ -284,7 +293,7 @@ TEST(Import, PlanDetails) {
     const std::string de22 = "DE22500105175407324931", de11 = "DE11520513735120710131", de33 = "DE33370400440532013000";
     const Export mitIbans = exportAus({{5, "A", "1"}, {6, "B", "2"}}, ";Konto", ";" + de22 + " " + de11);
     Konto fremd = konto({{1, "X", "1"}});
-    fremd.tabelle.zeilen[0][8] = de33;
+    fremd.tabelle.bearbeiten().zeilen[0][8] = de33;
     fremd = Konto::ausTabelle(fremd.dateiname, fremd.tabelle);
     const ImportPlan konflikt = Import::planen(mitIbans, &fremd);
     ASSERT_TRUE(konflikt.ibanKonflikt);

@@ -280,7 +280,7 @@ TEST(KontenOrdner, HandeintraegeGeltenFuerDieDateiAufDerPlatte) {
     EXPECT_EQ(dateiLesen(*sicherung), CSV::schreiben(t));
 
     // The row to delete is found by its cells, also after a row before it went.
-    const Zeile manuell = danach.tabelle.zeilen[2];
+    const Zeile manuell = danach.tabelle->zeilen[2];
     Tabelle ohneErste = danach.tabelle;
     ohneErste.zeilen.erase(ohneErste.zeilen.begin());
     u.ordner.schreiben(ohneErste, "Konto_LV.csv", Bereich::konten, morgens);

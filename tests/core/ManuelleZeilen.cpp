@@ -50,8 +50,8 @@ TEST(ManuelleZeilen, EinfuegenUndEntfernen) {
     EXPECT_EQ(t.zeilen[0], (Zeile{"V", "01.01.12024 (Mo)", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(t.zeilen[1].size(), 11u);
     EXPECT_EQ(t.zeilen[2], (Zeile{"0", "1", "2", "3", "4", "5", "6", "7", "8", "manuell"}));
-    EXPECT_EQ(t.bom, ohne.tabelle.bom);
-    EXPECT_EQ(t.zeilenende, ohne.tabelle.zeilenende);
+    EXPECT_EQ(t.bom, ohne.tabelle->bom);
+    EXPECT_EQ(t.zeilenende, ohne.tabelle->zeilenende);
 
     const Konto danach = Konto::ausTabelle("Konto_V.csv", t);
     EXPECT_EQ(ManuelleZeilen::manuelleZeilen(danach), (std::vector<std::int64_t>{2}));
@@ -64,7 +64,7 @@ TEST(ManuelleZeilen, EinfuegenUndEntfernen) {
     // A marker column in the middle: the marker overwrites the builder's cell there.
     const Konto mitte = konto("Konto_V.csv", {"Konto", "Quelle", "Datum"}, {{"a", "", "b"}, {"c"}});
     const Tabelle m = ManuelleZeilen::einfuegen(mitte, {"x", "y", "z", "zu viel"}, "Sparplan");
-    EXPECT_EQ(m.kopf, mitte.tabelle.kopf);
+    EXPECT_EQ(m.kopf, mitte.tabelle->kopf);
     EXPECT_EQ(m.zeilen, (std::vector<Zeile>{{"a", "", "b"}, {"c"}, {"x", "Sparplan", "z"}}));
     EXPECT_FALSE(ManuelleZeilen::istManuell(m, 2));  // another marker is no hand-entered row
     EXPECT_FALSE(ManuelleZeilen::istManuell(m, 1));  // row too short for the column
