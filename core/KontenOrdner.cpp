@@ -4,9 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/CSV.h"
 #include "core/ManuelleZeilen.h"
@@ -65,45 +62,6 @@ bool istAscii(std::string_view text) {
 bool vorhanden(const fs::path& pfad) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(pfad, ec));
-}
-
-// Writes the bytes into a new hidden file of the folder and returns its path.
-fs::path temporaerSchreiben(const fs::path& ordner, std::string_view name, std::string_view bytes, unsigned modus) {
-    std::string muster = (ordner / ("." + std::string(name) + ".XXXXXX")).string();
-    auto fehler = [&](int e) {
-        return DateiFehler(DateiFehlerFall::nichtSchreibbar, std::string(name) + " konnte nicht geschrieben werden: " +
-                                                                 fehlerText(std::error_code(e, std::generic_category())));
-    };
-    int fd = ::mkstemp(muster.data());
-    if (fd < 0) throw fehler(errno);
-    auto abbrechen = [&](int e) {
-        ::close(fd);
-        ::unlink(muster.c_str());
-        return fehler(e);
-    };
-    if (::fchmod(fd, modus) != 0) throw abbrechen(errno);
-    std::size_t geschrieben = 0;
-    while (geschrieben < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + geschrieben, bytes.size() - geschrieben);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw abbrechen(errno);
-        }
-        geschrieben += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) throw abbrechen(errno);
-    if (::close(fd) != 0) {
-        int e = errno;
-        ::unlink(muster.c_str());
-        throw fehler(e);
-    }
-    return muster;
-}
-
-unsigned standardModus() {
-    mode_t maske = ::umask(0);
-    ::umask(maske);
-    return 0666u & ~static_cast<unsigned>(maske);
 }
 
 // "2025-01-03T14-05-09_" followed by an account or depot file name.
@@ -319,24 +277,21 @@ fs::path KontenOrdner::sicherungAnlegen(std::string_view bytes, std::string_view
         ordnerAnlegen(sicherungen);
         fs::permissions(sicherungen, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
-    const fs::path temp = temporaerSchreiben(sicherungen, name, bytes, 0600);
     // Names resolve to the second. A second backup within the same second takes the next free
     // second, so that no earlier copy is replaced and the names still sort by time.
     for (int versuch = 0; versuch < 3600; ++versuch) {
         const fs::path ziel =
             sicherungen / (zeitstempel(jetzt + std::chrono::seconds(versuch)) + "_" + std::string(name));
         try {
-            Dateikoordinator::verschiebenOhneErsetzen(temp, ziel);
+            Dateikoordinator::neuSchreiben(ziel, bytes, 0600);
             aufraeumen();
             return ziel;
         } catch (const DateiFehler& f) {
-            if (f.fall() != DateiFehlerFall::existiert) {
-                ::unlink(temp.c_str());
-                throw;
-            }
+            // Named after the account file: the backup is part of writing that.
+            if (f.fall() != DateiFehlerFall::existiert)
+                throw DateiFehler(f.fall(), std::string(name), "geschrieben", f.grund());
         }
     }
-    ::unlink(temp.c_str());
     throw DateiFehler(DateiFehlerFall::existiert,
                       "Für " + std::string(name) + " ließ sich kein freier Name einer Sicherung finden.");
 }
@@ -387,11 +342,9 @@ void KontenOrdner::anlegen(const Tabelle& tabelle, std::string_view name, Bereic
     ordnerAnlegen(ordner);
     const fs::path ziel = dateiPfad(n, bereich);
     if (vorhanden(ziel)) throw UmbenennenFehler::vergeben(n);
-    const fs::path temp = temporaerSchreiben(ordner, n, CSV::schreiben(tabelle), standardModus());
     try {
-        Dateikoordinator::verschiebenOhneErsetzen(temp, ziel);
+        Dateikoordinator::neuSchreiben(ziel, CSV::schreiben(tabelle));
     } catch (const DateiFehler& f) {
-        ::unlink(temp.c_str());
         if (f.fall() == DateiFehlerFall::existiert) throw UmbenennenFehler::vergeben(n);
         throw;
     }

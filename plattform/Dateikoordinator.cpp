@@ -163,36 +163,37 @@ bool Dateikoordinator::rohStueckweiseLesen(const fs::path& pfad, std::size_t max
     return true;
 }
 
-void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {
-    auto fehler = [&](int e) {
-        return DateiFehler(DateiFehlerFall::nichtSchreibbar,
-                           name(pfad), "geschrieben", DateiFehler::grundText(e));
-    };
+namespace {
+
+DateiFehler schreibFehler(const fs::path& pfad, int e) {
+    return DateiFehler(DateiFehlerFall::nichtSchreibbar, name(pfad), "geschrieben", DateiFehler::grundText(e));
+}
+
+fs::path ordnerVon(const fs::path& pfad) {
     fs::path ordner = pfad.parent_path();
-    if (ordner.empty()) ordner = ".";
+    return ordner.empty() ? fs::path(".") : ordner;
+}
+
+unsigned standardModus() {
+    mode_t maske = ::umask(0);
+    ::umask(maske);
+    return 0666u & ~static_cast<unsigned>(maske);
+}
+
+// Writes the bytes, synced, into a new temporary file beside `pfad` and returns its path.
+std::string temporaerSchreiben(const fs::path& pfad, std::string_view inhalt, unsigned modus) {
     // Hidden, and not ending in a data file's extension, so no watcher takes it for data.
     std::string versteckt = ".";
     versteckt += name(pfad);
     versteckt += ".XXXXXX";
-    std::string muster = (ordner / versteckt).string();
+    std::string muster = (ordnerVon(pfad) / versteckt).string();
     int fd = ::mkstemp(muster.data());
-    if (fd < 0) throw fehler(errno);
+    if (fd < 0) throw schreibFehler(pfad, errno);
     auto aufraeumen = [&](int e) {
         ::close(fd);
         ::unlink(muster.c_str());
-        return fehler(e);
+        return schreibFehler(pfad, e);
     };
-    unsigned modus;
-    struct stat st {};
-    if (::stat(pfad.c_str(), &st) == 0) {
-        modus = st.st_mode & 07777;
-    } else if (neuerModus) {
-        modus = *neuerModus;
-    } else {
-        mode_t maske = ::umask(0);
-        ::umask(maske);
-        modus = 0666 & ~maske;
-    }
     if (::fchmod(fd, modus) != 0) throw aufraeumen(errno);
     std::size_t geschrieben = 0;
     while (geschrieben < inhalt.size()) {
@@ -207,18 +208,54 @@ void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhal
     if (::close(fd) != 0) {
         int e = errno;
         ::unlink(muster.c_str());
-        throw fehler(e);
+        throw schreibFehler(pfad, e);
     }
-    if (::rename(muster.c_str(), pfad.c_str()) != 0) {
-        int e = errno;
-        ::unlink(muster.c_str());
-        throw fehler(e);
-    }
-    int dfd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return muster;
+}
+
+// Makes the rename itself durable.
+void ordnerSynchronisieren(const fs::path& pfad) {
+    int dfd = ::open(ordnerVon(pfad).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
+}
+
+}  // namespace
+
+void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {
+    unsigned modus;
+    struct stat st {};
+    if (::stat(pfad.c_str(), &st) == 0)
+        modus = st.st_mode & 07777;
+    else
+        modus = neuerModus ? *neuerModus : standardModus();
+    const std::string temp = temporaerSchreiben(pfad, inhalt, modus);
+    if (::rename(temp.c_str(), pfad.c_str()) != 0) {
+        int e = errno;
+        ::unlink(temp.c_str());
+        throw schreibFehler(pfad, e);
+    }
+    ordnerSynchronisieren(pfad);
+}
+
+void Dateikoordinator::neuSchreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {
+    auto existiert = [&] {
+        return DateiFehler(DateiFehlerFall::existiert, name(pfad), "geschrieben", DateiFehler::grundText(EEXIST));
+    };
+    SperrWaechter w{sperreNehmen(pfad, LOCK_EX)};
+    struct stat st {};
+    // Refused early without writing; the rename below still guards against writers that take no lock.
+    if (::lstat(pfad.c_str(), &st) == 0) throw existiert();
+    const std::string temp = temporaerSchreiben(pfad, inhalt, neuerModus ? *neuerModus : standardModus());
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, pfad.c_str(), RENAME_NOREPLACE) != 0) {
+        int e = errno;
+        ::unlink(temp.c_str());
+        if (e == EEXIST) throw existiert();
+        throw schreibFehler(pfad, e);
+    }
+    ordnerSynchronisieren(pfad);
 }
 
 std::string Dateikoordinator::lesen(const fs::path& pfad, std::size_t maxBytes) {

@@ -1,8 +1,8 @@
 #pragma once
 // Coordinated access to files of the shared folder: whole-file reads under a
 // shared advisory lock, replacing writes (temporary file in the same folder,
-// fsync, rename, fsync of the folder) under an exclusive one, and moves that
-// never replace a file.
+// fsync, rename, fsync of the folder) under an exclusive one, and writes and
+// moves that never replace a file.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -54,6 +54,10 @@ public:
     // Whatever `nimm` throws passes through; the lock and the file are released.
     using Stueck = std::function<void(std::string_view)>;
     static bool stueckweiseLesen(const std::filesystem::path& pfad, std::size_t maxBytes, const Stueck& nimm);
+    // Writes a file that must not exist yet, as durably as `schreiben`; an existing file is
+    // never replaced (DateiFehler(existiert)). New files get 0666 minus umask, or `neuerModus`.
+    static void neuSchreiben(const std::filesystem::path& pfad, std::string_view inhalt,
+                             std::optional<unsigned> neuerModus = std::nullopt);
     // Rename that fails with DateiFehler(existiert) when the target exists.
     static void verschiebenOhneErsetzen(const std::filesystem::path& von, const std::filesystem::path& nach);
 

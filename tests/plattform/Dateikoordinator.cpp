@@ -69,6 +69,33 @@ TEST(Dateikoordinator, VerschiebenErsetztNie) {
     EXPECT_FALSE(std::filesystem::exists(t / "a"));
 }
 
+TEST(Dateikoordinator, NeuSchreibenErsetztNie) {
+    TempOrdner t;
+    Dateikoordinator::schreiben(t / "a", "A");
+    ::chmod((t / "a").c_str(), 0640);
+    try {
+        Dateikoordinator::neuSchreiben(t / "a", "neu", 0600);
+        FAIL();
+    } catch (const DateiFehler& f) {
+        EXPECT_EQ(f.fall(), DateiFehlerFall::existiert);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((t / "a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Dateikoordinator::lesen(t / "a"), "A");
+    // A link pointing nowhere is a name that is taken, too.
+    std::filesystem::create_symlink(t / "fehlt", t / "link");
+    EXPECT_THROW(Dateikoordinator::neuSchreiben(t / "link", "neu"), DateiFehler);
+    EXPECT_FALSE(std::filesystem::exists(t / "fehlt"));
+
+    Dateikoordinator::neuSchreiben(t / "b", "B", 0600);
+    EXPECT_EQ(Dateikoordinator::lesen(t / "b"), "B");
+    ASSERT_EQ(::stat((t / "b").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Only a, link and b: no temporary file stays behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.pfad()), {}), 3);
+}
+
 TEST(Dateikoordinator, LeserSiehtNieHalbeDatei) {
     TempOrdner t;
     auto p = t / "Journal.csv";
