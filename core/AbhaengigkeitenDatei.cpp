@@ -11,40 +11,11 @@ namespace {
 
 using Verweis = std::pair<std::string_view, std::string_view>;  // task id, predecessor id
 
-bool istZeilenumbruch(std::string_view text, std::size_t p, std::size_t& laenge) {
-    auto c = static_cast<unsigned char>(text[p]);
-    auto byte = [&](std::size_t i) { return p + i < text.size() ? static_cast<unsigned char>(text[p + i]) : 0u; };
-    if (c == '\r' && byte(1) == '\n') laenge = 2;
-    else if (c == '\n' || c == '\v' || c == '\f' || c == '\r') laenge = 1;
-    else if (c == 0xC2 && byte(1) == 0x85) laenge = 2;
-    else if (c == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) laenge = 3;
-    else return false;
-    return true;
-}
-
-// Lines at LF, VT, FF, CR (CR LF as one), U+0085, U+2028 and U+2029; empty lines dropped.
-std::vector<std::string_view> zeilen(std::string_view text) {
-    std::vector<std::string_view> aus;
-    std::size_t start = 0, p = 0, laenge = 0;
-    while (p < text.size()) {
-        if (istZeilenumbruch(text, p, laenge)) {
-            if (p > start) aus.push_back(text.substr(start, p - start));
-            p += laenge;
-            start = p;
-        } else {
-            ++p;
-        }
-    }
-    if (p > start) aus.push_back(text.substr(start));
-    return aus;
-}
-
 // An id that the reader gives back unchanged.
 bool liestSichZurueck(std::string_view id) {
     if (id.empty() || Unicode::trimmen(id) != id) return false;
-    std::size_t laenge = 0;
     for (std::size_t p = 0; p < id.size(); ++p)
-        if (id[p] == ';' || istZeilenumbruch(id, p, laenge)) return false;
+        if (id[p] == ';' || Unicode::zeilenumbruchLaenge(id, p) > 0) return false;
     return true;
 }
 
@@ -92,7 +63,7 @@ std::vector<Verweis> ringeSchneiden(std::vector<Verweis> verweise) {
 std::string_view dateiname() { return "Abhaengigkeiten.csv"; }
 
 Vorgaengerkarte lesen(std::string_view text) {
-    const auto alle = zeilen(text);
+    const auto alle = Unicode::zeilen(text);
     std::vector<Verweis> verweise;
     for (std::size_t z = 1; z < alle.size(); ++z) {  // the first line is the header
         std::string_view zeile = alle[z];

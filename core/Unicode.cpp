@@ -18,10 +18,6 @@ bool istAscii(std::string_view text) {
     return true;
 }
 
-bool istZeilenumbruch(char32_t c) {
-    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
 template <typename Praedikat>
 std::string_view trimmenMit(std::string_view text, Praedikat weg) {
     std::size_t anfang = 0;
@@ -127,6 +123,48 @@ void anhaengen(std::string& ziel, char32_t zeichen) {
     utf8proc_uint8_t puffer[4];
     auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(zeichen), puffer);
     ziel.append(reinterpret_cast<char*>(puffer), static_cast<std::size_t>(n));
+}
+
+std::vector<std::string_view> teilen(std::string_view text, char trenner) {
+    std::vector<std::string_view> teile;
+    std::size_t start = 0;
+    for (;;) {
+        const auto pos = text.find(trenner, start);
+        const auto teil = text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
+        if (!teil.empty()) teile.push_back(teil);
+        if (pos == std::string_view::npos) return teile;
+        start = pos + 1;
+    }
+}
+
+bool istZeilenumbruch(char32_t c) {
+    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+std::size_t zeilenumbruchLaenge(std::string_view text, std::size_t pos) {
+    auto byte = [&](std::size_t i) { return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0u; };
+    const unsigned c = byte(0);
+    if (c == '\r' && byte(1) == '\n') return 2;
+    if (c == '\n' || c == '\v' || c == '\f' || c == '\r') return 1;
+    if (c == 0xC2 && byte(1) == 0x85) return 2;
+    if (c == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) return 3;
+    return 0;
+}
+
+std::vector<std::string_view> zeilen(std::string_view text) {
+    std::vector<std::string_view> aus;
+    std::size_t start = 0, p = 0;
+    while (p < text.size()) {
+        if (const std::size_t laenge = zeilenumbruchLaenge(text, p)) {
+            if (p > start) aus.push_back(text.substr(start, p - start));
+            p += laenge;
+            start = p;
+        } else {
+            ++p;
+        }
+    }
+    if (p > start) aus.push_back(text.substr(start));
+    return aus;
 }
 
 std::string_view trimmen(std::string_view text) { return trimmenMit(text, istLeerzeichen); }

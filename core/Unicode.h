@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Unicode {
 
@@ -33,6 +34,16 @@ int natuerlichVergleichen(std::string_view a, std::string_view b);
 std::size_t graphemAnzahl(std::string_view text);
 // The first n user-perceived characters.
 std::string graphemPraefix(std::string_view text, std::size_t n);
+
+// The non-empty pieces between the separators; an ASCII separator never cuts a character.
+std::vector<std::string_view> teilen(std::string_view text, char trenner);
+
+// LF, VT, FF, CR, U+0085, U+2028 or U+2029.
+bool istZeilenumbruch(char32_t c);
+// Bytes of the line break at pos (CR LF counts as one); 0 when none starts there.
+std::size_t zeilenumbruchLaenge(std::string_view text, std::size_t pos);
+// The lines between those breaks, empty lines dropped.
+std::vector<std::string_view> zeilen(std::string_view text);
 
 // Decodes one code point at pos and advances pos; invalid bytes give U+FFFD.
 char32_t naechster(std::string_view text, std::size_t& pos);

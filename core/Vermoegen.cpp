@@ -26,18 +26,6 @@ constexpr std::array<ArtAngaben, VermoegenArt::anzahl> arten{{
 
 constexpr std::array<std::string_view, 3> steuerarten{"frei", "steuerpflichtig", "unbekannt"};
 
-std::vector<std::string_view> teilenOhneLeere(std::string_view text, char zeichen) {
-    std::vector<std::string_view> teile;
-    std::size_t start = 0;
-    for (;;) {
-        const auto pos = text.find(zeichen, start);
-        const auto teil = text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
-        if (!teil.empty()) teile.push_back(teil);
-        if (pos == std::string_view::npos) return teile;
-        start = pos + 1;
-    }
-}
-
 // Rows without a date count as 1 January 1900.
 Tag sortierTag(const VermoegenStand& s) { return s.datum.value_or(Tag{1900, 1, 1}); }
 
@@ -68,7 +56,7 @@ std::optional<Steuerart> Steuerart::init(std::string_view rawValue) {
 std::string_view Steuerart::rawValue() const { return steuerarten[static_cast<std::size_t>(fall_)]; }
 
 Steuerart Steuerart::ausText(std::string_view kennzahlen) {
-    for (const auto stueck : teilenOhneLeere(kennzahlen, '|')) {
+    for (const auto stueck : Unicode::teilen(kennzahlen, '|')) {
         const auto klein = Unicode::klein(Unicode::trimmen(stueck));
         if (!klein.starts_with("steuer=")) continue;
         // "steuer=" is ASCII, so its seven bytes are its seven characters in either case.
@@ -86,7 +74,7 @@ std::string VermoegenStand::schluessel() const {
 
 std::vector<std::pair<std::string, std::string>> VermoegenStand::kennzahlenPaare() const {
     std::vector<std::pair<std::string, std::string>> paare;
-    for (const auto stueck : teilenOhneLeere(kennzahlen, '|')) {
+    for (const auto stueck : Unicode::teilen(kennzahlen, '|')) {
         const auto gleich = stueck.find('=');
         std::vector<std::string_view> teile;
         if (gleich == std::string_view::npos) {

@@ -8,33 +8,6 @@
 namespace WiederholungDatei {
 namespace {
 
-
-// LF, VT, FF, CR (CR LF as one), U+0085, U+2028, U+2029; empty lines dropped.
-std::vector<std::string_view> zeilen(std::string_view text) {
-    std::vector<std::string_view> aus;
-    std::size_t start = 0, p = 0;
-    auto abschliessen = [&](std::size_t ende, std::size_t weiter) {
-        if (ende > start) aus.push_back(text.substr(start, ende - start));
-        start = p = weiter;
-    };
-    while (p < text.size()) {
-        auto c = static_cast<unsigned char>(text[p]);
-        if (c == '\r' && p + 1 < text.size() && text[p + 1] == '\n')
-            abschliessen(p, p + 2);
-        else if (c == '\n' || c == '\v' || c == '\f' || c == '\r')
-            abschliessen(p, p + 1);
-        else if (c == 0xC2 && p + 1 < text.size() && static_cast<unsigned char>(text[p + 1]) == 0x85)
-            abschliessen(p, p + 2);
-        else if (c == 0xE2 && p + 2 < text.size() && static_cast<unsigned char>(text[p + 1]) == 0x80 &&
-                 (static_cast<unsigned char>(text[p + 2]) == 0xA8 || static_cast<unsigned char>(text[p + 2]) == 0xA9))
-            abschliessen(p, p + 3);
-        else
-            ++p;
-    }
-    abschliessen(text.size(), text.size());
-    return aus;
-}
-
 std::vector<std::string_view> felder(std::string_view zeile) {
     std::vector<std::string_view> aus;
     std::size_t start = 0;
@@ -74,7 +47,7 @@ std::string schreiben(const std::vector<Aufgabe>& aufgaben) {
 
 Wiederholungseintraege lesen(std::string_view text) {
     Wiederholungseintraege eintraege;
-    auto alle = zeilen(text);
+    auto alle = Unicode::zeilen(text);
     for (std::size_t i = 1; i < alle.size(); ++i) {
         auto f = felder(alle[i]);
         if (f.size() < 2) continue;

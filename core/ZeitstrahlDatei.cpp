@@ -29,18 +29,6 @@ Dezimal betragLesen(std::string_view text) {
     return Werte::dezimal(*normal).value_or(Dezimal());
 }
 
-std::vector<std::string_view> teilen(std::string_view text, char zeichen) {
-    std::vector<std::string_view> teile;
-    std::size_t start = 0;
-    for (;;) {
-        const auto pos = text.find(zeichen, start);
-        const auto teil = text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
-        if (!teil.empty()) teile.push_back(teil);
-        if (pos == std::string_view::npos) return teile;
-        start = pos + 1;
-    }
-}
-
 }  // namespace
 
 ZeitstrahlFehler ZeitstrahlFehler::nichtLesbar(const std::string& meldung) {
@@ -66,7 +54,7 @@ std::string ZeitstrahlDatei::zuordnungText(const ZeitstrahlEintrag::Zuordnung& z
 
 ZeitstrahlEintrag::Zuordnung ZeitstrahlDatei::zuordnungLesen(std::string_view text) {
     ZeitstrahlEintrag::Zuordnung zuordnung;
-    for (const auto stueck : teilen(text, '|')) {
+    for (const auto stueck : Unicode::teilen(text, '|')) {
         const auto gleich = stueck.find('=');
         if (gleich == std::string_view::npos || gleich == 0 || gleich + 1 == stueck.size()) continue;
         const auto schluessel = ZeitstrahlEintrag::schluesselLesen(stueck.substr(0, gleich));

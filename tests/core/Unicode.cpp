@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/Unicode.h"
 
 TEST(Unicode, Trimmen) {
@@ -7,6 +10,25 @@ TEST(Unicode, Trimmen) {
     EXPECT_EQ(Unicode::trimmen(" a\n"), "a\n");
     EXPECT_EQ(Unicode::trimmenMitZeilen("\r\n a \u2028"), "a");
     EXPECT_EQ(Unicode::trimmen("   "), "");
+}
+
+TEST(Unicode, ZeilenUndTeile) {
+    using Liste = std::vector<std::string_view>;
+    const std::vector<std::pair<std::string, Liste>> faelle = {
+        {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\r\nb\n\n", {"a", "b"}},
+        {"a\vb\fc\u0085d\u2028e\u2029f", {"a", "b", "c", "d", "e", "f"}},
+        // Only whole breaks count: a cut-off U+2028 and U+00A0 stay text.
+        {"a\xE2\x80\u00A0b\xC2", {"a\xE2\x80\u00A0b\xC2"}},
+        {"", {}},
+    };
+    for (const auto& [text, erwartet] : faelle) EXPECT_EQ(Unicode::zeilen(text), erwartet) << text;
+    EXPECT_EQ(Unicode::zeilenumbruchLaenge("x\r\n", 1), 2u);
+    EXPECT_EQ(Unicode::zeilenumbruchLaenge("x\r", 1), 1u);
+    EXPECT_EQ(Unicode::zeilenumbruchLaenge("x\r", 2), 0u);
+    EXPECT_EQ(Unicode::zeilenumbruchLaenge("\u2029", 0), 3u);
+    EXPECT_EQ(Unicode::teilen("|a||b=1|", '|'), (Liste{"a", "b=1"}));
+    EXPECT_TRUE(Unicode::teilen("||", '|').empty());
 }
 
 TEST(Unicode, KleinUndVergleich) {
