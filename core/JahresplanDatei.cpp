@@ -1,6 +1,5 @@
 #include "core/JahresplanDatei.h"
 
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -8,7 +7,6 @@
 #include "core/Dateiablage.h"
 #include "core/VermoegenDatei.h"
 #include "core/Werte.h"
-#include "plattform/Dateikoordinator.h"
 #include "plattform/Uuid.h"
 
 std::vector<PlanPosten> JahresplanDatei::ausTabelle(const Tabelle& tabelle) {
@@ -50,12 +48,8 @@ Tabelle JahresplanDatei::tabelle(const std::vector<PlanPosten>& posten) {
 }
 
 std::vector<PlanPosten> JahresplanDatei::lesen(const std::filesystem::path& datei) {
-    try {
-        if (auto t = CSV::dateiLesenFallsVorhanden(datei, maxBytes)) return ausTabelle(*t);
-    } catch (const std::exception&) {
-        // An unreadable plan reads as empty; the file itself stays untouched.
-    }
-    return {};
+    const auto t = Dateiablage::tabelleLesen(datei, maxBytes);
+    return t ? ausTabelle(*t) : std::vector<PlanPosten>{};
 }
 
 void JahresplanDatei::schreiben(const std::vector<PlanPosten>& posten, const std::filesystem::path& datei) {
@@ -63,7 +57,7 @@ void JahresplanDatei::schreiben(const std::vector<PlanPosten>& posten, const std
 }
 
 std::filesystem::path JahresplanDatei::pfad(const TilomaOrdner& ordner) {
-    return ordner.ordnerUrl("auswertungen") / dateiname;
+    return Dateiablage::auswertungsPfad(ordner, dateiname);
 }
 
 std::vector<PlanPosten> JahresplanDatei::lesen(const TilomaOrdner& ordner) { return lesen(pfad(ordner)); }

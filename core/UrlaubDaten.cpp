@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <limits>
 
 #include "core/CSV.h"
 #include "core/Dateiablage.h"
 #include "core/UrlaubRechnung.h"
 #include "core/Werte.h"
-#include "plattform/Dateikoordinator.h"
 
 namespace {
 
@@ -39,15 +37,6 @@ Tabelle neueTabelle(Zeile kopf) {
     t.zeilenende = "\r\n";
     t.kopfZeile = 0;
     return t;
-}
-
-std::optional<Tabelle> tabelleLesen(const std::filesystem::path& datei) {
-    try {
-        return CSV::dateiLesenFallsVorhanden(datei, UrlaubDaten::maxBytes);
-    } catch (const std::exception&) {
-        // A file that cannot be read or parsed counts as absent.
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -157,7 +146,8 @@ Tabelle UrlaubDaten::jahreTabelle(const std::vector<UrlaubJahr>& jahre) {
 }
 
 UrlaubDaten UrlaubDaten::lesen(const std::filesystem::path& ordner) {
-    return tabellenLesen(tabelleLesen(ordner / urlaubDatei), tabelleLesen(ordner / jahreDatei));
+    return tabellenLesen(Dateiablage::tabelleLesen(ordner / urlaubDatei, maxBytes),
+                         Dateiablage::tabelleLesen(ordner / jahreDatei, maxBytes));
 }
 
 void UrlaubDaten::schreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre,

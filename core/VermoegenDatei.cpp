@@ -1,12 +1,10 @@
 #include "core/VermoegenDatei.h"
 
 #include <cstdio>
-#include <exception>
 
 #include "core/CSV.h"
 #include "core/Dateiablage.h"
 #include "core/Werte.h"
-#include "plattform/Dateikoordinator.h"
 #include "plattform/Uuid.h"
 
 namespace {
@@ -125,12 +123,8 @@ Tabelle VermoegenDatei::tabelle(const std::vector<VermoegenStand>& staende) {
 }
 
 std::vector<VermoegenStand> VermoegenDatei::lesen(const std::filesystem::path& datei) {
-    try {
-        if (auto t = CSV::dateiLesenFallsVorhanden(datei, maxBytes)) return ausTabelle(*t);
-    } catch (const std::exception&) {
-        // A register that cannot be read is shown as empty; the file itself stays untouched.
-    }
-    return {};
+    const auto t = Dateiablage::tabelleLesen(datei, maxBytes);
+    return t ? ausTabelle(*t) : std::vector<VermoegenStand>{};
 }
 
 void VermoegenDatei::schreiben(const std::vector<VermoegenStand>& staende, const std::filesystem::path& datei) {
@@ -138,7 +132,7 @@ void VermoegenDatei::schreiben(const std::vector<VermoegenStand>& staende, const
 }
 
 std::filesystem::path VermoegenDatei::pfad(const TilomaOrdner& ordner) {
-    return ordner.ordnerUrl("auswertungen") / dateiname;
+    return Dateiablage::auswertungsPfad(ordner, dateiname);
 }
 
 std::vector<VermoegenStand> VermoegenDatei::lesen(const TilomaOrdner& ordner) { return lesen(pfad(ordner)); }

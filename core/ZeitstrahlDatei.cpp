@@ -151,7 +151,7 @@ void ZeitstrahlDatei::schreiben(const std::vector<ZeitstrahlEintrag>& eintraege,
 }
 
 std::filesystem::path ZeitstrahlDatei::pfad(const TilomaOrdner& ordner) {
-    return ordner.ordnerUrl("auswertungen") / dateiname;
+    return Dateiablage::auswertungsPfad(ordner, dateiname);
 }
 
 std::optional<std::vector<ZeitstrahlEintrag>> ZeitstrahlDatei::lesen(const TilomaOrdner& ordner) {

@@ -68,7 +68,7 @@ void ZeitstrahlEinstellungen::schreiben(const std::filesystem::path& datei) cons
 }
 
 std::filesystem::path ZeitstrahlEinstellungen::pfad(const TilomaOrdner& ordner) {
-    return ordner.ordnerUrl("auswertungen") / dateiname;
+    return Dateiablage::auswertungsPfad(ordner, dateiname);
 }
 
 ZeitstrahlEinstellungen ZeitstrahlEinstellungen::lesen(const TilomaOrdner& ordner) { return lesen(pfad(ordner)); }
