@@ -64,6 +64,20 @@ bool vorhanden(const fs::path& pfad) {
     return fs::exists(fs::symlink_status(pfad, ec));
 }
 
+// The files of an area ("Konto_….csv" or "Depot_….csv"), sorted by name; ec tells a folder that cannot be read.
+std::vector<fs::path> bereichsDateien(const fs::path& ordner, std::string_view praefix, std::error_code& ec) {
+    std::vector<fs::path> dateien;
+    for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(praefix) && Unicode::klein(it->path().extension().string()) == ".csv")
+            dateien.push_back(it->path());
+    }
+    std::sort(dateien.begin(), dateien.end(), [](const fs::path& a, const fs::path& b) {
+        return Unicode::vergleichen(a.filename().string(), b.filename().string()) < 0;
+    });
+    return dateien;
+}
+
 // "2025-01-03T14-05-09_" followed by an account or depot file name.
 bool istKontoSicherung(std::string_view name) {
     static constexpr std::string_view form = "0000-00-00T00-00-00_";
@@ -127,17 +141,9 @@ fs::path KontenOrdner::dateiPfad(std::string_view name, Bereich bereich) const {
 
 std::vector<fs::path> KontenOrdner::kontoDateien() const {
     const fs::path ordner = kontenUrl();
-    std::vector<fs::path> dateien;
     std::error_code ec;
-    for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with(praefix(Bereich::konten)) && Unicode::klein(it->path().extension().string()) == ".csv")
-            dateien.push_back(it->path());
-    }
+    auto dateien = bereichsDateien(ordner, praefix(Bereich::konten), ec);
     if (ec) throw ordnerFehler(ordner, ec, false);
-    std::sort(dateien.begin(), dateien.end(), [](const fs::path& a, const fs::path& b) {
-        return Unicode::vergleichen(a.filename().string(), b.filename().string()) < 0;
-    });
     return dateien;
 }
 
@@ -160,18 +166,9 @@ std::optional<Tabelle> KontenOrdner::tabelleAusUrl(const fs::path& datei) {
 }
 
 std::vector<std::pair<std::string, Tabelle>> KontenOrdner::depotDateien() const {
-    const fs::path ordner = ordnerUrl(Bereich::depots);
-    std::vector<fs::path> dateien;
     std::error_code ec;
-    for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with(praefix(Bereich::depots)) && Unicode::klein(it->path().extension().string()) == ".csv")
-            dateien.push_back(it->path());
-    }
+    const auto dateien = bereichsDateien(ordnerUrl(Bereich::depots), praefix(Bereich::depots), ec);
     if (ec) return {};  // no depots folder: no depots
-    std::sort(dateien.begin(), dateien.end(), [](const fs::path& a, const fs::path& b) {
-        return Unicode::vergleichen(a.filename().string(), b.filename().string()) < 0;
-    });
     std::vector<std::pair<std::string, Tabelle>> ergebnis;
     for (const auto& d : dateien)
         if (auto t = tabelleAusUrl(d)) ergebnis.emplace_back(d.filename().string(), std::move(*t));
