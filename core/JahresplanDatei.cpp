@@ -22,7 +22,7 @@ std::vector<PlanPosten> JahresplanDatei::ausTabelle(const Tabelle& tabelle) {
         const auto betragZelle = Tabelle::zelle(z, index[betrag]);
         if (betragZelle.empty()) continue;
         // An unreadable amount keeps the row, with 0.
-        p.betrag = VermoegenDatei::betragLesen(betragZelle).value_or(Dezimal());
+        p.betrag = Werte::betragOderNull(betragZelle);
         p.id = Tabelle::zelle(z, index[id]);
         if (p.id.empty()) p.id = Uuid::neu();
         p.datum = VermoegenDatei::datumLesen(Tabelle::zelle(z, index[datum]));

@@ -48,9 +48,7 @@ std::optional<VermoegenStand> standLesen(const Spalten& s, const Zeile& z) {
 
 std::optional<Dezimal> VermoegenDatei::betragLesen(std::string_view zelle) {
     if (zelle.empty()) return std::nullopt;
-    const auto normal = Werte::betragNormalisieren(zelle);
-    if (!normal) return Dezimal();
-    return Werte::dezimal(*normal).value_or(Dezimal());
+    return Werte::betragOderNull(zelle);
 }
 
 std::optional<Tag> VermoegenDatei::datumLesen(std::string_view zelle) {

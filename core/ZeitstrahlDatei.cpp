@@ -23,12 +23,6 @@ std::string_view roh(const Zeile& zeile, std::optional<std::size_t> index) {
     return zeile[*index];
 }
 
-Dezimal betragLesen(std::string_view text) {
-    const auto normal = Werte::betragNormalisieren(text);
-    if (!normal) return Dezimal();
-    return Werte::dezimal(*normal).value_or(Dezimal());
-}
-
 }  // namespace
 
 ZeitstrahlFehler ZeitstrahlFehler::nichtLesbar(const std::string& meldung) {
@@ -59,7 +53,7 @@ ZeitstrahlEintrag::Zuordnung ZeitstrahlDatei::zuordnungLesen(std::string_view te
         if (gleich == std::string_view::npos || gleich == 0 || gleich + 1 == stueck.size()) continue;
         const auto schluessel = ZeitstrahlEintrag::schluesselLesen(stueck.substr(0, gleich));
         if (!schluessel) continue;
-        zuordnung[*schluessel] = betragLesen(stueck.substr(gleich + 1));
+        zuordnung[*schluessel] = Werte::betragOderNull(stueck.substr(gleich + 1));
     }
     return zuordnung;
 }
@@ -89,7 +83,7 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
         const auto idText = roh(zeile, id);
         const auto rhythmus = Unicode::klein(roh(zeile, wiederholung));
         eintraege.emplace_back(idText.empty() ? Uuid::neu() : std::string(idText), *art,
-                               std::string(roh(zeile, titel)), betragLesen(roh(zeile, betrag)), *tag,
+                               std::string(roh(zeile, titel)), Werte::betragOderNull(roh(zeile, betrag)), *tag,
                                rhythmus.starts_with('j'), rhythmus.starts_with('m'), Werte::ganzzahl(roh(zeile, bis)),
                                zuordnungLesen(roh(zeile, ausnahmen)), zuordnungLesen(roh(zeile, erledigt)));
     }
