@@ -16,26 +16,6 @@ std::vector<std::string_view> zeilen(std::string_view text) {
     }
 }
 
-bool istZeilenumbruch(char32_t c) {
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-std::string_view ohneZeilenumbrueche(std::string_view s) {
-    while (!s.empty()) {
-        std::size_t p = 0;
-        if (!istZeilenumbruch(Unicode::naechster(s, p))) break;
-        s.remove_prefix(p);
-    }
-    while (!s.empty()) {
-        std::size_t start = s.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        std::size_t p = start;
-        if (!istZeilenumbruch(Unicode::naechster(s, p))) break;
-        s.remove_suffix(s.size() - start);
-    }
-    return s;
-}
-
 }  // namespace
 
 std::optional<Zeile> zeileLesen(std::string_view roh) {
@@ -91,7 +71,7 @@ std::string umschalten(std::string_view details, std::int64_t index) {
 }
 
 std::string hinzufuegen(std::string_view text, const std::optional<std::string>& details) {
-    std::string_view vorher = details ? ohneZeilenumbrueche(*details) : std::string_view();
+    std::string_view vorher = details ? Unicode::trimmenNurZeilen(*details) : std::string_view();
     std::string zeile = "- [ ] " + std::string(Unicode::trimmen(text));
     if (vorher.empty()) return zeile;
     return std::string(vorher) + "\n" + zeile;

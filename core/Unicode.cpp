@@ -173,6 +173,8 @@ std::string_view trimmenMitZeilen(std::string_view text) {
     return trimmenMit(text, [](char32_t c) { return istLeerzeichen(c) || istZeilenumbruch(c); });
 }
 
+std::string_view trimmenNurZeilen(std::string_view text) { return trimmenMit(text, istZeilenumbruch); }
+
 std::string klein(std::string_view text) {
     if (istAscii(text)) {
         std::string r(text);

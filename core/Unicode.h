@@ -13,6 +13,8 @@ bool istGueltigesUtf8(std::string_view text);
 std::string_view trimmen(std::string_view text);
 // As trimmen, and also LF, VT, FF, CR, U+0085, U+2028 and U+2029.
 std::string_view trimmenMitZeilen(std::string_view text);
+// Only those line breaks; white space stays.
+std::string_view trimmenNurZeilen(std::string_view text);
 
 std::string klein(std::string_view text);
 std::string gross(std::string_view text);

@@ -10,6 +10,7 @@ TEST(Unicode, Trimmen) {
     EXPECT_EQ(Unicode::trimmen(" a\n"), "a\n");
     EXPECT_EQ(Unicode::trimmenMitZeilen("\r\n a \u2028"), "a");
     EXPECT_EQ(Unicode::trimmen("   "), "");
+    EXPECT_EQ(Unicode::trimmenNurZeilen("\r\n a \u2028\u00A0\n\u2029"), " a \u2028\u00A0");
 }
 
 TEST(Unicode, ZeilenUndTeile) {
