@@ -3,23 +3,15 @@
 #include <array>
 #include <utility>
 
+#include "core/KategorieKnoten.h"
+
+// Category paths are split with KategorieKnoten::pfadAus.
+static_assert(Eintrag::trenner == KategorieKnoten::trenner);
+
 namespace {
 
 // In the order of Eintrag::Art.
 constexpr std::array<std::string_view, 8> praefixe{"b:", "k:", "p:", "a:", "c:", "v:", "l:", "d:"};
-
-std::vector<std::string> pfadTeilen(std::string_view rest) {
-    std::vector<std::string> teile;
-    for (;;) {
-        const auto pos = rest.find(Eintrag::trenner);
-        if (pos == std::string_view::npos) {
-            teile.emplace_back(rest);
-            return teile;
-        }
-        teile.emplace_back(rest.substr(0, pos));
-        rest.remove_prefix(pos + Eintrag::trenner.size());
-    }
-}
 
 }  // namespace
 
@@ -71,7 +63,7 @@ std::optional<Eintrag> Eintrag::init(std::string_view schluessel) {
     if (praefix == "v:") return aufgabenSicht(rest);
     if (praefix == "l:") return liste(rest);
     if (praefix == "d:") return dokument(rest);
-    if (praefix == "c:") return aufgabenKategorie(pfadTeilen(rest));
+    if (praefix == "c:") return aufgabenKategorie(KategorieKnoten::pfadAus(rest));
     return std::nullopt;
 }
 

@@ -12,6 +12,18 @@ std::string KategorieKnoten::id() const {
     return s;
 }
 
+std::vector<std::string> KategorieKnoten::pfadAus(std::string_view id) {
+    std::vector<std::string> teile;
+    for (;;) {
+        const std::size_t p = id.find(trenner);
+        if (p == std::string_view::npos) break;
+        teile.emplace_back(id.substr(0, p));
+        id.remove_prefix(p + trenner.size());
+    }
+    teile.emplace_back(id);
+    return teile;
+}
+
 std::string KategorieKnoten::name(const std::vector<std::string>& pfad) { return pfad.empty() ? std::string() : pfad.back(); }
 
 bool KategorieKnoten::beginntMit(const std::vector<std::string>& pfad, const std::vector<std::string>& anfang) {

@@ -18,6 +18,8 @@ struct KategorieKnoten {
 
     // The identity in lists: the path joined with the separator.
     std::string id() const;
+    // The parts of a joined path, empty ones included.
+    static std::vector<std::string> pfadAus(std::string_view id);
     std::string name() const { return name(pfad); }
     // The last part, or "" for the empty path.
     static std::string name(const std::vector<std::string>& pfad);

@@ -4,9 +4,13 @@
 
 #include "core/Aufgabenfarbe.h"
 #include "core/CSV.h"
+#include "core/KategorieKnoten.h"
 #include "core/TilomaOrdner.h"
 #include "core/Unicode.h"
 #include "plattform/Dateikoordinator.h"
+
+// Category paths are split with KategorieKnoten::pfadAus.
+static_assert(Kategoriefarben::trenner == KategorieKnoten::trenner);
 
 namespace {
 
@@ -17,18 +21,6 @@ std::string verbinden(const std::vector<std::string>& teile) {
         s += Unicode::trimmen(teile[i]);
     }
     return s;
-}
-
-std::vector<std::string> teilen(std::string_view text) {
-    std::vector<std::string> teile;
-    for (;;) {
-        std::size_t p = text.find(Kategoriefarben::trenner);
-        if (p == std::string_view::npos) break;
-        teile.emplace_back(text.substr(0, p));
-        text.remove_prefix(p + Kategoriefarben::trenner.size());
-    }
-    teile.emplace_back(text);
-    return teile;
 }
 
 // An optional sign, then decimal digits only, within 64 bits.
@@ -105,7 +97,7 @@ void Kategoriefarben::pfadUmbenennen(const std::vector<std::string>& alt, const 
         if (k != ka && !k.starts_with(unten)) continue;
         std::vector<std::string> rest;
         if (auto it = schreibweise.find(k); it != schreibweise.end()) {
-            rest = teilen(it->second);
+            rest = KategorieKnoten::pfadAus(it->second);
             rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min(alt.size(), rest.size())));
         }
         wahl.erase(k);
@@ -142,7 +134,7 @@ Kategoriefarben::Kategoriefarben(const std::optional<Tabelle>& tabelle) {
     const std::size_t mindestens = std::max(*kategorie, *farbe) + 1;
     for (const Zeile& z : tabelle->zeilen) {
         if (z.size() < mindestens) continue;
-        std::vector<std::string> teile = teilen(z[*kategorie]);
+        std::vector<std::string> teile = KategorieKnoten::pfadAus(z[*kategorie]);
         for (std::string& t : teile) t = std::string(Unicode::trimmen(t));
         std::string_view zahl = Unicode::trimmen(z[*farbe]);
         if (zahl.empty()) continue;

@@ -44,6 +44,11 @@ TEST(KategorieKnoten, NameUndIdentitaet) {
     KategorieKnoten k{.pfad = {"Arbeit", "Kunden"}};
     EXPECT_EQ(k.name(), "Kunden");
     EXPECT_EQ(k.id(), "Arbeit \u203A Kunden");
+    EXPECT_EQ(KategorieKnoten::pfadAus(k.id()), k.pfad);
+    // Every part comes back as it was, empty ones and a bare "\u203A" too.
+    const std::vector<std::string> roh = {"", "a\u203Ab", " ", ""};
+    EXPECT_EQ(KategorieKnoten::pfadAus(KategorieKnoten{.pfad = roh}.id()), roh);
+    EXPECT_EQ(KategorieKnoten::pfadAus(""), std::vector<std::string>{""});
     EXPECT_EQ(KategorieKnoten::name({}), "");
     KategorieKnoten mitKind = k;
     mitKind.kinder.push_back({.pfad = {"Arbeit", "Kunden", "A"}});
