@@ -31,6 +31,7 @@ i128 teilenGerundet(i128 x, int n) {
 
 // Brings two values to the same scale without overflow where possible.
 void angleichen(i128& a, int& sa, i128& b, int& sb) {
+    if (sa > sb) return angleichen(b, sb, a, sa);
     while (sa < sb) {
         if (absolut(a) >= grenze / 10) {
             b = teilenGerundet(b, sb - sa);
@@ -39,15 +40,6 @@ void angleichen(i128& a, int& sa, i128& b, int& sb) {
         }
         a *= 10;
         ++sa;
-    }
-    while (sb < sa) {
-        if (absolut(b) >= grenze / 10) {
-            a = teilenGerundet(a, sa - sb);
-            sa = sb;
-            return;
-        }
-        b *= 10;
-        ++sb;
     }
 }
 
