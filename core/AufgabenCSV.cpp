@@ -1,6 +1,5 @@
 #include "core/AufgabenCSV.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "core/Unicode.h"
@@ -59,14 +58,6 @@ bool istWahrheitswort(std::string_view zelle) {
     for (std::string_view wort : {"x", "yes", "ja", "1", "true", "[x]"})
         if (gleichKlein(zelle, wort)) return true;
     return false;
-}
-
-
-std::string dezimal(std::int64_t zahl) {
-    char puffer[24];
-    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, zahl);
-    (void)fehler;
-    return std::string(puffer, ende);
 }
 
 std::optional<Tag> datumLesen(std::string_view zelle) {
@@ -299,7 +290,7 @@ std::string isoDatum(const std::optional<Tag>& tag) {
 }
 
 std::string repeatText(const Aufgabe& a) {
-    std::string tag = a.rhythmusTag ? dezimal(*a.rhythmusTag) : std::string();
+    std::string tag = a.rhythmusTag ? std::to_string(*a.rhythmusTag) : std::string();
     if (a.jaehrlich) return "jaehrlich:" + tag;
     if (a.rhythmus) return std::string(a.rhythmus->name()) + (a.rhythmusTag ? ":" + tag : std::string());
     return {};
@@ -313,7 +304,7 @@ Zeile zeileSchreiben(const Aufgabe& a) {
         tags += a.tags[i];
     }
     auto kreuz = [](bool b) { return b ? std::string("x") : std::string(); };
-    auto zahl = [](const std::optional<std::int64_t>& z) { return z ? dezimal(*z) : std::string(); };
+    auto zahl = [](const std::optional<std::int64_t>& z) { return z ? std::to_string(*z) : std::string(); };
     return Zeile{a.id,
                  ebene(0),
                  ebene(1),

@@ -1,7 +1,5 @@
 #include "core/OpenHolidays.h"
 
-#include <charconv>
-
 #include <nlohmann/json.hpp>
 
 #include "core/DekodierFehler.h"
@@ -58,13 +56,6 @@ std::vector<OpenHolidays::Name> namen(const json& o) {
     return liste;
 }
 
-std::string jahrText(std::int64_t jahr) {
-    char puffer[24];
-    auto [ende, ec] = std::to_chars(puffer, puffer + sizeof puffer, jahr);
-    (void)ec;
-    return std::string(puffer, ende);
-}
-
 std::string_view ohneSchraegstrich(std::string_view basis) {
     while (!basis.empty() && basis.back() == '/') basis.remove_suffix(1);
     return basis;
@@ -86,7 +77,7 @@ std::string adresse(Art art, const FeiertagRegion& region, std::int64_t jahr, st
                     std::string_view basis) {
     std::vector<std::pair<std::string, std::string>> abfrage{{"countryIsoCode", region.land}};
     if (region.region) abfrage.emplace_back("subdivisionCode", *region.region);
-    const std::string j = jahrText(jahr);
+    const std::string j = std::to_string(jahr);
     abfrage.emplace_back("validFrom", j + "-01-01");
     abfrage.emplace_back("validTo", j + "-12-31");
     abfrage.emplace_back("languageIsoCode", Unicode::gross(sprache));
