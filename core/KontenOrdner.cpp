@@ -15,19 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fehlerText(const std::error_code& ec) {
-    switch (ec.value()) {
-        case ENOENT: return "Datei oder Ordner nicht vorhanden";
-        case EACCES:
-        case EPERM: return "Keine Berechtigung";
-        case ENOSPC: return "Kein Speicherplatz mehr frei";
-        case EROFS: return "Schreibgeschütztes Dateisystem";
-        case EEXIST: return "Die Datei existiert bereits";
-        case ENOTDIR: return "Ein Teil des Pfads ist kein Ordner";
-        case EIO: return "Ein-/Ausgabefehler";
-        default: return ec.message();
-    }
-}
+std::string fehlerText(const std::error_code& ec) { return DateiFehler::grundText(ec.value()); }
 
 DateiFehler ordnerFehler(const fs::path& ordner, const std::error_code& ec, bool schreiben) {
     return DateiFehler(schreiben ? DateiFehlerFall::nichtSchreibbar
