@@ -5,6 +5,7 @@
 #include "VaultCore/Envelope.h"
 #include "VaultCore/KDF.h"
 #include "VaultCore/VaultError.h"
+#include "hilfe/VaultFehler.h"
 
 using ByteTools::hexString;
 
@@ -13,15 +14,7 @@ namespace {
 const Bytes schluessel(32, 0x42);
 const Bytes inhalt{'K', 'D', 'B', 'X', ' ', 'i', 'n', 'n', 'e', 'n'};
 
-VaultError fehler(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VaultError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "kein Fehler";
-    return VaultError::notAVault();
-}
+constexpr auto fehler = &testhilfe::vaultFehler;
 
 // One sealed file for all cases: each seal costs an Argon2id run of 32 MiB.
 const Bytes& versiegelt() {

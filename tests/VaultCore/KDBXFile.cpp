@@ -6,6 +6,7 @@
 #include "VaultCore/Digest.h"
 #include "VaultCore/KDBXFile.h"
 #include "VaultCore/VaultError.h"
+#include "hilfe/VaultFehler.h"
 
 using ByteTools::fromHex;
 using ByteTools::hexString;
@@ -88,15 +89,7 @@ KDBXFile probe(Cipher cipher, bool compressed) {
     return f;
 }
 
-VaultError fehler(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VaultError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "kein Fehler";
-    return VaultError::notAVault();
-}
+constexpr auto fehler = &testhilfe::vaultFehler;
 
 VaultError lesefehler(const Bytes& datei, ByteView key = schluessel) {
     return fehler([&] { KDBXFile::read(datei, key); });

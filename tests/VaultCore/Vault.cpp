@@ -6,6 +6,7 @@
 #include "VaultCore/KDBXTime.h"
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
+#include "hilfe/VaultFehler.h"
 #include "VaultCore/XMLTreeReader.h"
 
 namespace {
@@ -21,15 +22,7 @@ std::vector<std::string> namen(const XMLNodePtr& n) {
     return out;
 }
 
-VaultError fehler(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VaultError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "kein Fehler";
-    return VaultError::notAVault();
-}
+constexpr auto fehler = &testhilfe::vaultFehler;
 
 Vault mitEintraegen() {
     Vault v = Vault::create("Passwörter", billig());

@@ -9,6 +9,7 @@
 #include "VaultCore/KDBXTime.h"
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
+#include "hilfe/VaultFehler.h"
 #include "hilfe/TestHilfe.h"
 
 namespace {
@@ -92,15 +93,7 @@ protected:
     testhilfe::TempOrdner ordner;
 };
 
-VaultError fehler(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VaultError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "kein Fehler";
-    return VaultError::notAVault();
-}
+constexpr auto fehler = &testhilfe::vaultFehler;
 
 // keepassxc's XML export without the lines that hold times and without the
 // items keepassxc adds to Meta's custom data on every export.
