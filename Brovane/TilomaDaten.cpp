@@ -35,6 +35,7 @@
 #include "core/TilomaOrdner.h"
 #include "core/Unicode.h"
 #include "core/VermoegenDatei.h"
+#include "core/Werte.h"
 #include "core/Zeitstrahl.h"
 #include "core/ZeitstrahlDatei.h"
 #include "core/Zusammenfuehren.h"
@@ -470,16 +471,6 @@ void TilomaDaten::aenderungenPruefen() {
 
 // --- tasks -------------------------------------------------------------------
 
-std::string TilomaDaten::zeitstempel(Zeitpunkt moment) {
-    std::time_t t = std::chrono::system_clock::to_time_t(moment);
-    std::tm lokal{};
-    ::localtime_r(&t, &lokal);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d-%02d-%02d", lokal.tm_year + 1900, lokal.tm_mon + 1,
-                  lokal.tm_mday, lokal.tm_hour, lokal.tm_min, lokal.tm_sec);
-    return text;
-}
-
 std::optional<std::vector<Aufgabe>> TilomaDaten::aufgabenVonDatei() const {
     if (!ordnerURL_) return std::nullopt;
     TilomaOrdner ordner(*ordnerURL_);
@@ -606,7 +597,7 @@ void TilomaDaten::verlustPruefen(const std::vector<Aufgabe>& vorher, const std::
 
     fs::path ordner = privaterOrdner(sicherungsOrdner());
     try {
-        Dateikoordinator::rohSchreiben(ordner / (zeitstempel(jetzt()) + "_Aufgaben-vor-Verlust.csv"),
+        Dateikoordinator::rohSchreiben(ordner / (Werte::zeitstempel(jetzt()) + "_Aufgaben-vor-Verlust.csv"),
                                        CSV::schreiben(AufgabenCSV::schreiben(vorher)), 0600u);
     } catch (const std::exception&) {
         // The warning below still tells the user; the copy is a courtesy.
@@ -690,7 +681,7 @@ void TilomaDaten::sicherungAnlegen(std::string_view tabelle) {
     fs::path ordner = privaterOrdner(sicherungsOrdner());
     std::string endung = "_" + std::string(tabelle) + ".csv";
     // A second copy within the same second finds the name taken and is not made.
-    privatKopieren(datei, ordner / (zeitstempel(jetzt()) + endung));
+    privatKopieren(datei, ordner / (Werte::zeitstempel(jetzt()) + endung));
 
     std::vector<std::string> namen;
     for (fs::directory_iterator it(ordner, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {

@@ -201,9 +201,6 @@ public:
     // One GET through the network layer; the body of a 200 answer. Throws NetzFehler. Any thread.
     static std::string abrufen(const std::string& adresse, const NetzOptionen& optionen);
 
-    // The time stamp of backup names, local time: "2026-03-07T14-05-09".
-    static std::string zeitstempel(Zeitpunkt moment);
-
 signals:
     void ordnerURLChanged();
     void tabellenChanged();

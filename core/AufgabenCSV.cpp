@@ -336,10 +336,6 @@ Tabelle schreiben(const std::vector<Aufgabe>& aufgaben) {
     t.kopf.assign(kopf().begin(), kopf().end());
     t.zeilen.reserve(aufgaben.size());
     for (const auto& a : aufgaben) t.zeilen.push_back(zeileSchreiben(a));
-    t.trenner = ';';
-    t.bom = true;
-    t.zeilenende = "\r\n";
-    t.kopfZeile = 0;
     return t;
 }
 

@@ -85,10 +85,6 @@ Tabelle Importhinweise::schreiben() const {
     for (const auto& h : liste)
         if (!h.muster.empty() && !h.konto.empty())
             t.zeilen.push_back({std::string(Importhinweis::rohwert(h.art)), h.muster, h.konto});
-    t.trenner = ';';
-    t.bom = true;
-    t.zeilenende = "\r\n";
-    t.kopfZeile = 0;
     return t;
 }
 

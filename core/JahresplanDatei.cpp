@@ -36,10 +36,6 @@ std::vector<PlanPosten> JahresplanDatei::ausTabelle(const Tabelle& tabelle) {
 Tabelle JahresplanDatei::tabelle(const std::vector<PlanPosten>& posten) {
     Tabelle t;
     t.kopf.assign(spalten.begin(), spalten.end());
-    t.trenner = ';';
-    t.bom = true;
-    t.zeilenende = "\r\n";
-    t.kopfZeile = 0;
     t.zeilen.reserve(posten.size());
     for (const auto& p : posten)
         t.zeilen.push_back(Zeile{p.id, p.name, VermoegenDatei::datumText(p.datum), VermoegenDatei::betragText(p.betrag),

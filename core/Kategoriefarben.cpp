@@ -147,10 +147,6 @@ Kategoriefarben::Kategoriefarben(const std::optional<Tabelle>& tabelle) {
 Tabelle Kategoriefarben::tabelle() const {
     Tabelle t;
     t.kopf = kopf();
-    t.trenner = ';';
-    t.bom = true;
-    t.zeilenende = "\r\n";
-    t.kopfZeile = 0;
     t.zeilen.reserve(wahl.size());
     // The map's order is the byte order of the keys, which is their scalar order.
     for (const auto& [k, f] : wahl) {

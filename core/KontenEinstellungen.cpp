@@ -91,10 +91,6 @@ Tabelle KontenEinstellungen::schreiben() const {
         if (mitFaktor) z.push_back(e.rentenfaktor ? faktorText(*e.rentenfaktor) : "");
         t.zeilen.push_back(std::move(z));
     }
-    t.trenner = ';';
-    t.bom = true;
-    t.zeilenende = "\r\n";
-    t.kopfZeile = 0;
     return t;
 }
 

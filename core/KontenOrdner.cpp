@@ -9,6 +9,7 @@
 #include "core/ManuelleZeilen.h"
 #include "core/TilomaOrdner.h"
 #include "core/Unicode.h"
+#include "core/Werte.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace fs = std::filesystem;
@@ -245,16 +246,6 @@ std::string KontenOrdner::umbenennen(std::string_view alt, std::string_view neuG
     return neu;
 }
 
-std::string KontenOrdner::zeitstempel(std::chrono::system_clock::time_point moment) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(moment);
-    std::tm lokal{};
-    ::localtime_r(&t, &lokal);
-    char puffer[40];
-    std::snprintf(puffer, sizeof puffer, "%04d-%02d-%02dT%02d-%02d-%02d", lokal.tm_year + 1900, lokal.tm_mon + 1,
-                  lokal.tm_mday, lokal.tm_hour, lokal.tm_min, lokal.tm_sec);
-    return puffer;
-}
-
 fs::path KontenOrdner::sicherungAnlegen(std::string_view bytes, std::string_view name,
                                         std::chrono::system_clock::time_point jetzt) const {
     std::error_code ec;
@@ -266,7 +257,7 @@ fs::path KontenOrdner::sicherungAnlegen(std::string_view bytes, std::string_view
     // second, so that no earlier copy is replaced and the names still sort by time.
     for (int versuch = 0; versuch < 3600; ++versuch) {
         const fs::path ziel =
-            sicherungen / (zeitstempel(jetzt + std::chrono::seconds(versuch)) + "_" + std::string(name));
+            sicherungen / (Werte::zeitstempel(jetzt + std::chrono::seconds(versuch)) + "_" + std::string(name));
         try {
             Dateikoordinator::neuSchreiben(ziel, bytes, 0600);
             aufraeumen();

@@ -115,9 +115,6 @@ public:
     std::optional<std::filesystem::path> zeileLoeschen(std::string_view name, const Zeile& zellen,
                                                        std::chrono::system_clock::time_point jetzt) const;
 
-    // "2025-01-03T14-05-09" in local time.
-    static std::string zeitstempel(std::chrono::system_clock::time_point moment);
-
 private:
     std::optional<Tabelle> einstellungsTabelleLesen(std::string_view name) const;
     void einstellungsTabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;

@@ -115,10 +115,7 @@ Konto Konto::ausTabelle(std::string dateiname, Tabelle tabelle) {
 Tabelle Konto::neueTabelle() {
     Tabelle t;
     t.kopf = {"Konto", "Datum", "Wertstellung", "Art", "Beschreibung", "Betrag", "Währung", "Gegenpartei", "Referenz"};
-    t.trenner = ';';
     t.bom = false;
-    t.zeilenende = "\r\n";
-    t.kopfZeile = 0;
     return t;
 }
 

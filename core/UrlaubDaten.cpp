@@ -32,10 +32,6 @@ std::int64_t minus(std::int64_t a, std::int64_t b) {
 Tabelle neueTabelle(Zeile kopf) {
     Tabelle t;
     t.kopf = std::move(kopf);
-    t.trenner = ';';
-    t.bom = true;
-    t.zeilenende = "\r\n";
-    t.kopfZeile = 0;
     return t;
 }
 

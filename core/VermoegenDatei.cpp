@@ -111,10 +111,6 @@ Zeile VermoegenDatei::zeile(const VermoegenStand& s) {
 Tabelle VermoegenDatei::tabelle(const std::vector<VermoegenStand>& staende) {
     Tabelle t;
     t.kopf.assign(spalten.begin(), spalten.end());
-    t.trenner = ';';
-    t.bom = true;
-    t.zeilenende = "\r\n";
-    t.kopfZeile = 0;
     t.zeilen.reserve(staende.size());
     for (const auto& s : staende) t.zeilen.push_back(zeile(s));
     return t;

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 
 #include "core/ImportFehler.h"
 #include "core/Unicode.h"
@@ -272,6 +273,16 @@ std::optional<std::int64_t> ganzzahl(std::string_view s) {
     }
     if (betrag > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
     return static_cast<std::int64_t>(betrag);
+}
+
+std::string zeitstempel(std::chrono::system_clock::time_point moment) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(moment);
+    std::tm lokal{};
+    ::localtime_r(&t, &lokal);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d-%02d-%02d", lokal.tm_year + 1900, lokal.tm_mon + 1,
+                  lokal.tm_mday, lokal.tm_hour, lokal.tm_min, lokal.tm_sec);
+    return text;
 }
 
 }  // namespace Werte

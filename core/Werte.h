@@ -1,5 +1,6 @@
 #pragma once
 // Reading and writing German dates and amounts.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,5 +33,9 @@ Dezimal gerundet(const Dezimal& wert);
 std::string datumText(const std::optional<Tag>& tag);
 // "1.234,50 €"
 std::string euroText(const Dezimal& betrag);
+
+// Local time as "2026-03-07T14-05-09": the front of every backup name in "Sicherungen",
+// which the store and the accounts folder share, so both sort and thin them alike.
+std::string zeitstempel(std::chrono::system_clock::time_point moment);
 
 }  // namespace Werte

@@ -93,10 +93,6 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
 Tabelle ZeitstrahlDatei::tabelle(const std::vector<ZeitstrahlEintrag>& eintraege) {
     Tabelle t;
     t.kopf.assign(kopf.begin(), kopf.end());
-    t.trenner = ';';
-    t.bom = true;
-    t.zeilenende = "\r\n";
-    t.kopfZeile = 0;
     t.zeilen.reserve(eintraege.size());
     for (const auto& e : eintraege) {
         t.zeilen.push_back(Zeile{

@@ -18,6 +18,7 @@
 #include "core/CSV.h"
 #include "core/Tag.h"
 #include "core/TilomaOrdner.h"
+#include "core/Werte.h"
 #include "core/ZeitstrahlDatei.h"
 #include "hilfe/HttpsServer.h"
 #include "hilfe/QtUmgebung.h"
@@ -495,8 +496,8 @@ TEST(TilomaDaten, SicherungenBehaltenDieNeuesten50) {
     ASSERT_EQ(ausgaben.size(), 50u);
     EXPECT_EQ(namen.size(), 54u) << "other tables, loss copies and foreign files stay";
     // The clock moves a second per reading: the oldest ten are gone.
-    EXPECT_EQ(ausgaben.front(), TilomaDaten::zeitstempel(lokal(2026, 3, 7, 14, 5, 9) + 10s) + "_Ausgaben.csv");
-    EXPECT_EQ(TilomaDaten::zeitstempel(lokal(2026, 3, 7, 14, 5, 9)), "2026-03-07T14-05-09");
+    EXPECT_EQ(ausgaben.front(), Werte::zeitstempel(lokal(2026, 3, 7, 14, 5, 9) + 10s) + "_Ausgaben.csv");
+    EXPECT_EQ(Werte::zeitstempel(lokal(2026, 3, 7, 14, 5, 9)), "2026-03-07T14-05-09");
     EXPECT_EQ(ausgaben.front(), "2026-03-07T14-05-19_Ausgaben.csv");
     EXPECT_EQ(ausgaben.back(), "2026-03-07T14-06-08_Ausgaben.csv");
     // Each backup is the file as it was before its write.
