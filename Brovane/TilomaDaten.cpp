@@ -178,7 +178,97 @@ struct TilomaDaten::Ladeergebnis {
     // those deleted on the phone.
     std::vector<Aufgabe> aufgaben;
     std::shared_ptr<const Loeschvermerke> loeschvermerke;
+    // The other files of the folder, with the starter timeline, the own-share takeover and
+    // the derived project tree already written where the folder lacked them.
+    std::vector<std::string> notizListen;
+    std::optional<ZaehlerEinstellungen> zaehler;
+    std::optional<PlanEinstellungen> plan;
+    std::optional<BudgetEinstellungen> budget;
+    std::vector<VermoegenStand> vermoegen;
+    UrlaubDaten urlaub;
+    Kategoriefarben kategoriefarben;
+    std::optional<std::vector<ZeitstrahlEintrag>> zeitstrahl;  // none when the file cannot be used
+    std::optional<std::string> zeitstrahlFehler;
+    ZeitstrahlEinstellungen zeitstrahlEinstellungen;
+    std::vector<PlanPosten> jahresplan;
+    std::optional<Projektbaum> projekte;
 };
+
+namespace {
+
+void eigeneSchreibung(TilomaDaten::Dateistand& stand, const fs::path& datei) {
+    stand[datei.string()] = TilomaOrdner::aenderungsdatum(datei);
+}
+
+}  // namespace
+
+// Reads the folder's other files off the GUI thread; first loads of a folder also write
+// what it lacks (each with fsync), which must not stall the window either.
+void TilomaDaten::dateienLesen(Ladeergebnis& e, const Tag& heute) {
+    TilomaOrdner ordner(e.wurzel);
+    TilomaDaten::Dateistand& stand = e.stand;
+    e.notizListen = ListenDateien::namen(ordner);
+    e.zaehler = ordner.zaehlerLesen();
+    e.plan = ordner.planLesen();
+    e.budget = ordner.budgetLesen();
+    e.vermoegen = VermoegenDatei::lesen(ordner);
+    e.urlaub = UrlaubDaten::lesen(ordner);
+    e.kategoriefarben = Kategoriefarben::lesen(ordner.wurzel);
+
+    // Timeline. Starter entries only take the place of a missing file: an existing file
+    // that cannot be used is left alone and reported, or the next edit would wipe it.
+    try {
+        if (auto eintraege = ZeitstrahlDatei::lesen(ordner)) {
+            e.zeitstrahl = std::move(*eintraege);
+        } else {
+            std::vector<ZeitstrahlEintrag> start = Zeitstrahl::startEintraege();
+            try {
+                ZeitstrahlDatei::schreiben(start, ordner);
+                eigeneSchreibung(stand, ZeitstrahlDatei::pfad(ordner));
+            } catch (const std::exception&) {
+                // The starter entries stay in memory; the next load tries the write again.
+            }
+            e.zeitstrahl = std::move(start);
+        }
+    } catch (const ZeitstrahlFehler& f) {
+        e.zeitstrahlFehler = f.meldung();
+    }
+    e.zeitstrahlEinstellungen = ZeitstrahlEinstellungen::lesen(ordner);
+    if (e.zeitstrahl) {
+        if (auto neu = Zeitstrahl::ownUebernehmen(*e.zeitstrahl, e.zeitstrahlEinstellungen, heute)) {
+            try {
+                ZeitstrahlDatei::schreiben(*neu, ordner);
+                eigeneSchreibung(stand, ZeitstrahlDatei::pfad(ordner));
+                e.zeitstrahl = std::move(*neu);
+                ZeitstrahlEinstellungen kopie = e.zeitstrahlEinstellungen;
+                kopie.ownUebernommen = true;
+                kopie.ownMonatlichUebernommen = true;
+                kopie.schreiben(ordner);
+                eigeneSchreibung(stand, ZeitstrahlEinstellungen::pfad(ordner));
+                e.zeitstrahlEinstellungen = std::move(kopie);
+            } catch (const std::exception&) {
+                // Taken over at the next load that can write.
+            }
+        }
+    }
+    e.jahresplan = JahresplanDatei::lesen(ordner);
+
+    // Project tree; derived from the tasks only when the file is missing.
+    e.projekte = ordner.projekteLesen();
+    if (!e.projekte) {
+        std::error_code ec;
+        if (!fs::exists(ordner.url(Projektbaum::dateiname), ec) && !ec && !e.aufgaben.empty()) {
+            Projektbaum neu{Projekte::allePfade({}, e.aufgaben)};
+            try {
+                ordner.projekteSchreiben(neu);
+                eigeneSchreibung(stand, ordner.zielUrl(Projektbaum::dateiname));
+            } catch (const std::exception&) {
+                // Written again by the next load while the file is missing.
+            }
+            e.projekte = std::move(neu);
+        }
+    }
+}
 
 TilomaDaten::TilomaDaten(QObject* parent) : TilomaDaten(Umgebung{}, parent) {}
 
@@ -295,9 +385,10 @@ void TilomaDaten::neuLaden() {
     fs::path wurzel = *ordnerURL_;
     std::vector<std::string> namen(TilomaOrdner::tabellenNamen.begin(), TilomaOrdner::tabellenNamen.end());
     std::shared_ptr<const Loeschvermerke> cache = loeschvermerke_;
+    const Tag heute = Tag::aus(jetzt());
     imHintergrund(
         this,
-        [generation, wurzel, namen, cache] {
+        [generation, wurzel, namen, cache, heute] {
             auto e = std::make_shared<Ladeergebnis>();
             e->generation = generation;
             e->wurzel = wurzel;
@@ -309,6 +400,7 @@ void TilomaDaten::neuLaden() {
             e->loeschvermerke = loeschvermerkeLesen(wurzel, cache);
             if (auto it = e->tabellen.find("Aufgaben"); it != e->tabellen.end())
                 e->aufgaben = Loeschvermerk::entfernen(e->loeschvermerke->ids, aufgabenAusTabelle(ordner, it->second));
+            dateienLesen(*e, heute);
             return e;
         },
         [this](std::shared_ptr<Ladeergebnis> e) { ladenFertig(std::move(e)); });
@@ -324,62 +416,19 @@ void TilomaDaten::ladenFertig(std::shared_ptr<Ladeergebnis> e) {
     if (nochmalLaden_) neuLaden();
 }
 
-void TilomaDaten::eigeneSchreibung(Dateistand& stand, const fs::path& datei) {
-    stand[datei.string()] = TilomaOrdner::aenderungsdatum(datei);
-}
-
 void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
-    TilomaOrdner ordner(e.wurzel);
-    Dateistand& stand = e.stand;
-
     tabellenSetzen(std::move(e.tabellen));
-    notizListenSetzen(ListenDateien::namen(ordner));
-    if (auto z = ordner.zaehlerLesen()) zaehlerSetzen(std::move(*z));
-    if (auto p = ordner.planLesen()) planSetzen(std::move(*p));
-    if (auto b = ordner.budgetLesen()) budgetSetzen(std::move(*b));
-    vermoegenSetzen(VermoegenDatei::lesen(ordner));
-    urlaubSetzen(UrlaubDaten::lesen(ordner));
-    kategoriefarbenSetzen(Kategoriefarben::lesen(ordner.wurzel));
-
-    // Timeline. Starter entries only take the place of a missing file: an existing file
-    // that cannot be used is left alone and reported, or the next edit would wipe it.
-    bool zeitstrahlGelesen = false;
-    try {
-        if (auto eintraege = ZeitstrahlDatei::lesen(ordner)) {
-            zeitstrahlSetzen(std::move(*eintraege));
-        } else {
-            std::vector<ZeitstrahlEintrag> start = Zeitstrahl::startEintraege();
-            try {
-                ZeitstrahlDatei::schreiben(start, ordner);
-                eigeneSchreibung(stand, ZeitstrahlDatei::pfad(ordner));
-            } catch (const std::exception&) {
-                // The starter entries stay in memory; the next load tries the write again.
-            }
-            zeitstrahlSetzen(std::move(start));
-        }
-        zeitstrahlGelesen = true;
-    } catch (const ZeitstrahlFehler& f) {
-        fehlerSetzen(f.meldung());
-    }
-    zeitstrahlEinstellungenSetzen(ZeitstrahlEinstellungen::lesen(ordner));
-    if (zeitstrahlGelesen) {
-        if (auto neu = Zeitstrahl::ownUebernehmen(zeitstrahl_, zeitstrahlEinstellungen_, Tag::aus(jetzt()))) {
-            try {
-                ZeitstrahlDatei::schreiben(*neu, ordner);
-                eigeneSchreibung(stand, ZeitstrahlDatei::pfad(ordner));
-                zeitstrahlSetzen(std::move(*neu));
-                ZeitstrahlEinstellungen kopie = zeitstrahlEinstellungen_;
-                kopie.ownUebernommen = true;
-                kopie.ownMonatlichUebernommen = true;
-                kopie.schreiben(ordner);
-                eigeneSchreibung(stand, ZeitstrahlEinstellungen::pfad(ordner));
-                zeitstrahlEinstellungenSetzen(std::move(kopie));
-            } catch (const std::exception&) {
-                // Taken over at the next load that can write.
-            }
-        }
-    }
-    jahresplanSetzen(JahresplanDatei::lesen(ordner));
+    notizListenSetzen(std::move(e.notizListen));
+    if (e.zaehler) zaehlerSetzen(std::move(*e.zaehler));
+    if (e.plan) planSetzen(std::move(*e.plan));
+    if (e.budget) budgetSetzen(std::move(*e.budget));
+    vermoegenSetzen(std::move(e.vermoegen));
+    urlaubSetzen(std::move(e.urlaub));
+    kategoriefarbenSetzen(std::move(e.kategoriefarben));
+    if (e.zeitstrahl) zeitstrahlSetzen(std::move(*e.zeitstrahl));
+    if (e.zeitstrahlFehler) fehlerSetzen(*e.zeitstrahlFehler);
+    zeitstrahlEinstellungenSetzen(std::move(e.zeitstrahlEinstellungen));
+    jahresplanSetzen(std::move(e.jahresplan));
 
     // Tasks (read in the background), through the loss guard.
     loeschvermerke_ = e.loeschvermerke;
@@ -387,26 +436,10 @@ void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
     if (aufgabenOrdner_ == e.wurzel) verlustPruefen(aufgaben_, e.aufgaben);
     aufgabenOrdner_ = e.wurzel;
     aufgabenSetzen(std::move(e.aufgaben));
-
-    // Project tree; derived from the tasks only when the file is missing.
-    if (auto baum = ordner.projekteLesen()) {
-        projekteSetzen(std::move(*baum));
-    } else {
-        std::error_code ec;
-        if (!fs::exists(ordner.url(Projektbaum::dateiname), ec) && !ec && !aufgaben_.empty()) {
-            Projektbaum neu{Projekte::allePfade({}, aufgaben_)};
-            try {
-                ordner.projekteSchreiben(neu);
-                eigeneSchreibung(stand, ordner.zielUrl(Projektbaum::dateiname));
-            } catch (const std::exception&) {
-                // Written again by the next load while the file is missing.
-            }
-            projekteSetzen(std::move(neu));
-        }
-    }
+    if (e.projekte) projekteSetzen(std::move(*e.projekte));
 
     zuletztGelesenSetzen(jetzt());
-    standSetzen(std::move(stand));
+    standSetzen(std::move(e.stand));
     if (!pruefTimer_) pruefTimerStarten();
     emit geladen();
     feiertageLaden();

@@ -237,8 +237,7 @@ private:
     void feiertageCacheLesenBeimStart();
     void ladenFertig(std::shared_ptr<Ladeergebnis> ergebnis);
     void ladenAnwenden(Ladeergebnis& ergebnis);
-    // Records the modification time of a file the load wrote, for the snapshot.
-    void eigeneSchreibung(Dateistand& stand, const std::filesystem::path& datei);
+    static void dateienLesen(Ladeergebnis& ergebnis, const Tag& heute);
     void pruefTimerStarten();
     Zeitpunkt jetzt() const;
     QSettings& einstellungen() const;
