@@ -2,7 +2,7 @@
 
 #include "VaultCore/Argon2.h"
 #include "VaultCore/VaultError.h"
-#include "hilfe/TestHilfe.h"
+#include "tests/hilfe/TestHilfe.h"
 
 using ByteTools::hexString;
 using Variant = Argon2Params::Variant;

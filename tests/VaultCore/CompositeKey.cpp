@@ -6,7 +6,7 @@
 #include "VaultCore/CompositeKey.h"
 #include "VaultCore/Digest.h"
 #include "VaultCore/VaultError.h"
-#include "hilfe/TestHilfe.h"
+#include "tests/hilfe/TestHilfe.h"
 
 using ByteTools::hexString;
 

@@ -5,7 +5,7 @@
 #include "VaultCore/Envelope.h"
 #include "VaultCore/KDF.h"
 #include "VaultCore/VaultError.h"
-#include "hilfe/VaultFehler.h"
+#include "tests/hilfe/VaultFehler.h"
 
 using ByteTools::hexString;
 

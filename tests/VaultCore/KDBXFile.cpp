@@ -6,7 +6,7 @@
 #include "VaultCore/Digest.h"
 #include "VaultCore/KDBXFile.h"
 #include "VaultCore/VaultError.h"
-#include "hilfe/VaultFehler.h"
+#include "tests/hilfe/VaultFehler.h"
 
 using ByteTools::fromHex;
 using ByteTools::hexString;

@@ -8,7 +8,7 @@
 #include "VaultCore/Digest.h"
 #include "VaultCore/KDF.h"
 #include "VaultCore/VaultError.h"
-#include "hilfe/TestHilfe.h"
+#include "tests/hilfe/TestHilfe.h"
 
 using ByteTools::fromHex;
 using ByteTools::hexString;

@@ -6,7 +6,7 @@
 #include "VaultCore/Bytes.h"
 #include "VaultCore/SecureRandom.h"
 #include "VaultCore/TOTP.h"
-#include "hilfe/TestHilfe.h"
+#include "tests/hilfe/TestHilfe.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "VaultCore/KDBXTime.h"
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
-#include "hilfe/VaultFehler.h"
+#include "tests/hilfe/VaultFehler.h"
 #include "VaultCore/XMLTreeReader.h"
 
 namespace {

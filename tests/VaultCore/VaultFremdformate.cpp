@@ -9,8 +9,8 @@
 #include "VaultCore/KDBXTime.h"
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
-#include "hilfe/VaultFehler.h"
-#include "hilfe/TestHilfe.h"
+#include "tests/hilfe/VaultFehler.h"
+#include "tests/hilfe/TestHilfe.h"
 
 namespace {
 

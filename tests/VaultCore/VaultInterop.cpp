@@ -7,7 +7,7 @@
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
 #include "VaultCore/XMLTreeReader.h"
-#include "hilfe/TestHilfe.h"
+#include "tests/hilfe/TestHilfe.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hilfe/HttpsServer.h"
+#include "tests/hilfe/HttpsServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-#include "hilfe/TestHilfe.h"
+#include "tests/hilfe/TestHilfe.h"
 
 namespace testhilfe {
 

@@ -1,4 +1,4 @@
-#include "hilfe/TestHilfe.h"
+#include "tests/hilfe/TestHilfe.h"
 
 #include <cstdio>
 #include <cstdlib>

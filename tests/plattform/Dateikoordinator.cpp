@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "hilfe/TestHilfe.h"
+#include "tests/hilfe/TestHilfe.h"
 #include "plattform/Dateikoordinator.h"
 #include "plattform/Uuid.h"
 

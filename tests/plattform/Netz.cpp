@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "hilfe/HttpsServer.h"
+#include "tests/hilfe/HttpsServer.h"
 #include "plattform/Netz.h"
 
 using namespace std::chrono_literals;

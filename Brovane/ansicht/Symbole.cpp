@@ -1,0 +1,85 @@
+#include "Brovane/ansicht/Symbole.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "Brovane/ansicht/Text.h"
+
+namespace {
+
+// One table for the whole program.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 32> tabelle{{
+    {"eurosign.circle", "view-financial-category-expense"},
+    {"bolt", "utilities-energy-monitor"},
+    {"repeat", "media-repeat-all"},
+    {"book", "view-pim-journal"},
+    {"checklist", "view-pim-tasks"},
+    {"creditcard", "view-financial-account-credit-card"},
+    {"key.horizontal", "dialog-password"},
+    {"calendar", "view-calendar"},
+    {"airplane", "view-calendar-holiday"},
+    {"arrow.down.circle", "view-financial-category-income"},
+    {"chart.pie", "office-chart-pie"},
+    {"calendar.badge.clock", "view-calendar-upcoming-events"},
+    {"list.clipboard", "edit-paste"},
+    {"scalemass", "view-financial-account-savings"},
+    {"fork.knife", "food"},
+    {"text.badge.plus", "list-add"},
+    {"folder.badge.gearshape", "folder-development"},
+    {"checklist.checked", "checkmark"},
+    {"tag", "tag"},
+    {"textformat.abc", "draw-text"},
+    {"square.and.pencil", "document-edit"},
+    {"gearshape", "configure"},
+    {"building.columns", "view-bank"},
+    {"sun.max", "weather-clear"},
+    {"exclamationmark.circle", "emblem-important"},
+    {"folder", "folder"},
+    {"tray", "mail-folder-inbox"},
+    {"sidebar.left", "sidebar-expand-left"},
+    {"arrow.clockwise", "view-refresh"},
+    {"square.and.arrow.down", "document-import"},
+    {"folder.badge.questionmark", "folder-important"},
+    {"camera", "camera-photo"},
+}};
+
+}  // namespace
+
+namespace Symbole {
+
+void themaEinrichten() {
+    QByteArray xdg = qgetenv("XDG_DATA_DIRS");
+    if (xdg.isEmpty()) xdg = "/usr/local/share:/usr/share";
+    QStringList pfade = QIcon::themeSearchPaths();
+    for (const QString& dir : QString::fromLocal8Bit(xdg).split(':', Qt::SkipEmptyParts)) {
+        const QString icons = QDir(dir).filePath("icons");
+        if (!pfade.contains(icons)) pfade << icons;
+    }
+    QIcon::setThemeSearchPaths(pfade);
+    QIcon::setThemeName("breeze");
+}
+
+QString themenName(std::string_view symbol) {
+    auto it = std::find_if(tabelle.begin(), tabelle.end(), [&](const auto& p) { return p.first == symbol; });
+    return it == tabelle.end() ? QString() : qt(it->second);
+}
+
+QIcon icon(std::string_view symbol) {
+    const QString name = themenName(symbol);
+    return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+}
+
+const std::vector<std::string_view>& alleSymbole() {
+    static const std::vector<std::string_view> alle = [] {
+        std::vector<std::string_view> v;
+        for (const auto& p : tabelle) v.push_back(p.first);
+        return v;
+    }();
+    return alle;
+}
+
+}  // namespace Symbole

@@ -1,0 +1,54 @@
+#pragma once
+// The automated screenshot series and the picture of a window.
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/programm/Eintrag.h"
+
+class QWidget;
+
+namespace Bildschirmfotos {
+
+struct Aufnahme {
+    std::string datei;  // without ".png"
+    Eintrag eintrag;
+    std::optional<std::string> modus;
+};
+
+// The nineteen shots, in order.
+const std::vector<Aufnahme>& serie();
+
+struct Optionen {
+    std::chrono::milliseconds anfang{4000};
+    std::chrono::milliseconds nachEintrag{1200};
+    std::chrono::milliseconds nachModus{1000};
+    // Where the pictures go when the target is not writable ("<program folder>/Bildschirmfotos").
+    QString ausweichOrdner;
+    // The window to photograph; default: the first visible, titled main window.
+    std::function<QWidget*()> fenster;
+    // Called after the last shot; default: the application quits with status 0.
+    std::function<void()> beenden;
+};
+
+// The target folder for `pfad` (relative to the working directory), created with
+// its parents; the fallback folder when the target is not writable.
+QString zielOrdner(const QString& pfad, const QString& ausweichOrdner);
+
+// Starts the series on the GUI thread and returns at once; it prints
+// "Bildschirmfotos nach <folder>" and ends the program after the last shot.
+void serieStarten(const QString& pfad, Optionen optionen = {});
+
+// PNG data of the whole window, or nothing.
+std::optional<QByteArray> fensterPNG(QWidget* fenster);
+
+// "Bildschirmfoto sichern…": the active window as PNG, placed by a save dialog
+// that suggests "Brovane.png". `zielFragen` stands in for the dialog in tests
+// (an empty answer cancels).
+void fensterSichern(std::function<QString(QWidget* fenster)> zielFragen = {});
+
+}  // namespace Bildschirmfotos

@@ -1,0 +1,66 @@
+#include "Brovane/app/MervaskApp.h"
+
+#include "Brovane/app/AktualisierungsPruefung.h"
+#include "Brovane/app/Befehle.h"
+#include "Brovane/ansicht/Text.h"
+
+MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
+
+MervaskApp::MervaskApp(Umgebung umgebung, QObject* eltern) : QObject(eltern), umgebung_(std::move(umgebung)) {
+    if (!umgebung_.bildschirmfotos) {
+        if (qEnvironmentVariableIsSet(bildschirmfotosVariable))
+            umgebung_.bildschirmfotos = std::optional<QString>(qEnvironmentVariable(bildschirmfotosVariable));
+        else
+            umgebung_.bildschirmfotos = std::optional<QString>();
+    }
+}
+
+// The window goes before the models it shows.
+MervaskApp::~MervaskApp() { fenster_.reset(); }
+
+TilomaDaten& MervaskApp::habit() {
+    if (!habit_) habit_ = std::make_unique<TilomaDaten>(umgebung_.tiloma);
+    return *habit_;
+}
+
+AktualisierungsPruefung& MervaskApp::update() {
+    if (!update_) {
+        update_ = std::make_unique<AktualisierungsPruefung>(umgebung_.einstellungen);
+        if (!umgebung_.updateCaDatei.isEmpty()) update_->setCaDatei(umgebung_.updateCaDatei);
+        if (umgebung_.melder) update_->setMelder(umgebung_.melder);
+    }
+    return *update_;
+}
+
+Hauptfenster& MervaskApp::fenster() {
+    if (fenster_) return *fenster_;
+    Hauptfenster::Umgebung u;
+    u.einstellungen = umgebung_.einstellungen;
+    u.melder = umgebung_.melder;
+    u.ordnerwaehler = umgebung_.ordnerwaehler;
+    fenster_ = std::make_unique<Hauptfenster>(habit(), u);
+    fenster_->setObjectName("haupt");
+    if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
+    befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
+    connect(fenster_.get(), &Hauptfenster::ersteAnzeige, this, &MervaskApp::startAufgabe, Qt::QueuedConnection);
+    return *fenster_;
+}
+
+void MervaskApp::startAufgabe() {
+    // The series runs beside the start task and is not awaited.
+    if (*umgebung_.bildschirmfotos) {
+        Bildschirmfotos::Optionen o = umgebung_.fotoOptionen;
+        if (o.ausweichOrdner.isEmpty()) o.ausweichOrdner = qt((habit().appOrdner() / "Bildschirmfotos").string());
+        if (!o.fenster) o.fenster = [this]() -> QWidget* { return fenster_.get(); };
+        Bildschirmfotos::serieStarten(**umgebung_.bildschirmfotos, std::move(o));
+    }
+    // The folder goes to the accounts model only after the update check and its alert.
+    update().automatischPruefen([this] { ordnerAbgleichen(); });
+}
+
+void MervaskApp::ordnerAbgleichen() {
+    // The accounts model that follows the store's folder joins the program later;
+    // until then the store's folder choice has no one else to tell.
+    gestartet_ = true;
+    emit startAufgabeBeendet();
+}

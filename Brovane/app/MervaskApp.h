@@ -1,0 +1,70 @@
+#pragma once
+// The application: owns the shared models (each created on first use and kept
+// until the program ends), opens the main window with its commands and runs
+// the start task when the window is first shown.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "Brovane/app/Bildschirmfotos.h"
+#include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/ansicht/Meldung.h"
+#include "Brovane/speicher/TilomaDaten.h"
+
+class AktualisierungsPruefung;
+class Befehle;
+class QSettings;
+
+class MervaskApp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* bildschirmfotosVariable = "QK_BILDSCHIRMFOTOS";
+
+    struct Umgebung {
+        TilomaDaten::Umgebung tiloma;
+        // Not owned; null: the application's settings. Read by the window and the update check.
+        QSettings* einstellungen = nullptr;
+        // Alerts and folder chooser; empty: the platform's.
+        Melder melder;
+        Hauptfenster::Ordnerwaehler ordnerwaehler;
+        // The value of QK_BILDSCHIRMFOTOS; read from the environment when not given.
+        std::optional<std::optional<QString>> bildschirmfotos;
+        Bildschirmfotos::Optionen fotoOptionen;
+        // CA bundle for the update check (tests with a local server).
+        QString updateCaDatei;
+        // Today's day for the menu "Aufgaben"; empty: the local calendar day.
+        std::function<Tag()> heute;
+    };
+
+    explicit MervaskApp(QObject* eltern = nullptr);
+    explicit MervaskApp(Umgebung umgebung, QObject* eltern = nullptr);
+    ~MervaskApp() override;
+
+    // The shared-folder store.
+    TilomaDaten& habit();
+    // The update check.
+    AktualisierungsPruefung& update();
+
+    // The window "haupt" with its commands, created on first use; shown by the caller.
+    Hauptfenster& fenster();
+    Befehle* befehle() const { return befehle_; }
+
+    // Whether the start task has run to its end (after the update check and its alert).
+    bool gestartet() const { return gestartet_; }
+
+signals:
+    void startAufgabeBeendet();
+
+private:
+    void startAufgabe();
+    void ordnerAbgleichen();
+
+    Umgebung umgebung_;
+    std::unique_ptr<TilomaDaten> habit_;
+    std::unique_ptr<AktualisierungsPruefung> update_;
+    std::unique_ptr<Hauptfenster> fenster_;
+    Befehle* befehle_ = nullptr;
+    bool gestartet_ = false;
+};

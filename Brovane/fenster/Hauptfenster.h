@@ -1,0 +1,156 @@
+#pragma once
+// The main window: the sidebar beside the detail pane of the selected entry,
+// the toolbar with search, the form pane, the folder chooser and the error alert.
+#include <QMainWindow>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "Brovane/fenster/DetailRoute.h"
+#include "Brovane/ansicht/Meldung.h"
+#include "Brovane/fenster/RechteSeite.h"
+#include "core/programm/Eintrag.h"
+
+class DetailSpalte;
+class QAction;
+class QLineEdit;
+class QSettings;
+class QSplitter;
+class QStandardItem;
+class QStandardItemModel;
+class QTreeView;
+class QUndoStack;
+class TilomaDaten;
+
+// The two parts of the sidebar that the user can customise.
+enum class SeitenleisteBereich { applikationen, aufgaben };
+
+class Hauptfenster : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* eintragSchluessel = "haupt/eintrag";
+    static constexpr int seitenleisteMinBreite = 200;
+    static constexpr int seitenleisteIdealBreite = 230;
+    // The item data role that carries a sidebar row's entry in its string form.
+    static constexpr int eintragRolle = Qt::UserRole + 1;
+
+    // Shows a folder chooser without blocking; `fertig` gets the chosen folder or nothing.
+    using Ordnerwaehler =
+        std::function<void(QWidget* eltern, const QString& start, std::function<void(std::optional<QString>)> fertig)>;
+
+    struct Umgebung {
+        // Not owned; null: the application's settings.
+        QSettings* einstellungen = nullptr;
+        // Empty: application-modal message boxes.
+        Melder melder;
+        // Empty: the platform's folder dialog.
+        Ordnerwaehler ordnerwaehler;
+    };
+
+    enum class Spalten { alle, nurDetail };
+    enum class Abschnitt { applikationen, dokumente };
+
+    explicit Hauptfenster(TilomaDaten& tiloma, QWidget* eltern = nullptr);
+    Hauptfenster(TilomaDaten& tiloma, Umgebung umgebung, QWidget* eltern = nullptr);
+    ~Hauptfenster() override;
+
+    // --- selection ----------------------------------------------------------------
+    // The stored string form, unchecked.
+    QString eintragRoh() const { return eintragRoh_; }
+    void eintragRohSetzen(const QString& roh);
+    // The parsed selection; nothing when the string does not parse.
+    std::optional<Eintrag> eintrag() const;
+    // No selection stores the tasks area.
+    void eintragSetzen(const std::optional<Eintrag>& e);
+    // An account or the accounts overview is selected.
+    bool zeigtKonten() const;
+
+    QString suche() const { return suche_; }
+    void sucheSetzen(const QString& text);
+
+    Spalten spalten() const { return spalten_; }
+    void seitenleisteUmschalten();
+
+    // Expansion of the sidebar sections, from "seitenleisteStart" once at creation.
+    bool abschnittOffen(Abschnitt a) const;
+
+    // --- form pane ----------------------------------------------------------------
+    std::optional<SeitenleisteBereich> seitenleisteAnpassen() const { return seitenleisteAnpassen_; }
+    void seitenleisteAnpassenSetzen(std::optional<SeitenleisteBereich> b);
+    // Whether a form is pending; writing false clears every reason at once.
+    bool blattOffen() const;
+    void blattOffenSetzen(bool offen);
+    // The pane's content by priority.
+    RechteSeite::Seite blaetter();
+
+    // --- pieces -------------------------------------------------------------------
+    DetailSpalte* detailSpalte() const { return detail_; }
+    QTreeView* seitenleiste() const { return liste_; }
+    QStandardItemModel* seitenModell() const { return listenModell_; }
+    QStandardItem* abschnitt(Abschnitt a) const;
+    QLineEdit* suchfeld() const { return suchfeld_; }
+    QAction* seitenleisteKnopf() const { return seitenleisteKnopf_; }
+    QAction* neuLadenKnopf() const { return neuLadenKnopf_; }
+    QAction* importierenKnopf() const { return importierenKnopf_; }
+
+    // The window's undo history; views register their changes here under German names.
+    QUndoStack* undoStapel() const { return undo_; }
+
+    // "Neu laden": the accounts, then the store.
+    void allesNeuLaden();
+
+signals:
+    void eintragChanged();
+    void sucheChanged();
+    void spaltenChanged();
+    void seitenleisteAnpassenChanged();
+    // Once, when the window is first shown.
+    void ersteAnzeige();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QSettings& einstellungen() const;
+    void rahmenBauen();
+    void werkzeugleisteBauen();
+    void seitenleisteBauen();
+    void modelleVerbinden();
+    void routeAktualisieren();
+    void seitenleisteAuswahlZeigen();
+    void suchPromptAktualisieren();
+    void knoepfeAktualisieren();
+    void fehlerZeigen();
+    void ordnerwahlZeigen();
+    std::optional<std::string> listenOrt(const std::string& name) const;
+
+    TilomaDaten& tiloma_;
+    Umgebung umgebung_;
+    mutable std::unique_ptr<QSettings> eigeneEinstellungen_;
+
+    QString eintragRoh_;
+    QString suche_;
+    Spalten spalten_ = Spalten::alle;
+    bool doneOffen_ = false;
+    bool listenOffen_ = false;
+    bool kontenOffen_ = false;
+    bool aufgabenOffen_ = false;
+    bool projekteOffen_ = false;
+    std::optional<SeitenleisteBereich> seitenleisteAnpassen_;
+
+    bool angezeigt_ = false;
+    bool auswahlSetzen_ = false;
+    std::optional<QString> fehlerOffen_;
+    bool ordnerwahlOffen_ = false;
+
+    QUndoStack* undo_ = nullptr;
+    QSplitter* split_ = nullptr;
+    QTreeView* liste_ = nullptr;
+    QStandardItemModel* listenModell_ = nullptr;
+    DetailSpalte* detail_ = nullptr;
+    QLineEdit* suchfeld_ = nullptr;
+    QAction* seitenleisteKnopf_ = nullptr;
+    QAction* neuLadenKnopf_ = nullptr;
+    QAction* importierenKnopf_ = nullptr;
+};

@@ -1,0 +1,1042 @@
+#include "Brovane/speicher/TilomaDaten.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <QtConcurrent/QtConcurrent>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <set>
+#include <system_error>
+#include <unordered_set>
+
+#include "Brovane/ansicht/Text.h"
+#include "core/aufgaben/AbhaengigkeitenDatei.h"
+#include "core/aufgaben/AufgabenCSV.h"
+#include "core/basis/CSV.h"
+#include "core/vermoegen/JahresplanDatei.h"
+#include "core/aufgaben/Kette.h"
+#include "core/ordner/ListenDateien.h"
+#include "core/aufgaben/Loeschvermerk.h"
+#include "core/haushalt/OpenHolidays.h"
+#include "core/aufgaben/Projekte.h"
+#include "core/ordner/TilomaOrdner.h"
+#include "core/basis/Unicode.h"
+#include "core/vermoegen/VermoegenDatei.h"
+#include "core/basis/Werte.h"
+#include "core/vermoegen/Zeitstrahl.h"
+#include "core/vermoegen/ZeitstrahlDatei.h"
+#include "core/aufgaben/WiederholungDatei.h"
+#include "core/aufgaben/Zusammenfuehren.h"
+#include "plattform/Dateikoordinator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs `arbeit` in the thread pool and hands its result to `fertig` on the
+// thread of `kontext` (the GUI thread). The watcher dies with the context.
+template <typename Arbeit, typename Fertig>
+void imHintergrund(QObject* kontext, Arbeit arbeit, Fertig fertig) {
+    using Ergebnis = std::invoke_result_t<Arbeit>;
+    auto* waechter = new QFutureWatcher<Ergebnis>(kontext);
+    QObject::connect(waechter, &QFutureWatcher<Ergebnis>::finished, kontext, [waechter, fertig = std::move(fertig)] {
+        Ergebnis e = waechter->result();
+        waechter->deleteLater();
+        fertig(std::move(e));
+    });
+    waechter->setFuture(QtConcurrent::run(std::move(arbeit)));
+}
+
+using Loeschvermerke = TilomaDaten::Loeschvermerke;
+
+// "<datei> konnte nicht geschrieben werden: <Grund>". Write errors of the file layer
+// name their file themselves; that name is kept only when it is another file than
+// the one reported (a side file of the tasks, one of the vacation tables).
+std::string schreibfehler(std::string_view datei, const std::exception& f) {
+    std::string text = std::string(datei) + " konnte nicht geschrieben werden: ";
+    const auto* d = dynamic_cast<const DateiFehler*>(&f);
+    if (!d || d->datei().empty() || d->fall() != DateiFehlerFall::nichtSchreibbar) return text + f.what();
+    if (!Unicode::gleich(d->datei(), datei)) text += d->datei() + ": ";
+    return text + d->grund();
+}
+
+// The deletion notes of the folder; the cached ones while "Tiloma.json" keeps its
+// modification time and size, since the file can be large.
+std::shared_ptr<const Loeschvermerke> loeschvermerkeLesen(const fs::path& wurzel,
+                                                          std::shared_ptr<const Loeschvermerke> cache) {
+    TilomaOrdner ordner(wurzel);
+    fs::path datei = wurzel / "Tiloma.json";
+    struct stat st {};
+    if (::stat(datei.c_str(), &st) != 0) return std::make_shared<Loeschvermerke>();
+    auto geaendert = TilomaOrdner::aenderungsdatum(datei);
+    auto groesse = static_cast<std::uintmax_t>(st.st_size);
+    if (cache && cache->datei == datei && cache->geaendert == geaendert && cache->groesse == groesse) return cache;
+    auto neu = std::make_shared<Loeschvermerke>();
+    neu->datei = datei;
+    neu->geaendert = geaendert;
+    neu->groesse = groesse;
+    if (auto bytes = ordner.tilomaJsonLesen()) neu->ids = Loeschvermerk::geloeschteIds(*bytes);
+    return neu;
+}
+
+// The tasks of a task table with the side files beside it, in file order.
+std::vector<Aufgabe> aufgabenAusTabelle(const TilomaOrdner& ordner, const Tabelle& tabelle) {
+    std::vector<Aufgabe> liste = AufgabenCSV::lesen(tabelle, WiederholungDatei::ausOrdner(ordner));
+    Vorgaengerkarte karte = AbhaengigkeitenDatei::ausOrdner(ordner);
+    if (!karte.empty())
+        for (Aufgabe& a : liste) a = AbhaengigkeitenDatei::vorgaengerSetzen(karte, std::move(a));
+    return liste;
+}
+
+// A new file that only this user may read, filled from `quelle`; fails when the name is taken.
+bool privatKopieren(const fs::path& quelle, const fs::path& ziel) {
+    int ein = ::open(quelle.c_str(), O_RDONLY | O_CLOEXEC);
+    if (ein < 0) return false;
+    int aus = ::open(ziel.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (aus < 0) {
+        ::close(ein);
+        return false;
+    }
+    bool gut = true;
+    char puffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(ein, puffer, sizeof puffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            gut = n == 0;
+            break;
+        }
+        for (ssize_t geschrieben = 0; geschrieben < n;) {
+            ssize_t m = ::write(aus, puffer + geschrieben, static_cast<std::size_t>(n - geschrieben));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) {
+                gut = false;
+                break;
+            }
+            geschrieben += m;
+        }
+        if (!gut) break;
+    }
+    if (::fsync(aus) != 0) gut = false;
+    ::close(ein);
+    if (::close(aus) != 0) gut = false;
+    if (!gut) ::unlink(ziel.c_str());
+    return gut;
+}
+
+// Creates the backup folder for this user alone.
+fs::path privaterOrdner(const fs::path& ordner) {
+    std::error_code ec;
+    fs::create_directories(ordner, ec);
+    fs::permissions(ordner, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return ordner;
+}
+
+// An undo step whose undo writes the previous task list back; it offers no redo.
+class SammelaktionRueckgaengig : public QUndoCommand {
+public:
+    SammelaktionRueckgaengig(TilomaDaten* daten, std::vector<Aufgabe> vorher, const QString& name)
+        : QUndoCommand(name), daten_(daten), vorher_(std::move(vorher)) {}
+
+    void redo() override {
+        // The action itself was written before the step was pushed.
+    }
+    void undo() override {
+        if (daten_) daten_->aufgabenSchreiben(vorher_);
+        setObsolete(true);
+    }
+
+private:
+    QPointer<TilomaDaten> daten_;
+    std::vector<Aufgabe> vorher_;
+};
+
+const std::string gitOrdnerKopf =
+    "# Brovane: Ordner aus \u201EDokumente\u201C f\u00fcr Versionierung (Saldrin / Wendral). "
+    "Wird von Brovane geschrieben.";
+
+}  // namespace
+
+struct TilomaDaten::Ladeergebnis {
+    std::uint64_t generation = 0;
+    fs::path wurzel;
+    Dateistand stand;
+    Tabellen tabellen;
+    // Steps of the task read that need no GUI state: the tasks with predecessors, less
+    // those deleted on the phone.
+    std::vector<Aufgabe> aufgaben;
+    std::shared_ptr<const Loeschvermerke> loeschvermerke;
+    // The other files of the folder, with the starter timeline, the own-share takeover and
+    // the derived project tree already written where the folder lacked them.
+    std::vector<std::string> notizListen;
+    std::optional<ZaehlerEinstellungen> zaehler;
+    std::optional<PlanEinstellungen> plan;
+    std::optional<BudgetEinstellungen> budget;
+    std::vector<VermoegenStand> vermoegen;
+    UrlaubDaten urlaub;
+    Kategoriefarben kategoriefarben;
+    std::optional<std::vector<ZeitstrahlEintrag>> zeitstrahl;  // none when the file cannot be used
+    std::optional<std::string> zeitstrahlFehler;
+    ZeitstrahlEinstellungen zeitstrahlEinstellungen;
+    std::vector<PlanPosten> jahresplan;
+    std::optional<Projektbaum> projekte;
+};
+
+namespace {
+
+void eigeneSchreibung(TilomaDaten::Dateistand& stand, const fs::path& datei) {
+    stand[datei.string()] = TilomaOrdner::aenderungsdatum(datei);
+}
+
+}  // namespace
+
+// Reads the folder's other files off the GUI thread; first loads of a folder also write
+// what it lacks (each with fsync), which must not stall the window either.
+void TilomaDaten::dateienLesen(Ladeergebnis& e, const Tag& heute) {
+    TilomaOrdner ordner(e.wurzel);
+    TilomaDaten::Dateistand& stand = e.stand;
+    e.notizListen = ListenDateien::namen(ordner);
+    e.zaehler = ZaehlerEinstellungen::ausOrdner(ordner);
+    e.plan = PlanEinstellungen::ausOrdner(ordner);
+    e.budget = BudgetEinstellungen::ausOrdner(ordner);
+    e.vermoegen = VermoegenDatei::lesen(ordner);
+    e.urlaub = UrlaubDaten::lesen(ordner);
+    e.kategoriefarben = Kategoriefarben::lesen(ordner.wurzel);
+
+    // Timeline. Starter entries only take the place of a missing file: an existing file
+    // that cannot be used is left alone and reported, or the next edit would wipe it.
+    try {
+        if (auto eintraege = ZeitstrahlDatei::lesen(ordner)) {
+            e.zeitstrahl = std::move(*eintraege);
+        } else {
+            std::vector<ZeitstrahlEintrag> start = Zeitstrahl::startEintraege();
+            try {
+                ZeitstrahlDatei::schreiben(start, ordner);
+                eigeneSchreibung(stand, ZeitstrahlDatei::pfad(ordner));
+            } catch (const std::exception&) {
+                // The starter entries stay in memory; the next load tries the write again.
+            }
+            e.zeitstrahl = std::move(start);
+        }
+    } catch (const ZeitstrahlFehler& f) {
+        e.zeitstrahlFehler = f.meldung();
+    }
+    e.zeitstrahlEinstellungen = ZeitstrahlEinstellungen::lesen(ordner);
+    if (e.zeitstrahl) {
+        if (auto neu = Zeitstrahl::ownUebernehmen(*e.zeitstrahl, e.zeitstrahlEinstellungen, heute)) {
+            try {
+                ZeitstrahlDatei::schreiben(*neu, ordner);
+                eigeneSchreibung(stand, ZeitstrahlDatei::pfad(ordner));
+                e.zeitstrahl = std::move(*neu);
+                ZeitstrahlEinstellungen kopie = e.zeitstrahlEinstellungen;
+                kopie.ownUebernommen = true;
+                kopie.ownMonatlichUebernommen = true;
+                kopie.schreiben(ordner);
+                eigeneSchreibung(stand, ZeitstrahlEinstellungen::pfad(ordner));
+                e.zeitstrahlEinstellungen = std::move(kopie);
+            } catch (const std::exception&) {
+                // Taken over at the next load that can write.
+            }
+        }
+    }
+    e.jahresplan = JahresplanDatei::lesen(ordner);
+
+    // Project tree; derived from the tasks only when the file is missing.
+    e.projekte = Projektbaum::ausOrdner(ordner);
+    if (!e.projekte) {
+        std::error_code ec;
+        if (!fs::exists(ordner.url(Projektbaum::dateiname), ec) && !ec && !e.aufgaben.empty()) {
+            Projektbaum neu{Projekte::allePfade({}, e.aufgaben)};
+            try {
+                neu.inOrdnerSchreiben(ordner);
+                eigeneSchreibung(stand, ordner.zielUrl(Projektbaum::dateiname));
+            } catch (const std::exception&) {
+                // Written again by the next load while the file is missing.
+            }
+            e.projekte = std::move(neu);
+        }
+    }
+}
+
+TilomaDaten::TilomaDaten(QObject* parent) : TilomaDaten(Umgebung{}, parent) {}
+
+TilomaDaten::TilomaDaten(Umgebung umgebung, QObject* parent) : QObject(parent), umgebung_(std::move(umgebung)) {
+    if (!umgebung_.einstellungen) eigeneEinstellungen_ = std::make_unique<QSettings>();
+    starten();
+}
+
+TilomaDaten::~TilomaDaten() = default;
+
+QSettings& TilomaDaten::einstellungen() const {
+    return umgebung_.einstellungen ? *umgebung_.einstellungen : *eigeneEinstellungen_;
+}
+
+TilomaDaten::Zeitpunkt TilomaDaten::jetzt() const {
+    return umgebung_.uhr ? umgebung_.uhr() : std::chrono::system_clock::now();
+}
+
+// --- start -------------------------------------------------------------------
+
+void TilomaDaten::starten() {
+    QVariant region = einstellungen().value("FeiertagRegion");
+    if (region.typeId() == QMetaType::QString)
+        bundesland_ = utf8(region.toString());
+    else
+        bundesland_ = FeiertagRegion::standard().region.value_or("DE-BW");
+    feiertageCacheLesen();
+    ordnerWiederherstellen();
+}
+
+void TilomaDaten::ordnerWiederherstellen() {
+    QVariant gespeichert = einstellungen().value("TilomaOrdner");
+    if (gespeichert.typeId() != QMetaType::QString) return;
+    QString text = gespeichert.toString();
+    if (text.isEmpty()) return;
+    fs::path ordner(utf8(text));
+    std::error_code fehler;
+    // A folder that no longer exists is a bookmark that cannot be resolved.
+    if (!ordner.is_absolute() || !fs::is_directory(ordner, fehler)) return;
+    ordnerURLSetzen(ordner);
+    neuLaden();
+}
+
+void TilomaDaten::ordnerUebernehmen(const fs::path& gewaehlt) {
+    fs::path ordner = fs::absolute(gewaehlt).lexically_normal();
+    if (!ordner.has_filename() && ordner.has_parent_path()) ordner = ordner.parent_path();
+    std::string name = ordner.filename().string();
+
+    TilomaOrdner tiloma(ordner);
+    std::error_code ec;
+    bool istTiloma = tiloma.enthaeltDaten() || fs::exists(tiloma.ordnerplanUrl(), ec) || name == "Tiloma";
+    std::optional<Ordnerplan> plan;
+    if (istTiloma) plan = tiloma.einrichten();
+    if (!istTiloma || !plan) {
+        fehlerSetzen("In \u201E" + name +
+                     "\u201C liegen keine Tiloma-Dateien (Ordner.json, Tiloma.json, Aufgaben.csv \u2026). "
+                     "Bitte den Ordner \u201ETiloma\u201C in iCloud Drive w\u00e4hlen.");
+        return;
+    }
+    einstellungen().setValue("TilomaOrdner", qt(ordner.string()));
+    ordnerURLSetzen(ordner);
+    neuLaden();
+    if (onOrdnerGewaehlt_) onOrdnerGewaehlt_(ordner);
+}
+
+fs::path TilomaDaten::standardAppOrdner() {
+    QString basis = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return fs::path(utf8(basis)) / "Mervask";
+}
+
+fs::path TilomaDaten::appOrdner() const {
+    fs::path ordner = umgebung_.appOrdner.empty() ? standardAppOrdner() : umgebung_.appOrdner;
+    std::error_code ec;
+    fs::create_directories(ordner, ec);  // a failure shows up when the folder is used
+    return ordner;
+}
+
+fs::path TilomaDaten::iCloudOrdnerVorschlag() {
+    fs::path heim;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) heim = pw->pw_dir;
+    if (heim.empty()) heim = utf8(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+    fs::path wolke = heim / "Library/Mobile Documents/com~apple~CloudDocs";
+    std::error_code ec;
+    // On Linux the cloud drive is wherever the household syncs it; start at home then.
+    return fs::is_directory(wolke, ec) ? wolke : heim;
+}
+
+fs::path TilomaDaten::sicherungsOrdner() const { return appOrdner() / "Sicherungen"; }
+
+// --- loading -----------------------------------------------------------------
+
+TilomaDaten::Tabellen TilomaDaten::tabellenLesen(const std::vector<std::string>& namen, const fs::path& wurzel) {
+    TilomaOrdner ordner(wurzel);
+    Tabellen aus;
+    for (const std::string& name : namen) {
+        try {
+            aus.emplace(name, ordner.tabelleLesen(name));
+        } catch (const std::exception&) {
+            // A table that cannot be read is simply missing; its views show no data.
+        }
+    }
+    return aus;
+}
+
+void TilomaDaten::neuLaden() {
+    if (!ordnerURL_) return;
+    if (laedt_) {
+        nochmalLaden_ = true;
+        return;
+    }
+    laedt_ = true;
+    nochmalLaden_ = false;
+    std::uint64_t generation = ++ladeGeneration_;
+    fs::path wurzel = *ordnerURL_;
+    std::vector<std::string> namen(TilomaOrdner::tabellenNamen.begin(), TilomaOrdner::tabellenNamen.end());
+    std::shared_ptr<const Loeschvermerke> cache = loeschvermerke_;
+    const Tag heute = Tag::aus(jetzt());
+    imHintergrund(
+        this,
+        [generation, wurzel, namen, cache, heute] {
+            auto e = std::make_shared<Ladeergebnis>();
+            e->generation = generation;
+            e->wurzel = wurzel;
+            // Listed before reading: a file that changes during the read differs from
+            // this snapshot and causes one more load.
+            e->stand = dateiStand(wurzel);
+            e->tabellen = tabellenLesen(namen, wurzel);
+            TilomaOrdner ordner(wurzel);
+            e->loeschvermerke = loeschvermerkeLesen(wurzel, cache);
+            if (auto it = e->tabellen.find("Aufgaben"); it != e->tabellen.end())
+                e->aufgaben = Loeschvermerk::entfernen(e->loeschvermerke->ids, aufgabenAusTabelle(ordner, it->second));
+            dateienLesen(*e, heute);
+            return e;
+        },
+        [this](std::shared_ptr<Ladeergebnis> e) { ladenFertig(std::move(e)); });
+}
+
+void TilomaDaten::ladenFertig(std::shared_ptr<Ladeergebnis> e) {
+    laedt_ = false;
+    // A read of a folder that is no longer the store's, or older than one applied, is dropped.
+    if (ordnerURL_ && *ordnerURL_ == e->wurzel && e->generation > angewandteGeneration_) {
+        angewandteGeneration_ = e->generation;
+        ladenAnwenden(*e);
+    }
+    if (nochmalLaden_) neuLaden();
+}
+
+void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
+    tabellenSetzen(std::move(e.tabellen));
+    notizListenSetzen(std::move(e.notizListen));
+    if (e.zaehler) zaehlerSetzen(std::move(*e.zaehler));
+    if (e.plan) planSetzen(std::move(*e.plan));
+    if (e.budget) budgetSetzen(std::move(*e.budget));
+    vermoegenSetzen(std::move(e.vermoegen));
+    urlaubSetzen(std::move(e.urlaub));
+    kategoriefarbenSetzen(std::move(e.kategoriefarben));
+    if (e.zeitstrahl) zeitstrahlSetzen(std::move(*e.zeitstrahl));
+    if (e.zeitstrahlFehler) fehlerSetzen(*e.zeitstrahlFehler);
+    zeitstrahlEinstellungenSetzen(std::move(e.zeitstrahlEinstellungen));
+    jahresplanSetzen(std::move(e.jahresplan));
+
+    // Tasks (read in the background), through the loss guard.
+    loeschvermerke_ = e.loeschvermerke;
+    // Another folder's tasks are no previous state of this one's.
+    if (aufgabenOrdner_ == e.wurzel) verlustPruefen(aufgaben_, e.aufgaben);
+    aufgabenOrdner_ = e.wurzel;
+    aufgabenSetzen(std::move(e.aufgaben));
+    if (e.projekte) projekteSetzen(std::move(*e.projekte));
+
+    zuletztGelesenSetzen(jetzt());
+    standSetzen(std::move(e.stand));
+    if (!pruefTimer_) pruefTimerStarten();
+    emit geladen();
+    feiertageLaden();
+}
+
+// --- change detection --------------------------------------------------------
+
+TilomaDaten::Dateistand TilomaDaten::dateiStand(const fs::path& wurzel) {
+    Dateistand aus;
+    TilomaOrdner ordner(wurzel);
+    std::vector<fs::path> ordnerListe{wurzel};
+    for (const auto& eintrag : ordner.ordnerplan().ordner) {
+        fs::path p = ordner.ordnerUrl(eintrag.first);
+        if (p != wurzel) ordnerListe.push_back(p);
+    }
+    for (const fs::path& o : ordnerListe) {
+        std::error_code ec;
+        fs::directory_iterator it(o, ec);
+        if (ec) continue;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec) break;
+            const fs::path& p = it->path();
+            std::string endung = p.extension().string();
+            if (endung != ".csv" && endung != ".json" && endung != ".md") continue;
+            std::error_code ec2;
+            if (it->is_directory(ec2)) continue;
+            aus[p.string()] = TilomaOrdner::aenderungsdatum(p);
+        }
+    }
+    return aus;
+}
+
+void TilomaDaten::pruefTimerStarten() {
+    if (pruefTimer_) pruefTimer_->stop();
+    auto* timer = new QTimer(this);
+    timer->setInterval(static_cast<int>(umgebung_.pruefIntervall.count()));
+    connect(timer, &QTimer::timeout, this, &TilomaDaten::aenderungenPruefen);
+    timer->start();
+    QTimer* alt = pruefTimer_;
+    pruefTimer_ = timer;
+    delete alt;
+    emit pruefTimerChanged();
+}
+
+void TilomaDaten::aenderungenPruefen() {
+    // A running load refreshes the snapshot itself; a running listing is not doubled.
+    if (!ordnerURL_ || laedt_ || pruefungLaeuft_) return;
+    pruefungLaeuft_ = true;
+    fs::path wurzel = *ordnerURL_;
+    std::uint64_t generation = standGeneration_;
+    // Listed off the GUI thread, since the folder may lie on a slow mount.
+    imHintergrund(
+        this, [wurzel] { return dateiStand(wurzel); },
+        [this, wurzel, generation](Dateistand neu) {
+            pruefungLaeuft_ = false;
+            if (laedt_ || generation != standGeneration_ || !ordnerURL_ || *ordnerURL_ != wurzel) return;
+            if (neu == stand_) return;
+            standSetzen(std::move(neu));
+            neuLaden();
+        });
+}
+
+// --- tasks -------------------------------------------------------------------
+
+std::optional<std::vector<Aufgabe>> TilomaDaten::aufgabenVonDatei() const {
+    if (!ordnerURL_) return std::nullopt;
+    TilomaOrdner ordner(*ordnerURL_);
+    try {
+        return aufgabenAusTabelle(ordner, ordner.tabelleLesen("Aufgaben"));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+IdMenge TilomaDaten::loeschvermerke() {
+    if (!ordnerURL_) return {};
+    loeschvermerke_ = loeschvermerkeLesen(*ordnerURL_, loeschvermerke_);
+    return loeschvermerke_->ids;
+}
+
+void TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu) {
+    if (!ordnerURL_) return;
+    TilomaOrdner ordner(*ordnerURL_);
+    std::optional<std::vector<Aufgabe>> platte = aufgabenVonDatei();
+    std::vector<Aufgabe> liste = (!platte || *platte == aufgaben_)
+                                     ? std::move(neu)
+                                     : Zusammenfuehren::aufgaben(aufgaben_, neu, *platte);
+    liste = Loeschvermerk::entfernen(loeschvermerke(), std::move(liste));
+    sicherungAnlegen("Aufgaben");
+    Tabelle tabelle = AufgabenCSV::schreiben(liste);
+    try {
+        ordner.tabelleSchreiben(tabelle, "Aufgaben");
+        WiederholungDatei::inOrdnerSchreiben(ordner, liste);
+        AbhaengigkeitenDatei::inOrdnerSchreiben(ordner, liste);
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Aufgaben.csv", f));
+        return;
+    }
+    aufgabenSetzen(std::move(liste));
+    auto it = tabellen_.find("Aufgaben");
+    if (it == tabellen_.end()) {
+        tabellen_.emplace("Aufgaben", std::move(tabelle));
+        emit tabellenChanged();
+    } else if (!(it->second == tabelle)) {
+        it->second = std::move(tabelle);
+        emit tabellenChanged();
+    }
+}
+
+void TilomaDaten::aufgabeSpeichern(const Aufgabe& aufgabe) {
+    std::vector<Aufgabe> liste = aufgaben_;
+    auto it = std::find_if(liste.begin(), liste.end(), [&](const Aufgabe& a) { return a.id == aufgabe.id; });
+    if (it != liste.end())
+        *it = aufgabe;
+    else
+        liste.push_back(aufgabe);
+    aufgabenSchreiben(std::move(liste));
+}
+
+void TilomaDaten::erledigen(const Aufgabe& aufgabe, bool erledigt) {
+    if (!erledigt) {
+        Aufgabe offen = aufgabe;
+        offen.erledigt = false;
+        offen.erledigtAm.reset();
+        aufgabeSpeichern(offen);
+        return;
+    }
+    Tag heute = Tag::aus(jetzt());
+    if (std::optional<Aufgabe> naechste = Wiederholung::naechsteFaelligkeit(aufgabe, heute)) {
+        std::vector<Aufgabe> liste = aufgaben_;
+        auto it = std::find_if(liste.begin(), liste.end(), [&](const Aufgabe& a) { return a.id == aufgabe.id; });
+        if (it != liste.end()) *it = *naechste;
+        Aufgabe kopie = Wiederholung::erledigteKopie(aufgabe, heute);
+        if (std::none_of(liste.begin(), liste.end(), [&](const Aufgabe& a) { return a.id == kopie.id; }))
+            liste.push_back(std::move(kopie));
+        aufgabenSchreiben(std::move(liste));
+        return;
+    }
+    Aufgabe fertig = aufgabe;
+    fertig.erledigt = true;
+    fertig.erledigtAm = AufgabenCSV::isoDatum(heute);
+    aufgabeSpeichern(fertig);
+}
+
+void TilomaDaten::aufgabenLoeschen(const IdMenge& ids) {
+    std::vector<Aufgabe> rest;
+    rest.reserve(aufgaben_.size());
+    for (const Aufgabe& a : aufgaben_)
+        if (!ids.contains(a.id)) rest.push_back(a);
+    aufgabenSchreiben(ids.empty() ? std::move(rest) : Kette::nachLoeschen(std::move(rest), ids, aufgaben_));
+}
+
+void TilomaDaten::kategorieZuweisen(const IdMenge& ids, const std::vector<std::string>& pfad) {
+    if (ids.empty()) return;
+    std::vector<Aufgabe> liste = aufgaben_;
+    for (Aufgabe& a : liste)
+        if (ids.contains(a.id)) a.kategorien = pfad;
+    aufgabenSchreiben(std::move(liste));
+}
+
+void TilomaDaten::aufHeuteLegen(const IdMenge& ids) {
+    if (ids.empty()) return;
+    Tag heute = Tag::aus(jetzt());
+    std::vector<Aufgabe> liste = aufgaben_;
+    for (Aufgabe& a : liste)
+        if (ids.contains(a.id) && !a.erledigt) a.datum = heute;
+    aufgabenSchreiben(std::move(liste));
+}
+
+void TilomaDaten::sammelaktionAusfuehren(const Sammelaktion& aktion, const IdMenge& ids, QUndoStack* undo) {
+    if (ids.empty()) return;
+    std::vector<Aufgabe> vorher = aufgaben_;
+    aufgabenSchreiben(aktion.anwenden(ids, vorher, Tag::aus(jetzt())));
+    if (undo)
+        undo->push(new SammelaktionRueckgaengig(this, std::move(vorher),
+                                                qt(aktion.beschreibung(static_cast<std::int64_t>(ids.size())))));
+}
+
+void TilomaDaten::verlustPruefen(const std::vector<Aufgabe>& vorher, const std::vector<Aufgabe>& neu) {
+    if (vorher.empty()) return;
+    std::unordered_set<std::string_view> ids;
+    ids.reserve(neu.size());
+    for (const Aufgabe& a : neu) ids.insert(a.id);
+    std::size_t fehlend = 0;
+    for (const Aufgabe& a : vorher)
+        if (!ids.count(a.id)) ++fehlend;
+    if (fehlend < 10 || 4 * fehlend < vorher.size()) return;
+
+    fs::path ordner = privaterOrdner(sicherungsOrdner());
+    try {
+        Dateikoordinator::rohSchreiben(ordner / (Werte::zeitstempel(jetzt()) + "_Aufgaben-vor-Verlust.csv"),
+                                       CSV::schreiben(AufgabenCSV::schreiben(vorher)), 0600u);
+    } catch (const std::exception&) {
+        // The warning below still tells the user; the copy is a courtesy.
+    }
+    fehlerSetzen("In Aufgaben.csv fehlen " + std::to_string(fehlend) +
+                 " Aufgaben gegen\u00fcber dem vorigen Stand. Eine Kopie des vorigen Stands liegt in den "
+                 "Sicherungen (\u2026_Aufgaben-vor-Verlust.csv).");
+}
+
+// --- other writers -----------------------------------------------------------
+
+const std::vector<std::string>& TilomaDaten::bekannteTabellen() {
+    static const std::vector<std::string> namen = [] {
+        std::vector<std::string> n;
+        for (std::string_view t : TilomaOrdner::tabellenNamen)
+            if (t != "EVLadungen") n.emplace_back(t);
+        return n;
+    }();
+    return namen;
+}
+
+void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle) {
+    if (!ordnerURL_) return;
+    const auto& bekannt = bekannteTabellen();
+    if (std::find(bekannt.begin(), bekannt.end(), name) == bekannt.end()) return;
+
+    if (name == "Aufgaben") {
+        // Predecessors never live in the table, and rules only when it has a repeat
+        // column: both come from the current tasks.
+        Wiederholungseintraege regeln;
+        Vorgaengerkarte vorgaenger;
+        for (const Aufgabe& a : aufgaben_) {
+            if (auto r = a.wiederholungseintrag()) regeln.try_emplace(a.id, *r);
+            if (a.vorgaenger) vorgaenger.try_emplace(a.id, *a.vorgaenger);
+        }
+        std::vector<Aufgabe> liste = AufgabenCSV::lesen(tabelle, regeln);
+        for (Aufgabe& a : liste) a = AbhaengigkeitenDatei::vorgaengerSetzen(vorgaenger, std::move(a));
+        aufgabenSchreiben(std::move(liste));
+        return;
+    }
+
+    TilomaOrdner ordner(*ordnerURL_);
+    std::string schluessel(name);
+    Tabelle gewaehlt = tabelle;
+    if (auto it = tabellen_.find(schluessel); it != tabellen_.end()) {
+        try {
+            Tabelle platte = ordner.tabelleLesen(name);
+            if (!(platte == it->second)) gewaehlt = Zusammenfuehren::tabelle(it->second, tabelle, platte);
+        } catch (const std::exception&) {
+            // Not readable back: the given table is written as it is.
+        }
+    }
+    sicherungAnlegen(name);
+    try {
+        ordner.tabelleSchreiben(gewaehlt, name);
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler(schluessel + ".csv", f));
+        return;
+    }
+    auto it = tabellen_.find(schluessel);
+    if (it == tabellen_.end()) {
+        tabellen_.emplace(schluessel, std::move(gewaehlt));
+        emit tabellenChanged();
+    } else if (!(it->second == gewaehlt)) {
+        it->second = std::move(gewaehlt);
+        emit tabellenChanged();
+    }
+}
+
+void TilomaDaten::sicherungAnlegen(std::string_view tabelle) {
+    if (!ordnerURL_) return;
+    fs::path datei;
+    try {
+        datei = TilomaOrdner(*ordnerURL_).csvUrl(tabelle);
+    } catch (const std::exception&) {
+        return;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(datei, ec)) return;
+
+    fs::path ordner = privaterOrdner(sicherungsOrdner());
+    std::string endung = "_" + std::string(tabelle) + ".csv";
+    // A second copy within the same second finds the name taken and is not made.
+    privatKopieren(datei, ordner / (Werte::zeitstempel(jetzt()) + endung));
+
+    std::vector<std::string> namen;
+    for (fs::directory_iterator it(ordner, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (n.size() >= endung.size() && n.compare(n.size() - endung.size(), endung.size(), endung) == 0)
+            namen.push_back(std::move(n));
+    }
+    if (namen.size() <= maxSicherungen) return;
+    std::sort(namen.begin(), namen.end(), std::greater<>());
+    for (std::size_t i = maxSicherungen; i < namen.size(); ++i) {
+        std::error_code ec2;
+        fs::remove(ordner / namen[i], ec2);
+    }
+}
+
+void TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
+    if (!ordnerURL_) return;
+    try {
+        baum.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Projekte.json", f));
+        return;
+    }
+    projekteSetzen(baum);
+}
+
+void TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
+    if (!ordnerURL_) return;
+    try {
+        einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Budget.json", f));
+        return;
+    }
+    budgetSetzen(einstellungen);
+}
+
+void TilomaDaten::planSchreiben(const PlanEinstellungen& einstellungen) {
+    if (!ordnerURL_) return;
+    try {
+        einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Plan.json", f));
+        return;
+    }
+    planSetzen(einstellungen);
+}
+
+void TilomaDaten::zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege) {
+    if (!ordnerURL_) return;
+    try {
+        ZeitstrahlDatei::schreiben(eintraege, TilomaOrdner(*ordnerURL_));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Zeitstrahl.csv", f));
+        return;
+    }
+    zeitstrahlSetzen(eintraege);
+}
+
+void TilomaDaten::zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen) {
+    if (!ordnerURL_) return;
+    try {
+        einstellungen.schreiben(TilomaOrdner(*ordnerURL_));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Zeitstrahl.json", f));
+        return;
+    }
+    zeitstrahlEinstellungenSetzen(einstellungen);
+}
+
+void TilomaDaten::urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre) {
+    if (!ordnerURL_) return;
+    try {
+        UrlaubDaten::schreiben(eintraege, jahre, TilomaOrdner(*ordnerURL_));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Urlaub", f));
+        return;
+    }
+    urlaubSetzen(UrlaubDaten{eintraege, jahre});
+}
+
+void TilomaDaten::zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen) {
+    if (!ordnerURL_) return;
+    try {
+        einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Zaehler.json", f));
+        return;
+    }
+    zaehlerSetzen(einstellungen);
+}
+
+void TilomaDaten::kategoriefarbenSchreiben(const Kategoriefarben& farben) {
+    if (!ordnerURL_) return;
+    if (farben == kategoriefarben_) return;
+    try {
+        farben.speichern(*ordnerURL_);
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Kategorien.csv", f));
+        return;
+    }
+    kategoriefarbenSetzen(farben);
+}
+
+std::string TilomaDaten::zaehlerEmoji(const Messpunkt& punkt) const {
+    const ZaehlerEinstellungen::Eintrag* eintrag = zaehler_.eintrag(punkt.name);
+    if (eintrag && eintrag->emoji && !eintrag->emoji->empty()) return *eintrag->emoji;
+    return punkt.emoji();
+}
+
+void TilomaDaten::gitOrdnerSchreiben(const std::vector<fs::path>& ordner) {
+    if (!ordnerURL_) return;
+    std::vector<std::string> pfade;
+    std::vector<std::string> abgelehnt;
+    for (const fs::path& o : ordner) {
+        fs::path p = fs::absolute(o).lexically_normal();
+        if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+        std::string text = p.string();
+        // One folder per line: a path with a line break or NUL would forge other lines.
+        if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+            abgelehnt.push_back(std::move(text));
+            continue;
+        }
+        pfade.push_back(std::move(text));
+    }
+    std::stable_sort(pfade.begin(), pfade.end(),
+                     [](const std::string& a, const std::string& b) { return Unicode::vergleichen(a, b) < 0; });
+    std::string inhalt = gitOrdnerKopf + "\n";
+    for (std::size_t i = 0; i < pfade.size(); ++i) inhalt += "+" + pfade[i] + "\n";
+
+    if (!abgelehnt.empty()) {
+        std::string namen;
+        for (const std::string& a : abgelehnt) {
+            std::string sichtbar;
+            for (char c : a) sichtbar += (c == '\r' || c == '\n' || c == '\0') ? ' ' : c;
+            namen += (namen.empty() ? "\u201E" : ", \u201E") + sichtbar + "\u201C";
+        }
+        fehlerSetzen("Git-Ordner.txt: Ordner mit Zeilenumbruch im Pfad ausgelassen: " + namen);
+    }
+
+    fs::path datei = *ordnerURL_ / "Git-Ordner.txt";
+    try {
+        if (auto alt = Dateikoordinator::rohLesen(datei, 16u * 1024 * 1024); alt && *alt == inhalt) return;
+        Dateikoordinator::rohSchreiben(datei, inhalt, std::nullopt);
+    } catch (const std::exception&) {
+        // The backup tool reads the list at its next run; nothing to tell the user.
+    }
+}
+
+// --- holidays ----------------------------------------------------------------
+
+const std::vector<std::pair<std::string, std::string>>& TilomaDaten::bundeslaender() {
+    static const std::vector<std::pair<std::string, std::string>> tabelle = {
+        {"DE-BW", "Baden-W\u00fcrttemberg"},
+        {"DE-BY", "Bayern"},
+        {"DE-BE", "Berlin"},
+        {"DE-BB", "Brandenburg"},
+        {"DE-HB", "Bremen"},
+        {"DE-HH", "Hamburg"},
+        {"DE-HE", "Hessen"},
+        {"DE-MV", "Mecklenburg-Vorpommern"},
+        {"DE-NI", "Niedersachsen"},
+        {"DE-NW", "Nordrhein-Westfalen"},
+        {"DE-RP", "Rheinland-Pfalz"},
+        {"DE-SL", "Saarland"},
+        {"DE-SN", "Sachsen"},
+        {"DE-ST", "Sachsen-Anhalt"},
+        {"DE-SH", "Schleswig-Holstein"},
+        {"DE-TH", "Th\u00fcringen"},
+    };
+    return tabelle;
+}
+
+FeiertagRegion TilomaDaten::region() const {
+    FeiertagRegion r{"DE", bundesland_, std::nullopt};
+    for (const auto& [code, name] : bundeslaender())
+        if (code == bundesland_) r.name = name;
+    return r;
+}
+
+std::string TilomaDaten::abrufen(const std::string& adresse, const NetzOptionen& optionen) {
+    return Netz::abrufen(adresse, optionen);
+}
+
+void TilomaDaten::feiertageCacheLesen() {
+    std::optional<FeiertagSpeicher> cache = FeiertagSpeicher::laden(appOrdner());
+    if (cache && cache->ort.region && *cache->ort.region == bundesland_)
+        feiertageSpeicherSetzen(std::move(cache));
+    else
+        feiertageSpeicherSetzen(std::nullopt);
+}
+
+void TilomaDaten::feiertageLaden(std::optional<std::int64_t> jahr) {
+    if (feiertageLaedt_) return;
+    // Tests name their own local service; a test that names none never reaches the real one.
+    if (umgebung_.feiertageBasis.empty() && QStandardPaths::isTestModeEnabled()) return;
+    Zeitpunkt nun = jetzt();
+    std::int64_t aktuell = Tag::aus(nun).jahr;
+    std::set<std::int64_t> gewollt{aktuell - 1, aktuell, aktuell + 1};
+    if (jahr) gewollt.insert(*jahr);
+
+    FeiertagSpeicher arbeit = feiertageSpeicher_ ? *feiertageSpeicher_ : FeiertagSpeicher::leer(region());
+    arbeit.ort = region();
+    std::vector<std::int64_t> laden;
+    for (std::int64_t j : gewollt)
+        if (std::find(arbeit.jahre.begin(), arbeit.jahre.end(), j) == arbeit.jahre.end()) laden.push_back(j);
+    if (!feiertageGeladen_ || nun - *feiertageGeladen_ > std::chrono::seconds(2592000)) {
+        // A year without school holidays was fetched before the states published them.
+        for (std::int64_t j : arbeit.jahre) {
+            if (!gewollt.count(j)) continue;
+            std::string ziffern = std::to_string(j);
+            bool ferienBekannt = std::any_of(arbeit.ferien.begin(), arbeit.ferien.end(), [&](const FeiertagSpanne& s) {
+                return s.start.compare(0, ziffern.size(), ziffern) == 0;
+            });
+            if (!ferienBekannt) laden.push_back(j);
+        }
+    }
+    if (laden.empty()) return;
+
+    feiertageLaedtSetzen(true);
+    struct Ergebnis {
+        std::optional<FeiertagSpeicher> speicher;
+        std::string fehler;
+    };
+    std::string regionBeimStart = bundesland_;
+    std::string basis =
+        umgebung_.feiertageBasis.empty() ? std::string(OpenHolidays::standardBasis) : umgebung_.feiertageBasis;
+    NetzOptionen optionen = umgebung_.netz;
+    imHintergrund(
+        this,
+        [arbeit = std::move(arbeit), laden, basis, optionen]() mutable {
+            Ergebnis e;
+            try {
+                e.speicher = OpenHolidays::jahreLaden(
+                    std::move(arbeit), laden, [&](const std::string& a) { return abrufen(a, optionen); }, basis);
+            } catch (const std::exception& f) {
+                e.fehler = f.what();
+            }
+            return e;
+        },
+        [this, regionBeimStart](Ergebnis e) {
+            if (regionBeimStart != bundesland_) {
+                // Fetched for a region that is no longer chosen.
+                feiertageLaedtSetzen(false);
+                feiertageLaden();
+                return;
+            }
+            if (!e.speicher) {
+                feiertageFehlerSetzen("Feiertage konnten nicht geladen werden (" + e.fehler + ").");
+                feiertageLaedtSetzen(false);
+                return;
+            }
+            feiertageSpeicherSetzen(*e.speicher);
+            feiertageGeladenSetzen(jetzt());
+            feiertageFehlerSetzen(std::nullopt);
+            try {
+                e.speicher->speichern(appOrdner());
+            } catch (const std::exception&) {
+                // The cache in memory is complete; the file follows after the next fetch.
+            }
+            feiertageLaedtSetzen(false);
+        });
+}
+
+// --- setters -----------------------------------------------------------------
+
+#define TILOMA_SETZEN(feld, signal) \
+    if (feld##_ == wert) return;    \
+    feld##_ = std::move(wert);      \
+    emit signal();
+
+void TilomaDaten::ordnerURLSetzen(std::optional<fs::path> wert) { TILOMA_SETZEN(ordnerURL, ordnerURLChanged) }
+void TilomaDaten::tabellenSetzen(Tabellen wert) { TILOMA_SETZEN(tabellen, tabellenChanged) }
+void TilomaDaten::notizListenSetzen(std::vector<std::string> wert) { TILOMA_SETZEN(notizListen, notizListenChanged) }
+void TilomaDaten::aufgabenSetzen(std::vector<Aufgabe> wert) { TILOMA_SETZEN(aufgaben, aufgabenChanged) }
+void TilomaDaten::fehlerSetzen(std::optional<std::string> wert) { TILOMA_SETZEN(fehler, fehlerChanged) }
+void TilomaDaten::zuletztGelesenSetzen(std::optional<Zeitpunkt> wert) {
+    TILOMA_SETZEN(zuletztGelesen, zuletztGelesenChanged)
+}
+void TilomaDaten::zeigeOrdnerwahlSetzen(bool wert) { TILOMA_SETZEN(zeigeOrdnerwahl, zeigeOrdnerwahlChanged) }
+void TilomaDaten::onOrdnerGewaehltSetzen(std::function<void(const fs::path&)> aktion) {
+    onOrdnerGewaehlt_ = std::move(aktion);
+}
+void TilomaDaten::zaehlerSetzen(ZaehlerEinstellungen wert) { TILOMA_SETZEN(zaehler, zaehlerChanged) }
+void TilomaDaten::planSetzen(PlanEinstellungen wert) { TILOMA_SETZEN(plan, planChanged) }
+void TilomaDaten::projekteSetzen(Projektbaum wert) { TILOMA_SETZEN(projekte, projekteChanged) }
+void TilomaDaten::kategoriefarbenSetzen(Kategoriefarben wert) { TILOMA_SETZEN(kategoriefarben, kategoriefarbenChanged) }
+void TilomaDaten::budgetSetzen(BudgetEinstellungen wert) { TILOMA_SETZEN(budget, budgetChanged) }
+void TilomaDaten::vermoegenSetzen(std::vector<VermoegenStand> wert) { TILOMA_SETZEN(vermoegen, vermoegenChanged) }
+void TilomaDaten::urlaubSetzen(UrlaubDaten wert) { TILOMA_SETZEN(urlaub, urlaubChanged) }
+void TilomaDaten::zeitstrahlSetzen(std::vector<ZeitstrahlEintrag> wert) { TILOMA_SETZEN(zeitstrahl, zeitstrahlChanged) }
+void TilomaDaten::zeitstrahlEinstellungenSetzen(ZeitstrahlEinstellungen wert) {
+    TILOMA_SETZEN(zeitstrahlEinstellungen, zeitstrahlEinstellungenChanged)
+}
+void TilomaDaten::jahresplanSetzen(std::vector<PlanPosten> wert) { TILOMA_SETZEN(jahresplan, jahresplanChanged) }
+void TilomaDaten::feiertageSpeicherSetzen(std::optional<FeiertagSpeicher> wert) {
+    TILOMA_SETZEN(feiertageSpeicher, feiertageSpeicherChanged)
+}
+void TilomaDaten::feiertageGeladenSetzen(std::optional<Zeitpunkt> wert) {
+    TILOMA_SETZEN(feiertageGeladen, feiertageGeladenChanged)
+}
+void TilomaDaten::feiertageFehlerSetzen(std::optional<std::string> wert) {
+    TILOMA_SETZEN(feiertageFehler, feiertageFehlerChanged)
+}
+void TilomaDaten::feiertageLaedtSetzen(bool wert) { TILOMA_SETZEN(feiertageLaedt, feiertageLaedtChanged) }
+
+void TilomaDaten::standSetzen(Dateistand wert) {
+    ++standGeneration_;
+    TILOMA_SETZEN(stand, standChanged)
+}
+
+#undef TILOMA_SETZEN
+
+void TilomaDaten::bundeslandSetzen(std::string wert) {
+    if (bundesland_ != wert) {
+        bundesland_ = std::move(wert);
+        emit bundeslandChanged();
+    }
+    // What follows runs also when the region stays: choosing it again refetches.
+    einstellungen().setValue("FeiertagRegion", qt(bundesland_));
+    feiertageGeladenSetzen(std::nullopt);
+    feiertageSpeicherSetzen(std::nullopt);
+    feiertageLaden();
+}

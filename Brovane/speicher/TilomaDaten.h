@@ -1,0 +1,297 @@
+#pragma once
+// The observable store of the shared folder "Tiloma": restores or adopts the
+// folder, loads it (the tables in the background, the rest on the GUI thread),
+// notices outside changes by polling and publishes every file's content.
+// Lives on the GUI thread; each field has a getter, a setter that stores an
+// equal value silently, and a change signal.
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/aufgaben/Aufgabe.h"
+#include "core/budget/BudgetEinstellungen.h"
+#include "core/haushalt/FeiertagSpeicher.h"
+#include "core/basis/IdMenge.h"
+#include "core/haushalt/Messpunkt.h"
+#include "core/aufgaben/Kategoriefarben.h"
+#include "core/budget/PlanEinstellungen.h"
+#include "core/vermoegen/PlanPosten.h"
+#include "core/aufgaben/Projektbaum.h"
+#include "core/aufgaben/Sammelaktion.h"
+#include "core/basis/Tabelle.h"
+#include "core/haushalt/UrlaubDaten.h"
+#include "core/vermoegen/Vermoegen.h"
+#include "core/haushalt/ZaehlerEinstellungen.h"
+#include "core/vermoegen/ZeitstrahlEinstellungen.h"
+#include "core/vermoegen/ZeitstrahlEintrag.h"
+#include "plattform/Netz.h"
+
+class QSettings;
+class QTimer;
+class QUndoStack;
+
+class TilomaDaten : public QObject {
+    Q_OBJECT
+
+public:
+    using Zeitpunkt = std::chrono::system_clock::time_point;
+    using Uhr = std::function<Zeitpunkt()>;
+    // Full path of a watched file to its content modification time.
+    using Dateistand = std::map<std::string, Zeitpunkt>;
+    using Tabellen = std::map<std::string, Tabelle, std::less<>>;
+
+    // What the store takes from outside, so that tests can set it.
+    struct Umgebung {
+        // Not owned; nullptr: the application's settings (organisation and name of the QApplication).
+        QSettings* einstellungen = nullptr;
+        // Empty: GenericDataLocation + "/Mervask".
+        std::filesystem::path appOrdner;
+        // Empty: the system clock.
+        Uhr uhr;
+        // The holiday web service; tests point it at a local server. Empty: the public
+        // service, except in test mode (QStandardPaths), where nothing is fetched then.
+        std::string feiertageBasis;
+        NetzOptionen netz;
+        std::chrono::milliseconds pruefIntervall{5000};
+    };
+
+    explicit TilomaDaten(QObject* parent = nullptr);
+    explicit TilomaDaten(Umgebung umgebung, QObject* parent = nullptr);
+    ~TilomaDaten() override;
+
+    // --- fields ---------------------------------------------------------------
+    const std::optional<std::filesystem::path>& ordnerURL() const { return ordnerURL_; }
+    const Tabellen& tabellen() const { return tabellen_; }
+    const std::vector<std::string>& notizListen() const { return notizListen_; }
+    const std::vector<Aufgabe>& aufgaben() const { return aufgaben_; }
+    const std::optional<std::string>& fehler() const { return fehler_; }
+    const std::optional<Zeitpunkt>& zuletztGelesen() const { return zuletztGelesen_; }
+    bool zeigeOrdnerwahl() const { return zeigeOrdnerwahl_; }
+    const std::function<void(const std::filesystem::path&)>& onOrdnerGewaehlt() const { return onOrdnerGewaehlt_; }
+    const ZaehlerEinstellungen& zaehler() const { return zaehler_; }
+    const PlanEinstellungen& plan() const { return plan_; }
+    const Projektbaum& projekte() const { return projekte_; }
+    const Kategoriefarben& kategoriefarben() const { return kategoriefarben_; }
+    const BudgetEinstellungen& budget() const { return budget_; }
+    const std::vector<VermoegenStand>& vermoegen() const { return vermoegen_; }
+    const UrlaubDaten& urlaub() const { return urlaub_; }
+    const std::vector<ZeitstrahlEintrag>& zeitstrahl() const { return zeitstrahl_; }
+    const ZeitstrahlEinstellungen& zeitstrahlEinstellungen() const { return zeitstrahlEinstellungen_; }
+    const std::vector<PlanPosten>& jahresplan() const { return jahresplan_; }
+    const std::string& bundesland() const { return bundesland_; }
+    const std::optional<FeiertagSpeicher>& feiertageSpeicher() const { return feiertageSpeicher_; }
+    const std::optional<Zeitpunkt>& feiertageGeladen() const { return feiertageGeladen_; }
+    const std::optional<std::string>& feiertageFehler() const { return feiertageFehler_; }
+    bool feiertageLaedt() const { return feiertageLaedt_; }
+    const Dateistand& stand() const { return stand_; }
+    QTimer* pruefTimer() const { return pruefTimer_; }
+
+    void ordnerURLSetzen(std::optional<std::filesystem::path> wert);
+    void tabellenSetzen(Tabellen wert);
+    void notizListenSetzen(std::vector<std::string> wert);
+    void aufgabenSetzen(std::vector<Aufgabe> wert);
+    void fehlerSetzen(std::optional<std::string> wert);
+    void zuletztGelesenSetzen(std::optional<Zeitpunkt> wert);
+    void zeigeOrdnerwahlSetzen(bool wert);
+    void onOrdnerGewaehltSetzen(std::function<void(const std::filesystem::path&)> aktion);
+    void zaehlerSetzen(ZaehlerEinstellungen wert);
+    void planSetzen(PlanEinstellungen wert);
+    void projekteSetzen(Projektbaum wert);
+    void kategoriefarbenSetzen(Kategoriefarben wert);
+    void budgetSetzen(BudgetEinstellungen wert);
+    void vermoegenSetzen(std::vector<VermoegenStand> wert);
+    void urlaubSetzen(UrlaubDaten wert);
+    void zeitstrahlSetzen(std::vector<ZeitstrahlEintrag> wert);
+    void zeitstrahlEinstellungenSetzen(ZeitstrahlEinstellungen wert);
+    void jahresplanSetzen(std::vector<PlanPosten> wert);
+    // Also when the value is the current one: stores the region, drops the holiday cache
+    // and loads the holidays of the region anew.
+    void bundeslandSetzen(std::string wert);
+    void feiertageSpeicherSetzen(std::optional<FeiertagSpeicher> wert);
+    void feiertageGeladenSetzen(std::optional<Zeitpunkt> wert);
+    void feiertageFehlerSetzen(std::optional<std::string> wert);
+    void feiertageLaedtSetzen(bool wert);
+    void standSetzen(Dateistand wert);
+
+    // --- folder ---------------------------------------------------------------
+    // Adopts the folder the user chose, or refuses it with a message in `fehler`.
+    void ordnerUebernehmen(const std::filesystem::path& ordner);
+    // Starts a load of the whole folder and returns at once. During a load, further
+    // calls are gathered into one more load after it.
+    void neuLaden();
+    // Whether a load is under way.
+    bool laedt() const { return laedt_; }
+
+    // The program's support folder, created when missing (a failure is ignored).
+    std::filesystem::path appOrdner() const;
+    static std::filesystem::path standardAppOrdner();
+    // Start folder of the folder chooser.
+    static std::filesystem::path iCloudOrdnerVorschlag();
+
+    // --- change detection -----------------------------------------------------
+    // The ".csv", ".json" and ".md" files directly in the root and in every planned
+    // folder, with their modification times. Reads no contents; any thread.
+    static Dateistand dateiStand(const std::filesystem::path& wurzel);
+    // One check now (the timer's action): lists in the background and reloads on a difference.
+    void aenderungenPruefen();
+
+    // Reads the named tables of the folder; a table that cannot be read is left out. Any thread.
+    static Tabellen tabellenLesen(const std::vector<std::string>& namen, const std::filesystem::path& wurzel);
+
+    // --- tasks ----------------------------------------------------------------
+    // The one writer of the task files: merges with changes on disk, drops the ids
+    // deleted on the phone, backs up and writes.
+    void aufgabenSchreiben(std::vector<Aufgabe> neu);
+    void aufgabenSpeichern(std::vector<Aufgabe> neu) { aufgabenSchreiben(std::move(neu)); }
+    // Replaces the task of the same id, or appends it.
+    void aufgabeSpeichern(const Aufgabe& aufgabe);
+    // Done (a repeating task moves on and leaves a done record) or open again.
+    void erledigen(const Aufgabe& aufgabe, bool erledigt);
+    void aufgabenLoeschen(const IdMenge& ids);
+    void kategorieZuweisen(const IdMenge& ids, const std::vector<std::string>& pfad);
+    void aufHeuteLegen(const IdMenge& ids);
+    // Applies the action, writes, and registers its undo step on the stack when one is given.
+    void sammelaktionAusfuehren(const Sammelaktion& aktion, const IdMenge& ids, QUndoStack* undo = nullptr);
+    // The task list on disk now, with recurrence and predecessors; nothing without a task file.
+    std::optional<std::vector<Aufgabe>> aufgabenVonDatei() const;
+    // The ids deleted on the phone ("Tiloma.json"), parsed again only when the file changed.
+    IdMenge loeschvermerke();
+    // Warns when the new list lost a quarter or more of the previous tasks (at least 10),
+    // and keeps a copy of the previous list.
+    void verlustPruefen(const std::vector<Aufgabe>& vorher, const std::vector<Aufgabe>& neu);
+
+    // --- other writers --------------------------------------------------------
+    // The sixteen tables the table writer accepts.
+    static const std::vector<std::string>& bekannteTabellen();
+    void tabelleSchreiben(std::string_view name, const Tabelle& tabelle);
+    // Copies the table's file into the backups and keeps the newest 50 of that table.
+    void sicherungAnlegen(std::string_view tabelle);
+    static constexpr std::size_t maxSicherungen = 50;
+    void projekteSchreiben(const Projektbaum& baum);
+    void budgetSchreiben(const BudgetEinstellungen& einstellungen);
+    void planSchreiben(const PlanEinstellungen& einstellungen);
+    void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
+    void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
+    void urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre);
+    void zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen);
+    void kategoriefarbenSchreiben(const Kategoriefarben& farben);
+    // "Git-Ordner.txt": the folders the backup tool versions.
+    void gitOrdnerSchreiben(const std::vector<std::filesystem::path>& ordner);
+
+    // The symbol the user chose for the meter (its entry in `zaehler`, name ignoring
+    // case), else the default of its kind.
+    std::string zaehlerEmoji(const Messpunkt& punkt) const;
+
+    // --- holidays -------------------------------------------------------------
+    // Region code and German name of the sixteen states.
+    static const std::vector<std::pair<std::string, std::string>>& bundeslaender();
+    FeiertagRegion region() const;
+    // Fetches the missing years (last, this and next year, and `jahr`) in the background.
+    void feiertageLaden(std::optional<std::int64_t> jahr = std::nullopt);
+    void feiertageCacheLesen();
+    // One GET through the network layer; the body of a 200 answer. Throws NetzFehler. Any thread.
+    static std::string abrufen(const std::string& adresse, const NetzOptionen& optionen);
+
+signals:
+    void ordnerURLChanged();
+    void tabellenChanged();
+    void notizListenChanged();
+    void aufgabenChanged();
+    void fehlerChanged();
+    void zuletztGelesenChanged();
+    void zeigeOrdnerwahlChanged();
+    void zaehlerChanged();
+    void planChanged();
+    void projekteChanged();
+    void kategoriefarbenChanged();
+    void budgetChanged();
+    void vermoegenChanged();
+    void urlaubChanged();
+    void zeitstrahlChanged();
+    void zeitstrahlEinstellungenChanged();
+    void jahresplanChanged();
+    void bundeslandChanged();
+    void feiertageSpeicherChanged();
+    void feiertageGeladenChanged();
+    void feiertageFehlerChanged();
+    void feiertageLaedtChanged();
+    void standChanged();
+    void pruefTimerChanged();
+    // After every applied load.
+    void geladen();
+
+private:
+    struct Ladeergebnis;
+
+    void starten();
+    void ordnerWiederherstellen();
+    void feiertageCacheLesenBeimStart();
+    void ladenFertig(std::shared_ptr<Ladeergebnis> ergebnis);
+    void ladenAnwenden(Ladeergebnis& ergebnis);
+    static void dateienLesen(Ladeergebnis& ergebnis, const Tag& heute);
+    void pruefTimerStarten();
+    Zeitpunkt jetzt() const;
+    QSettings& einstellungen() const;
+    std::filesystem::path sicherungsOrdner() const;
+
+    Umgebung umgebung_;
+    std::unique_ptr<QSettings> eigeneEinstellungen_;
+
+    std::optional<std::filesystem::path> ordnerURL_;
+    Tabellen tabellen_;
+    std::vector<std::string> notizListen_;
+    std::vector<Aufgabe> aufgaben_;
+    std::optional<std::string> fehler_;
+    std::optional<Zeitpunkt> zuletztGelesen_;
+    bool zeigeOrdnerwahl_ = false;
+    std::function<void(const std::filesystem::path&)> onOrdnerGewaehlt_;
+    ZaehlerEinstellungen zaehler_;
+    PlanEinstellungen plan_ = PlanEinstellungen::standard();
+    Projektbaum projekte_;
+    Kategoriefarben kategoriefarben_;
+    BudgetEinstellungen budget_ = BudgetEinstellungen::standard();
+    std::vector<VermoegenStand> vermoegen_;
+    UrlaubDaten urlaub_;
+    std::vector<ZeitstrahlEintrag> zeitstrahl_;
+    ZeitstrahlEinstellungen zeitstrahlEinstellungen_;
+    std::vector<PlanPosten> jahresplan_;
+    std::string bundesland_;
+    std::optional<FeiertagSpeicher> feiertageSpeicher_;
+    std::optional<Zeitpunkt> feiertageGeladen_;
+    std::optional<std::string> feiertageFehler_;
+    bool feiertageLaedt_ = false;
+    Dateistand stand_;
+    QTimer* pruefTimer_ = nullptr;
+
+    // The folder whose tasks `aufgaben` holds after a load.
+    std::optional<std::filesystem::path> aufgabenOrdner_;
+    // Loads: at most one runs; calls during it ask for one more.
+    bool laedt_ = false;
+    bool nochmalLaden_ = false;
+    std::uint64_t ladeGeneration_ = 0;
+    std::uint64_t angewandteGeneration_ = 0;
+    // Change check: one listing at a time; a result taken before `stand` last changed is dropped.
+    bool pruefungLaeuft_ = false;
+    std::uint64_t standGeneration_ = 0;
+
+public:
+    // The deletion notes of one state of "Tiloma.json".
+    struct Loeschvermerke {
+        std::filesystem::path datei;
+        Zeitpunkt geaendert{};
+        std::uintmax_t groesse = 0;
+        IdMenge ids;
+    };
+
+private:
+    std::shared_ptr<const Loeschvermerke> loeschvermerke_;
+};

@@ -1,0 +1,135 @@
+#include "core/aufgaben/AbhaengigkeitenDatei.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "core/basis/Unicode.h"
+
+namespace AbhaengigkeitenDatei {
+namespace {
+
+using Verweis = std::pair<std::string_view, std::string_view>;  // task id, predecessor id
+
+// An id that the reader gives back unchanged.
+bool liestSichZurueck(std::string_view id) {
+    if (id.empty() || Unicode::trimmen(id) != id) return false;
+    for (std::size_t p = 0; p < id.size(); ++p)
+        if (id[p] == ';' || Unicode::zeilenumbruchLaenge(id, p) > 0) return false;
+    return true;
+}
+
+// The links (each id once) with every ring cut at its last link in the given order. Each
+// id has one predecessor, so rings never share a link and one walk per id finds them all.
+std::vector<Verweis> ringeSchneiden(std::vector<Verweis> verweise) {
+    const std::size_t n = verweise.size();
+    std::unordered_map<std::string_view, std::size_t> stelle;
+    stelle.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) stelle.emplace(verweise[i].first, i);
+    constexpr std::size_t keiner = SIZE_MAX;
+    std::vector<std::size_t> weiter(n, keiner);
+    for (std::size_t i = 0; i < n; ++i)
+        if (auto it = stelle.find(verweise[i].second); it != stelle.end()) weiter[i] = it->second;
+
+    enum : std::uint8_t { neu, aufDemWeg, fertig };
+    std::vector<std::uint8_t> zustand(n, neu);
+    std::vector<bool> weg(n, false);
+    std::vector<std::size_t> pfad;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (zustand[i] != neu) continue;
+        pfad.clear();
+        std::size_t k = i;
+        while (k != keiner && zustand[k] == neu) {
+            zustand[k] = aufDemWeg;
+            pfad.push_back(k);
+            k = weiter[k];
+        }
+        if (k != keiner && zustand[k] == aufDemWeg) {
+            // The ring runs from k to the end of the path; its latest link goes.
+            auto anfang = std::find(pfad.begin(), pfad.end(), k);
+            weg[*std::max_element(anfang, pfad.end())] = true;
+        }
+        for (std::size_t p : pfad) zustand[p] = fertig;
+    }
+    std::vector<Verweis> aus;
+    aus.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!weg[i]) aus.push_back(verweise[i]);
+    return aus;
+}
+
+}  // namespace
+
+std::string_view dateiname() { return "Abhaengigkeiten.csv"; }
+
+Vorgaengerkarte lesen(std::string_view text) {
+    const auto alle = Unicode::zeilen(text);
+    std::vector<Verweis> verweise;
+    for (std::size_t z = 1; z < alle.size(); ++z) {  // the first line is the header
+        std::string_view zeile = alle[z];
+        const auto trenner = zeile.find(';');
+        if (trenner == std::string_view::npos) continue;
+        std::string_view id = Unicode::trimmen(zeile.substr(0, trenner));
+        std::string_view rest = zeile.substr(trenner + 1);
+        std::string_view vorgaenger = Unicode::trimmen(rest.substr(0, rest.find(';')));
+        if (id.empty() || vorgaenger.empty() || id == vorgaenger) continue;
+        verweise.emplace_back(id, vorgaenger);
+    }
+    // The last line of an id counts, and it counts at its own place in the order.
+    std::vector<Verweis> letzte;
+    std::unordered_map<std::string_view, bool> gesehen;
+    for (auto it = verweise.rbegin(); it != verweise.rend(); ++it)
+        if (gesehen.emplace(it->first, true).second) letzte.push_back(*it);
+    std::reverse(letzte.begin(), letzte.end());
+
+    Vorgaengerkarte karte;
+    for (const auto& [id, vorgaenger] : ringeSchneiden(std::move(letzte))) karte.emplace(id, vorgaenger);
+    return karte;
+}
+
+std::string schreiben(const std::vector<Aufgabe>& aufgaben) {
+    std::unordered_map<std::string_view, bool> ids;
+    ids.reserve(aufgaben.size());
+    for (const auto& a : aufgaben) ids.emplace(a.id, true);
+
+    std::vector<Verweis> verweise;
+    std::unordered_map<std::string_view, bool> geschrieben;
+    for (const auto& a : aufgaben) {
+        // In memory the first task of an id counts; the reader would let a later line win.
+        if (!geschrieben.emplace(a.id, true).second) continue;
+        if (!a.vorgaenger || *a.vorgaenger == a.id || !ids.contains(*a.vorgaenger)) continue;
+        if (!liestSichZurueck(a.id) || !liestSichZurueck(*a.vorgaenger)) continue;
+        verweise.emplace_back(a.id, *a.vorgaenger);
+    }
+    std::string text = "ID;Vorgaenger\n";
+    for (const auto& [id, vorgaenger] : ringeSchneiden(std::move(verweise))) {
+        text += id;
+        text += ';';
+        text += vorgaenger;
+        text += '\n';
+    }
+    return text;
+}
+
+Aufgabe vorgaengerSetzen(const Vorgaengerkarte& karte, Aufgabe aufgabe) {
+    if (auto it = karte.find(aufgabe.id); it != karte.end()) aufgabe.vorgaenger = it->second;
+    else aufgabe.vorgaenger.reset();
+    return aufgabe;
+}
+
+Vorgaengerkarte ausOrdner(const TilomaOrdner& ordner) {
+    auto text = ordner.nebendateiLesen(dateiname());
+    return text ? lesen(*text) : Vorgaengerkarte{};
+}
+
+void inOrdnerSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& aufgaben) {
+    bool keinVorgaenger = true;
+    for (const Aufgabe& a : aufgaben)
+        if (a.vorgaenger) {
+            keinVorgaenger = false;
+            break;
+        }
+    TilomaOrdner::nebendateiSchreiben(ordner.aufgabenNebendateiUrl(dateiname()), schreiben(aufgaben), keinVorgaenger);
+}
+
+}  // namespace AbhaengigkeitenDatei

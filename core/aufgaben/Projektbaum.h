@@ -1,0 +1,28 @@
+#pragma once
+// "Projekte.json": the category paths of the project tree, shared with the
+// phone application.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ordner/TilomaOrdner.h"
+
+struct Projektbaum {
+    static constexpr std::string_view dateiname = "Projekte.json";
+
+    std::vector<std::vector<std::string>> pfade;
+
+    // {"pfade" : [[…], …]} pretty-printed with sorted keys; nothing when a
+    // name cannot be encoded (text that is not UTF-8).
+    std::optional<std::string> daten() const;
+    // Other keys are ignored; nothing without "pfade" as an array of arrays of texts.
+    static std::optional<Projektbaum> ausDaten(std::string_view bytes);
+
+    // The file in the shared folder: nothing when missing, unreadable or undecodable.
+    static std::optional<Projektbaum> ausOrdner(const TilomaOrdner& ordner);
+    // Throws DateiFehler, or JsonFehler for a value that cannot be encoded.
+    void inOrdnerSchreiben(const TilomaOrdner& ordner) const;
+
+    bool operator==(const Projektbaum&) const = default;
+};

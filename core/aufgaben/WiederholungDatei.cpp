@@ -1,0 +1,72 @@
+#include "core/aufgaben/WiederholungDatei.h"
+
+#include <charconv>
+
+#include "core/basis/Unicode.h"
+#include "core/basis/Werte.h"
+
+namespace WiederholungDatei {
+namespace {
+
+std::vector<std::string_view> felder(std::string_view zeile) {
+    std::vector<std::string_view> aus;
+    std::size_t start = 0;
+    while (true) {
+        auto p = zeile.find(';', start);
+        aus.push_back(Unicode::trimmen(zeile.substr(start, p == std::string_view::npos ? p : p - start)));
+        if (p == std::string_view::npos) return aus;
+        start = p + 1;
+    }
+}
+
+}  // namespace
+
+std::string_view dateiname() { return "Wiederholung.csv"; }
+
+std::optional<std::string> zeile(const Aufgabe& a) {
+    // Such an id would split its line or start a new one and so re-target other tasks.
+    if (a.id.find_first_of(";\r\n") != std::string::npos) return std::nullopt;
+    if (a.rhythmus) {
+        std::string z = a.id + ";" + std::string(a.rhythmus->name()) + ";";
+        if (a.rhythmus == Wiederholung::monatlich && a.rhythmusTag) z += std::to_string(*a.rhythmusTag);
+        return z;
+    }
+    if (a.jaehrlich && a.rhythmusTag) return a.id + ";jaehrlich;" + std::to_string(*a.rhythmusTag);
+    return std::nullopt;
+}
+
+std::string schreiben(const std::vector<Aufgabe>& aufgaben) {
+    std::string text = "ID;Rhythmus;Tag\n";
+    for (const auto& a : aufgaben)
+        if (auto z = zeile(a)) {
+            text += *z;
+            text += '\n';
+        }
+    return text;
+}
+
+Wiederholungseintraege lesen(std::string_view text) {
+    Wiederholungseintraege eintraege;
+    auto alle = Unicode::zeilen(text);
+    for (std::size_t i = 1; i < alle.size(); ++i) {
+        auto f = felder(alle[i]);
+        if (f.size() < 2) continue;
+        auto regel = Wiederholung::init(f[1]);
+        if (!regel) continue;
+        std::optional<std::int64_t> tag = f.size() >= 3 ? Werte::ganzzahl(f[2]) : std::nullopt;
+        eintraege.insert_or_assign(std::string(f[0]), Wiederholungseintrag{*regel, tag});
+    }
+    return eintraege;
+}
+
+Wiederholungseintraege ausOrdner(const TilomaOrdner& ordner) {
+    auto text = ordner.nebendateiLesen(dateiname());
+    return text ? lesen(*text) : Wiederholungseintraege{};
+}
+
+void inOrdnerSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& aufgaben) {
+    const std::string text = schreiben(aufgaben);
+    TilomaOrdner::nebendateiSchreiben(ordner.aufgabenNebendateiUrl(dateiname()), text, text == schreiben({}));
+}
+
+}  // namespace WiederholungDatei

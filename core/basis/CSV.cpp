@@ -1,0 +1,459 @@
+#include "core/basis/CSV.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "core/basis/ImportFehler.h"
+#include "core/basis/Unicode.h"
+#include "core/basis/Werte.h"
+#include "plattform/Dateikoordinator.h"
+#include "plattform/Speicher.h"
+
+namespace CSV {
+namespace {
+
+constexpr std::string_view bomBytes = "\xEF\xBB\xBF";
+
+// Strict UTF-8 check (no overlong forms, no surrogates, nothing above U+10FFFF),
+// with a fast path over runs of ASCII. Gives how many bytes are checked: all of
+// them at the end of the file, otherwise up to a character cut off by the end of
+// the piece. Throws for bytes that are not UTF-8.
+std::size_t utf8Pruefen(std::string_view text, bool ende) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    auto abgeschnitten = [&](std::size_t laenge) {
+        if (i + laenge <= n) return false;
+        if (ende) throw ImportFehler::unbekannteKodierung();
+        return true;
+    };
+    while (i < n) {
+        while (i + 16 <= n) {
+            std::uint64_t a, b;
+            std::memcpy(&a, s + i, 8);
+            std::memcpy(&b, s + i + 8, 8);
+            if ((a | b) & 0x8080808080808080ULL) break;
+            i += 16;
+        }
+        if (i >= n) break;
+        const unsigned char c = s[i];
+        bool gut = true;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c < 0xC2) {
+            gut = false;
+        } else if (c < 0xE0) {
+            if (abgeschnitten(2)) return i;
+            gut = (s[i + 1] & 0xC0) == 0x80;
+            i += 2;
+        } else if (c < 0xF0) {
+            if (abgeschnitten(3)) return i;
+            const unsigned char c1 = s[i + 1], c2 = s[i + 2];
+            gut = (c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && !(c == 0xE0 && c1 < 0xA0)  // overlong
+                  && !(c == 0xED && c1 >= 0xA0);                                           // surrogate
+            i += 3;
+        } else if (c < 0xF5) {
+            if (abgeschnitten(4)) return i;
+            const unsigned char c1 = s[i + 1], c2 = s[i + 2], c3 = s[i + 3];
+            gut = (c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && (c3 & 0xC0) == 0x80 &&
+                  !(c == 0xF0 && c1 < 0x90)     // overlong
+                  && !(c == 0xF4 && c1 >= 0x90);  // above U+10FFFF
+            i += 4;
+        } else {
+            gut = false;
+        }
+        if (!gut) throw ImportFehler::unbekannteKodierung();
+    }
+    return n;
+}
+
+bool enthaeltCrLf(std::string_view text) {
+    const char* p = text.data();
+    const char* ende = p + text.size();
+    while (p < ende) {
+        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(ende - p));
+        if (!cr) return false;
+        p = static_cast<const char*>(cr) + 1;
+        if (p < ende && *p == '\n') return true;
+    }
+    return false;
+}
+
+bool istLeer(std::string_view zelle) {
+    if (zelle.empty()) return true;
+    const auto c = static_cast<unsigned char>(zelle.front());
+    if (c > 0x20 && c < 0x80) return false;
+    return Unicode::trimmenMitZeilen(zelle).empty();
+}
+
+bool hatInhalt(const Zeile& zeile) {
+    return std::any_of(zeile.begin(), zeile.end(), [](const std::string& z) { return !istLeer(z); });
+}
+
+constexpr std::array<std::string_view, 24> kopfWoerter = {
+    "buchung",          "buchungstag",  "datum",        "date",           "valuta",     "wertstellung",
+    "betrag",           "amount",       "soll",         "haben",          "umsatz",     "w\xC3\xA4hrung",
+    "waehrung",         "currency",     "verwendungszweck", "buchungstext", "beschreibung", "empf\xC3\xA4nger",
+    "empfaenger",       "auftraggeber", "iban",         "karteninhaber",  "kategorie",  "umsatzart"};
+
+// Whether a cell must be quoted when written.
+struct Sonderzeichen {
+    std::array<bool, 256> tabelle{};
+    constexpr Sonderzeichen() {
+        tabelle[';'] = tabelle['"'] = tabelle['\n'] = tabelle['\r'] = true;
+    }
+};
+constexpr Sonderzeichen sonderzeichen;
+
+bool mussQuotiert(std::string_view zelle) {
+    for (char c : zelle)
+        if (sonderzeichen.tabelle[static_cast<unsigned char>(c)]) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> zeilenTeilen(std::string_view text) {
+    std::vector<std::string> zeilen;
+    std::size_t anfang = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        zeilen.emplace_back(text.substr(anfang, i - anfang));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        anfang = i + 1;
+    }
+    zeilen.emplace_back(text.substr(anfang));
+    return zeilen;
+}
+
+namespace {
+
+// Splits text into rows and appends them. Unless the text is the end of the
+// file, stops before a row that may go on in the next piece (no line break after
+// it yet, or a CR that may be the first half of CR LF). Gives the bytes used.
+std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std::vector<Zeile>& zeilen,
+                            std::size_t& breite) {
+    std::array<bool, 256> halt{};
+    halt[static_cast<unsigned char>(trenner)] = halt['\r'] = halt['\n'] = true;
+
+    const char* p = text.data();
+    const char* const schluss = p + text.size();
+    const char* zeilenAnfang = p;
+    Zeile zeile;
+    std::string feld;  // scratch for fields that are not one plain run of bytes
+
+    auto zeileFertig = [&] {
+        if (zeile.size() == 1 && zeile.front().empty()) zeile.clear();  // an empty line
+        if (!zeile.empty()) breite = zeile.size();  // so the next row is sized once
+        zeilen.push_back(std::move(zeile));
+        zeile = Zeile();
+        zeile.reserve(breite);
+        zeilenAnfang = p;
+    };
+    auto weiterBisHalt = [&](const char* q) {
+        while (q < schluss && !halt[static_cast<unsigned char>(*q)]) ++q;
+        return q;
+    };
+
+    zeile.reserve(breite);
+    for (;;) {
+        // At the start of a field: empty and not started.
+        if (p == schluss) {
+            if (ende && !zeile.empty()) {
+                zeile.emplace_back();
+                zeileFertig();
+            }
+            break;
+        }
+        if (*p == '"') {
+            ++p;
+            feld.clear();
+            const char* stueck = p;
+            bool einfach = true;  // the field is exactly the bytes between the quotes
+            bool offen = false;   // the piece ends inside the field
+            const char* zu = nullptr;
+            for (;;) {
+                const void* q = std::memchr(p, '"', static_cast<std::size_t>(schluss - p));
+                if (!q) {
+                    if (!ende) {
+                        offen = true;
+                        break;
+                    }
+                    // Unbalanced quote: the rest of the text belongs to the field.
+                    feld.append(p, static_cast<std::size_t>(schluss - p));
+                    zu = schluss;
+                    p = schluss;
+                    break;
+                }
+                const char* anf = static_cast<const char*>(q);
+                if (anf + 1 < schluss && anf[1] == '"') {
+                    feld.append(p, static_cast<std::size_t>(anf + 1 - p));
+                    einfach = false;
+                    p = anf + 2;
+                    continue;
+                }
+                feld.append(p, static_cast<std::size_t>(anf - p));
+                zu = anf;
+                p = anf + 1;
+                break;
+            }
+            if (offen) break;
+            // Text after the closing quote belongs to the field as well. A
+            // quote that ends the piece may be the first of two: wait for more.
+            const char* rest = weiterBisHalt(p);
+            if (rest == schluss && !ende) break;
+            if (rest != p) {
+                feld.append(p, static_cast<std::size_t>(rest - p));
+                einfach = false;
+                p = rest;
+            }
+            if (einfach)
+                zeile.emplace_back(stueck, static_cast<std::size_t>(zu - stueck));
+            else
+                zeile.emplace_back(feld);
+        } else {
+            const char* q = weiterBisHalt(p);
+            if (q == schluss && !ende) break;
+            zeile.emplace_back(p, static_cast<std::size_t>(q - p));
+            p = q;
+        }
+        if (p == schluss) {
+            zeileFertig();
+            break;
+        }
+        if (*p == trenner) {
+            ++p;
+            continue;
+        }
+        // A line break: LF, CR or CR LF.
+        if (*p == '\r') {
+            if (p + 1 == schluss && !ende) break;
+            if (p + 1 < schluss && p[1] == '\n') ++p;
+        }
+        ++p;
+        zeileFertig();
+    }
+    return static_cast<std::size_t>(zeilenAnfang - text.data());
+}
+
+// Room for the rows up front, so that the list never holds two copies of
+// itself while growing; capped against texts made of line breaks.
+std::size_t zeilenSchaetzen(std::string_view text) {
+    std::size_t umbrueche = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (umbrueche == 0) umbrueche = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+    return std::min(umbrueche + 1, text.size() / 16 + 16);
+}
+
+}  // namespace
+
+std::vector<Zeile> zeileLesen(std::string_view text, char trenner) {
+    std::vector<Zeile> zeilen;
+    zeilen.reserve(zeilenSchaetzen(text));
+    std::size_t breite = 0;
+    zeilenAnhaengen(text, trenner, true, zeilen, breite);
+    return zeilen;
+}
+
+std::int64_t kopfWertung(const Zeile& zeile) {
+    std::vector<std::string> zellen;
+    zellen.reserve(zeile.size());
+    std::size_t nichtLeer = 0;
+    for (const auto& z : zeile) {
+        zellen.push_back(Unicode::klein(Unicode::trimmenMitZeilen(z)));
+        if (!zellen.back().empty()) ++nichtLeer;
+    }
+    if (nichtLeer < 3) return 0;
+    for (const auto& z : zellen)
+        if (!z.empty() && Werte::datum(z)) return 0;
+    std::int64_t wertung = 0;
+    for (const auto& z : zellen) {
+        if (z.empty()) continue;
+        for (auto wort : kopfWoerter)
+            if (z.find(wort) != std::string::npos) {
+                ++wertung;
+                break;
+            }
+    }
+    return wertung;
+}
+
+std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen) {
+    if (zeilen.empty()) return 0;
+    std::size_t beste = 0;
+    std::int64_t besteWertung = kopfWertung(zeilen[0]);
+    const std::size_t grenze = std::min<std::size_t>(zeilen.size(), 40);
+    for (std::size_t i = 0; i < grenze; ++i) {
+        const std::int64_t wertung = kopfWertung(zeilen[i]);
+        bool folgtPassend = false;
+        for (std::size_t j = i + 1; j <= i + 3 && j < zeilen.size(); ++j)
+            if (zeilen[j].size() == zeilen[i].size() && hatInhalt(zeilen[j])) {
+                folgtPassend = true;
+                break;
+            }
+        if (folgtPassend && wertung > besteWertung) {
+            beste = i;
+            besteWertung = wertung;
+        }
+    }
+    return besteWertung < 3 ? 0 : static_cast<std::int64_t>(beste);
+}
+
+void Leser::merken(std::string_view stueck) {
+    if (stueck.empty()) return;
+    // CR LF anywhere, also across two pieces.
+    if (!crLf_) crLf_ = (letztes_ == '\r' && stueck.front() == '\n') || enthaeltCrLf(stueck);
+    letztes_ = stueck.back();
+}
+
+std::size_t Leser::verarbeiten(std::string_view text, bool ende) {
+    geprueft_ += utf8Pruefen(text.substr(geprueft_), ende);
+    const std::string_view sicher = text.substr(0, geprueft_);
+    std::size_t anfang = 0;
+    if (!formBekannt_) {
+        // The byte-order mark and the whole first line decide the form.
+        if (!ende && sicher.size() < bomBytes.size()) return 0;
+        const bool bom = sicher.starts_with(bomBytes);
+        const std::string_view rest = sicher.substr(bom ? bomBytes.size() : 0);
+        const std::size_t umbruch = rest.find_first_of("\r\n");
+        if (umbruch == std::string_view::npos && !ende) return 0;
+        const std::string_view ersteZeile = rest.substr(0, umbruch);
+        const auto kommas = std::count(ersteZeile.begin(), ersteZeile.end(), ',');
+        const auto semikolons = std::count(ersteZeile.begin(), ersteZeile.end(), ';');
+        tabelle_.trenner = kommas > semikolons ? ',' : ';';
+        tabelle_.bom = bom;
+        formBekannt_ = true;
+        anfang = bom ? bomBytes.size() : 0;
+    }
+    return anfang + zeilenAnhaengen(sicher.substr(anfang), tabelle_.trenner, ende, zeilen_, breite_);
+}
+
+void Leser::weiter(std::string_view stueck) {
+    if (stueck.empty()) return;
+    merken(stueck);
+    std::size_t benutzt;
+    if (puffer_.empty()) {
+        // Split straight from the piece; only its unfinished last row is kept.
+        benutzt = verarbeiten(stueck, false);
+        puffer_.assign(stueck.substr(benutzt));
+    } else {
+        puffer_.append(stueck);
+        // A row longer than a piece is tried again only once the buffer has
+        // doubled, so splitting stays linear in the file.
+        if (puffer_.size() < naechsterVersuch_) return;
+        benutzt = verarbeiten(puffer_, false);
+        puffer_.erase(0, benutzt);
+    }
+    geprueft_ -= benutzt;
+    naechsterVersuch_ = 2 * puffer_.size();
+}
+
+Tabelle Leser::fertig(std::string_view rest) {
+    merken(rest);
+    if (puffer_.empty()) {
+        verarbeiten(rest, true);
+    } else {
+        puffer_.append(rest);
+        verarbeiten(puffer_, true);
+        std::string().swap(puffer_);
+    }
+    Tabelle t = std::move(tabelle_);
+    t.zeilenende = crLf_ ? "\r\n" : "\n";
+    std::vector<Zeile> zeilen = std::move(zeilen_);
+    t.kopfZeile = kopfZeileFinden(zeilen);
+    if (zeilen.empty()) return t;
+
+    const auto kopf = static_cast<std::size_t>(t.kopfZeile);
+    t.kopf = std::move(zeilen[kopf]);
+    // Move the data rows to the front in place: no second list of rows.
+    std::size_t ziel = 0;
+    for (std::size_t i = kopf + 1; i < zeilen.size(); ++i)
+        if (hatInhalt(zeilen[i])) zeilen[ziel++] = std::move(zeilen[i]);
+    zeilen.resize(ziel);
+    t.zeilen = std::move(zeilen);
+    return t;
+}
+
+Tabelle lesen(std::string_view bytes) {
+    Leser leser;
+    leser.zeilenErwarten(zeilenSchaetzen(bytes));
+    return leser.fertig(bytes);
+}
+
+namespace {
+
+std::optional<Tabelle> stueckweise(const std::filesystem::path& pfad, std::size_t maxBytes, bool sperren) {
+    Leser leser;
+    auto nimm = [&leser](std::string_view stueck) { leser.weiter(stueck); };
+    const bool da = sperren ? Dateikoordinator::stueckweiseLesen(pfad, maxBytes, nimm)
+                            : Dateikoordinator::rohStueckweiseLesen(pfad, maxBytes, nimm);
+    if (!da) return std::nullopt;
+    return leser.fertig();
+}
+
+}  // namespace
+
+Tabelle dateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes) {
+    auto t = stueckweise(pfad, maxBytes, true);
+    if (!t)
+        throw DateiFehler(DateiFehlerFall::nichtGefunden, pfad.filename().string(), "gelesen",
+                          DateiFehler::grundText(ENOENT));
+    return std::move(*t);
+}
+
+std::optional<Tabelle> dateiLesenFallsVorhanden(const std::filesystem::path& pfad, std::size_t maxBytes) {
+    return stueckweise(pfad, maxBytes, true);
+}
+
+std::optional<Tabelle> rohDateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes) {
+    return stueckweise(pfad, maxBytes, false);
+}
+
+void zeileSchreiben(const Zeile& zeile, std::string& aus, const Tabelle& tabelle) {
+    if (zeile.size() == 1 && zeile.front().empty()) {
+        aus += "\"\"";
+        aus += tabelle.zeilenende;
+        return;
+    }
+    for (std::size_t i = 0; i < zeile.size(); ++i) {
+        if (i > 0) aus += ';';
+        const std::string_view z = zeile[i];
+        if (!mussQuotiert(z)) {
+            aus += z;
+            continue;
+        }
+        aus += '"';
+        std::size_t anfang = 0;
+        for (std::size_t q = z.find('"'); q != std::string_view::npos; q = z.find('"', anfang)) {
+            aus.append(z.substr(anfang, q + 1 - anfang));
+            aus += '"';
+            anfang = q + 1;
+        }
+        aus.append(z.substr(anfang));
+        aus += '"';
+    }
+    aus += tabelle.zeilenende;
+}
+
+std::string schreiben(const Tabelle& tabelle) {
+    // One allocation in the usual case: every cell plus a separator and two quotes.
+    std::size_t groesse = bomBytes.size();
+    auto zaehlen = [&](const Zeile& z) {
+        groesse += tabelle.zeilenende.size() + 2;
+        for (const auto& zelle : z) groesse += zelle.size() + 3;
+    };
+    zaehlen(tabelle.kopf);
+    for (const auto& z : tabelle.zeilen) zaehlen(z);
+
+    std::string aus;
+    aus.reserve(groesse);
+    Speicher::grosseSeiten(aus.data(), aus.capacity());
+    if (tabelle.bom) aus += bomBytes;
+    zeileSchreiben(tabelle.kopf, aus, tabelle);
+    for (const auto& z : tabelle.zeilen) zeileSchreiben(z, aus, tabelle);
+    return aus;
+}
+
+}  // namespace CSV

@@ -1,0 +1,59 @@
+#pragma once
+// Reader and writer of CSV files.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/basis/Tabelle.h"
+
+namespace CSV {
+
+// Throws ImportFehler::unbekannteKodierung for bytes that are not UTF-8.
+Tabelle lesen(std::string_view bytes);
+std::string schreiben(const Tabelle& tabelle);
+
+// Reads a file piece by piece, so that a large file is never held whole beside
+// its table; the result is that of lesen over all bytes at once.
+class Leser {
+public:
+    // The next bytes of the file.
+    void weiter(std::string_view stueck);
+    // The table, after the last bytes given here; throws like lesen. Once only.
+    Tabelle fertig(std::string_view rest = {});
+    // Room for that many rows, when known.
+    void zeilenErwarten(std::size_t anzahl) { zeilen_.reserve(anzahl); }
+
+private:
+    std::size_t verarbeiten(std::string_view text, bool ende);
+    void merken(std::string_view stueck);
+
+    Tabelle tabelle_;
+    std::vector<Zeile> zeilen_;
+    std::string puffer_;               // the bytes of the row not yet complete
+    std::size_t geprueft_ = 0;         // bytes at the front of puffer_ known to be UTF-8
+    std::size_t naechsterVersuch_ = 0;  // puffer_ size at which splitting is tried again
+    std::size_t breite_ = 0;
+    bool formBekannt_ = false;  // byte-order mark and separator
+    bool crLf_ = false;
+    char letztes_ = 0;
+};
+
+// The table of a file read with a Leser under the shared lock. Throws DateiFehler
+// as Dateikoordinator::lesen does and ImportFehler as lesen does.
+Tabelle dateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes);
+// Nothing when the file does not exist.
+std::optional<Tabelle> dateiLesenFallsVorhanden(const std::filesystem::path& pfad, std::size_t maxBytes);
+// Without the lock, for files outside the shared folder; nothing when missing.
+std::optional<Tabelle> rohDateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes);
+
+std::vector<std::string> zeilenTeilen(std::string_view text);
+std::vector<Zeile> zeileLesen(std::string_view text, char trenner);
+void zeileSchreiben(const Zeile& zeile, std::string& aus, const Tabelle& tabelle);
+std::int64_t kopfWertung(const Zeile& zeile);
+std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen);
+
+}  // namespace CSV

@@ -1,0 +1,57 @@
+#pragma once
+// The settings of the budget analysis, "Budget.json", shared with the phone
+// application.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/budget/BudgetKategorie.h"
+
+#include "core/ordner/TilomaOrdner.h"
+
+// The user's choice for one analysed item.
+struct BudgetZuordnung {
+    std::optional<BudgetKategorie> kategorie{};
+    std::optional<BudgetGruppe> gruppe{};
+    bool aus = false;
+    bool operator==(const BudgetZuordnung&) const = default;
+};
+
+// An income added by hand.
+struct EigeneEinnahme {
+    std::string name{};
+    double betrag = 0;  // euros per month
+    bool aktiv = false;
+    bool operator==(const EigeneEinnahme&) const = default;
+};
+
+struct BudgetEinstellungen {
+    static constexpr std::string_view dateiname = "Budget.json";
+
+    std::optional<std::vector<std::string>> konten{};
+    std::int64_t monate = 12;
+    std::optional<std::vector<std::string>> einnahmen{};
+    std::map<std::string, double> einnahmenBetrag{};
+    std::vector<EigeneEinnahme> eigeneEinnahmen{};
+    std::optional<double> summe{};
+    std::map<std::string, BudgetZuordnung> zuordnung{};
+
+    static BudgetEinstellungen standard() { return {}; }
+
+    // Key by key: a missing or ill-typed member keeps its default. Nothing only
+    // for bytes that are no JSON object.
+    static std::optional<BudgetEinstellungen> ausJSON(std::string_view bytes);
+    // Pretty-printed with sorted keys; empty when a number is not finite or a
+    // text cannot be encoded.
+    std::string jsonDaten() const;
+
+    // The file in the shared folder: nothing when missing, unreadable or undecodable.
+    static std::optional<BudgetEinstellungen> ausOrdner(const TilomaOrdner& ordner);
+    // Throws DateiFehler, or JsonFehler for a value that cannot be encoded.
+    void inOrdnerSchreiben(const TilomaOrdner& ordner) const;
+
+    bool operator==(const BudgetEinstellungen&) const = default;
+};

@@ -1,0 +1,79 @@
+#pragma once
+// The vacation files "Urlaub.csv" and "UrlaubJahre.csv" and the figures of a year.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/basis/Tabelle.h"
+#include "core/basis/Tag.h"
+#include "core/ordner/TilomaOrdner.h"
+
+struct UrlaubEintrag {
+    Tag von;
+    Tag bis;  // included
+    std::int64_t tage = 0;
+    std::int64_t jahr = 0;  // the year whose quota the vacation uses
+    std::string name;
+
+    UrlaubEintrag() = default;
+    // Without a year, the year of `von`.
+    UrlaubEintrag(Tag von, Tag bis, std::int64_t tage, std::optional<std::int64_t> jahr, std::string name);
+
+    // The first day as "2025-12-22"; vacations starting on the same day share it.
+    std::string id() const;
+    // The tag that ties tasks to the vacation: "urlaub-" and the id.
+    std::string aufgabenTag() const;
+    bool enthaelt(const Tag& tag) const { return von <= tag && tag <= bis; }
+
+    bool operator==(const UrlaubEintrag&) const = default;
+};
+
+struct UrlaubJahr {
+    std::int64_t jahr = 0;
+    std::int64_t kontingent = 0;
+    std::string notiz;
+
+    bool operator==(const UrlaubJahr&) const = default;
+};
+
+struct UrlaubDaten {
+    static constexpr std::string_view urlaubDatei = "Urlaub.csv";
+    static constexpr std::string_view jahreDatei = "UrlaubJahre.csv";
+    static constexpr std::size_t maxBytes = 16u * 1024 * 1024;
+
+    std::vector<UrlaubEintrag> eintraege;  // ascending by `von`
+    std::vector<UrlaubJahr> jahre;         // ascending by `jahr`
+
+    // Vacations with a day in the year, ascending by `von`.
+    std::vector<UrlaubEintrag> urlaube(std::int64_t jahr) const;
+    // The quota of the year's first quota row; nothing without one.
+    std::optional<std::int64_t> kontingent(std::int64_t jahr) const;
+    // Days of all vacations that count for the year.
+    std::int64_t verteilt(std::int64_t jahr) const;
+    // Quota minus the days used; negative when overdrawn; nothing without a quota.
+    std::optional<std::int64_t> frei(std::int64_t jahr) const;
+
+    // Either table may be missing; rows that cannot be read are left out.
+    static UrlaubDaten tabellenLesen(const std::optional<Tabelle>& urlaub, const std::optional<Tabelle>& jahre);
+    static Tabelle urlaubTabelle(const std::vector<UrlaubEintrag>& eintraege);
+    static Tabelle jahreTabelle(const std::vector<UrlaubJahr>& jahre);
+
+    // Both files from the vacation folder; a missing or unreadable file gives an empty list.
+    static UrlaubDaten lesen(const std::filesystem::path& ordner);
+    // Writes "Urlaub.csv", then, only when that succeeded, "UrlaubJahre.csv"; throws DateiFehler.
+    static void schreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre,
+                          const std::filesystem::path& ordner);
+    // Creates the folder when needed and replaces the file; throws DateiFehler.
+    static void tabelleSchreiben(const Tabelle& tabelle, const std::filesystem::path& datei);
+
+    // The same for the shared folder's vacation folder (never the root).
+    static UrlaubDaten lesen(const TilomaOrdner& ordner);
+    static void schreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre,
+                          const TilomaOrdner& ordner);
+
+    bool operator==(const UrlaubDaten&) const = default;
+};

@@ -1,0 +1,91 @@
+#include "core/haushalt/ZaehlerEinstellungen.h"
+
+#include "core/basis/Json.h"
+#include "core/basis/Unicode.h"
+
+using nlohmann::json;
+
+namespace {
+
+// An optional member: absent and null are both unset; any other type fails.
+template <typename T, typename Lesen>
+bool optionalLesen(const json& objekt, std::string_view name, std::optional<T>& ziel, Lesen lesen) {
+    const json* wert = Json::feld(objekt, name);
+    if (!wert || wert->is_null()) return true;
+    auto gelesen = lesen(*wert);
+    if (!gelesen) return false;
+    ziel = std::move(*gelesen);
+    return true;
+}
+
+bool gleichOhneGross(std::string_view a, std::string_view b) { return Unicode::gleich(Unicode::klein(a), Unicode::klein(b)); }
+
+}  // namespace
+
+std::optional<ZaehlerEinstellungen> ZaehlerEinstellungen::ausJSON(std::string_view bytes) {
+    std::optional<json> j = Json::lesen(bytes);
+    if (!j || !j->is_object()) return std::nullopt;
+    const json* format = Json::feld(*j, "format");
+    const json* schwelle = Json::feld(*j, "schwelle");
+    const json* zaehler = Json::feld(*j, "zaehler");
+    if (!format || !schwelle || !zaehler || !zaehler->is_array()) return std::nullopt;
+    ZaehlerEinstellungen e;
+    auto f = Json::ganzzahl(*format);
+    auto s = Json::ganzzahl(*schwelle);
+    if (!f || !s || *f <= 0) return std::nullopt;
+    e.format = *f;
+    e.schwelle = *s;
+    for (const json& element : *zaehler) {
+        Eintrag eintrag;
+        const json* name = Json::feld(element, "name");
+        auto n = name ? Json::text(*name) : std::nullopt;
+        if (!n) return std::nullopt;
+        eintrag.name = std::move(*n);
+        if (!optionalLesen(element, "emoji", eintrag.emoji, Json::text) ||
+            !optionalLesen(element, "umgedreht", eintrag.umgedreht, Json::wahrheitswert) ||
+            !optionalLesen(element, "ausgeblendet", eintrag.ausgeblendet, Json::wahrheitswert))
+            return std::nullopt;
+        e.zaehler.push_back(std::move(eintrag));
+    }
+    return e;
+}
+
+std::string ZaehlerEinstellungen::jsonDaten() const {
+    json liste = json::array();
+    for (const Eintrag& e : zaehler) {
+        json o = {{"name", e.name}};
+        if (e.emoji) o["emoji"] = *e.emoji;
+        if (e.umgedreht) o["umgedreht"] = *e.umgedreht;
+        if (e.ausgeblendet) o["ausgeblendet"] = *e.ausgeblendet;
+        liste.push_back(std::move(o));
+    }
+    try {
+        return Json::schreiben(json{{"format", format}, {"schwelle", schwelle}, {"zaehler", std::move(liste)}});
+    } catch (const JsonFehler&) {
+        return {};
+    }
+}
+
+const ZaehlerEinstellungen::Eintrag* ZaehlerEinstellungen::eintrag(std::string_view name) const {
+    for (const Eintrag& e : zaehler)
+        if (gleichOhneGross(e.name, name)) return &e;
+    return nullptr;
+}
+
+void ZaehlerEinstellungen::aendern(std::string_view name, const std::function<void(Eintrag&)>& aenderung) {
+    for (Eintrag& e : zaehler)
+        if (gleichOhneGross(e.name, name)) {
+            aenderung(e);
+            return;
+        }
+    Eintrag neu{.name = std::string(name)};
+    aenderung(neu);
+    zaehler.push_back(std::move(neu));
+}
+
+std::optional<ZaehlerEinstellungen> ZaehlerEinstellungen::ausOrdner(const TilomaOrdner& ordner) {
+    auto bytes = ordner.jsonLesen(dateiname);
+    return bytes ? ausJSON(*bytes) : std::nullopt;
+}
+
+void ZaehlerEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner) const { ordner.jsonSchreiben(dateiname, jsonDaten()); }

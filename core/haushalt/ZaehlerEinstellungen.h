@@ -1,0 +1,53 @@
+#pragma once
+// The meter settings "Zaehler.json", shared with the phone application: one
+// rating threshold for all meters and per meter a symbol, reversed colours and
+// whether it is hidden.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ordner/TilomaOrdner.h"
+
+struct ZaehlerEinstellungen {
+    static constexpr std::string_view dateiname = "Zaehler.json";
+
+    struct Eintrag {
+        std::string name{};
+        std::optional<std::string> emoji{};
+        std::optional<bool> umgedreht{};
+        std::optional<bool> ausgeblendet{};
+        bool operator==(const Eintrag&) const = default;
+    };
+
+    std::int64_t format = 1;
+    std::int64_t schwelle = 10;
+    std::vector<Eintrag> zaehler{};
+
+    ZaehlerEinstellungen() = default;
+    // New settings: format 1.
+    ZaehlerEinstellungen(std::int64_t schwelle, std::vector<Eintrag> zaehler)
+        : schwelle(schwelle), zaehler(std::move(zaehler)) {}
+    ZaehlerEinstellungen(std::int64_t format, std::int64_t schwelle, std::vector<Eintrag> zaehler)
+        : format(format), schwelle(schwelle), zaehler(std::move(zaehler)) {}
+
+    // Nothing for bytes that are not the file's object, or a format of 0 or less.
+    static std::optional<ZaehlerEinstellungen> ausJSON(std::string_view bytes);
+    // Pretty-printed with sorted keys, unset members left out; empty when a text
+    // cannot be encoded.
+    std::string jsonDaten() const;
+
+    // The first entry whose name equals the given one ignoring case; neither is trimmed.
+    const Eintrag* eintrag(std::string_view name) const;
+    // Changes that entry in place, or appends a new one under the given name.
+    void aendern(std::string_view name, const std::function<void(Eintrag&)>& aenderung);
+
+    // The file in the shared folder: nothing when missing, unreadable or undecodable.
+    static std::optional<ZaehlerEinstellungen> ausOrdner(const TilomaOrdner& ordner);
+    // Throws DateiFehler, or JsonFehler for a value that cannot be encoded.
+    void inOrdnerSchreiben(const TilomaOrdner& ordner) const;
+
+    bool operator==(const ZaehlerEinstellungen&) const = default;
+};

@@ -1,0 +1,663 @@
+#include "core/konten/Bankformat.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <utf8proc.h>
+
+#include "core/basis/Dezimal.h"
+#include "core/basis/ImportFehler.h"
+#include "core/basis/Unicode.h"
+#include "core/basis/Werte.h"
+
+namespace {
+
+using Index = std::optional<std::size_t>;
+
+struct Eintrag {
+    Bankformat format;
+    std::string_view roh;
+    std::string_view anzeige;
+};
+
+constexpr std::array<Eintrag, 6> eintraege{{
+    {Bankformat::budget, "budget", "Budget-Export"},
+    {Bankformat::amex, "amex", "American Express"},
+    {Bankformat::mastercard, "mastercard", "Commerzbank Mastercard"},
+    {Bankformat::cbGiro, "cbGiro", "Commerzbank Giro/Tagesgeld"},
+    {Bankformat::consors, "consors", "Consorsbank Giro/VISA"},
+    {Bankformat::allgemein, "allgemein", "Allgemeines CSV"},
+}};
+
+std::string_view getrimmt(std::string_view text) {
+    // Most cells begin and end with a visible ASCII character and need no look-up of Unicode spaces.
+    auto sichtbar = [](char c) { return c > ' ' && c < 0x7F; };
+    if (text.empty() || (sichtbar(text.front()) && sichtbar(text.back()))) return text;
+    return Unicode::trimmenMitZeilen(text);
+}
+
+bool enthaelt(std::string_view text, std::string_view teil) { return text.find(teil) != std::string_view::npos; }
+
+std::optional<Tag> datumAus(std::string_view zelle) {
+    auto text = getrimmt(zelle);
+    if (auto tag = Werte::datumLesen(text)) return tag;
+    return Werte::datumErkennen(text);
+}
+
+// No account holds 10^30; larger numbers are refused so that sums cannot overflow.
+Dezimal geprueft(const std::optional<Dezimal>& wert, std::string_view text) {
+    static const Dezimal grenze = Dezimal::ausMantisse(1, -30);
+    if (!wert || wert->betragswert() >= grenze) throw ImportFehler::betrag(std::string(text));
+    return *wert;
+}
+
+// Blank cells are 0; anything else must read as a number.
+Dezimal betragAus(std::string_view zelle) {
+    auto text = getrimmt(zelle);
+    auto normalisiert = Werte::betragNormalisieren(text);
+    if (!normalisiert) return Dezimal();
+    return geprueft(Werte::dezimal(*normalisiert), text);
+}
+
+std::string verbunden(std::initializer_list<std::string_view> teile) {
+    std::string r;
+    for (auto t : teile) {
+        if (t.empty()) continue;
+        if (!r.empty()) r += " | ";
+        r += t;
+    }
+    return r;
+}
+
+// Lower-cased text equals the ASCII word, without building a lower-cased copy per row.
+bool gleichKlein(std::string_view text, std::string_view wort) {
+    if (text.size() == wort.size()) {
+        return std::equal(text.begin(), text.end(), wort.begin(), [](char a, char b) {
+            return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+        });
+    }
+    // Letters outside ASCII that lower-case to ASCII ones (the Kelvin sign) are rare but legal.
+    return text.size() > wort.size() && Unicode::klein(text) == wort;
+}
+
+// Column indexes of a named format, looked up once per export.
+class Spalten {
+public:
+    explicit Spalten(const Zeile& kopf) : kopf_(kopf) {}
+    Index operator()(std::string_view name) const { return Bankformat::spalte(kopf_, name); }
+
+private:
+    const Zeile& kopf_;
+};
+
+// Builds a row by moving the cells in (a braced list would copy each one).
+template <typename... Zellen>
+Zeile zeileAus(Zellen&&... zellen) {
+    Zeile z;
+    z.reserve(sizeof...(Zellen));
+    (z.emplace_back(std::forward<Zellen>(zellen)), ...);
+    return z;
+}
+
+// Booking and value day of a row and their cell texts. The value day mostly repeats the
+// booking day's text, which is then read and written only once.
+struct Tage {
+    std::optional<Tag> buchung, wert;
+    std::string buchungText, wertText;
+
+    Tage(std::string_view buchungZelle, std::string_view wertZelle, bool wertSonstBuchung) {
+        buchung = datumAus(buchungZelle);
+        buchungText = Werte::datumText(buchung);
+        const bool gleich = getrimmt(wertZelle) == getrimmt(buchungZelle);
+        wert = gleich ? buchung : datumAus(wertZelle);
+        if (!wert && wertSonstBuchung) wert = buchung;
+        wertText = wert == buchung ? buchungText : Werte::datumText(wert);
+    }
+};
+
+std::string euroAus(std::string_view zelle) { return Werte::euroText(betragAus(zelle)); }
+
+std::vector<Zeile> amexUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen) {
+    Spalten s(kopf);
+    const Index datum = s("Datum"), beschreibung = s("Beschreibung"), betrag = s("Betrag"),
+                inhaber = s("Karteninhaber"), konto = s("Konto #");
+    std::vector<Zeile> aus;
+    aus.reserve(zeilen.size());
+    for (const auto& z : zeilen) {
+        auto tag = Werte::datumText(datumAus(Bankformat::zelleAn(z, datum)));
+        auto kopie = tag;
+        aus.push_back(zeileAus("American Express", std::move(tag), std::move(kopie), "",
+                               Bankformat::zelleAn(z, beschreibung), euroAus(Bankformat::zelleAn(z, betrag)), "EUR",
+                               Bankformat::zelleAn(z, inhaber), Bankformat::zelleAn(z, konto)));
+    }
+    return aus;
+}
+
+std::vector<Zeile> mastercardUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen,
+                                       std::string_view kontoName) {
+    Spalten s(kopf);
+    const Index buchungstag = s("Buchungstag"), umsatz = s("Umsatz"), kategorie = s("Kategorie"),
+                text = s("Buchungstext"), betrag = s("Betrag"), waehrung = s("Währung"),
+                waehrungUrsprung = s("Währung Ursprung"), betragUrsprung = s("Betrag Ursprung"),
+                karte = s("Belastete Kreditkarte");
+    std::vector<Zeile> aus;
+    aus.reserve(zeilen.size());
+    for (const auto& z : zeilen) {
+        Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, umsatz), false);
+        auto w = Bankformat::zelleAn(z, waehrung);
+        if (w.empty()) w = "EUR";
+        auto ursprung = Bankformat::zelleAn(z, waehrungUrsprung);
+        auto referenz = Bankformat::zelleAn(z, karte);
+        if (!ursprung.empty() && ursprung != w)
+            referenz = verbunden({referenz, Bankformat::zelleAn(z, betragUrsprung) + " " + ursprung});
+        aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
+                               Bankformat::zelleAn(z, kategorie), Bankformat::zelleAn(z, text),
+                               euroAus(Bankformat::zelleAn(z, betrag)), std::move(w), "", std::move(referenz)));
+    }
+    return aus;
+}
+
+std::vector<Zeile> cbGiroUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string_view kontoName) {
+    Spalten s(kopf);
+    const Index buchungstag = s("Buchungstag"), wertstellung = s("Wertstellung"), umsatzart = s("Umsatzart"),
+                text = s("Buchungstext"), betrag = s("Betrag"), waehrung = s("Währung"), empfaenger = s("Empfänger"),
+                sender = s("Sender"), iban = s("IBAN Kontoinhaber"), zweck = s("Verwendungszweck");
+    std::vector<Zeile> aus;
+    aus.reserve(zeilen.size());
+    for (const auto& z : zeilen) {
+        Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, wertstellung), false);
+        auto w = Bankformat::zelleAn(z, waehrung);
+        if (w.empty()) w = "EUR";
+        auto gegenpartei = Bankformat::zelleAn(z, empfaenger);
+        if (gegenpartei.empty()) gegenpartei = Bankformat::zelleAn(z, sender);
+        aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
+                               Bankformat::zelleAn(z, umsatzart), Bankformat::zelleAn(z, text),
+                               euroAus(Bankformat::zelleAn(z, betrag)), std::move(w), std::move(gegenpartei),
+                               verbunden({Bankformat::zelleAn(z, iban), Bankformat::zelleAn(z, zweck)})));
+    }
+    return aus;
+}
+
+Umgewandelt consorsUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string_view kontoName) {
+    Spalten s(kopf);
+    const Index buchung = s("Buchung"), valuta = s("Valuta"), text = s("Buchungstext"), betrag = s("Betrag"),
+                waehrung = s("Währung"), ibanSpalte = s("IBAN"), zweck = s("Verwendungszweck"),
+                partner = s("Sender / Empfänger");
+    Umgewandelt u;
+    u.zeilen.reserve(zeilen.size());
+    for (const auto& z : zeilen) {
+        if (valuta && *valuta < z.size() && gleichKlein(getrimmt(z[*valuta]), "vorgemerkt")) {
+            ++u.vorgemerkt;
+            continue;
+        }
+        Tage tage(Bankformat::zelleAn(z, buchung), Bankformat::zelleAn(z, valuta), true);
+        auto w = Bankformat::zelleAn(z, waehrung);
+        if (w.empty()) w = "EUR";
+        auto iban = Bankformat::zelleAn(z, ibanSpalte);
+        if (iban == "-" || gleichKlein(iban, "n/a")) iban.clear();
+        std::string beschreibung, gegenpartei, referenz;
+        if (!iban.empty()) {
+            beschreibung = Bankformat::zelleAn(z, zweck);
+            gegenpartei = Bankformat::zelleAn(z, partner);
+            referenz = std::move(iban);
+        } else {
+            // Card payments name the merchant in the counterparty column.
+            beschreibung = Bankformat::zelleAn(z, partner);
+            referenz = Bankformat::zelleAn(z, zweck);
+        }
+        u.zeilen.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
+                                    Bankformat::zelleAn(z, text), std::move(beschreibung),
+                                    euroAus(Bankformat::zelleAn(z, betrag)), std::move(w), std::move(gegenpartei),
+                                    std::move(referenz)));
+    }
+    return u;
+}
+
+// ---- General format ----
+
+bool istWortzeichen(char32_t c) {
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+        case UTF8PROC_CATEGORY_LU:
+        case UTF8PROC_CATEGORY_LL:
+        case UTF8PROC_CATEGORY_LT:
+        case UTF8PROC_CATEGORY_LM:
+        case UTF8PROC_CATEGORY_LO:
+        case UTF8PROC_CATEGORY_MN:
+        case UTF8PROC_CATEGORY_MC:
+        case UTF8PROC_CATEGORY_ME:
+        case UTF8PROC_CATEGORY_ND:
+        case UTF8PROC_CATEGORY_NL:
+        case UTF8PROC_CATEGORY_NO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The word stands in the header as a whole word or as the end of a compound
+// ("Zahlungsempfänger"), not inside another word ("Partner" holds no "art").
+bool hatWort(std::string_view kopf, std::string_view wort) {
+    for (auto p = kopf.find(wort); p != std::string_view::npos; p = kopf.find(wort, p + 1)) {
+        std::size_t ende = p + wort.size();
+        if (ende == kopf.size()) return true;
+        if (!istWortzeichen(Unicode::naechster(kopf, ende))) return true;
+    }
+    return false;
+}
+
+bool hatEinWort(std::string_view kopf, std::initializer_list<std::string_view> woerter) {
+    return std::any_of(woerter.begin(), woerter.end(), [&](std::string_view w) { return hatWort(kopf, w); });
+}
+
+bool istEinesVon(std::string_view kopf, std::initializer_list<std::string_view> woerter) {
+    return std::find(woerter.begin(), woerter.end(), kopf) != woerter.end();
+}
+
+// A word of the header begins with one of the stems ("Fremdwährung", "Ursprungsbetrag").
+bool hatWortanfang(std::string_view kopf, std::initializer_list<std::string_view> staemme) {
+    std::size_t p = 0;
+    bool amWortanfang = true;
+    while (p < kopf.size()) {
+        std::size_t start = p;
+        bool wortzeichen = istWortzeichen(Unicode::naechster(kopf, p));
+        if (wortzeichen && amWortanfang) {
+            auto rest = kopf.substr(start);
+            for (auto s : staemme)
+                if (rest.starts_with(s)) return true;
+        }
+        amWortanfang = !wortzeichen;
+    }
+    return false;
+}
+
+bool nenntBetrag(std::string_view kopf) { return hatEinWort(kopf, {"betrag", "amount"}); }
+
+bool istSaldo(std::string_view kopf) {
+    return enthaelt(kopf, "saldo") || enthaelt(kopf, "kontostand") || enthaelt(kopf, "guthaben") ||
+           enthaelt(kopf, "balance");
+}
+
+bool istFremd(std::string_view kopf) {
+    return hatWortanfang(kopf, {"fremd", "ursprung", "ursprüng", "original", "foreign"});
+}
+
+struct Rollen {
+    Index buchungstag, wertstellung, waehrung, betrag, soll, haben, art, text, gegenpartei;
+};
+
+template <typename Test>
+Index ersteSpalte(const std::vector<std::string>& koepfe, Test test) {
+    for (std::size_t i = 0; i < koepfe.size(); ++i)
+        if (test(koepfe[i])) return i;
+    return std::nullopt;
+}
+
+Rollen rollenFinden(const std::vector<std::string>& k) {
+    Rollen r;
+    r.buchungstag = ersteSpalte(
+        k, [](std::string_view h) { return istEinesVon(h, {"buchungstag", "buchung", "datum", "date", "valuta", "umsatz"}); });
+    r.wertstellung = ersteSpalte(k, [](std::string_view h) { return istEinesVon(h, {"wertstellung", "valuta"}); });
+    // "Betrag (Fremdwährung)" is an amount, and a foreign currency is not the amount's.
+    r.waehrung = ersteSpalte(k, [](std::string_view h) {
+        return hatEinWort(h, {"währung", "waehrung", "currency"}) && !nenntBetrag(h) && !istFremd(h);
+    });
+    r.betrag = ersteSpalte(k, [](std::string_view h) {
+        return istEinesVon(h, {"betrag", "amount", "umsatz betrag"}) && !istSaldo(h);
+    });
+    if (!r.betrag)
+        r.betrag = ersteSpalte(
+            k, [](std::string_view h) { return nenntBetrag(h) && !istSaldo(h) && !istFremd(h); });
+    if (!r.betrag)
+        r.betrag = ersteSpalte(k, [](std::string_view h) { return nenntBetrag(h) && !istSaldo(h); });
+    // A turnover column named with its currency ("Umsatz in EUR", "Umsatz (EUR)") holds the amount.
+    if (!r.betrag)
+        r.betrag = ersteSpalte(k, [](std::string_view h) {
+            return (h.starts_with("umsatz in ") || h.starts_with("umsatz (")) && !istSaldo(h);
+        });
+    r.soll = ersteSpalte(k, [](std::string_view h) { return hatEinWort(h, {"soll", "belastung"}) && !istSaldo(h); });
+    r.haben =
+        ersteSpalte(k, [](std::string_view h) { return hatEinWort(h, {"haben", "gutschrift"}) && !istSaldo(h); });
+    r.art = ersteSpalte(
+        k, [](std::string_view h) { return hatEinWort(h, {"umsatzart", "buchungsart", "kategorie", "art"}); });
+    r.text = ersteSpalte(k, [](std::string_view h) {
+        return hatEinWort(h, {"buchungstext", "beschreibung", "verwendungszweck", "merchant", "description", "text",
+                              "empfänger", "empfaenger", "auftraggeber", "name"});
+    });
+    r.gegenpartei = ersteSpalte(k, [](std::string_view h) {
+        return hatEinWort(h, {"empfänger", "empfaenger", "auftraggeber", "karteninhaber", "name", "gegenpartei"});
+    });
+    return r;
+}
+
+Index datumsspalteNachInhalt(const Zeile& kopf, const std::vector<Zeile>& zeilen) {
+    const std::size_t proben = std::min<std::size_t>(zeilen.size(), 20);
+    const std::size_t schwelle = zeilen.size() == 1 ? 1 : proben / 2;
+    Index beste;
+    std::size_t besteZahl = 0;
+    for (std::size_t s = 0; s < kopf.size(); ++s) {
+        std::size_t zahl = 0;
+        for (std::size_t i = 0; i < proben; ++i)
+            if (s < zeilen[i].size() && Werte::datum(zeilen[i][s])) ++zahl;
+        if (zahl > besteZahl) {
+            besteZahl = zahl;
+            beste = s;
+        }
+    }
+    if (beste && besteZahl >= schwelle) return beste;
+    return std::nullopt;
+}
+
+// ---- Amount notation of a column ----
+
+enum class Schreibweise { offen, komma, punkt };
+
+// What Werte::betragNormalisieren keeps of a cell before it decides on the separators.
+std::optional<std::string> betragsZeichen(std::string_view zelle) {
+    std::string ohneLeer;
+    ohneLeer.reserve(zelle.size());
+    for (std::size_t i = 0; i < zelle.size(); ++i) {
+        if (zelle[i] == ' ') continue;
+        if (zelle[i] == '\xC2' && i + 1 < zelle.size() && zelle[i + 1] == '\xA0') {
+            ++i;
+            continue;
+        }
+        ohneLeer += zelle[i];
+    }
+    if (getrimmt(ohneLeer).empty()) return std::nullopt;
+    std::string r;
+    for (char c : ohneLeer)
+        if ((c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-' || c == '+') r += c;
+    return r;
+}
+
+bool istZiffer(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t ziffernAb(std::string_view text, std::size_t p) {
+    std::size_t n = 0;
+    while (p + n < text.size() && istZiffer(text[p + n])) ++n;
+    return n;
+}
+
+// Every separator of this kind groups thousands: one to three leading digits without a
+// leading zero, then groups of exactly three ("1.234.567", "12.345,6"). True when there is none.
+bool gruppiert(std::string_view text, char trenner) {
+    auto p = text.find(trenner);
+    if (p == std::string_view::npos) return true;
+    std::size_t anfang = p;
+    while (anfang > 0 && istZiffer(text[anfang - 1])) --anfang;
+    if (p - anfang < 1 || p - anfang > 3 || text[anfang] == '0') return false;
+    for (;;) {
+        if (ziffernAb(text, p + 1) != 3) return false;
+        p += 4;
+        if (p < text.size() && text[p] == trenner) continue;
+        return text.find(trenner, p) == std::string_view::npos;
+    }
+}
+
+// What one cell tells about the column's decimal separator. A lone separator before exactly
+// three digits ("1.450") could be either and tells nothing.
+Schreibweise hinweis(std::string_view z) {
+    const auto kommas = std::count(z.begin(), z.end(), ',');
+    const auto punkte = std::count(z.begin(), z.end(), '.');
+    if (kommas > 0 && punkte > 0) return z.rfind(',') > z.rfind('.') ? Schreibweise::komma : Schreibweise::punkt;
+    auto allein = [&](char trenner, std::ptrdiff_t anzahl, Schreibweise dezimal, Schreibweise tausender) {
+        if (anzahl == 1) return gruppiert(z, trenner) ? Schreibweise::offen : dezimal;
+        return gruppiert(z, trenner) ? tausender : Schreibweise::offen;
+    };
+    if (kommas > 0) return allein(',', kommas, Schreibweise::komma, Schreibweise::punkt);
+    if (punkte > 0) return allein('.', punkte, Schreibweise::punkt, Schreibweise::komma);
+    return Schreibweise::offen;
+}
+
+// A single decimal comma anywhere in the column makes every full stop a thousands separator.
+Schreibweise schreibweiseDer(const std::vector<Zeile>& zeilen, Index spalte) {
+    if (!spalte) return Schreibweise::offen;
+    bool punkt = false;
+    for (const auto& z : zeilen) {
+        if (*spalte >= z.size()) continue;
+        const auto& zelle = z[*spalte];
+        if (zelle.find_first_of(",.") == std::string::npos) continue;
+        auto zeichen = betragsZeichen(zelle);
+        if (!zeichen) continue;
+        auto h = hinweis(*zeichen);
+        if (h == Schreibweise::komma) return h;
+        if (h == Schreibweise::punkt) punkt = true;
+    }
+    return punkt ? Schreibweise::punkt : Schreibweise::offen;
+}
+
+// Reads a cell of an amount column in the column's notation. When nothing in the column
+// tells the separator, every separator stands before a group of three digits, and money is
+// not written with three decimals: they group thousands.
+Dezimal betragIn(Schreibweise sw, std::string_view zelle) {
+    auto text = getrimmt(zelle);
+    auto zeichen = betragsZeichen(text);
+    if (!zeichen) return Dezimal();
+    char tausender = sw == Schreibweise::komma ? '.' : ',';
+    if (sw == Schreibweise::offen && zeichen->find(',') == std::string::npos) tausender = '.';
+    // A separator that does not group thousands cannot be one: leave the cell to the usual reading.
+    if (!gruppiert(*zeichen, tausender)) return betragAus(zelle);
+    std::string zahl;
+    for (char c : *zeichen) {
+        if (c == tausender) continue;
+        zahl += c == ',' ? '.' : c;
+    }
+    return geprueft(Werte::dezimal(zahl), text);
+}
+
+}  // namespace
+
+const std::array<Bankformat, 6>& Bankformat::allCases() {
+    static const std::array<Bankformat, 6> alle{budget, amex, mastercard, cbGiro, consors, allgemein};
+    return alle;
+}
+
+std::optional<Bankformat> Bankformat::init(std::string_view rawValue) {
+    for (const auto& e : eintraege)
+        if (e.roh == rawValue) return e.format;
+    return std::nullopt;
+}
+
+std::string_view Bankformat::rawValue() const { return eintraege[fall_].roh; }
+
+std::string_view Bankformat::anzeigeName(Bankformat format) { return eintraege[format.fall_].anzeige; }
+
+Bankformat Bankformat::erkennen(const Zeile& kopf) {
+    // Names compare under canonical equivalence: a file saved on a Mac may carry "Währung" decomposed.
+    std::vector<std::string> namen;
+    namen.reserve(kopf.size());
+    bool iban = false;
+    for (const auto& k : kopf) {
+        namen.push_back(Unicode::nfc(getrimmt(k)));
+        if (enthaelt(k, "IBAN")) iban = true;
+    }
+    auto hat = [&](std::initializer_list<std::string_view> alle) {
+        return std::all_of(alle.begin(), alle.end(), [&](std::string_view n) {
+            return std::find(namen.begin(), namen.end(), n) != namen.end();
+        });
+    };
+    if (hat({"Datum", "Name", "Kategorie", "Betrag", "Kategorie-Limit"})) return budget;
+    // A named format also needs every column its conversion reads the day, the amount and the
+    // text from; other banks share some of these names and are read as general CSV.
+    if (hat({"Datum", "Karteninhaber", "Betrag", "Beschreibung"})) return amex;
+    if (hat({"Buchungstag", "Belastete Kreditkarte", "Buchungstext", "Betrag"})) return mastercard;
+    if (iban && hat({"Buchungstag", "Umsatzart", "Buchungstext", "Betrag"})) return cbGiro;
+    if (hat({"Buchung", "Valuta", "Verwendungszweck", "Sender / Empfänger", "Buchungstext", "Betrag"})) return consors;
+    return allgemein;
+}
+
+Umgewandelt Bankformat::umwandeln(Bankformat format, const Zeile& kopf, const std::vector<Zeile>& zeilen,
+                                  std::string_view kontoName) {
+    switch (format.fall_) {
+        case budget:
+            throw ImportFehler::budgetExport();
+        case amex:
+            return {amexUmwandeln(kopf, zeilen), 0};
+        case mastercard:
+            return {mastercardUmwandeln(kopf, zeilen, kontoName), 0};
+        case cbGiro:
+            return {cbGiroUmwandeln(kopf, zeilen, kontoName), 0};
+        case consors:
+            return consorsUmwandeln(kopf, zeilen, kontoName);
+        case allgemein:
+            break;
+    }
+    return {allgemeinUmwandeln(kopf, zeilen, kontoName), 0};
+}
+
+std::vector<Zeile> Bankformat::allgemeinUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen,
+                                                  std::string_view kontoName) {
+    std::vector<std::string> koepfe;
+    koepfe.reserve(kopf.size());
+    for (const auto& k : kopf) koepfe.push_back(Unicode::klein(Unicode::nfc(getrimmt(k))));
+
+    Rollen r = rollenFinden(koepfe);
+    if (!r.buchungstag && !zeilen.empty() && !kopf.empty()) r.buchungstag = datumsspalteNachInhalt(kopf, zeilen);
+
+    if (!r.betrag && !r.soll && !r.haben) {
+        std::vector<std::string> namen;
+        for (const auto& k : kopf) {
+            auto n = Unicode::trimmen(k);
+            if (!n.empty()) namen.emplace_back(n);
+        }
+        throw ImportFehler::keineBetragsspalte(namen);
+    }
+
+    // One column that fits debit and credit ("Soll/Haben") is no pair: it holds the signed
+    // amount itself, or only the side of the booking when an amount column exists.
+    if (r.soll && r.soll == r.haben) {
+        if (!r.betrag) r.betrag = r.soll;
+        r.soll = r.haben = std::nullopt;
+    }
+    // A lone debit or credit column next to an amount column is not the amount.
+    const bool sollHaben = (r.soll && r.haben) || (!r.betrag && (r.soll || r.haben));
+    if (!sollHaben) r.soll = r.haben = std::nullopt;
+
+    std::vector<bool> benutzt(kopf.size(), false);
+    for (Index i : {r.buchungstag, r.wertstellung, r.waehrung, r.betrag, r.soll, r.haben, r.art, r.text,
+                    r.gegenpartei})
+        if (i && *i < benutzt.size()) benutzt[*i] = true;
+    std::vector<std::string> restNamen(kopf.size());
+    for (std::size_t i = 0; i < kopf.size(); ++i) {
+        auto n = getrimmt(kopf[i]);
+        restNamen[i] = n.empty() ? "Feld" + std::to_string(i) : std::string(n);
+    }
+
+    const Schreibweise swBetrag = sollHaben ? Schreibweise::offen : schreibweiseDer(zeilen, r.betrag);
+    const Schreibweise swSoll = schreibweiseDer(zeilen, r.soll);
+    const Schreibweise swHaben = schreibweiseDer(zeilen, r.haben);
+
+    std::vector<Zeile> aus;
+    aus.reserve(zeilen.size());
+    for (const auto& z : zeilen) {
+        auto zelle = [&](Index i) -> std::string_view {
+            return i && *i < z.size() ? getrimmt(z[*i]) : std::string_view();
+        };
+        Tage tage(zelle(r.buchungstag), zelle(r.wertstellung), true);
+
+        std::string euro;
+        if (sollHaben) {
+            auto sollZelle = zelle(r.soll), habenZelle = zelle(r.haben);
+            const Dezimal soll = betragIn(swSoll, sollZelle), haben = betragIn(swHaben, habenZelle);
+            euro = Werte::euroText(haben - soll.betragswert());
+        } else {
+            euro = Werte::euroText(betragIn(swBetrag, zelle(r.betrag)));
+        }
+
+        // Sized first: 50,000 rows of growing texts would churn the heap.
+        const std::size_t n = std::min(kopf.size(), z.size());
+        std::size_t laenge = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!benutzt[i]) laenge += restNamen[i].size() + z[i].size() + 4;
+        std::string rest;
+        rest.reserve(laenge);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (benutzt[i]) continue;
+            auto wert = getrimmt(z[i]);
+            if (wert.empty()) continue;
+            if (!rest.empty()) rest += " | ";
+            rest += restNamen[i];
+            rest += '=';
+            rest += wert;
+        }
+
+        auto waehrung = zelle(r.waehrung);
+        aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
+                               std::string(zelle(r.art)), std::string(zelle(r.text)), std::move(euro),
+                               std::string(waehrung.empty() ? "EUR" : waehrung), std::string(zelle(r.gegenpartei)),
+                               std::move(rest)));
+    }
+    return aus;
+}
+
+std::string Bankformat::kontoName(Bankformat format, std::string_view dateiname,
+                                  const std::vector<Zeile>& zielZeilen) {
+    // Imported rows carry the same "Konto" as the rows already there.
+    if (!zielZeilen.empty() && !zielZeilen.front().empty()) return zielZeilen.front().front();
+    if (format == amex) return "American Express";
+    std::string name;
+    constexpr std::string_view praefix = "Konto_";
+    for (std::size_t p = 0; p < dateiname.size();) {
+        if (dateiname.substr(p).starts_with(praefix)) {
+            p += praefix.size();
+        } else {
+            name += dateiname[p++];
+        }
+    }
+    std::vector<std::string_view> teile;
+    std::string_view rest = name;
+    for (;;) {
+        auto p = rest.find('_');
+        teile.push_back(rest.substr(0, p));
+        if (p == std::string_view::npos) break;
+        rest.remove_prefix(p + 1);
+    }
+    std::string ergebnis(teile.front());
+    if (teile.size() >= 2 && !teile.back().empty()) {
+        ergebnis += '[';
+        ergebnis += teile.back();
+        ergebnis += ']';
+    }
+    return ergebnis;
+}
+
+bool Bankformat::passtZuDateiname(Bankformat format, std::string_view dateiname) {
+    const std::string n = Unicode::klein(dateiname);
+    switch (format.fall_) {
+        case amex:
+            return enthaelt(n, "american") || enthaelt(n, "amex");
+        case mastercard:
+            return enthaelt(n, "commerzbank") && enthaelt(n, "master");
+        case cbGiro:
+            return enthaelt(n, "commerzbank") && !enthaelt(n, "master");
+        case consors:
+            return enthaelt(n, "consors");
+        case budget:
+        case allgemein:
+            break;
+    }
+    return false;
+}
+
+std::optional<std::size_t> Bankformat::spalte(const Zeile& kopf, std::string_view name) {
+    auto ascii = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const bool nameAscii = ascii(name);
+    for (std::size_t i = 0; i < kopf.size(); ++i) {
+        auto zelle = getrimmt(kopf[i]);
+        if (zelle == name) return i;
+        // Two ASCII texts are canonically equal only when they are the same bytes.
+        if (!(nameAscii && ascii(zelle)) && Unicode::gleich(zelle, name)) return i;
+    }
+    return std::nullopt;
+}
+
+std::string Bankformat::zelleNamens(const Zeile& zeile, std::string_view name, const Zeile& kopf) {
+    return zelleAn(zeile, spalte(kopf, name));
+}
+
+std::string Bankformat::zelleAn(const Zeile& zeile, std::optional<std::size_t> index) {
+    if (!index || *index >= zeile.size()) return {};
+    return std::string(getrimmt(zeile[*index]));
+}

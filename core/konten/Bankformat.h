@@ -1,0 +1,52 @@
+#pragma once
+// Kinds of bank export: recognised from the header cells and converted into
+// rows of an account file.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/basis/Tabelle.h"
+#include "core/basis/Umgewandelt.h"
+
+class Bankformat {
+public:
+    enum Fall { budget, amex, mastercard, cbGiro, consors, allgemein };
+
+    constexpr Bankformat(Fall fall) : fall_(fall) {}  // NOLINT: Bankformat::amex reads as a value
+    constexpr Fall fall() const { return fall_; }
+
+    static const std::array<Bankformat, 6>& allCases();
+    // Nothing for an unknown text.
+    static std::optional<Bankformat> init(std::string_view rawValue);
+    std::string_view rawValue() const;
+    static std::string_view anzeigeName(Bankformat format);
+
+    // Never fails; an export no bank is recognised in is `allgemein`.
+    static Bankformat erkennen(const Zeile& kopf);
+
+    // Throws ImportFehler; on an error no rows are returned.
+    static Umgewandelt umwandeln(Bankformat format, const Zeile& kopf, const std::vector<Zeile>& zeilen,
+                                 std::string_view kontoName);
+    // Any other CSV: columns found through lists of synonyms. Throws ImportFehler.
+    static std::vector<Zeile> allgemeinUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen,
+                                                 std::string_view kontoName);
+
+    // The "Konto" cell of imported rows. `dateiname` without ".csv".
+    static std::string kontoName(Bankformat format, std::string_view dateiname,
+                                 const std::vector<Zeile>& zielZeilen);
+    static bool passtZuDateiname(Bankformat format, std::string_view dateiname);
+
+    // First header cell that, trimmed of white space and line breaks, equals the name.
+    static std::optional<std::size_t> spalte(const Zeile& kopf, std::string_view name);
+    // The cell of the named column, trimmed; empty when the column or the cell is missing.
+    static std::string zelleNamens(const Zeile& zeile, std::string_view name, const Zeile& kopf);
+    static std::string zelleAn(const Zeile& zeile, std::optional<std::size_t> index);
+
+    bool operator==(const Bankformat&) const = default;
+
+private:
+    Fall fall_;
+};

@@ -1,0 +1,124 @@
+#pragma once
+// The core's door to the account and depot files of the shared folder: lookup through the
+// folder plan, listing, coordinated reading, writing with time-stamped backups, undo of a
+// write, renaming, and the two settings files of the accounts folder.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/konten/Importhinweise.h"
+#include "core/konten/KontenEinstellungen.h"
+#include "core/konten/Konto.h"
+#include "core/basis/Tabelle.h"
+#include "plattform/Fehler.h"
+
+enum class UmbenennenFehlerFall { vergeben, fehlt, leer, ungueltig };
+
+class UmbenennenFehler : public FehlerMitFall<UmbenennenFehlerFall> {
+public:
+    static UmbenennenFehler vergeben(std::string_view name);
+    static UmbenennenFehler fehlt(std::string_view name);
+    static UmbenennenFehler leer();
+    static UmbenennenFehler ungueltig(std::string_view name);
+    const std::string& name() const { return name_; }
+
+private:
+    UmbenennenFehler(Fall f, const std::string& meldung, std::string_view name)
+        : FehlerMitFall(f, meldung), name_(name) {}
+    std::string name_;
+};
+
+enum class ZeilenFehlerFall { fehlt };
+
+// A hand-entered row that was to be deleted is no longer in the file as it was shown.
+class ZeilenFehler : public FehlerMitFall<ZeilenFehlerFall> {
+public:
+    static ZeilenFehler fehlt(std::string_view datei);
+
+private:
+    using FehlerMitFall::FehlerMitFall;
+};
+
+class KontenOrdner {
+public:
+    enum class Bereich { konten, depots };
+    using UmbenennenFehler = ::UmbenennenFehler;
+
+    std::filesystem::path wurzel;       // the shared folder, holding "Ordner.json"
+    std::filesystem::path sicherungen;  // receives the backup copies
+
+    static constexpr std::size_t maxSicherungen = 50;
+    static constexpr std::size_t maxDateiGroesse = Konto::maxDateiGroesse;
+
+    // The folder plan's key and the file prefix of an area.
+    static std::string_view rohwert(Bereich bereich);
+    static std::string_view praefix(Bereich bereich);
+    // A bare file name: no "/", "\", NUL, CR or LF, not "." or "..", no leading ".", valid UTF-8.
+    static bool istZulaessigerName(std::string_view name);
+
+    std::filesystem::path ordnerUrl(Bereich bereich) const;
+    std::filesystem::path kontenUrl() const { return ordnerUrl(Bereich::konten); }
+    bool ordnerVorhanden() const;
+
+    // Sorted by name; a missing accounts folder throws DateiFehler.
+    std::vector<std::filesystem::path> kontoDateien() const;
+    // Coordinated read; throws DateiFehler or ImportFehler.
+    Konto kontoLesen(const std::filesystem::path& datei) const;
+    std::vector<Konto> kontenLesen() const;
+    // The readable depot files; unreadable ones and a missing folder give nothing.
+    std::vector<std::pair<std::string, Tabelle>> depotDateien() const;
+    std::optional<Tabelle> tabelleLesen(std::string_view name, Bereich bereich) const;
+    static std::optional<Tabelle> tabelleAusUrl(const std::filesystem::path& datei);
+    bool existiert(std::string_view name, Bereich bereich) const;
+
+    // A settings file of the accounts folder, read plainly; the empty value when missing or unreadable.
+    template <typename Wert, typename Umwandlung>
+    Wert dateiLesen(std::string_view name, Umwandlung umwandeln) const {
+        auto tabelle = einstellungsTabelleLesen(name);
+        return tabelle ? umwandeln(*tabelle) : Wert{};
+    }
+    template <typename Wert, typename Umwandlung>
+    void dateiSchreiben(const Wert& wert, std::string_view name, Umwandlung umwandeln) const {
+        einstellungsTabelleSchreiben(umwandeln(wert), name);
+    }
+    KontenEinstellungen einstellungenLesen() const;
+    void einstellungenSchreiben(const KontenEinstellungen& einstellungen) const;
+    Importhinweise importhinweiseLesen() const;
+    void importhinweiseSchreiben(const Importhinweise& hinweise) const;
+
+    // Renames an account file and the settings and hints that name it; returns the new name.
+    std::string umbenennen(std::string_view alt, std::string_view neu) const;
+
+    // Backs the old file up, then replaces it; returns the backup, none for a new file.
+    std::optional<std::filesystem::path> schreiben(const Tabelle& tabelle, std::string_view name, Bereich bereich,
+                                                   std::chrono::system_clock::time_point jetzt) const;
+    // Writes a new file; an existing file of that name is never replaced (UmbenennenFehler::vergeben).
+    void anlegen(const Tabelle& tabelle, std::string_view name, Bereich bereich) const;
+    std::optional<std::filesystem::path> sichern(std::string_view name, Bereich bereich,
+                                                 std::chrono::system_clock::time_point jetzt) const;
+    // Keeps the newest account and depot backups; other files of the folder are not touched.
+    void aufraeumen() const;
+    // Puts a backup back, or removes the file when there was none.
+    void wiederherstellen(const std::optional<std::filesystem::path>& sicherung, std::string_view name,
+                          Bereich bereich) const;
+
+    // Hand-entered rows, applied to the file as it is on disk now; each returns the backup.
+    std::optional<std::filesystem::path> zeileEintragen(std::string_view name, Zeile zeile,
+                                                        std::string_view markierung,
+                                                        std::chrono::system_clock::time_point jetzt) const;
+    // Removes the first hand-entered row with exactly these cells; ZeilenFehler when there is none.
+    std::optional<std::filesystem::path> zeileLoeschen(std::string_view name, const Zeile& zellen,
+                                                       std::chrono::system_clock::time_point jetzt) const;
+
+private:
+    std::optional<Tabelle> einstellungsTabelleLesen(std::string_view name) const;
+    void einstellungsTabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
+    std::filesystem::path sicherungAnlegen(std::string_view bytes, std::string_view name,
+                                           std::chrono::system_clock::time_point jetzt) const;
+    std::filesystem::path dateiPfad(std::string_view name, Bereich bereich) const;
+};

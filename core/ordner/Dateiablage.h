@@ -1,0 +1,27 @@
+#pragma once
+// The data files of the shared folder that this program keeps in its own formats: where
+// they live, reading one that may be missing or damaged, and writing one whose folder
+// may not exist yet.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "core/basis/Tabelle.h"
+
+struct TilomaOrdner;
+
+namespace Dateiablage {
+
+// The file in the shared folder's evaluations folder (never the root).
+std::filesystem::path auswertungsPfad(const TilomaOrdner& ordner, std::string_view dateiname);
+
+// The file's table; nothing when the file is missing, larger than maxBytes or not
+// readable as CSV. Never throws.
+std::optional<Tabelle> tabelleLesen(const std::filesystem::path& datei, std::size_t maxBytes);
+
+// Creates the file's folder with any missing parents, then replaces the file in one
+// coordinated, atomic write. Throws DateiFehler (nichtSchreibbar) when either step fails.
+void schreiben(const std::filesystem::path& datei, std::string_view inhalt);
+
+}  // namespace Dateiablage

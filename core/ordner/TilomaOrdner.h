@@ -1,0 +1,84 @@
+#pragma once
+// The shared folder "Tiloma": where its data files live, its set-up, and its
+// tables read and written under file coordination. Keeps no state but the
+// root: the phone application may change the folder between any two calls.
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ordner/Ordnerplan.h"
+#include "core/basis/Tabelle.h"
+
+struct TilomaOrdner {
+    std::filesystem::path wurzel;
+
+    explicit TilomaOrdner(std::filesystem::path wurzel) : wurzel(std::move(wurzel)) {}
+
+    // The tables the phone application keeps, without ".csv".
+    static constexpr std::array<std::string_view, 17> tabellenNamen = {
+        "FixeAusgabenArten", "FixeAusgabenWoerter", "EinnahmenArten",     "BudgetPosten",
+        "Aufgaben",          "Gewohnheiten",        "GewohnheitenListe",  "Ausgaben",
+        "AusgabenVorschl\u00e4ge", "BudgetPlan",    "BudgetPlanPruefen",  "Einnahmen",
+        "EssensVorschl\u00e4ge",   "Journal",       "Karten",             "Nebenkosten",
+        "EVLadungen",
+    };
+    static constexpr std::size_t maxTabellenBytes = 64u * 1024 * 1024;
+
+    // File names are single path components; any other name (empty, ".", "..",
+    // with "/" or NUL) throws DateiFehler from every operation taking one.
+
+    // Where to read a file: its planned place, or a copy in the root while the
+    // planned copy is missing or older.
+    std::filesystem::path url(std::string_view dateiname) const;
+    // Where to write a file: always its planned place.
+    std::filesystem::path zielUrl(std::string_view dateiname) const;
+    std::filesystem::path csvUrl(std::string_view tabelle) const;
+    std::filesystem::path ordnerplanUrl() const;
+    // "Ordner.json" read plainly and completed, or the defaults.
+    Ordnerplan ordnerplan() const;
+    std::filesystem::path ordnerUrl(std::string_view schluessel) const;
+    // Content modification time; time_point::min() when it cannot be read.
+    static std::chrono::system_clock::time_point aenderungsdatum(const std::filesystem::path& datei);
+
+    // "Tiloma.json" in the root, or one of the tables in its place or the root.
+    bool enthaeltDaten() const;
+    // Completes and writes the plan, creates its folders and sorts loose root
+    // files into them. Nothing when the plan file does not decode (it is left
+    // as it is) or a folder or the plan cannot be written.
+    std::optional<Ordnerplan> einrichten() const;
+    // Moves root files into their planned folders; never replaces a file.
+    void dateienEinordnen(const Ordnerplan& plan) const;
+
+    // Throws DateiFehler (nichtGefunden for a missing file) or ImportFehler.
+    Tabelle tabelleLesen(std::string_view tabelle) const;
+    // Creates the planned folder when missing; throws DateiFehler.
+    void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
+
+    // The files read and written as one value each. Readers never throw: a
+    // missing, unreadable or undecodable file gives nothing (or no entries).
+    // JSON writers write to the planned place, creating its folder; they throw
+    // DateiFehler, or JsonFehler for a value that cannot be encoded, and then
+    // leave the file as it was.
+
+    // The phone application's main file, in the root only; never written.
+    static constexpr std::size_t maxTilomaJsonBytes = 64u * 1024 * 1024;
+    std::optional<std::string> tilomaJsonLesen() const;
+
+    // The JSON files of the folder plan, read from `url` and written to `zielUrl`.
+    // Each file's own type turns the bytes into its value.
+    std::optional<std::string> jsonLesen(std::string_view dateiname) const;
+    void jsonSchreiben(std::string_view dateiname, const std::optional<std::string>& bytes) const;
+
+    // A side file of the task file lies beside the copy of "Aufgaben.csv" that is read.
+    std::filesystem::path aufgabenNebendateiUrl(std::string_view name) const;
+    // Nothing when missing, unreadable or not UTF-8.
+    std::optional<std::string> nebendateiLesen(std::string_view name) const;
+    // Writes only what changed, and creates no file that would record nothing;
+    // the folder is the task file's and is not created here. Throws DateiFehler.
+    static void nebendateiSchreiben(const std::filesystem::path& ziel, const std::string& text, bool nichtsZuVermerken);
+};

@@ -1,0 +1,153 @@
+#include "core/vermoegen/ZeitstrahlDatei.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "core/basis/CSV.h"
+#include "core/ordner/Dateiablage.h"
+#include "core/basis/ImportFehler.h"
+#include "core/basis/Unicode.h"
+#include "core/basis/Werte.h"
+#include "plattform/Dateikoordinator.h"
+#include "plattform/Uuid.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kopf{"ID",           "Spalte", "Titel",    "Betrag",  "Datum",
+                                               "Wiederholung", "Bis",    "Ausnahmen", "Erledigt"};
+
+// Cells are taken as written: "Spalte" and "Bis" must match without trimming.
+std::string_view roh(const Zeile& zeile, std::optional<std::size_t> index) {
+    if (!index || *index >= zeile.size()) return {};
+    return zeile[*index];
+}
+
+}  // namespace
+
+ZeitstrahlFehler ZeitstrahlFehler::nichtLesbar(const std::string& meldung) {
+    return ZeitstrahlFehler(ZeitstrahlFehlerFall::nichtLesbar, meldung);
+}
+
+ZeitstrahlFehler ZeitstrahlFehler::spalteFehlt(std::string_view spalte) {
+    return ZeitstrahlFehler(ZeitstrahlFehlerFall::spalteFehlt,
+                            "In Zeitstrahl.csv fehlt die Spalte „" + std::string(spalte) +
+                                "“. Die Datei bleibt unverändert, bis sie repariert ist.");
+}
+
+std::string ZeitstrahlDatei::zuordnungText(const ZeitstrahlEintrag::Zuordnung& zuordnung) {
+    std::string text;
+    for (const auto& [schluessel, betrag] : zuordnung) {
+        if (!text.empty()) text += '|';
+        text += ZeitstrahlEintrag::schluesselText(schluessel);
+        text += '=';
+        text += Werte::euroText(betrag);
+    }
+    return text;
+}
+
+ZeitstrahlEintrag::Zuordnung ZeitstrahlDatei::zuordnungLesen(std::string_view text) {
+    ZeitstrahlEintrag::Zuordnung zuordnung;
+    for (const auto stueck : Unicode::teilen(text, '|')) {
+        const auto gleich = stueck.find('=');
+        if (gleich == std::string_view::npos || gleich == 0 || gleich + 1 == stueck.size()) continue;
+        const auto schluessel = ZeitstrahlEintrag::schluesselLesen(stueck.substr(0, gleich));
+        if (!schluessel) continue;
+        zuordnung[*schluessel] = Werte::betragOderNull(stueck.substr(gleich + 1));
+    }
+    return zuordnung;
+}
+
+std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabelle) {
+    const auto spalte = tabelle.spaltenIndex("Spalte");
+    const auto titel = tabelle.spaltenIndex("Titel");
+    const auto betrag = tabelle.spaltenIndex("Betrag");
+    const auto datum = tabelle.spaltenIndex("Datum");
+    if (!spalte) throw ZeitstrahlFehler::spalteFehlt("Spalte");
+    if (!titel) throw ZeitstrahlFehler::spalteFehlt("Titel");
+    if (!betrag) throw ZeitstrahlFehler::spalteFehlt("Betrag");
+    if (!datum) throw ZeitstrahlFehler::spalteFehlt("Datum");
+    const auto id = tabelle.spaltenIndex("ID");
+    const auto wiederholung = tabelle.spaltenIndex("Wiederholung");
+    const auto bis = tabelle.spaltenIndex("Bis");
+    const auto ausnahmen = tabelle.spaltenIndex("Ausnahmen");
+    const auto erledigt = tabelle.spaltenIndex("Erledigt");
+
+    std::vector<ZeitstrahlEintrag> eintraege;
+    eintraege.reserve(tabelle.zeilen.size());
+    for (const auto& zeile : tabelle.zeilen) {
+        const auto art = ZeitstrahlSpalte::init(roh(zeile, spalte));
+        if (!art) continue;
+        const auto tag = Werte::datumLesen(roh(zeile, datum));
+        if (!tag) continue;
+        const auto idText = roh(zeile, id);
+        const auto rhythmus = Unicode::klein(roh(zeile, wiederholung));
+        eintraege.emplace_back(idText.empty() ? Uuid::neu() : std::string(idText), *art,
+                               std::string(roh(zeile, titel)), Werte::betragOderNull(roh(zeile, betrag)), *tag,
+                               rhythmus.starts_with('j'), rhythmus.starts_with('m'), Werte::ganzzahl(roh(zeile, bis)),
+                               zuordnungLesen(roh(zeile, ausnahmen)), zuordnungLesen(roh(zeile, erledigt)));
+    }
+    return eintraege;
+}
+
+Tabelle ZeitstrahlDatei::tabelle(const std::vector<ZeitstrahlEintrag>& eintraege) {
+    Tabelle t;
+    t.kopf.assign(kopf.begin(), kopf.end());
+    t.zeilen.reserve(eintraege.size());
+    for (const auto& e : eintraege) {
+        t.zeilen.push_back(Zeile{
+            e.id,
+            std::string(e.spalte.rawValue()),
+            e.titel,
+            Werte::euroText(e.betrag),
+            Werte::datumText(e.datum),
+            e.monatlich ? "monatlich" : (e.jaehrlich ? "jährlich" : "einmalig"),
+            e.bisJahr ? std::to_string(*e.bisJahr) : std::string(),
+            zuordnungText(e.ausnahmen),
+            zuordnungText(e.erledigt),
+        });
+    }
+    return t;
+}
+
+std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::ausDaten(std::string_view bytes) {
+    Tabelle t;
+    try {
+        t = CSV::lesen(bytes);
+    } catch (const std::exception& e) {
+        throw ZeitstrahlFehler::nichtLesbar("Zeitstrahl.csv ist nicht lesbar: " + std::string(e.what()));
+    }
+    return tabelleLesen(t);
+}
+
+std::string ZeitstrahlDatei::daten(const std::vector<ZeitstrahlEintrag>& eintraege) {
+    return CSV::schreiben(tabelle(eintraege));
+}
+
+std::optional<std::vector<ZeitstrahlEintrag>> ZeitstrahlDatei::lesen(const std::filesystem::path& datei) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = Dateikoordinator::lesenFallsVorhanden(datei, maxBytes);
+    } catch (const std::exception& e) {
+        // The file coordinator's message already names the file.
+        throw ZeitstrahlFehler::nichtLesbar(e.what());
+    }
+    if (!bytes) return std::nullopt;
+    return ausDaten(*bytes);
+}
+
+void ZeitstrahlDatei::schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const std::filesystem::path& datei) {
+    Dateiablage::schreiben(datei, daten(eintraege));
+}
+
+std::filesystem::path ZeitstrahlDatei::pfad(const TilomaOrdner& ordner) {
+    return Dateiablage::auswertungsPfad(ordner, dateiname);
+}
+
+std::optional<std::vector<ZeitstrahlEintrag>> ZeitstrahlDatei::lesen(const TilomaOrdner& ordner) {
+    return lesen(pfad(ordner));
+}
+
+void ZeitstrahlDatei::schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const TilomaOrdner& ordner) {
+    schreiben(eintraege, pfad(ordner));
+}

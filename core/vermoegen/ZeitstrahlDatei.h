@@ -1,0 +1,60 @@
+#pragma once
+// "Zeitstrahl.csv": the timeline's planned entries as a table of the shared folder.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/basis/Tabelle.h"
+#include "core/ordner/TilomaOrdner.h"
+#include "core/vermoegen/ZeitstrahlEintrag.h"
+#include "plattform/Fehler.h"
+
+enum class ZeitstrahlFehlerFall { nichtLesbar, spalteFehlt };
+
+// A "Zeitstrahl.csv" that exists but must not be used: taking it for empty or missing
+// would let the next write replace every entry.
+class ZeitstrahlFehler : public FehlerMitFall<ZeitstrahlFehlerFall> {
+public:
+    // The whole message, naming the file.
+    static ZeitstrahlFehler nichtLesbar(const std::string& meldung);
+    static ZeitstrahlFehler spalteFehlt(std::string_view spalte);
+
+private:
+    using FehlerMitFall::FehlerMitFall;
+};
+
+namespace ZeitstrahlDatei {
+
+inline constexpr std::string_view dateiname = "Zeitstrahl.csv";
+inline constexpr std::size_t maxBytes = 16u * 1024 * 1024;
+
+// Rows to entries. Throws ZeitstrahlFehler::spalteFehlt when "Spalte", "Titel", "Betrag"
+// or "Datum" is missing; rows with an unknown column or an unreadable date are dropped.
+std::vector<ZeitstrahlEintrag> tabelleLesen(const Tabelle& tabelle);
+// Header and one row per entry; ";", byte-order mark, CR LF.
+Tabelle tabelle(const std::vector<ZeitstrahlEintrag>& eintraege);
+
+// The bytes of the file to entries; throws ZeitstrahlFehler (nichtLesbar, spalteFehlt).
+std::vector<ZeitstrahlEintrag> ausDaten(std::string_view bytes);
+std::string daten(const std::vector<ZeitstrahlEintrag>& eintraege);
+
+// Nothing when the file does not exist; throws ZeitstrahlFehler when it exists but
+// cannot be read or used.
+std::optional<std::vector<ZeitstrahlEintrag>> lesen(const std::filesystem::path& datei);
+// Creates the folder when needed and replaces the file; throws DateiFehler.
+void schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const std::filesystem::path& datei);
+
+// The same for the file in the shared folder's evaluations folder (never the root).
+std::filesystem::path pfad(const TilomaOrdner& ordner);
+std::optional<std::vector<ZeitstrahlEintrag>> lesen(const TilomaOrdner& ordner);
+void schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const TilomaOrdner& ordner);
+
+// A map of an entry as cell text: "2030=0,00 €|2030-03=500,00 €", sorted by key.
+std::string zuordnungText(const ZeitstrahlEintrag::Zuordnung& zuordnung);
+// Unreadable pieces are dropped; a key given twice takes the later amount.
+ZeitstrahlEintrag::Zuordnung zuordnungLesen(std::string_view text);
+
+}  // namespace ZeitstrahlDatei

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include "Brovane/ansicht/Benachrichtigungen.h"
+#include "Brovane/fenster/DetailSpalte.h"
+#include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/fenster/OrdnerFehlt.h"
+#include "Brovane/ansicht/Text.h"
+#include "Brovane/speicher/TilomaDaten.h"
+#include "tests/hilfe/QtUmgebung.h"
+#include "tests/hilfe/TestHilfe.h"
+
+using testhilfe::TempOrdner;
+using testhilfe::warteBis;
+
+namespace {
+
+// A window on a store with its own settings and support folder; alerts and
+// the folder chooser are recorded.
+struct Fenster {
+    QApplication& app = testhilfe::qtAnwendung();
+    TempOrdner tmp;
+    QSettings einstellungen{qt((tmp / "einstellungen.ini").string()), QSettings::IniFormat};
+    std::unique_ptr<TilomaDaten> tiloma;
+    std::unique_ptr<Hauptfenster> fenster;
+    std::vector<Meldung> meldungen;
+    std::vector<QString> waehlerStart;
+    std::optional<QString> waehlerAntwort;
+
+    // `mitOrdner`: a shared folder "Tiloma" is set up and remembered before the start.
+    explicit Fenster(bool mitOrdner, std::optional<QString> eintrag = std::nullopt) {
+        if (mitOrdner) {
+            std::filesystem::create_directories(tmp / "Tiloma");
+            testhilfe::dateiSchreiben(tmp / "Tiloma" / "Journal.csv", "Datum;Text\n");
+            einstellungen.setValue("TilomaOrdner", qt((tmp / "Tiloma").string()));
+        }
+        if (eintrag) einstellungen.setValue("haupt/eintrag", *eintrag);
+        TilomaDaten::Umgebung u;
+        u.einstellungen = &einstellungen;
+        u.appOrdner = tmp / "app";
+        tiloma = std::make_unique<TilomaDaten>(u);
+        Hauptfenster::Umgebung f;
+        f.einstellungen = &einstellungen;
+        f.melder = [this](const Meldung& m, std::function<void(int)> zu) {
+            meldungen.push_back(m);
+            zu(0);
+        };
+        f.ordnerwaehler = [this](QWidget*, const QString& start, std::function<void(std::optional<QString>)> fertig) {
+            waehlerStart.push_back(start);
+            fertig(waehlerAntwort);
+        };
+        fenster = std::make_unique<Hauptfenster>(*tiloma, f);
+        fenster->show();
+        QApplication::processEvents();
+    }
+    QString route() const { return fenster->detailSpalte()->route().ansichtName(); }
+    QString ansicht() const { return fenster->detailSpalte()->ansicht()->objectName(); }
+    void posten(const QVariant& v) {
+        Benachrichtigungen::instanz().posten(Benachrichtigungen::zeigeEintragName, v);
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST(Hauptfenster, FrischesFensterZeigtAufgaben) {
+    Fenster f(true);
+    EXPECT_EQ(f.fenster->windowTitle(), "Brovane");
+    EXPECT_EQ(f.fenster->size(), QSize(1200, 760));
+    EXPECT_EQ(f.fenster->eintragRoh(), "b:aufgaben");
+    EXPECT_EQ(f.route(), "BereichAnsicht");
+    EXPECT_EQ(f.fenster->detailSpalte()->route().titel(), "Aufgaben");
+    EXPECT_GE(f.fenster->seitenleiste()->width(), Hauptfenster::seitenleisteMinBreite);
+    // "seitenleisteStart" missing: everything starts collapsed.
+    EXPECT_FALSE(f.fenster->abschnittOffen(Hauptfenster::Abschnitt::applikationen));
+    EXPECT_FALSE(f.fenster->abschnittOffen(Hauptfenster::Abschnitt::dokumente));
+}
+
+TEST(Hauptfenster, SeitenleisteStart) {
+    for (const auto& [wert, offen] : std::vector<std::pair<QString, bool>>{{"auf", true}, {"Auf", false}, {"zu", false}}) {
+        SCOPED_TRACE(utf8(wert));
+        Fenster f(false);
+        f.einstellungen.setValue("seitenleisteStart", wert);
+        Hauptfenster zweites(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}});
+        EXPECT_EQ(zweites.abschnittOffen(Hauptfenster::Abschnitt::applikationen), offen);
+        EXPECT_EQ(zweites.abschnittOffen(Hauptfenster::Abschnitt::dokumente), offen);
+    }
+}
+
+// Every selection string reaches the detail pane through the notification.
+TEST(Hauptfenster, ZeigeEintragWaehltUndRoutet) {
+    Fenster f(true);
+    struct Fall {
+        QString eintrag;
+        QString route;
+        QString titel;
+    };
+    const std::vector<Fall> faelle = {
+        {"b:journal", "BereichAnsicht", "Journal"},
+        {"b:nebenkostenAuswertung", "KommtAnsicht", "Nebenkosten"},
+        {"b:kontenUebersicht", "OrdnerFehlt", ""},
+        {"k:Konto_Giro.csv", "OrdnerFehlt", ""},
+        {"p:Depot_A.csv", "OrdnerFehlt", ""},
+        {"a:heute", "AufgabenReiter", "Heute"},
+        {"a:andere", "AufgabenAnsicht", "Ohne Kategorie"},
+        {"c:Haus \u203A Garten", "AufgabenAnsicht", "Haus \u203A Garten"},
+        {"v:plan", "KategoriePlanAnsicht", "Plan"},
+        {"v:erledigt", "AufgabenReiter", "Erledigt"},
+        {"v:wiederkehrend", "AufgabenReiter", "Wiederkehrend"},
+        {"l:Einkauf", "DokumentAnsicht", "Einkauf.md"},
+        {"l:../weg", "", ""},
+        {"d:/irgendwo/Bericht.pdf", "DokumentAnsicht", "Bericht.pdf"},
+        // A string that fits no rule is stored as it is; the pane shows the tasks area.
+        {"x:unbekannt", "BereichAnsicht", "Aufgaben"},
+        {"b:budget", "BereichAnsicht", "Budget"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(utf8(fall.eintrag));
+        f.posten(fall.eintrag);
+        EXPECT_EQ(f.fenster->eintragRoh(), fall.eintrag);
+        EXPECT_EQ(f.einstellungen.value("haupt/eintrag").toString(), fall.eintrag);
+        EXPECT_EQ(f.route(), fall.route);
+        EXPECT_EQ(f.ansicht(), fall.route);
+        if (auto* p = qobject_cast<Platzhalter*>(f.fenster->detailSpalte()->ansicht())) {
+            EXPECT_EQ(p->titel(), fall.titel);
+        }
+    }
+    // Objects that are not texts are ignored.
+    f.posten(QVariant(42));
+    f.posten(QVariant());
+    EXPECT_EQ(f.fenster->eintragRoh(), "b:budget");
+}
+
+TEST(Hauptfenster, AuswahlUeberlebtNeustart) {
+    Fenster f(true, "a:woche");
+    EXPECT_EQ(f.route(), "AufgabenReiter");
+    f.fenster->eintragSetzen(Eintrag::bereich(Funktion::urlaub));
+    f.fenster.reset();
+    Hauptfenster neu(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}});
+    EXPECT_EQ(neu.eintragRoh(), "b:urlaub");
+    // Writing no selection stores the tasks area.
+    neu.eintragSetzen(std::nullopt);
+    EXPECT_EQ(f.einstellungen.value("haupt/eintrag").toString(), "b:aufgaben");
+}
+
+// A view without identity keeps its widget when only its arguments change; one
+// with identity is built afresh.
+TEST(Hauptfenster, AnsichtBleibtOderWirdNeuGebaut) {
+    Fenster f(true, "b:journal");
+    QWidget* vorher = f.fenster->detailSpalte()->ansicht();
+    f.posten("b:karten");
+    EXPECT_EQ(f.fenster->detailSpalte()->ansicht(), vorher);
+    f.fenster->sucheSetzen("Milch");
+    EXPECT_EQ(f.fenster->detailSpalte()->ansicht(), vorher);
+    EXPECT_EQ(f.fenster->detailSpalte()->route().suche, "Milch");
+    f.posten("d:/a.md");
+    QWidget* dokA = f.fenster->detailSpalte()->ansicht();
+    f.posten("d:/b.md");
+    EXPECT_NE(f.fenster->detailSpalte()->ansicht(), dokA);
+}
+
+TEST(Hauptfenster, SuchfeldFolgtDerAuswahl) {
+    Fenster f(true);
+    struct Fall {
+        QString eintrag;
+        QString prompt;
+        bool importieren;
+    };
+    f.fenster->suchfeld()->setText("Miete");
+    for (const auto& fall : std::vector<Fall>{{"k:Konto_Giro.csv", "Konto durchsuchen", true},
+                                              {"b:kontenUebersicht", "Alle Konten durchsuchen", true},
+                                              {"a:heute", "Suchen", false},
+                                              {"x:", "Suchen", false}}) {
+        SCOPED_TRACE(utf8(fall.eintrag));
+        f.posten(fall.eintrag);
+        EXPECT_EQ(f.fenster->suchfeld()->placeholderText(), fall.prompt);
+        EXPECT_EQ(f.fenster->importierenKnopf()->isVisible(), fall.importieren);
+        EXPECT_EQ(f.fenster->suche(), "Miete");  // the text stays
+    }
+}
+
+TEST(Hauptfenster, SeitenleisteUmschalten) {
+    Fenster f(true);
+    EXPECT_TRUE(f.fenster->seitenleiste()->isVisible());
+    f.fenster->seitenleisteKnopf()->trigger();
+    EXPECT_EQ(f.fenster->spalten(), Hauptfenster::Spalten::nurDetail);
+    EXPECT_FALSE(f.fenster->seitenleiste()->isVisible());
+    f.fenster->seitenleisteKnopf()->trigger();
+    EXPECT_EQ(f.fenster->spalten(), Hauptfenster::Spalten::alle);
+    EXPECT_TRUE(f.fenster->seitenleiste()->isVisible());
+    EXPECT_EQ(f.fenster->seitenleisteKnopf()->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+}
+
+// Rows carry their entry: clicking one selects it, and the selection highlights its row.
+TEST(Hauptfenster, ZeilenDerSeitenleiste) {
+    Fenster f(true, "b:journal");
+    auto* zeile = new QStandardItem("Journal");
+    zeile->setData("b:journal", Hauptfenster::eintragRolle);
+    auto* karten = new QStandardItem("Karten");
+    karten->setData("b:karten", Hauptfenster::eintragRolle);
+    f.fenster->abschnitt(Hauptfenster::Abschnitt::applikationen)->appendRow({zeile});
+    f.fenster->abschnitt(Hauptfenster::Abschnitt::applikationen)->appendRow({karten});
+    auto* auswahl = f.fenster->seitenleiste()->selectionModel();
+    EXPECT_EQ(auswahl->currentIndex(), zeile->index());
+    auswahl->setCurrentIndex(karten->index(), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(f.fenster->eintragRoh(), "b:karten");
+    f.posten("x:nichts");
+    EXPECT_TRUE(auswahl->selectedIndexes().isEmpty());
+    EXPECT_EQ(f.fenster->eintragRoh(), "x:nichts");
+}
+
+TEST(Hauptfenster, FormBereichSchliesstAlleGruende) {
+    Fenster f(true);
+    EXPECT_FALSE(f.fenster->blattOffen());
+    f.fenster->seitenleisteAnpassenSetzen(SeitenleisteBereich::aufgaben);
+    RechteSeite* seite = f.fenster->detailSpalte()->rechteSeite();
+    ASSERT_NE(seite->form(), nullptr);
+    EXPECT_EQ(seite->form()->objectName(), "SeitenleisteAnpassen");
+    SeiteSchliessen::fuer(seite->form()).aktion();
+    EXPECT_EQ(f.fenster->seitenleisteAnpassen(), std::nullopt);
+    EXPECT_EQ(seite->form(), nullptr);
+    // Writing true does nothing.
+    f.fenster->blattOffenSetzen(true);
+    EXPECT_FALSE(f.fenster->blattOffen());
+}
+
+// Without a folder every entry shows the empty state, no form opens, and its
+// button leads through the chooser to the chosen folder.
+TEST(Hauptfenster, OhneOrdnerLeererZustand) {
+    Fenster f(false);
+    for (const QString e : {"b:aufgaben", "d:/doc/a.md", "k:Konto.csv", "b:kontenUebersicht"}) {
+        f.posten(e);
+        EXPECT_EQ(f.route(), "OrdnerFehlt") << utf8(e);
+    }
+    EXPECT_FALSE(f.fenster->neuLadenKnopf()->isEnabled());
+    f.fenster->seitenleisteAnpassenSetzen(SeitenleisteBereich::applikationen);
+    EXPECT_EQ(f.fenster->detailSpalte()->rechteSeite()->form(), nullptr);
+
+    auto* leer = qobject_cast<OrdnerFehlt*>(f.fenster->detailSpalte()->ansicht());
+    ASSERT_NE(leer, nullptr);
+    EXPECT_EQ(leer->knopf()->text(), "Ordner wählen…");
+    std::filesystem::create_directories(f.tmp / "neu" / "Tiloma");
+    f.waehlerAntwort = qt((f.tmp / "neu" / "Tiloma").string());
+    f.posten("b:journal");
+    leer->knopf()->click();
+    EXPECT_EQ(f.waehlerStart.size(), 1u);
+    EXPECT_FALSE(f.tiloma->zeigeOrdnerwahl());
+    ASSERT_TRUE(f.tiloma->ordnerURL().has_value());
+    EXPECT_EQ(f.route(), "BereichAnsicht");
+    EXPECT_TRUE(f.fenster->neuLadenKnopf()->isEnabled());
+    // The pending form shows now that the folder is there.
+    EXPECT_NE(f.fenster->detailSpalte()->rechteSeite()->form(), nullptr);
+}
+
+TEST(Hauptfenster, FehlerMeldungUndAbbruchDerWahl) {
+    Fenster f(false);
+    std::filesystem::create_directories(f.tmp / "tiloma");
+    f.waehlerAntwort = qt((f.tmp / "tiloma").string());
+    f.tiloma->zeigeOrdnerwahlSetzen(true);
+    ASSERT_EQ(f.meldungen.size(), 1u);
+    EXPECT_EQ(f.meldungen[0],
+              (Meldung{"Brovane",
+                       "In „tiloma“ liegen keine Tiloma-Dateien (Ordner.json, Tiloma.json, Aufgaben.csv …). Bitte den "
+                       "Ordner „Tiloma“ in iCloud Drive wählen.",
+                       "",
+                       {"OK"}}));
+    // Dismissing the alert clears the message.
+    EXPECT_EQ(f.tiloma->fehler(), std::nullopt);
+    EXPECT_FALSE(f.tiloma->ordnerURL().has_value());
+    // A cancelled chooser changes nothing and shows nothing.
+    f.waehlerAntwort.reset();
+    f.tiloma->zeigeOrdnerwahlSetzen(true);
+    EXPECT_FALSE(f.tiloma->zeigeOrdnerwahl());
+    EXPECT_EQ(f.meldungen.size(), 1u);
+}

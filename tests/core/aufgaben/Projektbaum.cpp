@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/aufgaben/Projektbaum.h"
+#include "tests/hilfe/TestHilfe.h"
+
+using testhilfe::dateiLesen;
+using testhilfe::dateiSchreiben;
+using testhilfe::TempOrdner;
+
+TEST(Projektbaum, DatenImStilDesTelefons) {
+    Projektbaum baum{{{"Arbeit"}, {"Arbeit", "Kunden"}, {"Familie"}}};
+    EXPECT_EQ(baum.daten(),
+              "{\n  \"pfade\" : [\n    [\n      \"Arbeit\"\n    ],\n    [\n      \"Arbeit\",\n      \"Kunden\"\n    ],\n"
+              "    [\n      \"Familie\"\n    ]\n  ]\n}");
+    EXPECT_EQ(Projektbaum{}.daten(), "{\n  \"pfade\" : [\n\n  ]\n}");
+    EXPECT_EQ(Projektbaum{{{"kaputt \xFF"}}}.daten(), std::nullopt);
+}
+
+TEST(Projektbaum, RundreiseDurchPython) {
+    TempOrdner t;
+    const Projektbaum baum{{{"Arbeit"}, {"Arbeit", "Kunden/Alt"}, {"B\u00fcro \"Nord\"", "\u203A\\", "\U0001F331"},
+                            {"Tab\tund\nZeile"}}};
+    auto daten = baum.daten();
+    ASSERT_TRUE(daten);
+    dateiSchreiben(t / "Projekte.json", *daten);
+    const std::string befehl = "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1], encoding=\"utf-8\")); "
+                               "assert list(d) == [\"pfade\"]; json.dump(d, open(sys.argv[2], \"w\", encoding=\"utf-8\"))' " +
+                               (t / "Projekte.json").string() + " " + (t / "aus.json").string();
+    ASSERT_EQ(std::system(befehl.c_str()), 0);
+    EXPECT_EQ(Projektbaum::ausDaten(dateiLesen(t / "aus.json")), baum);
+    EXPECT_EQ(Projektbaum::ausDaten(*daten), baum);
+}
+
+TEST(Projektbaum, AusDaten) {
+    struct Fall {
+        const char* json;
+        std::optional<Projektbaum> erwartet;
+    } faelle[] = {
+        {R"({"pfade":[["A"],["A","B"]],"version":3})", Projektbaum{{{"A"}, {"A", "B"}}}},
+        {R"({"pfade":[]})", Projektbaum{}},
+        {R"({"pfade":[[]]})", Projektbaum{{{}}}},
+        {R"({})", std::nullopt},
+        {R"({"pfade":null})", std::nullopt},
+        {R"({"pfade":["A"]})", std::nullopt},
+        {R"({"pfade":[["A",1]]})", std::nullopt},
+        {R"({"pfade":{"A":["B"]}})", std::nullopt},
+        {R"([["A"]])", std::nullopt},
+        {"", std::nullopt},
+        {"{\"pfade\":[[\"A\"]]", std::nullopt},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(Projektbaum::ausDaten(f.json), f.erwartet) << f.json;
+}

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <variant>
+
+#include "core/basis/CSV.h"
+#include "core/basis/ImportFehler.h"
+#include "tests/hilfe/TestHilfe.h"
+#include "plattform/Dateikoordinator.h"
+
+namespace {
+
+const std::string bom = "\xEF\xBB\xBF";
+
+std::string fehlerText(std::string_view bytes) {
+    try {
+        CSV::lesen(bytes);
+    } catch (const ImportFehler& f) {
+        EXPECT_EQ(f.fall(), ImportFehlerFall::unbekannteKodierung);
+        return f.what();
+    }
+    return "kein Fehler";
+}
+
+// The table, or the message when reading fails.
+using Ergebnis = std::variant<Tabelle, std::string>;
+
+Ergebnis ganzLesen(std::string_view bytes) {
+    try {
+        return CSV::lesen(bytes);
+    } catch (const ImportFehler& f) {
+        return std::string(f.what());
+    }
+}
+
+Ergebnis stueckweiseLesen(std::string_view bytes, std::size_t stueck) {
+    try {
+        CSV::Leser leser;
+        for (std::size_t i = 0; i < bytes.size(); i += stueck) leser.weiter(bytes.substr(i, stueck));
+        return leser.fertig();
+    } catch (const ImportFehler& f) {
+        return std::string(f.what());
+    }
+}
+
+// Rows of a bank export with every hard case: quotes inside, line breaks in
+// fields, umlauts, empty fields, a final row without line break.
+std::string bankText(std::size_t zeilen) {
+    std::string text = bom + "Konto;DE12\r\n\r\nBuchungstag;Betrag;W\xC3\xA4hrung;Verwendungszweck\r\n";
+    std::uint64_t z = 88172645463325252ULL;
+    auto zufall = [&z] {
+        z ^= z << 13;
+        z ^= z >> 7;
+        z ^= z << 17;
+        return z;
+    };
+    for (std::size_t i = 0; i < zeilen; ++i) {
+        text += "\"0" + std::to_string(1 + zufall() % 9) + ".03.2024\";-" + std::to_string(zufall() % 999) + ",5;";
+        text += zufall() % 3 ? "EUR;" : ";";
+        switch (zufall() % 5) {
+            case 0: text += "\"Miete \"\"M\xC3\xA4rz\"\"\"\r\n"; break;
+            case 1: text += "\"zwei\r\nZeilen; und mehr\"\r\n"; break;
+            case 2: text += "\xE2\x82\xAC \xF0\x9F\x98\x80 Strom\r\n"; break;
+            case 3: text += "\r\n\r\n"; break;
+            default: text += "\"\"\r\n"; break;
+        }
+    }
+    return text + "Ende;1;EUR;\"offen";
+}
+
+}  // namespace
+
+TEST(CSV, RundreiseByteGleich) {
+    const std::string dateien[] = {
+        bom + "Datum;Betrag;Text\r\n01.02.2024;-1,00;Miete\r\n02.02.2024;5;\r\n",
+        "Datum;Betrag;Text\n01.02.2024;-1,00;Miete\n",
+        "Id;Text\r\n1;\"Zeile eins\r\nZeile zwei\"\r\n2;\"a;b\"\r\n",
+        "Id;Text\n1;\"Er sagte \"\"ja\"\"\"\n2;\"nur CR\rdarin\"\n",
+        "Name;Wert\r\n1\r\nx;y;z;\xC3\xA4\r\n;a\r\n",  // ragged rows stay ragged
+        bom + "Kopf\r\n",
+    };
+    for (const auto& datei : dateien) {
+        Tabelle t = CSV::lesen(datei);
+        const std::string geschrieben = CSV::schreiben(t);
+        EXPECT_EQ(geschrieben, datei);
+        EXPECT_EQ(CSV::lesen(geschrieben), t);
+    }
+    // Mixed line breaks: one CR LF anywhere makes every row end in CR LF.
+    EXPECT_EQ(CSV::schreiben(CSV::lesen("a;b\r\n1;2\rletzte\n")), std::string("a;b\r\n1;2\r\nletzte\r\n"));
+}
+
+TEST(CSV, FormDerDateiWirdErkannt) {
+    struct Fall {
+        std::string bytes;
+        bool bom;
+        const char* zeilenende;
+        char trenner;
+        Zeile kopf;
+    } faelle[] = {
+        {bom + "Datum,Betrag,Text\r\n", true, "\r\n", ',', {"Datum", "Betrag", "Text"}},
+        {"a,b;c\n1,2;3\n", false, "\n", ';', {"a,b", "c"}},
+        {"\"x,y,z\";a\n", false, "\n", ',', {"x,y,z;a"}},  // commas in quotes count too
+        {"a;b,c\r1;2,3\r", false, "\n", ';', {"a", "b,c"}},       // CR alone: written as LF
+        {"a\nb\r\n", false, "\r\n", ';', {"a"}},
+        {"", false, "\n", ';', {}},
+        {bom, true, "\n", ';', {}},
+    };
+    for (const auto& f : faelle) {
+        Tabelle t = CSV::lesen(f.bytes);
+        EXPECT_EQ(t.bom, f.bom) << f.bytes;
+        EXPECT_EQ(t.zeilenende, f.zeilenende) << f.bytes;
+        EXPECT_EQ(t.trenner, f.trenner) << f.bytes;
+        EXPECT_EQ(t.kopf, f.kopf) << f.bytes;
+    }
+    EXPECT_EQ(Tabelle::ausDaten("a,b;c\n1,2;3\n").zeilen, (std::vector<Zeile>{{"1,2", "3"}}));
+}
+
+TEST(CSV, KommaDateiWirdMitSemikolonGeschrieben) {
+    const std::string datei = bom + "Datum,Betrag,Text\r\n01.02.2024,\"-1,50\",\"a;b\"\r\n";
+    Tabelle t = CSV::lesen(datei);
+    EXPECT_EQ(t.zeilen, (std::vector<Zeile>{{"01.02.2024", "-1,50", "a;b"}}));
+    const std::string geschrieben = CSV::schreiben(t);
+    EXPECT_EQ(geschrieben, bom + "Datum;Betrag;Text\r\n01.02.2024;-1,50;\"a;b\"\r\n");
+    Tabelle wieder = CSV::lesen(geschrieben);
+    EXPECT_EQ(wieder.trenner, ';');
+    EXPECT_EQ(wieder.kopf, t.kopf);
+    EXPECT_EQ(wieder.zeilen, t.zeilen);
+    EXPECT_EQ(CSV::schreiben(wieder), geschrieben);
+}
+
+TEST(CSV, ZeilenUndFelder) {
+    struct Fall {
+        const char* text;
+        char trenner;
+        std::vector<Zeile> zeilen;
+    } faelle[] = {
+        {"a;b\n", ';', {{"a", "b"}}},
+        {"a;b", ';', {{"a", "b"}}},
+        {"a;b;\n", ';', {{"a", "b", ""}}},
+        {"a;", ';', {{"a", ""}}},
+        {";", ';', {{"", ""}}},
+        {"\n\na\n", ';', {{}, {}, {"a"}}},
+        {"\"ab\"c;d", ';', {{"abc", "d"}}},
+        {"a\"b\";c", ';', {{"a\"b\"", "c"}}},
+        {"\"a\"\"b\";\"\"", ';', {{"a\"b", ""}}},
+        {"\"\"", ';', {{}}},
+        {"\"\";\"\"", ';', {{"", ""}}},
+        {"\"x\"\"\"", ';', {{"x\""}}},
+        {"\"a;b\nc\";d\r\ne", ';', {{"a;b\nc", "d"}, {"e"}}},
+        {"\"a\r\nb\"", ';', {{"a\r\nb"}}},
+        {"\"offen;bis\nzum Ende", ';', {{"offen;bis\nzum Ende"}}},
+        {"\"ab\"\"", ';', {{"ab\""}}},
+        {"a,b;c", ',', {{"a", "b;c"}}},
+        {" a ; b ", ';', {{" a ", " b "}}},
+        {"a\rb\r\nc\n", ';', {{"a"}, {"b"}, {"c"}}},
+        {"", ';', {}},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(CSV::zeileLesen(f.text, f.trenner), f.zeilen) << f.text;
+}
+
+TEST(CSV, ZeilenTeilen) {
+    EXPECT_EQ(CSV::zeilenTeilen("a\nb\r\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(CSV::zeilenTeilen("a\n\nb\n"), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(CSV::zeilenTeilen("\r\n\r"), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(CSV::zeilenTeilen(""), (std::vector<std::string>{""}));
+}
+
+TEST(CSV, KopfzeileUnterVorspann) {
+    const std::string datei =
+        "Kontonummer;DE12 3456\n"
+        "Zeitraum;01.01.2024 - 31.01.2024\n"
+        ";\n"
+        "Kontostand;1.234,56 EUR\n"
+        "Erstellt;heute\n"
+        "Buchungstag;Wertstellung;Umsatzart;Buchungstext;Betrag;W\xC3\xA4hrung\n"
+        "02.01.2024;02.01.2024;Lastschrift;Miete;-800,00;EUR\n"
+        "\n"
+        " ; ;\t; ; ;\n"
+        "03.01.2024;03.01.2024;Gutschrift;\"Lohn; Januar\";2.500,00;EUR\n";
+    Tabelle t = CSV::lesen(datei);
+    EXPECT_EQ(t.kopfZeile, 5);
+    EXPECT_EQ(CSV::kopfWertung(t.kopf), 6);
+    EXPECT_EQ(t.kopf[5], "W\xC3\xA4hrung");
+    ASSERT_EQ(t.zeilen.size(), 2u);
+    EXPECT_EQ(t.zeilen[1][3], "Lohn; Januar");
+
+    // Written back, the preamble is gone and the result is stable.
+    const std::string ohneVorspann =
+        "Buchungstag;Wertstellung;Umsatzart;Buchungstext;Betrag;W\xC3\xA4hrung\n"
+        "02.01.2024;02.01.2024;Lastschrift;Miete;-800,00;EUR\n"
+        "03.01.2024;03.01.2024;Gutschrift;\"Lohn; Januar\";2.500,00;EUR\n";
+    EXPECT_EQ(CSV::schreiben(t), ohneVorspann);
+    Tabelle wieder = CSV::lesen(ohneVorspann);
+    EXPECT_EQ(wieder.kopfZeile, 0);
+    EXPECT_EQ(wieder.kopf, t.kopf);
+    EXPECT_EQ(wieder.zeilen, t.zeilen);
+}
+
+TEST(CSV, KopfzeileFinden) {
+    struct Fall {
+        const char* name;
+        std::vector<Zeile> zeilen;
+        std::int64_t kopf;
+    } faelle[] = {
+        {"keine Zeilen", {}, 0},
+        {"niedrige Wertung", {{"x"}, {"Name", "Wert", "Datum"}, {"a", "1", "b"}}, 0},
+        {"Datum macht zur Datenzeile",
+         {{"x"}, {"Buchungstag", "Betrag", "Umsatz", "01.02.2024"}, {"a", "b", "c", "d"}},
+         0},
+        {"ohne passende Folgezeile", {{"x"}, {"Datum", "Betrag", "IBAN"}, {"a", "b"}, {"c"}, {"d"}, {"e", "f", "g"}}, 0},
+        {"Folgezeile drei weiter", {{"x"}, {"Datum", "Betrag", "IBAN"}, {"a", "b"}, {}, {"e", "f", "g"}}, 1},
+        {"Folgezeile nur mit Leerem", {{"x"}, {"Datum", "Betrag", "IBAN"}, {" ", "", "\n"}}, 0},
+        {"gleiche Wertung: die fruehere",
+         {{"x"}, {"Datum", "Betrag", "IBAN"}, {"Datum", "Betrag", "IBAN"}, {"a", "b", "c"}},
+         1},
+        {"hoehere Wertung spaeter",
+         {{"Leer"}, {"Datum", "Betrag", "Text"}, {"a", "b", "c"}, {"Datum", "Betrag", "IBAN", "Kategorie"},
+          {"a", "b", "c", "d"}},
+         3},
+        {"Gross und Umlaute", {{"x"}, {"  BUCHUNGSTAG ", "BETRAG", "W\xC3\x84HRUNG"}, {"1", "2", "3"}}, 1},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(CSV::kopfZeileFinden(f.zeilen), f.kopf) << f.name;
+
+    std::vector<Zeile> tief(45, Zeile{"a", "b", "c"});
+    tief[41] = {"Datum", "Betrag", "IBAN"};
+    EXPECT_EQ(CSV::kopfZeileFinden(tief), 0);  // only the first 40 rows are looked at
+
+    EXPECT_EQ(CSV::kopfWertung({"Datum", "Betrag", "Notiz"}), 2);
+    EXPECT_EQ(CSV::kopfWertung({"Datum", "Betrag"}), 0);
+    EXPECT_EQ(CSV::kopfWertung({"Buchungsdatum Betrag", "", "x", "y"}), 1);
+    EXPECT_EQ(CSV::kopfWertung({"Datum", "Betrag", "IBAN", "3-May-2024"}), 0);
+}
+
+TEST(CSV, Schreiben) {
+    Tabelle t;
+    t.bom = false;
+    t.zeilenende = "\n";
+    t.trenner = ',';
+    t.kopf = {"Id", "Text"};
+    t.zeilen = {{""}, {"5\"Diskette", "a,b"}, {}, {"x\ry", "z\n"}, {" blank "}};
+    EXPECT_EQ(CSV::schreiben(t), "Id;Text\n\"\"\n\"5\"\"Diskette\";a,b\n\n\"x\ry\";\"z\n\"\n blank \n");
+
+    Tabelle leer;
+    EXPECT_EQ(CSV::schreiben(leer), bom + "\r\n");
+    std::string aus = "vorher";
+    CSV::zeileSchreiben({"a", ""}, aus, leer);
+    EXPECT_EQ(aus, "vorhera;\r\n");
+}
+
+TEST(CSV, PythonDateienZelleFuerZelle) {
+    const std::vector<Zeile> zeilen = {
+        {"05.03.2024", "-12,50", "Er sagte \"Hallo\"", "eins;zwei"},
+        {"06.03.2024", "1.234,56", "Zeile eins\r\nZeile zwei", "nur LF\nhier"},
+        {"07.03.2024", "", "Komma, darin", "\""},
+        {"08.03.2024", "0,01", "  Blanks au\xC3\x9F" "en  ", "\xC3\x84rger \xE2\x82\xAC"},
+        {"09.03.2024", "7", "", "Ende"},
+    };
+    const Zeile kopf = {"Datum", "Betrag", "Text", "Notiz"};
+    for (const char* name : {"csv/python_minimal.csv", "csv/python_alle.csv"}) {
+        const std::string datei = testhilfe::dateiLesen(testhilfe::testdaten(name));
+        Tabelle t = CSV::lesen(datei);
+        EXPECT_EQ(t.kopf, kopf) << name;
+        EXPECT_EQ(t.zeilen, zeilen) << name;
+        EXPECT_EQ(t.zeilenende, "\r\n") << name;
+        EXPECT_FALSE(t.bom) << name;
+    }
+    // Python quotes exactly where this writer does; only the empty line is dropped.
+    std::string minimal = testhilfe::dateiLesen(testhilfe::testdaten("csv/python_minimal.csv"));
+    std::string ohneLeerzeile = minimal;
+    ohneLeerzeile.erase(ohneLeerzeile.find("\"\"\r\n09."), 4);
+    EXPECT_EQ(CSV::schreiben(CSV::lesen(minimal)), ohneLeerzeile);
+}
+
+TEST(CSV, NurUtf8) {
+    const std::string meldung = "Die Datei ist nicht als UTF-8 lesbar.";
+    const std::string schlecht[] = {
+        "Datum;Empf\xE4nger\n01.01.2024;M\xFCller\n",  // Latin-1
+        "a\xC0\xAF",                                    // overlong "/"
+        "a\xED\xA0\x80",                                // surrogate
+        "a\xF4\x90\x80\x80",                            // above U+10FFFF
+        "abc\xE2\x82",                                  // cut at the end
+        bom + "\xFF",
+        std::string(40, 'a') + "\x80" + std::string(40, 'b'),
+    };
+    for (const auto& bytes : schlecht) EXPECT_EQ(fehlerText(bytes), meldung) << bytes;
+    const std::string gut = "\xF0\x9F\x98\x80;\xEF\xBF\xBF;\xC2\x80;" + std::string(33, 'x') + "\xE2\x82\xAC\n";
+    EXPECT_EQ(CSV::lesen(gut).kopf.size(), 4u);
+}
+
+TEST(CSV, StueckweiseWieAufEinmal) {
+    const std::string latin1 = "Datum;Empf\xE4nger\n01.01.2024;M\xFCller\n";
+    std::vector<std::string> texte = {
+        "",
+        bom,
+        "\xEF\xBB",  // a cut byte-order mark is no UTF-8
+        bom + "Datum;Betrag;Text\r\n01.02.2024;-1,00;Miete\r\n",
+        "a,b;c\n1,2;3\n",
+        "Datum,Betrag,Text\r\n1,\"2,5\",\"x\"\"y\"\r\n",
+        "a;b\r\n1;2\rletzte\n",  // CR LF anywhere decides the line ending
+        "a;b\r",
+        "a\r\r\n\n\"x\r\ny\";\"\"\"\"\r\n\"ab\"c;d;\"\"\"\";e\r",
+        "\"offen;bis\nzum Ende",
+        "\"ab\"\"",
+        "\xF0\x9F\x98\x80;\xC3\xA4;\xE2\x82\xAC\n\xE2\x82\xAC;\xC3\xA4",
+        "abc\xE2\x82",
+        latin1,
+        std::string(5000, 'x') + ";" + std::string(3000, ',') + "\n1;2",  // a first line over many pieces
+        bankText(300),
+        bankText(300) + "\xFF",
+    };
+    for (const char* name : {"csv/python_minimal.csv", "csv/python_alle.csv"})
+        texte.push_back(testhilfe::dateiLesen(testhilfe::testdaten(name)));
+    for (const auto& text : texte) {
+        const Ergebnis erwartet = ganzLesen(text);
+        for (std::size_t stueck : {1, 2, 3, 4, 7, 64, 1000})
+            EXPECT_TRUE(stueckweiseLesen(text, stueck) == erwartet) << stueck << " " << text.substr(0, 80);
+    }
+    EXPECT_EQ(std::get<std::string>(ganzLesen(latin1)), "Die Datei ist nicht als UTF-8 lesbar.");
+    const Tabelle bank = std::get<Tabelle>(ganzLesen(bankText(300)));
+    EXPECT_EQ(bank.kopfZeile, 2);
+    EXPECT_EQ(bank.kopf, (Zeile{"Buchungstag", "Betrag", "W\xC3\xA4hrung", "Verwendungszweck"}));
+    EXPECT_GT(bank.zeilen.size(), 200u);
+    EXPECT_EQ(bank.zeilen.back(), (Zeile{"Ende", "1", "EUR", "offen"}));
+}
+
+TEST(CSV, DateiStueckweise) {
+    testhilfe::TempOrdner ordner;
+    // Larger than one piece of the file reader.
+    const std::string text = bankText(100000);
+    ASSERT_GT(text.size(), std::size_t{3} << 20);
+    testhilfe::dateiSchreiben(ordner / "Export.csv", text);
+    const Tabelle erwartet = CSV::lesen(text);
+    EXPECT_EQ(CSV::dateiLesen(ordner / "Export.csv", 64u << 20), erwartet);
+    EXPECT_EQ(CSV::rohDateiLesen(ordner / "Export.csv", 64u << 20), erwartet);
+    EXPECT_EQ(CSV::dateiLesenFallsVorhanden(ordner / "Export.csv", 64u << 20), erwartet);
+    EXPECT_EQ(CSV::schreiben(*CSV::rohDateiLesen(ordner / "Export.csv", 64u << 20)), CSV::schreiben(erwartet));
+
+    EXPECT_EQ(CSV::dateiLesenFallsVorhanden(ordner / "fehlt.csv", 100), std::nullopt);
+    EXPECT_EQ(CSV::rohDateiLesen(ordner / "fehlt.csv", 100), std::nullopt);
+    try {
+        CSV::dateiLesen(ordner / "fehlt.csv", 100);
+        ADD_FAILURE();
+    } catch (const DateiFehler& f) {
+        EXPECT_EQ(f.fall(), DateiFehlerFall::nichtGefunden);
+        EXPECT_EQ(std::string(f.what()), "fehlt.csv konnte nicht gelesen werden: Datei oder Ordner nicht vorhanden");
+        EXPECT_EQ(f.datei(), "fehlt.csv");
+    }
+    try {
+        CSV::dateiLesen(ordner / "Export.csv", 1u << 20);
+        ADD_FAILURE();
+    } catch (const DateiFehler& f) {
+        EXPECT_EQ(f.fall(), DateiFehlerFall::zuGross);
+    }
+    // The refusal of a file that is no UTF-8 releases the lock: writing still works.
+    testhilfe::dateiSchreiben(ordner / "Latin.csv", text + "\xE4");
+    EXPECT_THROW(CSV::dateiLesen(ordner / "Latin.csv", 64u << 20), ImportFehler);
+    Dateikoordinator::schreiben(ordner / "Latin.csv", "a;b\n");
+    EXPECT_EQ(CSV::dateiLesen(ordner / "Latin.csv", 100).kopf, (Zeile{"a", "b"}));
+}
+
+TEST(Tabelle, SpaltenUndZellen) {
+    Tabelle t = CSV::lesen("Id; Betrag ;Text;betrag\n1;2,50 ;\xC2\xA0x\t\n");
+    EXPECT_EQ(t.spaltenIndex("betrag"), 1u);
+    EXPECT_EQ(t.spalteSuchen("BETRAG"), 1u);
+    EXPECT_EQ(t.spaltenIndex("text"), 2u);
+    EXPECT_EQ(t.spaltenIndex("Summe"), std::nullopt);
+    const Zeile& z = t.zeilen.at(0);
+    EXPECT_EQ(Tabelle::zelle(z, 1), "2,50");
+    EXPECT_EQ(Tabelle::zelle(z, 2), "x");
+    EXPECT_EQ(Tabelle::zelle(z, 3), "");
+    EXPECT_EQ(Tabelle::zelle(z, std::nullopt), "");
+    EXPECT_EQ(Tabelle::zelle({"a\n"}, 0), "a\n");  // line breaks are not trimmed
+}
+
+TEST(Tabelle, ZelleSetzen) {
+    const Zeile kopf = {" Betrag ", "Betrag", "Text"};
+    Zeile zeile(3);
+    Tabelle::zelleSetzen("BETRAG", "5", kopf, zeile);
+    EXPECT_EQ(zeile, (Zeile{"", "5", ""}));
+    Tabelle::zelleSetzen("Summe", "9", kopf, zeile);
+    EXPECT_EQ(zeile, (Zeile{"", "5", ""}));
+
+    // A short row is padded, never written past its end.
+    Zeile kurz = {"a"};
+    Tabelle::zelleSetzen("text", "t", kopf, kurz);
+    EXPECT_EQ(kurz, (Zeile{"a", "", "t"}));
+    Zeile leer;
+    Tabelle::zelleSetzen("Betrag", "1", kopf, leer);
+    EXPECT_EQ(leer, (Zeile{"", "1", ""}));
+}
+
+TEST(Tabelle, ZeileEntfernen) {
+    Tabelle t = CSV::lesen("Name;Id;id\na;1;2\nb\nc;2;9\nd;2;3\n");
+    EXPECT_FALSE(t.zeileEntfernen("9"));
+    EXPECT_TRUE(t.zeileEntfernen("2"));
+    EXPECT_EQ(t.zeilen, (std::vector<Zeile>{{"a", "1", "2"}, {"b"}, {"d", "2", "3"}}));
+    EXPECT_FALSE(t.zeileEntfernen(" 1"));
+    Tabelle ohneId = CSV::lesen("ID;x\n1;2\n");
+    EXPECT_FALSE(ohneId.zeileEntfernen("1"));
+    EXPECT_EQ(ohneId.zeilen.size(), 1u);
+}
+
+TEST(Tabelle, GleichheitUeberAlleFelder) {
+    Tabelle a = CSV::lesen("a;b\n1;2\n");
+    Tabelle b = a;
+    EXPECT_EQ(a, b);
+    b.zeilenende = "\r\n";
+    EXPECT_NE(a, b);
+    b = a;
+    b.kopfZeile = 1;
+    EXPECT_NE(a, b);
+    b = a;
+    b.zeilen[0][1] = "3";
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.zeilen[0][1], "2");
+}

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/budget/PlanEinstellungen.h"
+
+TEST(PlanEinstellungen, SchreibenUndLesen) {
+    PlanEinstellungen p{"Konto_Giro.csv", 2150.5, {{"12026-05", {"a|Miete", "budget"}}, {"12026-04", {}}}};
+    EXPECT_EQ(p.jsonDaten(),
+              "{\n  \"abgehakt\" : {\n    \"12026-04\" : [\n\n    ],\n    \"12026-05\" : [\n      \"a|Miete\",\n"
+              "      \"budget\"\n    ]\n  },\n  \"budget\" : 2150.5,\n  \"hauptgiro\" : \"Konto_Giro.csv\"\n}");
+    EXPECT_EQ(PlanEinstellungen::ausJSON(*p.jsonDaten()), p);
+    EXPECT_EQ(PlanEinstellungen::standard().jsonDaten(),
+              "{\n  \"abgehakt\" : {\n\n  },\n  \"budget\" : 2200,\n  \"hauptgiro\" : \"\"\n}");
+
+    p.budget = std::nan("");
+    EXPECT_EQ(p.jsonDaten(), std::nullopt);
+}
+
+TEST(PlanEinstellungen, AusJSON) {
+    struct Fall {
+        const char* name;
+        const char* json;
+        std::optional<PlanEinstellungen> erwartet;
+    } faelle[] = {
+        {"ganze Zahl und weitere Schlüssel", R"({"hauptgiro":"G","budget":1800,"abgehakt":{},"x":[1]})",
+         PlanEinstellungen{"G", 1800, {}}},
+        {"ohne hauptgiro", R"({"budget":1800,"abgehakt":{}})", std::nullopt},
+        {"ohne abgehakt", R"({"hauptgiro":"G","budget":1800})", std::nullopt},
+        {"budget als Text", R"({"hauptgiro":"G","budget":"1800","abgehakt":{}})", std::nullopt},
+        {"Monat kein Feld", R"({"hauptgiro":"G","budget":1,"abgehakt":{"12026-05":"a"}})", std::nullopt},
+        {"Id keine Zeichenkette", R"({"hauptgiro":"G","budget":1,"abgehakt":{"12026-05":[1]}})", std::nullopt},
+        {"kein Objekt", R"("x")", std::nullopt},
+        {"leer", "", std::nullopt},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(PlanEinstellungen::ausJSON(f.json), f.erwartet) << f.name;
+}

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "core/haushalt/ZaehlerEinstellungen.h"
+
+using Eintrag = ZaehlerEinstellungen::Eintrag;
+
+TEST(ZaehlerEinstellungen, AusJSON) {
+    struct Fall {
+        const char* name;
+        const char* json;
+        std::optional<ZaehlerEinstellungen> erwartet;
+    } faelle[] = {
+        {"vollständig",
+         R"({"format":1,"schwelle":15,"zaehler":[{"name":"Strom","emoji":"⚡","umgedreht":false,"ausgeblendet":true},{"name":"Gas"}],"neu":1})",
+         ZaehlerEinstellungen(1, 15, {{"Strom", "⚡", false, true}, {"Gas"}})},
+        {"Format 2", R"({"format":2,"schwelle":10,"zaehler":[]})", ZaehlerEinstellungen(2, 10, {})},
+        {"null ist nicht gesetzt", R"({"format":1,"schwelle":10,"zaehler":[{"name":"Wasser","emoji":null}]})",
+         ZaehlerEinstellungen(1, 10, {{"Wasser"}})},
+        {"ohne Schwelle", R"({"format":1,"zaehler":[]})", std::nullopt},
+        {"Format 0", R"({"format":0,"schwelle":10,"zaehler":[]})", std::nullopt},
+        {"Format -1", R"({"format":-1,"schwelle":10,"zaehler":[]})", std::nullopt},
+        {"Format als Text", R"({"format":"1","schwelle":10,"zaehler":[]})", std::nullopt},
+        {"umgedreht als Text", R"({"format":1,"schwelle":10,"zaehler":[{"name":"Strom","umgedreht":"ja"}]})", std::nullopt},
+        {"Eintrag ohne Name", R"({"format":1,"schwelle":10,"zaehler":[{"emoji":"x"}]})", std::nullopt},
+        {"Eintrag kein Objekt", R"({"format":1,"schwelle":10,"zaehler":["Strom"]})", std::nullopt},
+        {"Zähler kein Feld", R"({"format":1,"schwelle":10,"zaehler":{}})", std::nullopt},
+        {"kein Objekt", R"([1])", std::nullopt},
+        {"leer", "", std::nullopt},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(ZaehlerEinstellungen::ausJSON(f.json), f.erwartet) << f.name;
+}
+
+TEST(ZaehlerEinstellungen, JsonDaten) {
+    EXPECT_EQ(ZaehlerEinstellungen(12, {{"Strom"}}).jsonDaten(),
+              "{\n  \"format\" : 1,\n  \"schwelle\" : 12,\n  \"zaehler\" : [\n    {\n      \"name\" : \"Strom\"\n    }\n  ]\n}");
+    EXPECT_EQ(ZaehlerEinstellungen(2, 10, {{"W", "\U0001F4A7", true, false}}).jsonDaten(),
+              "{\n  \"format\" : 2,\n  \"schwelle\" : 10,\n  \"zaehler\" : [\n    {\n      \"ausgeblendet\" : false,\n"
+              "      \"emoji\" : \"\U0001F4A7\",\n      \"name\" : \"W\",\n      \"umgedreht\" : true\n    }\n  ]\n}");
+    // Keys the phone application added are not written back.
+    auto gelesen = ZaehlerEinstellungen::ausJSON(R"({"format":1,"schwelle":10,"zaehler":[{"name":"Gas","farbe":3}],"x":1})");
+    ASSERT_TRUE(gelesen);
+    EXPECT_EQ(ZaehlerEinstellungen::ausJSON(gelesen->jsonDaten()), gelesen);
+    EXPECT_EQ(gelesen->jsonDaten().find("farbe"), std::string::npos);
+}
+
+TEST(ZaehlerEinstellungen, EintragUndAendern) {
+    ZaehlerEinstellungen e(10, {{"Strom"}, {"Gas"}});
+    ASSERT_NE(e.eintrag("STROM"), nullptr);
+    EXPECT_EQ(e.eintrag("STROM")->name, "Strom");
+    EXPECT_EQ(e.eintrag(" Strom"), nullptr);
+
+    e.aendern("Wasser", [](Eintrag& x) { x.emoji = "\U0001F4A7"; });
+    e.aendern("WASSER", [](Eintrag& x) { x.ausgeblendet = true; });
+    EXPECT_EQ(e.zaehler, (std::vector<Eintrag>{{"Strom"}, {"Gas"}, {"Wasser", "\U0001F4A7", std::nullopt, true}}));
+}

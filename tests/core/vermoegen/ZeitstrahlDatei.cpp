@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/basis/CSV.h"
+#include "core/vermoegen/ZeitstrahlDatei.h"
+#include "tests/hilfe/TestHilfe.h"
+#include "plattform/Dateikoordinator.h"
+
+using testhilfe::TempOrdner;
+
+namespace {
+
+Dezimal d(const char* t) { return *Dezimal::lesen(t); }
+const std::string kopf = "ID;Spalte;Titel;Betrag;Datum;Wiederholung;Bis;Ausnahmen;Erledigt\r\n";
+
+ZeitstrahlFehlerFall fehlerFall(std::string_view bytes) {
+    try {
+        ZeitstrahlDatei::ausDaten(bytes);
+    } catch (const ZeitstrahlFehler& f) {
+        return f.fall();
+    }
+    ADD_FAILURE() << "kein Fehler für " << bytes;
+    return ZeitstrahlFehlerFall::nichtLesbar;
+}
+
+}  // namespace
+
+void PrintTo(const ZeitstrahlEintrag& e, std::ostream* os) {
+    *os << ZeitstrahlDatei::daten({e});
+}
+
+TEST(ZeitstrahlDatei, ZeilenLesen) {
+    const std::string datei = "\xEF\xBB\xBF" + kopf +
+                              "A;Tagesgeld;Bonus;15.000,00 €;31.03.12027 (Mi);jährlich;2046;2030=0|2031=1.200,00 €;2028=14.000,00 €\r\n"
+                              "B;Own; Titel ;-1,5;05.01.2027;Monatlich;2046 ;2030-3=12,5;\r\n"
+                              "C;tagesgeld;klein;1;01.01.2027;;;;\r\n"
+                              "D;Move ;Blank;1;01.01.2027;;;;\r\n"
+                              "E;Grow;Datum kaputt;1;31.02.2027;;;;\r\n"
+                              "F;Immobilien;Kauf;abc;01.06.2030 (Sa);Jedes Jahr;x;;\r\n"
+                              "G;Grow;Anders;1;01.06.2030;Quartal;;;\r\n";
+    const auto e = ZeitstrahlDatei::ausDaten(datei);
+    ASSERT_EQ(e.size(), 4u);
+
+    EXPECT_EQ(e[0], ZeitstrahlEintrag("A", ZeitstrahlSpalte::tagesgeld, "Bonus", d("15000"), Tag{2027, 3, 31}, true,
+                                      false, 2046, {{2030, d("0")}, {2031, d("1200")}}, {{2028, d("14000")}}));
+    // Title kept as written, monthly by its capital M, "Bis" with a blank is no year.
+    EXPECT_EQ(e[1].titel, " Titel ");
+    EXPECT_TRUE(e[1].monatlich);
+    EXPECT_EQ(e[1].betrag, d("-1.5"));
+    EXPECT_EQ(e[1].bisJahr, std::nullopt);
+    EXPECT_EQ(e[1].ausnahmen, (ZeitstrahlEintrag::Zuordnung{{203003, d("12.5")}}));
+    // Unreadable amount reads as 0; any text beginning with j is yearly, other texts one-time.
+    EXPECT_EQ(e[2].id, "F");
+    EXPECT_EQ(e[2].betrag, d("0"));
+    EXPECT_TRUE(e[2].jaehrlich);
+    EXPECT_FALSE(e[3].wiederkehrend());
+}
+
+TEST(ZeitstrahlDatei, KopfUndFehlendeSpalten) {
+    // Header names in other case and with blanks around them; optional columns missing.
+    const auto e = ZeitstrahlDatei::ausDaten("SPALTE; Titel ;betrag;Datum\nTagesgeld;T;1;01.01.2027\n");
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_FALSE(e[0].id.empty());
+    EXPECT_FALSE(e[0].wiederkehrend());
+    EXPECT_TRUE(e[0].ausnahmen.empty());
+    // An empty id becomes a new one at every read.
+    EXPECT_NE(ZeitstrahlDatei::ausDaten("Spalte;Titel;Betrag;Datum\nOwn;T;1;01.01.2027\n")[0].id, e[0].id);
+
+    EXPECT_TRUE(ZeitstrahlDatei::ausDaten("\xEF\xBB\xBF" + kopf).empty());
+
+    // A file lacking a required column or not in UTF-8 is an error, never an empty timeline.
+    EXPECT_EQ(fehlerFall("ID;Spalte;Titel;Betrag\r\nA;Own;T;1\r\n"), ZeitstrahlFehlerFall::spalteFehlt);
+    EXPECT_EQ(fehlerFall("Spalte;Titel;Datum\r\n"), ZeitstrahlFehlerFall::spalteFehlt);
+    EXPECT_EQ(fehlerFall(""), ZeitstrahlFehlerFall::spalteFehlt);
+    EXPECT_EQ(fehlerFall(kopf + "A;Own;\xFF\xFE;1;01.01.2027\r\n"), ZeitstrahlFehlerFall::nichtLesbar);
+    try {
+        ZeitstrahlDatei::ausDaten("Spalte;Titel;Betrag\r\n");
+    } catch (const ZeitstrahlFehler& f) {
+        EXPECT_NE(std::string(f.what()).find("„Datum“"), std::string::npos) << f.what();
+    }
+}
+
+TEST(ZeitstrahlDatei, Zuordnung) {
+    EXPECT_EQ(ZeitstrahlDatei::zuordnungLesen("2030=0|2030=5|x=1|2031"),
+              (ZeitstrahlEintrag::Zuordnung{{2030, d("5")}}));
+    EXPECT_EQ(ZeitstrahlDatei::zuordnungLesen(" 2030-3 =12,5||=4|2032=|2033=a=b"),
+              (ZeitstrahlEintrag::Zuordnung{{203003, d("12.5")}, {2033, d("0")}}));
+    EXPECT_TRUE(ZeitstrahlDatei::zuordnungLesen("").empty());
+    EXPECT_EQ(ZeitstrahlDatei::zuordnungText({{2031, d("1200")}, {2030, d("0")}}), "2030=0,00 €|2031=1.200,00 €");
+    EXPECT_EQ(ZeitstrahlDatei::zuordnungText({{203003, d("500")}}), "2030-03=500,00 €");
+    EXPECT_EQ(ZeitstrahlDatei::zuordnungText({}), "");
+}
+
+TEST(ZeitstrahlDatei, SchreibenUndZurueck) {
+    const std::vector<ZeitstrahlEintrag> liste{
+        {"A", ZeitstrahlSpalte::tagesgeld, "Bonus; \"groß\"", d("-1234.5"), Tag{2027, 3, 31}, true, false, 2046,
+         {{2030, d("0")}}, {{2028, d("100.004")}}},
+        {"B", ZeitstrahlSpalte::own, "Own", d("1000"), Tag{2026, 2, 5}, false, true, std::nullopt, {{202605, d("7")}}},
+        {"C", ZeitstrahlSpalte::immobilie, "", d("0.005"), Tag{2030, 1, 1}, false, false},
+    };
+    const auto bytes = ZeitstrahlDatei::daten(liste);
+    EXPECT_EQ(bytes.substr(0, 3 + kopf.size()), "\xEF\xBB\xBF" + kopf);
+    EXPECT_NE(bytes.find("A;Tagesgeld;\"Bonus; \"\"groß\"\"\";-1.234,50 €;31.03.12027 (Mi);jährlich;2046;2030=0,00 €;"
+                         "2028=100,00 €\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("B;Own;Own;1.000,00 €;05.02.12026 (Do);monatlich;;2026-05=7,00 €;\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("C;Immobilien;;0,01 €;01.01.12030 (Di);einmalig;;;\r\n"), std::string::npos);
+
+    // Back again equal, amounts rounded to cents.
+    auto erwartet = liste;
+    erwartet[0].betrag = d("-1234.50");
+    erwartet[0].erledigt = {{2028, d("100")}};
+    erwartet[2].betrag = d("0.01");
+    EXPECT_EQ(ZeitstrahlDatei::ausDaten(bytes), erwartet);
+    EXPECT_EQ(ZeitstrahlDatei::tabelle(liste).kopfZeile, 0);
+}
+
+TEST(ZeitstrahlDatei, Datei) {
+    TempOrdner ordner;
+    const auto datei = ordner / "Auswertungen" / "Zeitstrahl.csv";
+    EXPECT_EQ(ZeitstrahlDatei::lesen(datei), std::nullopt);
+
+    const std::vector<ZeitstrahlEintrag> liste{
+        {"A", ZeitstrahlSpalte::move, "Move", d("2000"), Tag{2027, 3, 31}, true, false, 2046}};
+    ZeitstrahlDatei::schreiben(liste, datei);
+    EXPECT_EQ(ZeitstrahlDatei::lesen(datei), liste);
+
+    testhilfe::dateiSchreiben(datei, "Titel;Betrag\r\n");
+    EXPECT_THROW(ZeitstrahlDatei::lesen(datei), ZeitstrahlFehler);
+    // A folder in the file's place cannot be read: an error, not a missing file.
+    std::filesystem::remove(datei);
+    std::filesystem::create_directory(datei);
+    EXPECT_THROW(ZeitstrahlDatei::lesen(datei), ZeitstrahlFehler);
+    EXPECT_THROW(ZeitstrahlDatei::schreiben(liste, datei), DateiFehler);
+}
+
+TEST(ZeitstrahlDatei, ImAuswertungsordner) {
+    TempOrdner wurzel;
+    const TilomaOrdner ordner(wurzel.pfad());
+    const std::vector<ZeitstrahlEintrag> liste{
+        {"A", ZeitstrahlSpalte::grow, "Grow", d("10"), Tag{2027, 1, 1}, false, false}};
+    // A copy in the root is never taken for the timeline.
+    ZeitstrahlDatei::schreiben(liste, wurzel / "Zeitstrahl.csv");
+    EXPECT_EQ(ZeitstrahlDatei::lesen(ordner), std::nullopt);
+    ZeitstrahlDatei::schreiben(liste, ordner);
+    EXPECT_TRUE(std::filesystem::exists(wurzel / "Auswertungen" / "Zeitstrahl.csv"));
+
+    // The folder plan names the folder.
+    testhilfe::dateiSchreiben(wurzel / "Ordner.json", R"({"format": 2, "ordner": {"auswertungen": "Plan"}, "dateien": {}})");
+    EXPECT_EQ(ZeitstrahlDatei::pfad(ordner), wurzel / "Plan" / "Zeitstrahl.csv");
+    EXPECT_EQ(ZeitstrahlDatei::lesen(ordner), std::nullopt);
+}
