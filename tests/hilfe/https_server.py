@@ -13,7 +13,8 @@ Paths:
   /leer                          200 with an empty body
   /echo                          200, the request's path and headers as JSON
   /still...                      accepts the request and never answers
-  anything else                  looked up in <answers>/routen.json: exact path -> file
+  anything else                  looked up in <answers>/routen.json: exact path -> file,
+                                 or [status, file] for another status than 200
 """
 import http.server
 import json
@@ -86,8 +87,10 @@ class Bearbeiter(http.server.BaseHTTPRequestHandler):
             body = json.dumps({"pfad": self.path, "kopf": dict(self.headers.items())}).encode()
             self.antwort(200, body, {"Content-Type": "application/json"})
         elif self.path in routen:
-            with open(os.path.join(antworten, routen[self.path]), "rb") as f:
-                self.antwort(200, f.read(), {"Content-Type": "application/json"})
+            ziel = routen[self.path]
+            status, datei = (ziel[0], ziel[1]) if isinstance(ziel, list) else (200, ziel)
+            with open(os.path.join(antworten, datei), "rb") as f:
+                self.antwort(status, f.read(), {"Content-Type": "application/json"})
         else:
             self.antwort(404, b"nicht gefunden")
 
