@@ -1,0 +1,362 @@
+#include "core/haushalt/NebenkostenAuswertung.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/hilfe/Zeitzone.h"
+
+namespace {
+
+using namespace testhilfe;
+
+using namespace std::chrono;
+
+Zeitpunkt um(std::int64_t j, std::int64_t m, std::int64_t t, std::int64_t h = 0, std::int64_t min = 0) {
+    auto z = Kalender{}.datum(j, m, t, h, min);
+    if (!z) throw std::runtime_error("kein Moment");
+    return *z;
+}
+
+using Werte = std::vector<std::optional<double>>;
+
+// Meters in columns 2, 3, ... as behind "Datum;Uhrzeit".
+NebenkostenAuswertung zaehler(const std::vector<std::string>& namen,
+                              const std::vector<std::pair<Zeitpunkt, Werte>>& zeilen, Zeitpunkt jetzt) {
+    NebenkostenAuswertung a;
+    for (std::size_t i = 0; i < namen.size(); ++i) a.punkte.push_back({static_cast<std::int64_t>(i + 2), namen[i], "", 0});
+    std::int64_t id = 0;
+    for (const auto& [zeit, werte] : zeilen) {
+        Ablesung ab{id++, zeit, {}};
+        for (std::size_t i = 0; i < werte.size(); ++i)
+            if (werte[i]) ab.werte[static_cast<std::int64_t>(i + 2)] = *werte[i];
+        a.ablesungen.push_back(ab);
+    }
+    a.jetzt = jetzt;
+    return a;
+}
+
+NebenkostenAuswertung ausCsv(std::string_view csv, Zeitpunkt jetzt) {
+    auto a = NebenkostenAuswertung::ausTabelle(Tabelle::ausDaten(csv), Kalender{}, system_clock::time_point(jetzt));
+    if (!a) throw std::runtime_error("keine Auswertung");
+    return *a;
+}
+
+constexpr double tag = 86400;
+
+TEST(Zaehler, TabelleWirdGelesen) {
+    inBerlinUndUtc([] {
+        auto a = ausCsv(
+            "Datum;Uhrzeit;Strom (kWh);Wasser (m³)\n"
+            "14.03.2025;;1234,5;\n"
+            "x;12:00;1;2\n"
+            "15.03.2025\n"
+            "2025-03-16;7:05;1234,56;0,12345\n"
+            "17.03.2025;8:00;nan;inf\n",
+            um(2025, 4, 1));
+        ASSERT_EQ(a.punkte.size(), 2u);
+        EXPECT_EQ(a.punkte[0], (Messpunkt{2, "Strom", "kWh", 2}));
+        EXPECT_EQ(a.punkte[1], (Messpunkt{3, "Wasser", "m³", 3}));
+        ASSERT_EQ(a.ablesungen.size(), 4u);
+        EXPECT_EQ(a.ablesungen[0], (Ablesung{0, um(2025, 3, 14, 12), {{2, 1234.5}}}));
+        // The row "x" is skipped but keeps its index.
+        EXPECT_EQ(a.ablesungen[1], (Ablesung{2, um(2025, 3, 15, 12), {}}));
+        EXPECT_EQ(a.ablesungen[2], (Ablesung{3, um(2025, 3, 16, 7, 5), {{2, 1234.56}, {3, 0.12345}}}));
+        // Not-a-number and infinity are no meter values.
+        EXPECT_TRUE(a.ablesungen[3].werte.empty());
+        EXPECT_EQ(a.jetzt, um(2025, 4, 1));
+    });
+}
+
+TEST(Zaehler, SpaltenUndKopfzeilen) {
+    inBerlinUndUtc([] {
+        EXPECT_TRUE(NebenkostenAuswertung::ausTabelle(Tabelle::ausDaten("DATE;Gas\n01.01.2025;1\n"), Kalender{},
+                                                      system_clock::now()));
+        EXPECT_FALSE(NebenkostenAuswertung::ausTabelle(Tabelle::ausDaten("Tag;Gas\n01.01.2025;1\n"), Kalender{},
+                                                       system_clock::now()));
+        EXPECT_EQ(Messpunkt::kopfLesen("PV-Ertrag ( kWh)"), (Messpunkt::Kopf{"PV-Ertrag", " kWh"}));
+        EXPECT_EQ(Messpunkt::kopfLesen("PV-Ertrag ( kWh )"), (Messpunkt::Kopf{"PV-Ertrag ( kWh )", ""}));
+        // A sheet re-saved by a spreadsheet: "," between cells, quoted decimal commas, no byte-order mark.
+        auto a = ausCsv("Datum,Strom (kWh),Gas\r\n01.06.2024,\"1234,5\"\r\n", um(2024, 7, 1));
+        ASSERT_EQ(a.ablesungen.size(), 1u);
+        EXPECT_EQ(a.ablesungen[0].werte, (std::map<std::int64_t, double>{{1, 1234.5}}));
+    });
+}
+
+TEST(Zaehler, Uhrzeiten) {
+    inBerlinUndUtc([] {
+        struct Fall {
+            const char* zelle;
+            std::optional<std::pair<int, int>> zeit;  // none: the row is skipped
+        };
+        const Fall faelle[] = {
+            {"7:05", std::pair{7, 5}}, {"7", std::pair{12, 0}},   {"7: 05", std::pair{12, 0}},
+            {"", std::pair{12, 0}},    {"18:30:59", std::pair{18, 30}}, {"25:00", std::nullopt},
+            {"7:75", std::nullopt},    {"-1:00", std::nullopt},
+        };
+        for (const Fall& f : faelle) {
+            auto a = ausCsv(std::string("Datum;Uhrzeit;Gas\n14.03.2025;") + f.zelle + ";1\n", um(2025, 4, 1));
+            if (!f.zeit) {
+                EXPECT_TRUE(a.ablesungen.empty()) << f.zelle;
+                continue;
+            }
+            ASSERT_EQ(a.ablesungen.size(), 1u) << f.zelle;
+            EXPECT_EQ(a.ablesungen[0].zeitpunkt, um(2025, 3, 14, f.zeit->first, f.zeit->second)) << f.zelle;
+        }
+    });
+}
+
+TEST(Zaehler, AblesungenNachZeitGeordnet) {
+    inBerlinUndUtc([] {
+        auto a = ausCsv("Datum;Gas\n03.01.2025;3\n01.01.2025;1\n03.01.2025;4\n02.01.2025;2\n", um(2025, 2, 1));
+        std::vector<std::int64_t> ids;
+        for (const auto& ab : a.ablesungen) ids.push_back(ab.id);
+        EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 3, 0, 2}));
+        auto reihe = a.reihe(1);
+        ASSERT_EQ(reihe.size(), 4u);
+        EXPECT_EQ(a.letzterWert(1), (Reihenpunkt{um(2025, 1, 3, 12), 4}));
+        // A reading at the same moment is not the predecessor.
+        EXPECT_EQ(a.differenz(a.ablesungen[3], 1), 2.0);
+        EXPECT_EQ(a.differenz(a.ablesungen[2], 1), 1.0);
+        EXPECT_EQ(a.differenz(a.ablesungen[0], 1), std::nullopt);
+    });
+}
+
+TEST(Zaehler, VerbrauchZwischenAblesungen) {
+    inBerlinUndUtc([] {
+        auto a = zaehler({"Gas"}, {{um(2024, 6, 1), {100}}, {um(2024, 7, 1), {130}}}, um(2024, 8, 15));
+        EXPECT_EQ(a.monatsVerbrauch(2, 2024, 6), (MonatsVerbrauch{30, 1}));
+        auto zehn = a.verbrauchImZeitraum(2, um(2024, 6, 1), um(2024, 6, 11));
+        EXPECT_DOUBLE_EQ(zehn.wert, 10);
+        EXPECT_EQ(zehn.sekunden, 10 * tag);
+        // Before the first and after the last reading nothing is covered.
+        EXPECT_EQ(a.verbrauchImZeitraum(2, um(2024, 7, 1), um(2024, 8, 1)), (Verbrauch{0, 0}));
+        EXPECT_EQ(a.verbrauchImZeitraum(2, um(2024, 6, 11), um(2024, 6, 1)), (Verbrauch{0, 0}));
+        auto halb = zaehler({"Gas"}, {{um(2024, 6, 16), {100}}, {um(2024, 7, 16), {130}}}, um(2024, 8, 15));
+        auto juni = halb.monatsVerbrauch(2, 2024, 6);
+        EXPECT_DOUBLE_EQ(juni.abgedeckt, 0.5);
+        EXPECT_DOUBLE_EQ(juni.wert, 15);
+        EXPECT_FALSE(juni.vollstaendig());
+        EXPECT_DOUBLE_EQ(*juni.hochgerechnet(), 30);
+        EXPECT_EQ(MonatsVerbrauch{}.hochgerechnet(), std::nullopt);
+    });
+}
+
+TEST(Zaehler, GleicheMomenteUndFallendeWerte) {
+    inBerlinUndUtc([] {
+        auto a = zaehler({"Gas"},
+                         {{um(2024, 6, 1), {100}}, {um(2024, 6, 10), {190}}, {um(2024, 6, 10), {500}},
+                          {um(2024, 6, 20), {20}}},
+                         um(2024, 8, 15));
+        // The jump at 10 June is no consumption; the fall afterwards is negative consumption.
+        auto v = a.verbrauchImZeitraum(2, um(2024, 6, 1), um(2024, 6, 20));
+        EXPECT_DOUBLE_EQ(v.wert, 90 - 480);
+        EXPECT_EQ(v.sekunden, 19 * tag);
+    });
+}
+
+TEST(Zaehler, MonatsvergleichUndDurchschnitt) {
+    inBerlinUndUtc([] {
+        std::vector<std::pair<Zeitpunkt, Werte>> z;
+        // Six fully covered months of 100 each in the past year: September 2024 to February 2025.
+        Kalender::JahrMonat m{2024, 9};
+        for (int i = 0; i <= 6; ++i, m = m.plusMonate(1)) z.push_back({um(m.jahr, m.monat, 1), {100.0 * i}});
+        auto a = zaehler({"Gas"}, z, um(2025, 6, 15, 10));
+        EXPECT_DOUBLE_EQ(*a.monatsDurchschnitt(2), 100);
+        auto vergleich = a.monatsVergleich(2);
+        EXPECT_EQ(vergleich.aktuell, (MonatsVerbrauch{}));
+        EXPECT_EQ(vergleich.vormonat, (MonatsVerbrauch{}));
+        EXPECT_DOUBLE_EQ(vergleich.vorjahr.wert, 0);
+        auto maerzJetzt = zaehler({"Gas"}, z, um(2025, 3, 20));
+        auto v = maerzJetzt.monatsVergleich(2);
+        EXPECT_EQ(v.vormonat, (MonatsVerbrauch{100, 1}));
+        EXPECT_EQ(v.aktuell, (MonatsVerbrauch{}));
+        // Twelve days covered in the whole past year give no average.
+        auto kurz = zaehler({"Gas"}, {{um(2025, 2, 1), {1}}, {um(2025, 2, 13), {2}}}, um(2025, 6, 15));
+        EXPECT_EQ(kurz.monatsDurchschnitt(2), std::nullopt);
+    });
+}
+
+TEST(Zaehler, TippfehlerJahrZaehltNurInSeinenFenstern) {
+    inBerlinUndUtc([] {
+        auto a = ausCsv("Datum;Gas\n14.03.0225;0\n01.01.2024;1000\n01.01.2025;1365\n", um(2026, 3, 10));
+        ASSERT_EQ(a.ablesungen.size(), 3u);
+        EXPECT_GT(a.verbrauchImZeitraum(1, um(2000, 1, 1), um(2001, 1, 1)).sekunden, 0);
+        auto j = a.jahresuebersicht(a.punkte[0]);
+        EXPECT_EQ(j.jahre, (std::vector<std::int64_t>{2024, 2025, 2026}));
+    });
+}
+
+TEST(ZaehlerSpalte, NeueSpalteOderNichts) {
+    Tabelle t = Tabelle::ausDaten("Datum;Strom (kWh)\n01.01.2025;1\n02.01.2025\n03.01.2025;3;frei;mehr\n");
+    EXPECT_FALSE(NebenkostenAuswertung::zaehlerSpalteAnlegen(t, "strom", "KWH"));
+    EXPECT_FALSE(NebenkostenAuswertung::zaehlerSpalteAnlegen(t, " \t", "kWh"));
+    auto neu = NebenkostenAuswertung::zaehlerSpalteAnlegen(t, " strom ", "");
+    ASSERT_TRUE(neu);
+    EXPECT_EQ(neu->kopf, (Zeile{"Datum", "Strom (kWh)", "strom"}));
+    auto gas = NebenkostenAuswertung::zaehlerSpalteAnlegen(t, "Gas", " m³ ");
+    ASSERT_TRUE(gas);
+    EXPECT_EQ(gas->kopf.back(), "Gas (m³)");
+    // The short row is filled up first; the long row keeps its extra cells behind the new one.
+    EXPECT_EQ(gas->zeilen[0], (Zeile{"01.01.2025", "1", ""}));
+    EXPECT_EQ(gas->zeilen[1], (Zeile{"02.01.2025", "", ""}));
+    EXPECT_EQ(gas->zeilen[2], (Zeile{"03.01.2025", "3", "", "frei", "mehr"}));
+    EXPECT_EQ(gas->trenner, t.trenner);
+    EXPECT_EQ(gas->bom, t.bom);
+    EXPECT_EQ(gas->zeilenende, t.zeilenende);
+}
+
+// Electricity split between cars and house.
+
+EVLadungen ladungen(double kwh, const std::vector<std::pair<Zeitpunkt, std::int64_t>>& liste) {
+    EVLadungen ev;
+    ev.autos.push_back({"ioniq", "Ioniq", kwh, false});
+    for (const auto& [zeit, prozent] : liste) ev.ladungen.push_back({"ioniq", zeit, prozent, ""});
+    return ev;
+}
+
+TEST(Zaehler, StromAufteilungEinesFensters) {
+    inBerlinUndUtc([] {
+        auto a = zaehler({"Gas", "Strom Haus"}, {{um(2024, 3, 1), {std::nullopt, 100}}, {um(2024, 3, 31), {7, 400}}},
+                         um(2024, 5, 1));
+        a.ev = ladungen(50, {{um(2024, 3, 10, 18), 60}, {um(2024, 3, 20, 7), 40}});
+        EXPECT_EQ(a.strompunkt()->spalte, 3);
+        auto s = a.evImZeitraum(um(2024, 3, 1), um(2024, 3, 16));
+        EXPECT_DOUBLE_EQ(s.gesamt, 150);
+        EXPECT_DOUBLE_EQ(s.ev, 25);
+        EXPECT_EQ(s.sekunden, 15 * tag);
+        EXPECT_DOUBLE_EQ(s.haus(), 125);
+        // Charges worth 500 kWh take no more than the meter counted.
+        a.ev = ladungen(500, {{um(2024, 3, 10, 18), 100}});
+        EXPECT_DOUBLE_EQ(a.evImZeitraum(um(2024, 3, 1), um(2024, 3, 31)).ev, 300);
+        EXPECT_EQ(a.evImZeitraum(um(2024, 4, 1), um(2024, 4, 30)), (StromAufteilung{}));
+        auto maerz = a.stromAufteilung(2024, 3);
+        EXPECT_DOUBLE_EQ(maerz.aufteilung.gesamt, 300);
+        EXPECT_NEAR(maerz.anteil, 30 * tag / ((Kalender{}.monatsAnfang({2024, 4}).value() - um(2024, 3, 1)).count()), 1e-12);
+    });
+}
+
+TEST(Zaehler, LadungenAnDenRaendernDerAblesungen) {
+    inBerlinUndUtc([] {
+        auto a = zaehler({"Strom"}, {{um(2024, 3, 1), {100}}, {um(2024, 3, 11), {200}}, {um(2024, 3, 21), {300}}},
+                         um(2024, 5, 1));
+        // At a reading's moment the charge belongs to the interval ending there; before the
+        // first and after the last reading it counts nowhere.
+        a.ev = ladungen(10, {{um(2024, 2, 1), 100}, {um(2024, 3, 11), 50}, {um(2024, 3, 21), 20}, {um(2024, 4, 1), 100}});
+        EXPECT_DOUBLE_EQ(a.evImZeitraum(um(2024, 3, 1), um(2024, 3, 11)).ev, 5);
+        EXPECT_DOUBLE_EQ(a.evImZeitraum(um(2024, 3, 11), um(2024, 3, 21)).ev, 2);
+        EXPECT_DOUBLE_EQ(a.evImZeitraum(um(2024, 1, 1), um(2024, 6, 1)).ev, 7);
+    });
+}
+
+TEST(Zaehler, OhneStromzaehlerKeineAufteilung) {
+    inBerlinUndUtc([] {
+        auto a = zaehler({"Hausstrom"}, {{um(2024, 1, 1), {0}}, {um(2024, 6, 1), {1000}}}, um(2024, 7, 15));
+        a.ev = ladungen(50, {{um(2024, 3, 10), 60}});
+        EXPECT_FALSE(a.strompunkt());
+        EXPECT_EQ(a.evImZeitraum(um(2024, 1, 1), um(2024, 6, 1)), (StromAufteilung{}));
+        EXPECT_EQ(a.stromAufteilung(2024, 3), (MonatsAufteilung{}));
+        EXPECT_EQ(a.evMonatsDurchschnitt(), std::nullopt);
+        auto gefaltet = zaehler({"STRÖM"}, {}, um(2024, 7, 15));
+        EXPECT_TRUE(gefaltet.strompunkt());
+    });
+}
+
+TEST(Zaehler, ZwoelfMonatsDurchschnittDerAufteilung) {
+    inBerlinUndUtc([] {
+        std::vector<std::pair<Zeitpunkt, Werte>> z;
+        Kalender::JahrMonat m{2024, 1};
+        for (int i = 0; i <= 6; ++i, m = m.plusMonate(1)) z.push_back({um(m.jahr, m.monat, 1), {300.0 * i}});
+        auto a = zaehler({"Strom"}, z, um(2024, 12, 5));
+        a.ev = ladungen(100, {{um(2024, 2, 10), 60}, {um(2024, 5, 3), 60}});
+        auto d = a.evMonatsDurchschnitt();
+        ASSERT_TRUE(d);
+        EXPECT_NEAR(d->gesamt, 300, 1e-9);
+        EXPECT_NEAR(d->ev, 20, 1e-9);
+        EXPECT_NEAR(d->haus, 280, 1e-9);
+        // Exactly half a month covered in all gives nothing.
+        auto halb = zaehler({"Strom"}, {{um(2024, 6, 1), {0}}, {um(2024, 6, 16), {50}}}, um(2024, 12, 5));
+        EXPECT_NEAR(halb.stromAufteilung(2024, 6).anteil, 0.5, 1e-12);
+        EXPECT_EQ(halb.evMonatsDurchschnitt(), std::nullopt);
+    });
+}
+
+// Year table of a meter.
+
+TEST(Zaehler, JahresuebersichtMitJahrenBisJetzt) {
+    inBerlinUndUtc([] {
+        auto a = ausCsv("Datum;Uhrzeit;Gas\n01.01.2024;00:00;0\n01.01.2025;0:00;366\n", um(2026, 3, 10));
+        auto j = a.jahresuebersicht(a.punkte[0]);
+        EXPECT_EQ(j.jahre, (std::vector<std::int64_t>{2024, 2025, 2026}));
+        ASSERT_EQ(j.werte.size(), 12u);
+        for (int m = 0; m < 12; ++m) {
+            ASSERT_EQ(j.werte[m].size(), 3u);
+            ASSERT_TRUE(j.werte[m][0]) << m;
+            EXPECT_TRUE(j.werte[m][0]->vollstaendig) << m;
+            EXPECT_FALSE(j.werte[m][1]) << m;
+            EXPECT_FALSE(j.werte[m][2]) << m;
+        }
+        // Berlin's January has 31 days of 24 hours.
+        EXPECT_NEAR(j.werte[0][0]->wert, 31, 1e-9);
+        EXPECT_NEAR(j.summe[0], 366, 1e-9);
+        EXPECT_EQ(j.summe[1], 0);
+        EXPECT_NEAR(*j.durchschnitt[0], 31, 1e-9);
+        // Without a time the readings are at noon: January 2024 is extrapolated.
+        auto mittag = ausCsv("Datum;Gas\n01.01.2024;0\n01.01.2025;366\n", um(2026, 3, 10));
+        auto jm = mittag.jahresuebersicht(mittag.punkte[0]);
+        ASSERT_TRUE(jm.werte[0][0]);
+        EXPECT_FALSE(jm.werte[0][0]->vollstaendig);
+        EXPECT_EQ(jm.durchschnitt[0], std::nullopt);
+    });
+}
+
+TEST(Zaehler, JahresuebersichtTeilweiseMonate) {
+    inBerlinUndUtc([] {
+        struct Fall {
+            int tage;
+            std::optional<double> wert;
+            bool vollstaendig;
+        };
+        for (Fall f : {Fall{10, 60.0, false}, Fall{5, std::nullopt, false}}) {
+            auto a = zaehler({"Gas"}, {{um(2024, 6, 1), {0}}, {um(2024, 6, 1 + f.tage), {20}}}, um(2024, 8, 1));
+            auto j = a.jahresuebersicht(a.punkte[0]);
+            ASSERT_EQ(j.jahre, (std::vector<std::int64_t>{2024}));
+            auto zelle = j.werte[5][0];
+            ASSERT_EQ(zelle.has_value(), f.wert.has_value()) << f.tage;
+            if (zelle) {
+                EXPECT_NEAR(zelle->wert, *f.wert, 1e-9);
+                EXPECT_EQ(zelle->vollstaendig, f.vollstaendig);
+            }
+            EXPECT_EQ(j.summe[0], 0);
+        }
+        // Covered to 99.95 %: complete, with its interpolated value, not extrapolated.
+        const double juni = 30 * tag;
+        auto fast = zaehler({"Gas"}, {{um(2024, 6, 1) + seconds(static_cast<long>(juni * 0.0005)), {0}}, {um(2024, 7, 1), {100}}},
+                            um(2024, 8, 1));
+        auto zelle = fast.jahresuebersicht(fast.punkte[0]).werte[5][0];
+        ASSERT_TRUE(zelle);
+        EXPECT_TRUE(zelle->vollstaendig);
+        EXPECT_NEAR(zelle->wert, 100, 1e-9);
+    });
+}
+
+TEST(Zaehler, JahresuebersichtDurchschnittNurAusVollenMonaten) {
+    inBerlinUndUtc([] {
+        // January complete in 2022 (100) and 2023 (120); 2024 only half covered with 150.
+        auto a = zaehler({"Gas"},
+                         {{um(2022, 1, 1), {0}}, {um(2022, 2, 1), {100}}, {um(2023, 1, 1), {100}}, {um(2023, 2, 1), {220}},
+                          {um(2024, 1, 1), {220}}, {um(2024, 1, 16, 12), {370}}},
+                         um(2024, 3, 1));
+        auto j = a.jahresuebersicht(a.punkte[0]);
+        EXPECT_EQ(j.jahre, (std::vector<std::int64_t>{2022, 2023, 2024}));
+        ASSERT_TRUE(j.werte[0][2]);
+        EXPECT_NEAR(j.werte[0][2]->wert, 300, 1e-9);
+        EXPECT_FALSE(j.werte[0][2]->vollstaendig);
+        EXPECT_NEAR(*j.durchschnitt[0], 110, 1e-9);
+        EXPECT_NEAR(j.summe[2], 0, 1e-9);
+        auto leer = zaehler({"Gas"}, {}, um(2024, 3, 1)).jahresuebersicht({2, "Gas", "", 0});
+        EXPECT_TRUE(leer.jahre.empty());
+        EXPECT_EQ(leer.werte.size(), 12u);
+        EXPECT_EQ(leer.durchschnitt, std::vector<std::optional<double>>(12));
+    });
+}
+
+}  // namespace
