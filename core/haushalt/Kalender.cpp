@@ -27,7 +27,7 @@ std::optional<Zeitpunkt> Kalender::datum(std::int64_t jahr, std::int64_t monat, 
                                          std::int64_t minute) const {
     if (!Tag::init(jahr, monat, tag)) return std::nullopt;
     if (stunde < 0 || stunde > 23 || minute < 0 || minute > 59) return std::nullopt;
-    if (jahr - 1900 > INT_MAX || jahr - 1900 < INT_MIN + 1) return std::nullopt;
+    if (jahr > std::int64_t{INT_MAX} + 1900 || jahr < std::int64_t{INT_MIN} + 1901) return std::nullopt;
     std::tm zeit{};
     zeit.tm_year = static_cast<int>(jahr - 1900);
     zeit.tm_mon = static_cast<int>(monat - 1);

@@ -25,6 +25,10 @@ TEST(Ladelog, NurPflichtspalten) {
         EXPECT_EQ(log.ladungen, (std::vector<EVLadung>{{"ioniq", um(2025, 3, 14), 60, "ioniq|2025-03-14t12:00|60"}}));
         EXPECT_TRUE(ausCsv("Car ID;Car;Capacity kWh;Date;Time;Hidden\nioniq;I;77;2025-03-14;18:30;0\n").istLeer());
         EXPECT_TRUE(EVLadungen::ausTabelle(std::nullopt, Kalender{}).istLeer());
+    // Re-saved by a spreadsheet: "," between cells, a quoted decimal comma, rows with missing cells.
+    auto tabelle = ausCsv("Car ID,Capacity kWh,Date,Percent\r\nioniq,\"37,9\",2025-03-14,60\r\nioniq,77\r\n,,,\r\n");
+    EXPECT_EQ(tabelle.autos, (std::vector<EVAuto>{{"ioniq", "", 37.9, false}}));
+    EXPECT_EQ(tabelle.ladungen.size(), 1u);
     });
 }
 

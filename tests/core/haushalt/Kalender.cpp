@@ -19,6 +19,7 @@ TEST(Kalender, BautKeinenMomentFuerUnmoeglicheTageUndZeiten) {
     EXPECT_FALSE(k.datum(2025, 3, 14, 7, 60));
     EXPECT_FALSE(k.datum(2025, 3, 14, -1, 0));
     EXPECT_FALSE(k.datum(INT64_MAX, 1, 1));
+    EXPECT_FALSE(k.datum(INT64_MIN, 1, 1));
     EXPECT_TRUE(k.datum(2024, 2, 29, 23, 59));
     // A typo year still has a moment.
     auto alt = k.datum(225, 3, 14);
