@@ -1,0 +1,582 @@
+#include "core/budget/Einnahmenregel.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_set>
+
+#include <utf8proc.h>
+
+#include "core/basis/Unicode.h"
+#include "core/basis/Werte.h"
+#include "core/budget/Rechnen.h"
+
+namespace Einnahmenregel {
+
+namespace {
+
+constexpr std::array<std::string_view, 13> stoppWoerter{
+    "end-to-end-ref.", "kundenreferenz", "mandatsreferenz", "gutschrift", "gehalt", "lohn", "lohn/gehalt",
+    "payroll", "abschlag", "ref.", "buchung", "vorg.", "transaction"};
+constexpr std::array<std::string_view, 11> rechtsformen{"gmbh", "ag", "se", "kg", "co", "mbh",
+                                                        "ug", "ohg", "gbr", "e.v.", "&"};
+constexpr std::array<std::string_view, 12> monateKlein{"jan", "feb", "mär", "apr", "mai", "jun",
+                                                       "jul", "aug", "sep", "okt", "nov", "dez"};
+
+template <std::size_t N>
+bool enthalten(const std::array<std::string_view, N>& liste, std::string_view wort) {
+    return std::find(liste.begin(), liste.end(), wort) != liste.end();
+}
+
+bool enthaeltTeil(std::string_view text, std::string_view teil) { return text.find(teil) != std::string_view::npos; }
+
+bool istZiffernartig(char32_t c) {
+    const auto k = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+    return k == UTF8PROC_CATEGORY_ND || k == UTF8PROC_CATEGORY_NL || k == UTF8PROC_CATEGORY_NO;
+}
+
+bool enthaeltZiffer(std::string_view wort) {
+    for (std::size_t p = 0; p < wort.size();)
+        if (istZiffernartig(Unicode::naechster(wort, p))) return true;
+    return false;
+}
+
+// Letters, marks, digits and connectors, as a regular expression's \w sees them.
+bool istWortzeichen(char32_t c) {
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+        case UTF8PROC_CATEGORY_LU:
+        case UTF8PROC_CATEGORY_LL:
+        case UTF8PROC_CATEGORY_LT:
+        case UTF8PROC_CATEGORY_LM:
+        case UTF8PROC_CATEGORY_LO:
+        case UTF8PROC_CATEGORY_MN:
+        case UTF8PROC_CATEGORY_MC:
+        case UTF8PROC_CATEGORY_ME:
+        case UTF8PROC_CATEGORY_ND:
+        case UTF8PROC_CATEGORY_NL:
+        case UTF8PROC_CATEGORY_PC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The word occurs with a word boundary on both sides.
+bool enthaeltWort(std::string_view text, std::string_view wort) {
+    for (auto pos = text.find(wort); pos != std::string_view::npos; pos = text.find(wort, pos + 1)) {
+        bool grenzeVor = true;
+        if (pos > 0) {
+            std::size_t start = pos - 1;
+            while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+            std::size_t p = start;
+            grenzeVor = !istWortzeichen(Unicode::naechster(text, p));
+        }
+        bool grenzeNach = true;
+        if (pos + wort.size() < text.size()) {
+            std::size_t p = pos + wort.size();
+            grenzeNach = !istWortzeichen(Unicode::naechster(text, p));
+        }
+        if (grenzeVor && grenzeNach) return true;
+    }
+    return false;
+}
+
+std::vector<std::string_view> anLeerzeichen(std::string_view text) {
+    std::vector<std::string_view> teile;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ') ++j;
+        if (j > i) teile.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return teile;
+}
+
+std::string ohneZeilenvorschub(std::string_view text) {
+    std::string s(text);
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    return s;
+}
+
+// The booking text: "Beschreibung" when it has content, else "Gegenpartei".
+std::string_view buchungsText(const Buchung& b) {
+    if (b.zellen.size() >= 5 && !b.zellen[4].empty()) return b.zellen[4];
+    if (b.zellen.size() >= 8) return b.zellen[7];
+    return {};
+}
+
+// The known kinds by their lower-cased form, for mapping many kinds.
+class BekannteArten {
+public:
+    explicit BekannteArten(const std::set<std::string>& arten) {
+        for (const auto& k : arten) {
+            auto [it, neu] = nachKlein_.emplace(Unicode::klein(k), k);
+            // Of two kinds that differ in case only, the smaller by code points, so that
+            // the result does not depend on the set's order.
+            if (!neu && k < it->second) it->second = k;
+        }
+    }
+
+    std::string abbilden(std::string_view art) const {
+        if (nachKlein_.empty()) return std::string(art);
+        const std::string a = Unicode::klein(art);
+        if (auto it = nachKlein_.find(a); it != nachKlein_.end()) return it->second;
+        // The longest known kind that the kind begins with, followed by a blank.
+        for (std::size_t i = a.size(); i-- > 0;) {
+            if (a[i] != ' ') continue;
+            if (auto it = nachKlein_.find(a.substr(0, i)); it != nachKlein_.end()) return it->second;
+        }
+        return std::string(art);
+    }
+
+private:
+    std::unordered_map<std::string, std::string> nachKlein_;
+};
+
+std::set<std::string> bekannteArtenAus(const Tabelle& einnahmen) {
+    std::set<std::string> arten;
+    for (const auto& z : einnahmen.zeilen) {
+        if (z.size() < 2) continue;
+        const auto art = Unicode::trimmen(z[1]);
+        if (!art.empty()) arten.emplace(art);
+    }
+    return arten;
+}
+
+std::optional<std::int64_t> mittagSekunden(const Tag& tag) {
+    const auto zeit = tag.datum();
+    if (zeit == std::chrono::system_clock::time_point::min()) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::seconds>(zeit.time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::int64_t monatsIndex(std::int64_t jahr, std::int64_t monat) { return jahr * 12 + monat - 1; }
+
+std::string datumsText(std::int64_t jahr, std::int64_t monat) {
+    // Callers pass a month of a real date; anything else is folded into the year.
+    const std::int64_t index = monatsIndex(jahr, monat);
+    std::int64_t j = index / 12, m = index % 12;
+    if (m < 0) {
+        m += 12;
+        --j;
+    }
+    return std::to_string(j + 10000) + " " + std::string(monatsNamen[static_cast<std::size_t>(m)]);
+}
+
+std::optional<std::int64_t> monatLesen(std::string_view text) {
+    const auto teile = anLeerzeichen(text);
+    if (teile.size() < 2) return std::nullopt;
+    auto jahr = Werte::ganzzahl(teile[0]);
+    if (!jahr) return std::nullopt;
+    if (*jahr >= 10000) *jahr -= 10000;
+    // A month name is a few letters; a longer piece is only looked at by its front.
+    const std::string name = Unicode::nfc(Unicode::klein(teile[1].substr(0, 64)));
+    std::int64_t monat = 0;
+    if (name.starts_with("mrz")) {
+        monat = 3;
+    } else {
+        for (std::size_t i = 0; i < monateKlein.size() && monat == 0; ++i)
+            if (name.starts_with(monateKlein[i])) monat = static_cast<std::int64_t>(i) + 1;
+    }
+    if (monat == 0) return std::nullopt;
+    std::int64_t index = 0;
+    if (__builtin_mul_overflow(*jahr, 12, &index) || __builtin_add_overflow(index, monat - 1, &index))
+        return std::nullopt;
+    return index;
+}
+
+std::string betragText(const Dezimal& betrag) {
+    // Plain digits of the magnitude, rounded to cents half to even on the text, so
+    // that no size of number can overflow.
+    const std::string ziffern = betrag.betragswert().text();
+    const auto punkt = ziffern.find('.');
+    std::string ganz = ziffern.substr(0, punkt);
+    std::string bruch = punkt == std::string::npos ? "" : ziffern.substr(punkt + 1);
+    bool aufrunden = false;
+    if (bruch.size() > 2) {
+        const std::string_view rest = std::string_view(bruch).substr(2);
+        const bool mehrAlsHalb = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string_view::npos);
+        const bool genauHalb = rest[0] == '5' && !mehrAlsHalb;
+        aufrunden = mehrAlsHalb || (genauHalb && (bruch[1] - '0') % 2 == 1);
+        bruch.resize(2);
+    }
+    bruch.resize(2, '0');
+    if (aufrunden) {
+        std::string alle = ganz + bruch;
+        std::size_t i = alle.size();
+        while (i > 0) {
+            --i;
+            if (alle[i] == '9') {
+                alle[i] = '0';
+            } else {
+                ++alle[i];
+                break;
+            }
+            if (i == 0) alle.insert(alle.begin(), '1');
+        }
+        ganz = alle.substr(0, alle.size() - 2);
+        bruch = alle.substr(alle.size() - 2);
+    }
+    const bool null = ganz.find_first_not_of('0') == std::string::npos && bruch == "00";
+    std::string r;
+    if (betrag.istNegativ() && !null) r += '-';
+    for (std::size_t i = 0; i < ganz.size(); ++i) {
+        if (i > 0 && (ganz.size() - i) % 3 == 0) r += '.';
+        r += ganz[i];
+    }
+    r += ',';
+    r += bruch;
+    r += " \xE2\x82\xAC";
+    return r;
+}
+
+std::optional<std::string> zahlerName(std::string_view text) {
+    // Line feeds count as blanks; the words are walked in place.
+    const auto trenner = [](char c) { return c == ' ' || c == '\n'; };
+    std::string name;
+    int gesammelt = 0;
+    std::size_t i = 0;
+    while (i < text.size() && gesammelt < 3) {
+        while (i < text.size() && trenner(text[i])) ++i;
+        std::size_t j = i;
+        while (j < text.size() && !trenner(text[j])) ++j;
+        if (j == i) break;
+        const std::string_view wort = text.substr(i, j - i);
+        i = j;
+        const std::string w = Unicode::klein(wort);
+        if (enthalten(stoppWoerter, w) || enthaeltZiffer(w) || w == "-") break;
+        if (enthalten(rechtsformen, w)) continue;
+        if (gesammelt > 0) name += ' ';
+        name += wort;
+        ++gesammelt;
+    }
+    if (gesammelt == 0) return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> artAusText(const Buchung& buchung) {
+    const std::string text = ohneZeilenvorschub(buchungsText(buchung));
+    const std::string l = Unicode::klein(text);
+    if (enthaeltTeil(l, "kaution")) return std::nullopt;
+    if (enthaeltTeil(l, "kindergeld") || enthaeltTeil(l, "familienkasse") || enthaeltTeil(l, "familien kasse"))
+        return "Kindergeld";
+    if (enthaeltTeil(l, "elterngeld")) return "Elterngeld";
+    if (enthaeltTeil(l, "finanzamt") || enthaeltTeil(l, "steuererstattung")) return "Steuern";
+    if (enthaeltWort(l, "miete") || enthaeltWort(l, "mietzahlung")) return "Miete";
+    return zahlerName(text);
+}
+
+std::set<std::string> inhaberNamen(const std::vector<Konto>& konten) {
+    std::set<std::string> namen;
+    for (const auto& k : konten) {
+        std::string_view n = k.dateiname;
+        if (n.ends_with(".csv")) n.remove_suffix(4);
+        const auto teile = Unicode::teilen(n, '_');
+        if (teile.empty()) continue;
+        for (const auto stueck : Unicode::teilen(teile.back(), '-'))
+            if (Unicode::graphemAnzahl(stueck) >= 3) namen.insert(Unicode::klein(stueck));
+    }
+    return namen;
+}
+
+BetragsIndex buchungenNachBetrag(const std::vector<Konto>& konten, bool gutschriften) {
+    BetragsIndex index;
+    for (const auto& k : konten) {
+        const bool umgekehrt = k.vorzeichenUmgekehrt();
+        for (const auto& b : k.buchungen) {
+            if (!b.datum) continue;
+            const int v = umgekehrt ? -b.betrag.vorzeichen() : b.betrag.vorzeichen();
+            if (gutschriften ? v <= 0 : v >= 0) continue;
+            index[b.betrag.betragswert()].push_back({*b.datum, k.dateiname});
+        }
+    }
+    return index;
+}
+
+std::string kanonischeArt(std::string_view art, const std::set<std::string>& bekannteArten) {
+    return BekannteArten(bekannteArten).abbilden(art);
+}
+
+Gegenbuchungen::Gegenbuchungen(const std::vector<Konto>& konten, bool gutschriften) {
+    dateien_.reserve(konten.size());
+    std::size_t anzahl = 0;
+    for (const auto& k : konten) anzahl += k.buchungen.size();
+    eintraege_.reserve(anzahl);
+    for (std::uint32_t i = 0; i < konten.size(); ++i) {
+        const auto& k = konten[i];
+        dateien_.push_back(k.dateiname);
+        const bool umgekehrt = k.vorzeichenUmgekehrt();
+        for (const auto& b : k.buchungen) {
+            if (!b.datum) continue;
+            const int v = umgekehrt ? -b.betrag.vorzeichen() : b.betrag.vorzeichen();
+            if (gutschriften ? v <= 0 : v >= 0) continue;
+            const auto [it, neu] = nummern_.try_emplace(b.betrag.betragswert(), static_cast<std::uint32_t>(nummern_.size()));
+            eintraege_.push_back({it->second, i, b.datum->tageszahl()});
+        }
+    }
+    std::sort(eintraege_.begin(), eintraege_.end(), [](const Eintrag& a, const Eintrag& b) {
+        return a.betrag != b.betrag ? a.betrag < b.betrag : a.tageszahl < b.tageszahl;
+    });
+    bereiche_.assign(nummern_.size(), {0, 0});
+    for (std::size_t i = 0; i < eintraege_.size();) {
+        std::size_t j = i;
+        while (j < eintraege_.size() && eintraege_[j].betrag == eintraege_[i].betrag) ++j;
+        bereiche_[eintraege_[i].betrag] = {i, j};
+        i = j;
+    }
+}
+
+bool Gegenbuchungen::gefunden(const Dezimal& betrag, const Tag& tag, std::string_view datei) const {
+    const auto it = nummern_.find(betrag.betragswert());
+    if (it == nummern_.end()) return false;
+    const auto [von, bis] = bereiche_[it->second];
+    const auto anfang = eintraege_.begin() + static_cast<std::ptrdiff_t>(von);
+    const auto ende = eintraege_.begin() + static_cast<std::ptrdiff_t>(bis);
+    const std::int64_t t = tag.tageszahl();
+    auto pos = std::lower_bound(anfang, ende, t - 5,
+                                [](const Eintrag& e, std::int64_t wert) { return e.tageszahl < wert; });
+    for (; pos != ende && pos->tageszahl <= t + 5; ++pos) {
+        if (dateien_[pos->konto] == datei) continue;
+        const std::int64_t tage = pos->tageszahl > t ? pos->tageszahl - t : t - pos->tageszahl;
+        // Four days apart are always within the limit, six never; at five a clock
+        // change between the two noons decides.
+        if (tage <= 4) return true;
+        const auto a = mittagSekunden(tag), b = mittagSekunden(Tag::ausTageszahl(pos->tageszahl));
+        if (a && b && (*a > *b ? *a - *b : *b - *a) <= 432000) return true;
+    }
+    return false;
+}
+
+std::vector<Posten> posten(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
+                           const std::set<std::string>& bekannteArten, std::int64_t jahr, std::int64_t monat,
+                           bool mitMonat, const std::vector<EinnahmenArtRegel>& regeln) {
+    std::vector<Posten> ergebnis;
+    if (konten.empty()) return ergebnis;
+    const std::int64_t r = monatsIndex(jahr, monat);
+    const std::int64_t von = r - monateZurueck, bis = mitMonat ? r : r - 1;
+    const std::set<std::string> inhaber = inhaberNamen(alleKonten);
+    const Gegenbuchungen lastschriften(alleKonten, false);
+    const EinnahmenRegelSatz satz(regeln);
+    const BekannteArten bekannt(bekannteArten);
+    const Dezimal grenzeSteuer = -grossBetrag;
+
+    struct TextArt {
+        bool gueltig = false;  // an income unless amount or transfer rule it out
+        bool steuern = false;
+        std::string art;
+    };
+    const auto artFuer = [&](const Buchung& b) {
+        TextArt a;
+        const auto text = artAusText(b);
+        if (!text) return a;
+        const std::string klein = Unicode::klein(*text);
+        // Money from one of the household's own persons.
+        if (std::any_of(inhaber.begin(), inhaber.end(),
+                        [&](const std::string& n) { return enthaeltTeil(klein, n); }))
+            return a;
+        const auto* regel = satz.passend(klein);
+        if (regel && regel->ignorieren) return a;
+        a.gueltig = true;
+        a.steuern = *text == "Steuern";
+        a.art = bekannt.abbilden(regel && !regel->art.empty() ? regel->art : *text);
+        return a;
+    };
+    std::unordered_map<std::string_view, TextArt> jeText;
+
+    std::size_t hoechstens = 0;
+    for (const auto& konto : konten)
+        for (const auto& b : konto.buchungen) hoechstens += b.betrag.vorzeichen() > 0 || b.betrag <= grenzeSteuer;
+    ergebnis.reserve(hoechstens);
+
+    for (const auto& konto : konten) {
+        for (const auto& b : konto.buchungen) {
+            if (!b.datum) continue;
+            const std::int64_t m = monatsIndex(b.datum->jahr, b.datum->monat);
+            if (m < von || m > bis) continue;
+            // Small debits are never incomes, whatever their text; most bookings end here.
+            if (b.betrag.vorzeichen() <= 0 && b.betrag > grenzeSteuer) continue;
+            // Kind and tests depend on the booking text alone, which recurs.
+            auto [gemerkt, neu] = jeText.try_emplace(buchungsText(b));
+            if (neu) gemerkt->second = artFuer(b);
+            const auto& art = gemerkt->second;
+            if (!art.gueltig) continue;
+            if (b.betrag.vorzeichen() > 0) {
+                if (lastschriften.gefunden(b.betrag, *b.datum, konto.dateiname)) continue;
+            } else if (!art.steuern || b.betrag > grenzeSteuer) {
+                continue;
+            }
+            ergebnis.push_back({m, art.art, b.betrag, b.datum->jahr});
+        }
+    }
+    return ergebnis;
+}
+
+std::map<std::string, Dezimal> gruppieren(const std::vector<Posten>& posten, std::int64_t r) {
+    std::unordered_map<std::string, std::map<std::int64_t, Dezimal>> summen;
+    for (const auto& p : posten) {
+        if (p.betrag.vorzeichen() <= 0 || p.monat < r - 12 || p.monat > r - 1) continue;
+        auto& s = summen[p.art][p.monat];
+        s = Rechnen::plus(s, p.betrag);
+    }
+    static const Dezimal unten = *Dezimal::lesen("0.9"), oben = *Dezimal::lesen("1.1");
+    std::map<std::string, Dezimal> ergebnis;
+    for (const auto& [art, monate] : summen) {
+        std::vector<Dezimal> werte;
+        werte.reserve(monate.size());
+        for (const auto& [m, s] : monate) werte.push_back(s);
+        std::sort(werte.begin(), werte.end());
+        const Dezimal typisch = werte[werte.size() / 2];
+        if (typisch < mindestBetrag) continue;
+        const auto imBand = std::count_if(werte.begin(), werte.end(), [&](const Dezimal& v) {
+            return Rechnen::imBand(v, typisch, unten, oben);
+        });
+        if (werte.size() > 5 || imBand > 2) ergebnis.emplace(art, typisch);
+    }
+    return ergebnis;
+}
+
+Erwartung erwartung(const std::string& art, const Dezimal& betrag, const std::vector<Posten>& posten,
+                    std::int64_t r) {
+    Dezimal gebucht;
+    for (const auto& p : posten)
+        if (p.art == art && p.monat == r && p.betrag.vorzeichen() > 0) gebucht = Rechnen::plus(gebucht, p.betrag);
+    Erwartung e{art, betrag, std::nullopt};
+    if (!gebucht.istNull()) e.gebucht = gebucht;
+    return e;
+}
+
+std::vector<Erwartung> wiederkehrende(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
+                                      const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
+                                      std::int64_t jahr, std::int64_t monat) {
+    const auto p = posten(konten, alleKonten, bekannteArtenAus(einnahmen), jahr, monat, true, regeln);
+    const std::int64_t r = monatsIndex(jahr, monat);
+    const auto gruppen = gruppieren(p, r);
+    std::vector<std::pair<std::string, Dezimal>> sortiert(gruppen.begin(), gruppen.end());
+    // Largest first; equal amounts in the order of their kinds.
+    std::stable_sort(sortiert.begin(), sortiert.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<Erwartung> ergebnis;
+    ergebnis.reserve(sortiert.size());
+    for (const auto& [art, betrag] : sortiert) ergebnis.push_back(erwartung(art, betrag, p, r));
+    return ergebnis;
+}
+
+Tabelle normalisieren(const Tabelle& einnahmen) {
+    const auto leer = [](const Zeile& z) {
+        return std::all_of(z.begin(), z.end(), [](const std::string& c) { return Unicode::trimmen(c).empty(); });
+    };
+    if (einnahmen.kopf.size() < 4 && std::none_of(einnahmen.zeilen.begin(), einnahmen.zeilen.end(), leer))
+        return einnahmen;
+    Tabelle t = einnahmen;
+    if (t.kopf.size() >= 4) t.kopf.resize(3);
+    t.zeilen.clear();
+    for (const auto& z : einnahmen.zeilen) {
+        Zeile neu(3);
+        for (std::size_t i = 0; i < 3 && i < z.size(); ++i) neu[i] = z[i];
+        if (!leer(neu)) t.zeilen.push_back(std::move(neu));
+    }
+    return t;
+}
+
+std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
+                                const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
+                                std::int64_t jahr, std::int64_t monat) {
+    const std::set<std::string> bekannteArten = bekannteArtenAus(einnahmen);
+    const auto p = posten(konten, alleKonten, bekannteArten, jahr, monat, false, regeln);
+    const std::int64_t r = monatsIndex(jahr, monat);
+    const auto regelmaessig = gruppieren(p, r);
+
+    std::unordered_map<std::string, std::set<std::int64_t>> grosseJahre;
+    for (const auto& q : p)
+        if (q.betrag >= grossBetrag) grosseJahre[q.art].insert(q.jahr);
+
+    // Sums per month and kind, ordered by month, then kind in code-point order.
+    std::map<std::pair<std::int64_t, std::string>, Dezimal> summen;
+    for (const auto& q : p) {
+        bool nehmen = regelmaessig.count(q.art) > 0;
+        if (!nehmen && q.betrag.betragswert() >= grossBetrag) {
+            const auto it = grosseJahre.find(q.art);
+            nehmen = it != grosseJahre.end() && it->second.size() >= 2;
+        }
+        if (!nehmen) continue;
+        auto& s = summen[{q.monat, q.art}];
+        s = Rechnen::plus(s, q.betrag);
+    }
+
+    const EinnahmenRegelSatz satz(regeln);
+    const BekannteArten bekannt(bekannteArten);
+    std::set<std::pair<std::int64_t, std::string>> vorhanden;
+    for (const auto& z : einnahmen.zeilen) {
+        if (z.size() < 3) continue;
+        const auto m = monatLesen(z[0]);
+        if (!m) continue;
+        std::string art(Unicode::trimmen(z[1]));
+        if (const auto* regel = satz.passend(Unicode::klein(art)); regel && !regel->art.empty()) art = regel->art;
+        vorhanden.emplace(*m, bekannt.abbilden(art));
+    }
+
+    std::vector<Zeile> zeilen;
+    for (const auto& [schluessel, summe] : summen) {
+        if (summe.istNull() || vorhanden.count(schluessel)) continue;
+        const auto& [m, art] = schluessel;
+        zeilen.push_back({datumsText(m / 12, m % 12 + 1), art, betragText(summe)});
+    }
+    return zeilen;
+}
+
+Tabelle eintragen(const Tabelle& einnahmen, const std::vector<Zeile>& zeilen) {
+    // Each new row goes before the first row of a later month. The original rows'
+    // running maximum month finds that row by binary search; the new rows collect in
+    // the gap before it (the last gap is the end of the table).
+    constexpr std::int64_t keiner = INT64_MIN;
+    const auto& alt = einnahmen.zeilen;
+    std::vector<std::int64_t> maxBis(alt.size());
+    std::int64_t hoechster = keiner;
+    for (std::size_t i = 0; i < alt.size(); ++i) {
+        if (!alt[i].empty())
+            if (const auto m = monatLesen(alt[i][0])) hoechster = std::max(hoechster, *m);
+        maxBis[i] = hoechster;
+    }
+    struct Luecke {
+        std::vector<std::pair<std::optional<std::int64_t>, Zeile>> zeilen;
+        std::int64_t hoechster = keiner;
+    };
+    std::vector<Luecke> luecken(alt.size() + 1);
+    for (const auto& zeile : zeilen) {
+        const auto m = zeile.empty() ? std::nullopt : monatLesen(zeile[0]);
+        if (!m) {
+            luecken.back().zeilen.emplace_back(std::nullopt, zeile);
+            continue;
+        }
+        const auto pos = static_cast<std::size_t>(std::upper_bound(maxBis.begin(), maxBis.end(), *m) - maxBis.begin());
+        auto& l = luecken[pos];
+        auto ziel = l.zeilen.end();
+        if (l.hoechster > *m)
+            ziel = std::find_if(l.zeilen.begin(), l.zeilen.end(), [&](const auto& e) { return e.first && *e.first > *m; });
+        l.zeilen.emplace(ziel, m, zeile);
+        l.hoechster = std::max(l.hoechster, *m);
+    }
+    Tabelle t = einnahmen;
+    t.zeilen.clear();
+    t.zeilen.reserve(alt.size() + zeilen.size());
+    for (std::size_t i = 0; i <= alt.size(); ++i) {
+        for (auto& [m, z] : luecken[i].zeilen) t.zeilen.push_back(std::move(z));
+        if (i < alt.size()) t.zeilen.push_back(alt[i]);
+    }
+    return t;
+}
+
+std::optional<Tabelle> tabelleAktualisieren(const Tabelle& einnahmen, const std::vector<Konto>& konten,
+                                            const std::vector<Konto>& alleKonten,
+                                            const std::vector<EinnahmenArtRegel>& regeln, std::int64_t jahr,
+                                            std::int64_t monat) {
+    const Tabelle n = normalisieren(einnahmen);
+    const auto neu = monatsZeilen(konten, alleKonten, n, regeln, jahr, monat);
+    Tabelle m = eintragen(n, neu);
+    if (m == einnahmen) return std::nullopt;
+    return m;
+}
+
+}  // namespace Einnahmenregel

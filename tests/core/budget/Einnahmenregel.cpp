@@ -1,0 +1,205 @@
+#include "core/budget/Einnahmenregel.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/budget/BudgetTestHilfe.h"
+
+using namespace budgettest;
+using Einnahmenregel::monatsIndex;
+
+TEST(EinnahmenregelText, DatumsTextUndMonatLesen) {
+    EXPECT_EQ(Einnahmenregel::datumsText(2026, 1), "12026 Jan");
+    EXPECT_EQ(Einnahmenregel::datumsText(2025, 3), "12025 Mär");
+    EXPECT_EQ(Einnahmenregel::monatsText(2025, 12), "12025 Dez");
+
+    const std::int64_t maerz = 2026 * 12 + 2;
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> faelle{
+        {"12026 Mär", maerz},
+        {"2026 märz", maerz},
+        {"2026 Mrz", maerz},
+        {"12026 MÄRZ", maerz},
+        {"  2026   Mär  Zusatz", maerz},
+        {"12026 Dez", 2026 * 12 + 11},
+        {"9999 Jan", 9999 * 12},
+        {"Jan 2026", std::nullopt},
+        {"2026", std::nullopt},
+        {"2026 Foo", std::nullopt},
+        {"2026.5 Jan", std::nullopt},
+        {"99999999999999999999 Jan", std::nullopt},
+        {"9223372036854775807 Jan", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, erwartet] : faelle) EXPECT_EQ(Einnahmenregel::monatLesen(text), erwartet) << text;
+}
+
+TEST(EinnahmenregelText, BetragTextRundetHalbZurGeraden) {
+    const std::vector<std::pair<const char*, const char*>> faelle{
+        {"1234.5", "1.234,50 €"},   {"-3", "-3,00 €"},           {"0.125", "0,12 €"},
+        {"0.135", "0,14 €"},        {"0.1251", "0,13 €"},        {"999.995", "1.000,00 €"},
+        {"1234567.891", "1.234.567,89 €"}, {"0", "0,00 €"},       {"-1200", "-1.200,00 €"},
+        {"-0.001", "0,00 €"},       {"100", "100,00 €"},
+    };
+    for (const auto& [zahl, text] : faelle) EXPECT_EQ(Einnahmenregel::betragText(d(zahl)), text) << zahl;
+}
+
+TEST(EinnahmenregelText, ZahlerName) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> faelle{
+        {"Nordwind GmbH Gehalt 12/2025", "Nordwind"},
+        {"Lohn/Gehalt 03.2025", std::nullopt},
+        {"Tierarztpraxis Sonnenhof Überweisung Mai", "Tierarztpraxis Sonnenhof Überweisung"},
+        {"Müller & Co KG Miete Juni", "Müller Miete Juni"},
+        {"ACME - Rechnung", "ACME"},
+        {"Zeile\nzwei drei vier", "Zeile zwei drei"},
+        {"Laden \xD9\xA3 Ort", "Laden"},          // Arabic-Indic digit three
+        {"Kapitel \xE2\x85\xAB Ende", "Kapitel"},  // Roman numeral twelve (Nl)
+        {"Anteil \xC2\xBD mehr", "Anteil"},         // one half (No)
+        {"GmbH", std::nullopt},
+        {"", std::nullopt},
+        {"Stadtwerke End-to-End-Ref. 123", "Stadtwerke"},
+        {"Stadtwerke Ref.: 123", "Stadtwerke Ref.:"},
+    };
+    for (const auto& [text, erwartet] : faelle) EXPECT_EQ(Einnahmenregel::zahlerName(text), erwartet) << text;
+}
+
+TEST(EinnahmenregelText, ArtAusText) {
+    const auto art = [](std::string beschreibung, std::string gegenpartei = "") {
+        return Einnahmenregel::artAusText(
+            Buchung::ausZeile(0, zeile({tag(2026, 1, 5), std::move(beschreibung), d("10"), std::move(gegenpartei)})));
+    };
+    EXPECT_EQ(art("Rückzahlung Mietkaution"), std::nullopt);
+    EXPECT_EQ(art("Familienkasse Nord"), "Kindergeld");
+    EXPECT_EQ(art("FAMILIEN KASSE"), "Kindergeld");
+    EXPECT_EQ(art("Elterngeld Mai"), "Elterngeld");
+    EXPECT_EQ(art("Finanzamt Mannheim"), "Steuern");
+    EXPECT_EQ(art("Mieteinnahme Garage"), "Mieteinnahme Garage");
+    EXPECT_EQ(art("Miete Mai Whg 3"), "Miete");
+    EXPECT_EQ(art("Whg.(Miete)"), "Miete");
+    EXPECT_EQ(art("Mietzahlung Juni"), "Miete");
+    EXPECT_EQ(art("", "Nordwind GmbH"), "Nordwind");
+    EXPECT_EQ(art(" ", "Nordwind GmbH"), std::nullopt);  // a blank counts as content
+}
+
+TEST(EinnahmenregelText, InhaberNamenUndKanonischeArt) {
+    EXPECT_EQ(Einnahmenregel::inhaberNamen({konto("Konto_Sparkasse_Giro_Kim-Jo.csv", {})}),
+              std::set<std::string>{"kim"});
+    EXPECT_EQ(Einnahmenregel::inhaberNamen({konto("Konto_Bank_Giro_Anna-Bernd.csv", {}), konto("Depot_X_Lena.csv", {})}),
+              (std::set<std::string>{"anna", "bernd", "lena"}));
+
+    const std::set<std::string> bekannt{"Gehalt", "Gehalt Nordwind", "Miete"};
+    EXPECT_EQ(Einnahmenregel::kanonischeArt("gehalt", bekannt), "Gehalt");
+    EXPECT_EQ(Einnahmenregel::kanonischeArt("gehalt nordwind gmbh", bekannt), "Gehalt Nordwind");
+    EXPECT_EQ(Einnahmenregel::kanonischeArt("Gehalt Süd", bekannt), "Gehalt");
+    EXPECT_EQ(Einnahmenregel::kanonischeArt("Gehaltsnachzahlung", bekannt), "Gehaltsnachzahlung");
+    EXPECT_EQ(Einnahmenregel::kanonischeArt("MIETE", bekannt), "Miete");
+    EXPECT_EQ(Einnahmenregel::kanonischeArt("Bonus", {}), "Bonus");
+    // Two known kinds differing in case: the smaller by code points, whatever the order.
+    EXPECT_EQ(Einnahmenregel::kanonischeArt("GEHALT", {"gehalt", "Gehalt"}), "Gehalt");
+}
+
+class EinnahmenPosten : public ::testing::Test {
+protected:
+    const std::int64_t jahr = 2026, monat = 3;
+    std::vector<Einnahmenregel::Posten> posten(const std::vector<Konto>& konten, bool mitMonat = false,
+                                               const std::vector<EinnahmenArtRegel>& regeln = {}) {
+        return Einnahmenregel::posten(konten, konten, {}, jahr, monat, mitMonat, regeln);
+    }
+};
+
+TEST_F(EinnahmenPosten, UmbuchungZwischenEigenenKonten) {
+    // Credit on the 3rd; debit of the same amount in another file n days later.
+    for (const auto& [abstand, einnahme] : std::vector<std::pair<int, bool>>{{4, true}, {6, false}, {5, true}}) {
+        const auto a = konto("Konto_Bank_Giro_A.csv", {{tag(2025, 6, 3), "Nordwind", d("500")}});
+        const auto b = konto("Konto_Bank_Tagesgeld_A.csv", {{tag(2025, 6, 3 + abstand), "Nordwind", d("-500")}});
+        EXPECT_EQ(posten({a, b}).empty(), einnahme) << abstand;
+    }
+    // The same pair within one file is no transfer.
+    const auto eins = konto("Konto_Bank_Giro_A.csv",
+                            {{tag(2025, 6, 3), "Nordwind", d("500")}, {tag(2025, 6, 4), "Nordwind", d("-500")}});
+    EXPECT_EQ(posten({eins}).size(), 1u);
+}
+
+TEST_F(EinnahmenPosten, FuenfTageUeberDieZeitumstellung) {
+    // Winter time begins on 26 October 2025: the two noons are five days and an hour apart.
+    const auto a = konto("Konto_Bank_Giro_A.csv", {{tag(2025, 10, 24), "Nordwind", d("500")}});
+    const auto b = konto("Konto_Bank_Tagesgeld_A.csv", {{tag(2025, 10, 29), "Nordwind", d("-500")}});
+    EXPECT_EQ(posten({a, b}).size(), 1u);
+    const auto c = konto("Konto_Bank_Tagesgeld_A.csv", {{tag(2025, 10, 19), "Nordwind", d("-500")}});
+    EXPECT_TRUE(posten({a, c}).empty());
+}
+
+TEST_F(EinnahmenPosten, SteuernUndFenster) {
+    const auto k = konto("Konto_Bank_Giro_Kim.csv", {
+                                                        {tag(2025, 5, 2), "Finanzamt Nord", d("-480")},
+                                                        {tag(2025, 6, 2), "Finanzamt Nord", d("-1200")},
+                                                        {tag(2025, 7, 2), "Finanzamt Nord", d("35")},
+                                                        {tag(2025, 8, 2), "Nordwind", d("-900")},
+                                                        {tag(2023, 2, 28), "Alt", d("10")},
+                                                        {tag(2023, 3, 1), "Erster", d("10")},
+                                                        {tag(2026, 2, 28), "Letzter", d("10")},
+                                                        {tag(2026, 3, 1), "Laufend", d("10")},
+                                                        {tag(2025, 9, 1), "Kim Sommer", d("70")},
+                                                    });
+    const auto p = posten({k});
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0], (Einnahmenregel::Posten{monatsIndex(2025, 6), "Steuern", d("-1200"), 2025}));
+    EXPECT_EQ(p[1], (Einnahmenregel::Posten{monatsIndex(2025, 7), "Steuern", d("35"), 2025}));
+    EXPECT_EQ(p[2].art, "Erster");
+    EXPECT_EQ(p[3].art, "Letzter");
+    const auto mit = posten({k}, true);
+    ASSERT_EQ(mit.size(), 5u);
+    EXPECT_EQ(mit.back().art, "Laufend");
+}
+
+TEST_F(EinnahmenPosten, RegelnGeltenDemErkanntenText) {
+    const auto k = konto("Konto_Bank_Giro_Kim.csv", {{tag(2025, 12, 28), "Nordwind GmbH Gehalt 12/2025", d("3000")}});
+    EXPECT_EQ(posten({k}, false, {{"gehalt", "Lohn", false}})[0].art, "Nordwind");
+    EXPECT_EQ(posten({k}, false, {{"nordwind", "Gehalt", false}})[0].art, "Gehalt");
+    EXPECT_EQ(posten({k}, false, {{"nord", "", false}})[0].art, "Nordwind");
+    EXPECT_TRUE(posten({k}, false, {{"NORDWIND", "", true}}).empty());
+    // Mapped onto a known kind after the rules.
+    const auto p = Einnahmenregel::posten({k}, {k}, {"Gehalt"}, jahr, monat, false, {{"nordwind", "gehalt", false}});
+    EXPECT_EQ(p[0].art, "Gehalt");
+}
+
+TEST(EinnahmenArtRegel, TabelleLesen) {
+    Tabelle t;
+    t.kopf = {"Ignorieren", " art ", "STICHWORT", "Notiz"};
+    t.zeilen = {{"x", "Lohn", "  Nordwind  "}, {" x", "", "Bonus"}, {"JA", "", "Kaution"}, {"", "", "  "}, {"X"}};
+    const auto r = EinnahmenArtRegel::ausTabelle(t);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], (EinnahmenArtRegel{"Nordwind", "Lohn", true}));
+    EXPECT_EQ(r[1], (EinnahmenArtRegel{"Bonus", "", false}));
+    EXPECT_EQ(r[2], (EinnahmenArtRegel{"Kaution", "", true}));
+    t.kopf = {"Wort", "Art"};
+    EXPECT_TRUE(EinnahmenArtRegel::ausTabelle(t).empty());
+    EXPECT_TRUE(EinnahmenArtRegel::ausTabelle(std::nullopt).empty());
+}
+
+TEST(EinnahmenArtRegel, LaengstesStichwortGewinnt) {
+    const std::vector<EinnahmenArtRegel> regeln{{"gehalt", "A", false}, {"gehalt nordwind", "B", false},
+                                                {"wind gmbh", "C", false}, {"[a-z]+", "D", false}};
+    EXPECT_EQ(EinnahmenArtRegel::passendeRegel("Gehalt Nordwind GmbH", regeln)->art, "B");
+    EXPECT_EQ(EinnahmenArtRegel::passendeRegel("Nordwind GmbH", regeln)->art, "C");
+    EXPECT_EQ(EinnahmenArtRegel::passendeRegel("abc", regeln), std::nullopt);  // no pattern matching
+    EXPECT_EQ(EinnahmenArtRegel::passendeRegel("x [A-Z]+", regeln)->art, "D");
+    const std::vector<EinnahmenArtRegel> gleich{{"abc", "A", false}, {"bcd", "B", false}};
+    EXPECT_EQ(EinnahmenArtRegel::passendeRegel("abcd", gleich)->art, "A");
+}
+
+TEST(EinnahmenArtRegel, AnwendenUndNeueZeilen) {
+    const std::vector<EinnahmenArtRegel> regeln{{"nordwind", "Gehalt", false}, {"kaution", "", true},
+                                                {"miete", "", false}};
+    Tabelle t = budgettest::einnahmenTabelle(
+        {{"12026 Jan", " Nordwind GmbH ", "1,00 €"}, {"12026 Jan", "Kaution", "2,00 €"}, {"12026 Jan", "Miete", "3"},
+         {"12026 Jan"}});
+    t.bom = false;
+    const Tabelle a = EinnahmenArtRegel::anwenden(t, regeln);
+    EXPECT_EQ(a.zeilen, (std::vector<Zeile>{{"12026 Jan", "Gehalt", "1,00 €"}, {"12026 Jan", "Miete", "3"}, {"12026 Jan"}}));
+    EXPECT_FALSE(a.bom);
+    EXPECT_EQ(EinnahmenArtRegel::anwenden(t, {}), t);
+
+    EXPECT_EQ(EinnahmenArtRegel::neueZeilen({"Miete", "Kindergeld", "Miete"}, {}),
+              (std::vector<Zeile>{{"Kindergeld", "Kindergeld", ""}, {"Miete", "Miete", ""}}));
+    EXPECT_EQ(EinnahmenArtRegel::neueZeilen({"Mietkaution", "Nordwind AG", "Bonus"}, regeln),
+              (std::vector<Zeile>{{"Bonus", "Bonus", ""}}));
+}

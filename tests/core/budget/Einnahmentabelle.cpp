@@ -1,0 +1,195 @@
+// Regular incomes and the update of the table "Einnahmen".
+#include <gtest/gtest.h>
+
+#include "tests/core/budget/BudgetTestHilfe.h"
+#include "core/budget/Einnahmenregel.h"
+
+using namespace budgettest;
+using Einnahmenregel::monatsIndex;
+using Einnahmenregel::Posten;
+
+namespace {
+
+const std::int64_t R = monatsIndex(2026, 3);
+
+// Postings of one kind with the given sums in months R − 1, R − 2, …
+std::vector<Posten> monatsPosten(const std::string& art, const std::vector<const char*>& summen) {
+    std::vector<Posten> p;
+    for (std::size_t i = 0; i < summen.size(); ++i) {
+        const std::int64_t m = R - 1 - static_cast<std::int64_t>(i);
+        p.push_back({m, art, d(summen[i]), m / 12});
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(EinnahmenGruppieren, RegelmaessigeArten) {
+    struct Fall {
+        std::vector<const char*> summen;
+        std::optional<const char*> typisch;
+    };
+    const std::vector<Fall> faelle{
+        {{"2000", "2000", "2000", "2000", "2000", "2000", "2000", "2000", "2000", "2000", "2000", "2000"}, "2000"},
+        {{"400", "400", "400"}, "400"},
+        {{"100", "200", "300", "400", "500", "600"}, "400"},
+        {{"50", "300", "900", "1000", "1200"}, std::nullopt},
+        {{"99.99", "99.99", "99.99", "99.99", "99.99", "99.99", "99.99"}, std::nullopt},
+        {{"400", "400"}, std::nullopt},
+        {{"440", "400", "360"}, "400"},
+        {{"441", "400", "360"}, std::nullopt},
+    };
+    for (const auto& f : faelle) {
+        const auto g = Einnahmenregel::gruppieren(monatsPosten("A", f.summen), R);
+        if (f.typisch) {
+            ASSERT_EQ(g.size(), 1u) << f.summen.size();
+            EXPECT_EQ(g.at("A"), d(*f.typisch));
+        } else {
+            EXPECT_TRUE(g.empty()) << f.summen.size() << " " << f.summen[0];
+        }
+    }
+}
+
+TEST(EinnahmenGruppieren, MonateWerdenZuerstSummiert) {
+    // Sums of 400 in three months: regular, though every single posting is 200.
+    auto p = monatsPosten("A", {"200", "200", "200"});
+    for (const auto& q : monatsPosten("A", {"200", "200", "200"})) p.push_back(q);
+    p.push_back({R - 2, "A", d("-500"), 2026});  // tax payments never count
+    p.push_back({R, "B", d("5000"), 2026});      // the reference month is not looked at
+    p.push_back({R - 13, "B", d("5000"), 2024});
+    const auto g = Einnahmenregel::gruppieren(p, R);
+    EXPECT_EQ(g, (std::map<std::string, Dezimal>{{"A", d("400")}}));
+}
+
+TEST(EinnahmenWiederkehrend, GebuchtErstMitDerBuchung) {
+    std::vector<Zahlung> gehalt;
+    for (std::int64_t m = R - 12; m < R; ++m) gehalt.push_back({tagIm(m, 28), "Nordwind GmbH Gehalt", d("2000")});
+    gehalt.push_back({tagIm(R - 3, 10), "Nebenjob Sommer", d("150")});
+    const Tabelle leer = einnahmenTabelle({});
+    const auto vorher = Einnahmenregel::wiederkehrende({konto("Konto_Bank_Giro_Kim.csv", gehalt)},
+                                                       {konto("Konto_Bank_Giro_Kim.csv", gehalt)}, leer, {}, 2026, 3);
+    ASSERT_EQ(vorher.size(), 1u);
+    EXPECT_EQ(vorher[0], (Einnahmenregel::Erwartung{"Nordwind", d("2000"), std::nullopt}));
+
+    gehalt.push_back({tagIm(R, 27), "Nordwind GmbH Gehalt", d("2000")});
+    const auto k = konto("Konto_Bank_Giro_Kim.csv", gehalt);
+    const Tabelle bekannt = einnahmenTabelle({{"12025 Dez", "NORDWIND", "2.000,00 €"}});
+    const auto nachher = Einnahmenregel::wiederkehrende({k}, {k}, bekannt, {}, 2026, 3);
+    ASSERT_EQ(nachher.size(), 1u);
+    EXPECT_EQ(nachher[0], (Einnahmenregel::Erwartung{"NORDWIND", d("2000"), d("2000")}));
+}
+
+class EinnahmenAktualisieren : public ::testing::Test {
+protected:
+    std::vector<Zahlung> buchungen;
+    void monatlich(const char* text, const char* betrag, std::int64_t von, std::int64_t bis, int t = 28) {
+        for (std::int64_t m = von; m <= bis; ++m) buchungen.push_back({tagIm(m, t), text, d(betrag)});
+    }
+    std::optional<Tabelle> aktualisieren(const Tabelle& t, const std::vector<EinnahmenArtRegel>& regeln = {}) {
+        const auto k = konto("Konto_Bank_Giro_Kim.csv", buchungen);
+        return Einnahmenregel::tabelleAktualisieren(t, {k}, {k}, regeln, 2026, 3);
+    }
+    std::vector<Zeile> neu(const Tabelle& t, const std::vector<EinnahmenArtRegel>& regeln = {}) {
+        const auto k = konto("Konto_Bank_Giro_Kim.csv", buchungen);
+        return Einnahmenregel::monatsZeilen({k}, {k}, t, regeln, 2026, 3);
+    }
+};
+
+TEST_F(EinnahmenAktualisieren, LeereTabelleBekommtSechsunddreissigMonate) {
+    monatlich("Nordwind GmbH Gehalt", "3000", R - 40, R);
+    monatlich("Familienkasse", "255", R - 40, R, 5);
+    const auto t = aktualisieren(einnahmenTabelle({}));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->zeilen.size(), 72u);
+    EXPECT_EQ(t->zeilen[0], (Zeile{"12023 Mär", "Kindergeld", "255,00 €"}));
+    EXPECT_EQ(t->zeilen[1], (Zeile{"12023 Mär", "Nordwind", "3.000,00 €"}));
+    EXPECT_EQ(t->zeilen[71], (Zeile{"12026 Feb", "Nordwind", "3.000,00 €"}));
+    EXPECT_EQ(t->kopf, (Zeile{"Datum", "Art", "Einnahmen"}));
+    EXPECT_EQ(aktualisieren(*t), std::nullopt);
+}
+
+TEST_F(EinnahmenAktualisieren, VorhandeneMonateBleiben) {
+    monatlich("Nordwind GmbH Gehalt", "3000", R - 36, R - 1);
+    const Tabelle t = einnahmenTabelle({{"12025 Jun", "Nordwind", "2.999,00 €"}, {"kein Monat", "Nordwind", "1"}});
+    const auto n = aktualisieren(t);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->zeilen.size(), 37u);
+    const auto juni = std::find_if(n->zeilen.begin(), n->zeilen.end(), [](const Zeile& z) { return z[0] == "12025 Jun"; });
+    EXPECT_EQ((*juni)[2], "2.999,00 €");
+    EXPECT_EQ(std::count_if(n->zeilen.begin(), n->zeilen.end(), [](const Zeile& z) { return z[0] == "12025 Jun"; }), 1);
+}
+
+TEST_F(EinnahmenAktualisieren, UnregelmaessigeUndGrosseZahlungen) {
+    // Allowance of 150 and salary of 2000 from R − 36 to R − 13 only.
+    monatlich("Taschengeld Oma", "150", R - 36, R - 13);
+    monatlich("Nordwind GmbH Gehalt", "2000", R - 36, R - 13);
+    // Bonus of 3000 in one year; of 800 and 1500 in two years, with smaller payments.
+    buchungen.push_back({tagIm(R - 5, 15), "Praemie Eins", d("3000")});
+    buchungen.push_back({tagIm(R - 30, 15), "Bonus Zwei", d("800")});
+    buchungen.push_back({tagIm(R - 6, 15), "Bonus Zwei", d("1500")});
+    buchungen.push_back({tagIm(R - 7, 15), "Bonus Zwei", d("200")});
+    // Tax refunds of 900 in two years and a payment of −1200 in a third.
+    buchungen.push_back({tagIm(R - 34, 10), "Finanzamt Nord", d("900")});
+    buchungen.push_back({tagIm(R - 20, 10), "Finanzamt Nord", d("900")});
+    buchungen.push_back({tagIm(R - 2, 10), "Finanzamt Nord", d("-1200")});
+    const auto z = neu(einnahmenTabelle({}));
+    const auto anzahl = [&](const std::string& art) {
+        return std::count_if(z.begin(), z.end(), [&](const Zeile& r) { return r[1] == art; });
+    };
+    EXPECT_EQ(anzahl("Taschengeld Oma"), 0);
+    EXPECT_EQ(anzahl("Nordwind"), 24);
+    EXPECT_EQ(anzahl("Praemie Eins"), 0);
+    EXPECT_EQ(anzahl("Bonus Zwei"), 2);
+    EXPECT_EQ(anzahl("Steuern"), 3);
+    const auto steuer = std::find_if(z.begin(), z.end(), [](const Zeile& r) { return r[2] == "-1.200,00 €"; });
+    ASSERT_NE(steuer, z.end());
+    EXPECT_EQ((*steuer)[0], "12026 Jan");
+}
+
+TEST_F(EinnahmenAktualisieren, AufhebendeBuchungenUndRegeln) {
+    monatlich("Nordwind GmbH Gehalt", "2000", R - 36, R - 1);
+    buchungen.push_back({tagIm(R - 4, 3), "Nordwind GmbH Korrektur", d("-2000")});  // no income: not taxes
+    const Tabelle t = einnahmenTabelle({{"12025 Dez", "Gehalt Nordwind GmbH", "2.000,00 €"}});
+    const auto z = neu(t, {{"nordwind", "Gehalt", false}});
+    EXPECT_EQ(z.size(), 35u);
+    for (const auto& r : z) EXPECT_NE(r[0], "12025 Dez");
+    EXPECT_EQ(z[0][1], "Gehalt");
+
+    // A refund and a tax payment of the same kind cancelling within a month: no row.
+    buchungen.clear();
+    buchungen.push_back({tagIm(R - 30, 10), "Finanzamt", d("900")});
+    buchungen.push_back({tagIm(R - 18, 10), "Finanzamt", d("900")});
+    buchungen.push_back({tagIm(R - 6, 10), "Finanzamt", d("900")});
+    buchungen.push_back({tagIm(R - 6, 20), "Finanzamt", d("-900")});
+    EXPECT_EQ(neu(einnahmenTabelle({})).size(), 2u);
+}
+
+TEST(EinnahmenNormalisieren, VierteSpalteUndLeereZeilen) {
+    const Tabelle vier = einnahmenTabelle({{"12026 Jan", "Miete", "700", "Notiz"}, {"", " ", "\t", "nur hier"}, {"12026 Feb"}},
+                                          {"Datum", "Art", "Einnahmen", "Notiz"});
+    const Tabelle n = Einnahmenregel::normalisieren(vier);
+    EXPECT_EQ(n.kopf, (Zeile{"Datum", "Art", "Einnahmen"}));
+    EXPECT_EQ(n.zeilen, (std::vector<Zeile>{{"12026 Jan", "Miete", "700"}, {"12026 Feb", "", ""}}));
+    // Even without new rows, the cut table comes back.
+    EXPECT_EQ(Einnahmenregel::tabelleAktualisieren(vier, {}, {}, {}, 2026, 3), n);
+
+    const Tabelle drei = einnahmenTabelle({{"12026 Jan", "Miete", "700", "Notiz"}, {"", "", "", "nur hier"}});
+    EXPECT_EQ(Einnahmenregel::normalisieren(drei), drei);
+    EXPECT_EQ(Einnahmenregel::tabelleAktualisieren(drei, {}, {}, {}, 2026, 3), std::nullopt);
+    const Tabelle leereZeile = einnahmenTabelle({{"12026 Jan", "Miete", "700"}, {}});
+    EXPECT_EQ(Einnahmenregel::normalisieren(leereZeile).zeilen, (std::vector<Zeile>{{"12026 Jan", "Miete", "700"}}));
+}
+
+TEST(EinnahmenEintragen, NachDemGleichenMonat) {
+    const Tabelle t = einnahmenTabelle({{"12026 Jan", "A", "1"}, {"12026 Mär", "A", "2"}, {"kaputt", "A", "3"},
+                                        {"12026 Mai", "A", "4"}});
+    const Tabelle n = Einnahmenregel::eintragen(
+        t, {{"12026 Mär", "B", "5"}, {"ohne Monat", "C", "6"}, {"12026 Mär", "C", "7"}, {"12026 Jun", "D", "8"},
+            {"12025 Dez", "E", "9"}, {"12026 Apr", "F", "10"}});
+    std::vector<std::string> arten;
+    for (const auto& z : n.zeilen) arten.push_back(z[1] + z[2]);
+    EXPECT_EQ(arten, (std::vector<std::string>{"E9", "A1", "A2", "A3", "B5", "C7", "F10", "A4", "C6", "D8"}));
+
+    const Tabelle drei = einnahmenTabelle({{"12026 Jan", "A", "1"}, {"12026 Mär", "A", "2"}, {"12026 Mai", "A", "4"}});
+    EXPECT_EQ(Einnahmenregel::eintragen(drei, {{"12026 Mär", "B", "3"}}).zeilen[2], (Zeile{"12026 Mär", "B", "3"}));
+}
