@@ -7,6 +7,7 @@
 
 #include "core/basis/CSV.h"
 #include "core/konten/ManuelleZeilen.h"
+#include "core/konten/Sparplaene.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
@@ -204,7 +205,8 @@ void KontenOrdner::importhinweiseSchreiben(const Importhinweise& hinweise) const
     dateiSchreiben(hinweise, Importhinweise::dateiname, [](const Importhinweise& h) { return h.schreiben(); });
 }
 
-std::string KontenOrdner::umbenennen(std::string_view alt, std::string_view neuGetippt) const {
+std::string KontenOrdner::umbenennen(std::string_view alt, std::string_view neuGetippt,
+                                     std::vector<std::string>* nichtAngepasst) const {
     if (neuGetippt.empty()) throw UmbenennenFehler::leer();
     if (neuGetippt == alt) return std::string(neuGetippt);
     if (!istZulaessigerName(neuGetippt)) throw UmbenennenFehler::ungueltig(neuGetippt);
@@ -233,16 +235,32 @@ std::string KontenOrdner::umbenennen(std::string_view alt, std::string_view neuG
             throw;
         }
     }
-    const KontenEinstellungen einstellungen = einstellungenLesen();
-    if (std::any_of(einstellungen.eintraege.begin(), einstellungen.eintraege.end(),
-                    [&](const KontoEinstellung& e) { return e.datei == alt; }))
-        einstellungenSchreiben(einstellungen.umbenennen(alt, neu));
-    Importhinweise hinweise = importhinweiseLesen();
-    if (std::any_of(hinweise.liste.begin(), hinweise.liste.end(),
-                    [&](const Importhinweis& h) { return h.konto == alt; })) {
-        hinweise.kontoUmbenennen(alt, neu);
-        importhinweiseSchreiben(hinweise);
-    }
+    // The file has its new name; each side file follows on its own.
+    auto anpassen = [&](std::string_view datei, const std::function<void()>& schritt) {
+        try {
+            schritt();
+        } catch (const std::exception& f) {
+            if (!nichtAngepasst) throw;
+            const auto* d = dynamic_cast<const DateiFehler*>(&f);
+            nichtAngepasst->push_back(std::string(datei) + " ließ sich nicht anpassen: " +
+                                      (d ? d->grund() : std::string(f.what())));
+        }
+    };
+    anpassen(KontenEinstellungen::dateiname, [&] {
+        const KontenEinstellungen einstellungen = einstellungenLesen();
+        if (std::any_of(einstellungen.eintraege.begin(), einstellungen.eintraege.end(),
+                        [&](const KontoEinstellung& e) { return e.datei == alt; }))
+            einstellungenSchreiben(einstellungen.umbenennen(alt, neu));
+    });
+    anpassen(Importhinweise::dateiname, [&] {
+        Importhinweise hinweise = importhinweiseLesen();
+        if (std::any_of(hinweise.liste.begin(), hinweise.liste.end(),
+                        [&](const Importhinweis& h) { return h.konto == alt; })) {
+            hinweise.kontoUmbenennen(alt, neu);
+            importhinweiseSchreiben(hinweise);
+        }
+    });
+    anpassen(Sparplaene::dateiname, [&] { Sparplaene::kontoUmbenennen(*this, alt, neu); });
     return neu;
 }
 
@@ -375,4 +393,29 @@ std::optional<fs::path> KontenOrdner::zeileLoeschen(std::string_view name, const
     fs::path sicherung = sicherungAnlegen(alt, pfad.filename().string(), jetzt);
     sperre.schreiben(CSV::schreiben(*neu));
     return sicherung;
+}
+
+KontenOrdner::Aenderung KontenOrdner::aendern(std::string_view name, Bereich bereich,
+                                              const std::function<Fassung(const std::optional<std::string>&)>& entscheiden,
+                                              std::chrono::system_clock::time_point jetzt) const {
+    if (!istZulaessigerName(name)) throw namensFehler(name, true);
+    const fs::path pfad = dateiPfad(name, bereich);
+    Dateikoordinator::Sperre sperre(pfad);
+    const auto alt = sperre.lesenFallsVorhanden(maxDateiGroesse);
+    const Fassung f = entscheiden(alt);
+    Aenderung r;
+    if (f.art == Fassung::Art::lassen || (f.art == Fassung::Art::entfernen && !alt)) return r;
+    if (alt && f.sichern) r.sicherung = sicherungAnlegen(*alt, pfad.filename().string(), jetzt);
+    if (f.art == Fassung::Art::schreiben) {
+        ordnerAnlegen(pfad.parent_path());
+        sperre.schreiben(f.bytes);
+    } else {
+        std::error_code ec;
+        fs::remove(pfad, ec);
+        if (ec)
+            throw DateiFehler(DateiFehlerFall::nichtSchreibbar,
+                              pfad.filename().string() + " konnte nicht entfernt werden: " + fehlerText(ec));
+    }
+    r.geaendert = true;
+    return r;
 }

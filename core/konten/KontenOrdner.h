@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,8 +92,11 @@ public:
     Importhinweise importhinweiseLesen() const;
     void importhinweiseSchreiben(const Importhinweise& hinweise) const;
 
-    // Renames an account file and the settings and hints that name it; returns the new name.
-    std::string umbenennen(std::string_view alt, std::string_view neu) const;
+    // Renames an account file and the settings, hints and savings plans that name it; returns the new
+    // name. Once the file has moved the rename stands: a side file that cannot follow is named in
+    // `nichtAngepasst` ("<Datei> ließ sich nicht anpassen: <Grund>"), or thrown without it.
+    std::string umbenennen(std::string_view alt, std::string_view neu,
+                           std::vector<std::string>* nichtAngepasst = nullptr) const;
 
     // Backs the old file up, then replaces it; returns the backup, none for a new file.
     std::optional<std::filesystem::path> schreiben(const Tabelle& tabelle, std::string_view name, Bereich bereich,
@@ -114,6 +118,23 @@ public:
     // Removes the first hand-entered row with exactly these cells; ZeilenFehler when there is none.
     std::optional<std::filesystem::path> zeileLoeschen(std::string_view name, const Zeile& zellen,
                                                        std::chrono::system_clock::time_point jetzt) const;
+
+    // What a change under a file's lock leaves there: the file as it is, new bytes, or no file.
+    struct Fassung {
+        enum class Art { lassen, schreiben, entfernen };
+        Art art = Art::lassen;
+        std::string bytes;
+        bool sichern = true;  // back the old file up first
+    };
+    struct Aenderung {
+        bool geaendert = false;
+        std::optional<std::filesystem::path> sicherung;
+    };
+    // Read-decide-write of one file under its lock, so that what is written was decided on the file
+    // as it is now: `entscheiden` gets the file's bytes (none when it is missing). Throws DateiFehler.
+    Aenderung aendern(std::string_view name, Bereich bereich,
+                      const std::function<Fassung(const std::optional<std::string>&)>& entscheiden,
+                      std::chrono::system_clock::time_point jetzt) const;
 
 private:
     std::optional<Tabelle> einstellungsTabelleLesen(std::string_view name) const;

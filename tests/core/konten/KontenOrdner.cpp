@@ -301,3 +301,68 @@ TEST(KontenOrdner, HandeintraegeGeltenFuerDieDateiAufDerPlatte) {
     EXPECT_EQ(dateiLesen(u.datei("Konto_LV.csv")), CSV::schreiben(geaendert));
     EXPECT_THROW(u.ordner.zeileEintragen("Konto_Fehlt.csv", zeile, ManuelleZeilen::kennung, morgens), DateiFehler);
 }
+
+TEST(KontenOrdner, AendernUnterDerSperre) {
+    Umgebung u;
+    using Fassung = KontenOrdner::Fassung;
+    auto schreibe = [](std::string bytes, bool sichern = true) {
+        return [bytes, sichern](const std::optional<std::string>&) {
+            Fassung f;
+            f.art = Fassung::Art::schreiben;
+            f.bytes = bytes;
+            f.sichern = sichern;
+            return f;
+        };
+    };
+    // A new file: written, no backup.
+    auto a = u.ordner.aendern("Konto_A.csv", Bereich::konten, schreibe("eins"), morgens);
+    EXPECT_TRUE(a.geaendert);
+    EXPECT_FALSE(a.sicherung);
+    EXPECT_EQ(dateiLesen(u.datei("Konto_A.csv")), "eins");
+
+    // The decision sees the file as it is; leaving it writes nothing and backs nothing up.
+    std::optional<std::string> gesehen;
+    a = u.ordner.aendern(
+        "Konto_A.csv", Bereich::konten,
+        [&](const std::optional<std::string>& jetzt) {
+            gesehen = jetzt;
+            return Fassung{};
+        },
+        morgens);
+    EXPECT_EQ(gesehen, "eins");
+    EXPECT_FALSE(a.geaendert);
+    EXPECT_TRUE(u.sicherungen().empty());
+
+    a = u.ordner.aendern("Konto_A.csv", Bereich::konten, schreibe("zwei"), morgens);
+    ASSERT_TRUE(a.sicherung);
+    EXPECT_EQ(dateiLesen(*a.sicherung), "eins");
+    a = u.ordner.aendern("Konto_A.csv", Bereich::konten, schreibe("drei", false), morgens);
+    EXPECT_FALSE(a.sicherung);
+    EXPECT_EQ(u.sicherungen().size(), 1u);
+
+    Fassung weg;
+    weg.art = Fassung::Art::entfernen;
+    weg.sichern = false;
+    a = u.ordner.aendern("Konto_A.csv", Bereich::konten, [&](const auto&) { return weg; }, morgens);
+    EXPECT_TRUE(a.geaendert);
+    EXPECT_FALSE(fs::exists(u.datei("Konto_A.csv")));
+    EXPECT_FALSE(u.ordner.aendern("Konto_A.csv", Bereich::konten, [&](const auto&) { return weg; }, morgens).geaendert);
+    EXPECT_THROW(u.ordner.aendern("../Konto_A.csv", Bereich::konten, schreibe("x"), morgens), DateiFehler);
+}
+
+TEST(KontenOrdner, UmbenennenStehtAuchWennEineNebendateiNichtFolgt) {
+    Umgebung u;
+    u.ordner.schreiben(tabelleMit("x"), "Konto_A.csv", Bereich::konten, morgens);
+    dateiSchreiben(u.datei("Importhinweise.csv"), "Art;Muster;Konto\r\nDateiname;a;Konto_A.csv\r\n");
+    // A side file that cannot be read or written: a folder in its place.
+    fs::create_directories(u.datei("Sparplaene.csv"));
+    EXPECT_THROW(u.ordner.umbenennen("Konto_A.csv", "Konto_B.csv"), DateiFehler);
+    EXPECT_TRUE(fs::exists(u.datei("Konto_B.csv")));
+
+    std::vector<std::string> nicht;
+    EXPECT_EQ(u.ordner.umbenennen("Konto_B.csv", "Konto_C.csv", &nicht), "Konto_C.csv");
+    EXPECT_TRUE(fs::exists(u.datei("Konto_C.csv")));
+    ASSERT_EQ(nicht.size(), 1u);
+    EXPECT_TRUE(nicht[0].starts_with("Sparplaene.csv ließ sich nicht anpassen: ")) << nicht[0];
+    EXPECT_NE(dateiLesen(u.datei("Importhinweise.csv")).find("Konto_C.csv"), std::string::npos);
+}
