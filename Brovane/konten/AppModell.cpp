@@ -1,0 +1,759 @@
+#include "Brovane/konten/AppModell.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <QtConcurrent/QtConcurrent>
+
+#include <algorithm>
+#include <system_error>
+
+#include "Brovane/ansicht/Text.h"
+#include "core/basis/CSV.h"
+#include "core/basis/Tag.h"
+#include "core/basis/Unicode.h"
+#include "core/konten/Import.h"
+#include "core/konten/ManuelleZeilen.h"
+#include "core/konten/Sparplaene.h"
+#include "core/ordner/TilomaOrdner.h"
+#include "plattform/Dateikoordinator.h"
+#include "plattform/Uuid.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs `arbeit` in the thread pool and hands its result to `fertig` on the thread of `kontext`.
+template <typename Arbeit, typename Fertig>
+void imHintergrund(QObject* kontext, Arbeit arbeit, Fertig fertig) {
+    using Ergebnis = std::invoke_result_t<Arbeit>;
+    auto* waechter = new QFutureWatcher<Ergebnis>(kontext);
+    QObject::connect(waechter, &QFutureWatcher<Ergebnis>::finished, kontext, [waechter, fertig = std::move(fertig)] {
+        Ergebnis e = waechter->result();
+        waechter->deleteLater();
+        fertig(std::move(e));
+    });
+    waechter->setFuture(QtConcurrent::run(std::move(arbeit)));
+}
+
+// The reason of a file error without the file's name, which the caller names itself.
+std::string grund(const std::exception& f) {
+    if (const auto* d = dynamic_cast<const DateiFehler*>(&f)) return d->grund();
+    return f.what();
+}
+
+std::string inAnfuehrung(std::string_view name) { return "\u201E" + std::string(name) + "\u201C"; }
+
+constexpr std::size_t maxBildGroesse = 50u * 1024u * 1024u;
+
+// A file chosen for import that is gone, or an image that is too large, gets a line of its own.
+std::optional<std::string> eigeneZeile(const std::exception& f) {
+    const auto* d = dynamic_cast<const DateiFehler*>(&f);
+    if (!d) return std::nullopt;
+    if (d->fall() == DateiFehlerFall::nichtGefunden) return "gibt es nicht mehr";
+    if (d->fall() == DateiFehlerFall::zuGross) return "ist größer als 50 MB";
+    return std::nullopt;
+}
+
+// An undo step of one write: undo puts the file back, redo writes it again. Pushed after the write,
+// so its first redo does nothing.
+class SchreibBefehl : public QUndoCommand {
+public:
+    SchreibBefehl(AppModell* modell, AppModell::Schreibschritt schritt, const QString& name)
+        : QUndoCommand(name), modell_(modell), schritt_(std::move(schritt)) {}
+
+    void undo() override {
+        // A step that could not be taken back offers no redo.
+        if (!modell_ || !modell_->schreibenWiderrufen(schritt_)) setObsolete(true);
+    }
+    void redo() override {
+        if (erstes_) {
+            erstes_ = false;
+            return;
+        }
+        if (!modell_ || !modell_->schreibenWiederholen(schritt_)) setObsolete(true);
+    }
+
+private:
+    QPointer<AppModell> modell_;
+    AppModell::Schreibschritt schritt_;
+    bool erstes_ = true;
+};
+
+}  // namespace
+
+struct AppModell::Ladeergebnis {
+    std::uint64_t generation = 0;
+    fs::path wurzel;
+    OrdnerBeobachter::Stand stand;
+    std::optional<std::vector<Konto>> konten;
+    std::string fehler;
+    std::vector<DepotDatei> depots;
+    KontenEinstellungen einstellungen;
+    Importhinweise hinweise;
+    bool gebucht = false;
+    std::vector<std::string> buchungsFehler;
+};
+
+AppModell::AppModell(QObject* eltern) : AppModell(Umgebung{}, eltern) {}
+
+AppModell::AppModell(Umgebung umgebung, QObject* eltern) : QObject(eltern), umgebung_(std::move(umgebung)) {
+    lesezeichenWiederherstellen();
+}
+
+AppModell::~AppModell() = default;
+
+AppModell::Zeitpunkt AppModell::jetzt() const {
+    return umgebung_.uhr ? umgebung_.uhr() : std::chrono::system_clock::now();
+}
+
+QSettings& AppModell::einstellungen() const {
+    if (umgebung_.einstellungen) return *umgebung_.einstellungen;
+    if (!eigeneEinstellungen_) eigeneEinstellungen_ = std::make_unique<QSettings>();
+    return *eigeneEinstellungen_;
+}
+
+fs::path AppModell::appOrdner() const {
+    if (!umgebung_.appOrdner.empty()) return umgebung_.appOrdner;
+    return fs::path(utf8(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))) / "Mervask";
+}
+
+// --- folder ------------------------------------------------------------------
+
+void AppModell::lesezeichenWiederherstellen() {
+    const QVariant gespeichert = einstellungen().value(lesezeichenSchluessel);
+    if (gespeichert.typeId() != QMetaType::QString) return;
+    const fs::path ordner(utf8(gespeichert.toString()));
+    std::error_code ec;
+    // A folder that no longer exists is a bookmark that cannot be resolved.
+    if (!ordner.is_absolute() || !fs::is_directory(ordner, ec)) return;
+    ordnerURLSetzen(ordner);
+    beobachterStarten();
+    laden();
+}
+
+void AppModell::ordnerSetzen(const fs::path& gewaehlt) {
+    fs::path ordner = fs::absolute(gewaehlt).lexically_normal();
+    if (!ordner.has_filename() && ordner.has_parent_path()) ordner = ordner.parent_path();
+    const std::string name = ordner.filename().string();
+    const TilomaOrdner tiloma(ordner);
+    std::error_code ec;
+    // Only a folder the store would take is set up; any other stays as it is.
+    const bool istTiloma = tiloma.enthaeltDaten() || fs::exists(tiloma.ordnerplanUrl(), ec) || name == "Tiloma";
+    const bool eingerichtet = istTiloma && tiloma.einrichten().has_value();
+    if (!eingerichtet || !KontenOrdner{ordner, {}}.ordnerVorhanden()) {
+        fehlermeldungSetzen("In " + inAnfuehrung(name) +
+                            " konnte der Ordner \u201EKonten\u201C nicht angelegt werden. Bitte den Ordner "
+                            "\u201ETiloma\u201C in iCloud Drive w\u00e4hlen.");
+        return;
+    }
+    einstellungen().setValue(lesezeichenSchluessel, qt(ordner.string()));
+    einstellungen().sync();
+    if (einstellungen().status() != QSettings::NoError)
+        fehlermeldungSetzen("Der Ordner konnte nicht gemerkt werden: Die Einstellungen lie\u00dfen sich nicht "
+                            "schreiben.");
+    ordnerURLSetzen(ordner);
+    beobachterStarten();
+    laden();
+}
+
+std::optional<KontenOrdner> AppModell::kontenOrdner() const {
+    if (!ordnerURL_) return std::nullopt;
+    return KontenOrdner{*ordnerURL_, appOrdner() / "Sicherungen"};
+}
+
+void AppModell::beobachterStarten() {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return;
+    // The handler runs on the watcher's queue; the reload is posted to the model's thread and is
+    // dropped when the model is gone by then.
+    auto geaendert = [this] { QMetaObject::invokeMethod(this, [this] { laden(); }, Qt::QueuedConnection); };
+    beobachter_ = std::make_unique<OrdnerBeobachter>(ordner->kontenUrl(), geaendert, umgebung_.beobachterIntervall);
+    emit beobachterChanged();
+}
+
+// --- loading -----------------------------------------------------------------
+
+void AppModell::laden() {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return;
+    laedtSetzen(true);
+    if (ladenLaeuft_) {
+        nochmalLaden_ = true;
+        return;
+    }
+    ladenLaeuft_ = true;
+    nochmalLaden_ = false;
+    const std::uint64_t generation = ++ladeGeneration_;
+    const Tag heute = Tag::aus(jetzt());
+    const Zeitpunkt moment = jetzt();
+    imHintergrund(
+        this,
+        [generation, ordner = *ordner, heute, moment, vorDemLesen = umgebung_.vorDemLesen] {
+            auto e = std::make_shared<Ladeergebnis>();
+            e->generation = generation;
+            e->wurzel = ordner.wurzel;
+            // Taken before the first read: a file changed during the read differs from it, and the
+            // watcher then asks for one more load.
+            e->stand = OrdnerBeobachter::standLesen(ordner.kontenUrl());
+            if (vorDemLesen) vorDemLesen();
+            try {
+                std::vector<Konto> konten;
+                for (const fs::path& datei : ordner.kontoDateien()) {
+                    try {
+                        konten.push_back(ordner.kontoLesen(datei));
+                    } catch (const DateiFehler& f) {
+                        if (!f.datei().empty()) throw;
+                        throw DateiFehler(f.fall(), datei.filename().string() + ": " + f.what());
+                    } catch (const std::exception& f) {
+                        throw DateiFehler(DateiFehlerFall::nichtLesbar, datei.filename().string() + ": " + f.what());
+                    }
+                }
+                e->konten = std::move(konten);
+            } catch (const std::exception& f) {
+                e->fehler = f.what();
+            }
+            for (auto& [name, tabelle] : ordner.depotDateien()) e->depots.push_back({name, std::move(tabelle)});
+            if (!e->konten) return e;
+
+            e->einstellungen = ordner.einstellungenLesen();
+            const auto plaene = Sparplaene::lesen(ordner);
+            if (!plaene.empty()) {
+                std::vector<Konto> giro;
+                const auto eintraege = e->einstellungen.abgleichen(*e->konten);
+                for (const Konto& k : *e->konten)
+                    if (std::any_of(eintraege.begin(), eintraege.end(), [&](const KontoEinstellung& s) {
+                            return s.datei == k.dateiname && s.art == Kontoart::giro;
+                        }))
+                        giro.push_back(k);
+                for (const Konto& k : *e->konten) {
+                    // The file on disk is read again only for an account that lacks rows as it was read.
+                    if (Sparplaene::einzahlungenBuchen(k, heute, giro, plaene).empty()) continue;
+                    try {
+                        if (Sparplaene::buchen(ordner, k.dateiname, heute, giro, plaene, moment)) e->gebucht = true;
+                    } catch (const std::exception& f) {
+                        e->buchungsFehler.push_back("Sparplan konnte nicht in " + inAnfuehrung(k.name()) +
+                                                    " geschrieben werden: " + grund(f));
+                    }
+                }
+            }
+            e->hinweise = ordner.importhinweiseLesen();
+            return e;
+        },
+        [this](std::shared_ptr<Ladeergebnis> e) { ladenFertig(std::move(e)); });
+}
+
+void AppModell::ladenFertig(std::shared_ptr<Ladeergebnis> e) {
+    ladenLaeuft_ = false;
+    // A read of a folder that is no longer the model's, or older than one applied, is dropped.
+    if (ordnerURL_ && *ordnerURL_ == e->wurzel && e->generation > angewandteGeneration_) {
+        angewandteGeneration_ = e->generation;
+        ladenAnwenden(*e);
+    }
+    if (nochmalLaden_)
+        laden();
+    else
+        laedtSetzen(false);
+}
+
+void AppModell::ladenAnwenden(Ladeergebnis& e) {
+    depotsSetzen(std::move(e.depots));
+    if (!e.konten) {
+        fehlermeldungSetzen("Konten konnten nicht gelesen werden: " + e.fehler);
+        emit geladen();
+        return;
+    }
+    kontenSetzen(std::move(*e.konten));
+    if (!e.buchungsFehler.empty()) fehlermeldungSetzen(e.buchungsFehler.back());
+    kontenEinstellungenSetzen(std::move(e.einstellungen));
+    importhinweiseSetzen(std::move(e.hinweise));
+    zuletztGelesenSetzen(jetzt());
+    if (beobachter_ && ordnerURL_ && beobachter_->ordner() == kontenOrdner()->kontenUrl())
+        beobachter_->standSetzen(std::move(e.stand));
+    if (e.gebucht) spaeterLaden();
+    emit geladen();
+}
+
+void AppModell::spaeterLaden() {
+    QTimer::singleShot(umgebung_.spaeterLadenNach, this, [this] { laden(); });
+}
+
+// --- lookups -----------------------------------------------------------------
+
+std::optional<Konto> AppModell::konto(std::string_view dateiname) const {
+    for (const Konto& k : konten_)
+        if (k.dateiname == dateiname) return k;
+    return std::nullopt;
+}
+
+std::vector<Konto> AppModell::offeneKonten() const {
+    std::vector<Konto> r;
+    for (const Konto& k : konten_)
+        if (!k.geschlossen) r.push_back(k);
+    return r;
+}
+
+Dezimal AppModell::gesamtSaldo() const {
+    Dezimal summe;
+    for (const Konto& k : konten_)
+        if (!k.geschlossen) summe += k.saldo();
+    return summe;
+}
+
+std::optional<Kontoart> AppModell::kontoartVon(std::string_view dateiname) const {
+    for (const KontoEinstellung& e : kontenEinstellungen_.eintraege)
+        if (e.datei == dateiname) return e.art;
+    return std::nullopt;
+}
+
+// --- settings files ----------------------------------------------------------
+
+void AppModell::kontenEinstellungenSchreiben(const KontenEinstellungen& neu) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return;
+    try {
+        ordner->einstellungenSchreiben(neu);
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Konten.csv lie\u00df sich nicht schreiben: " + grund(f));
+        return;
+    }
+    kontenEinstellungenSetzen(neu);
+}
+
+void AppModell::importhinweiseSchreiben(const Importhinweise& neu) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return;
+    try {
+        ordner->importhinweiseSchreiben(neu);
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Importhinweise.csv lie\u00df sich nicht schreiben: " + grund(f));
+        return;
+    }
+    importhinweiseSetzen(neu);
+}
+
+// --- import ------------------------------------------------------------------
+
+void AppModell::dateienImportieren(const std::vector<fs::path>& auswahl) {
+    static const std::vector<std::string> endungen = {"csv", "xlsx", "png", "jpg", "jpeg"};
+    auto endung = [](const fs::path& p) {
+        std::string e = Unicode::klein(p.extension().string());
+        return e.empty() ? e : e.substr(1);
+    };
+    QCollator finder(QLocale(QLocale::German, QLocale::Germany));
+    finder.setNumericMode(true);
+    finder.setCaseSensitivity(Qt::CaseInsensitive);
+
+    std::vector<Export> gefunden;
+    std::vector<std::string> fehler;
+    std::vector<WartendesBild> bilder = wartendeBilder_;
+
+    auto dateiNehmen = [&](const fs::path& datei) {
+        const std::string name = datei.filename().string();
+        const std::string ext = endung(datei);
+        if (ext == "png" || ext == "jpg" || ext == "jpeg") {
+            try {
+                auto daten = Dateikoordinator::rohLesen(datei, maxBildGroesse);
+                if (!daten) throw DateiFehler(DateiFehlerFall::nichtGefunden, name);
+                bilder.push_back({Uuid::neu(), name, std::move(*daten)});
+            } catch (const std::exception& f) {
+                fehler.push_back(inAnfuehrung(name) + ": " + eigeneZeile(f).value_or("lie\u00df sich nicht lesen"));
+            }
+            return;
+        }
+        if (ext == "xlsx") {
+            fehler.push_back(inAnfuehrung(name) +
+                             ": keine bekannte Excel-Datei (erwartet: Portfolio-Details, EquatePlus "
+                             "\u201EAbgeschlossene Transaktionen\u201C oder Own-SAP-Aktivit\u00e4tenliste)");
+            return;
+        }
+        try {
+            gefunden.push_back(Export::ausDatei(datei));
+        } catch (const std::exception& f) {
+            fehler.push_back(inAnfuehrung(name) + ": " + eigeneZeile(f).value_or(grund(f)));
+        }
+    };
+
+    for (const fs::path& gewaehlt : auswahl) {
+        std::error_code ec;
+        if (!fs::is_directory(gewaehlt, ec)) {
+            dateiNehmen(gewaehlt);
+            continue;
+        }
+        std::vector<fs::path> dateien;
+        for (fs::directory_iterator it(gewaehlt, ec), ende; !ec && it != ende; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code ec2;
+            if (name.starts_with(".") || it->is_directory(ec2)) continue;
+            if (std::find(endungen.begin(), endungen.end(), endung(it->path())) != endungen.end())
+                dateien.push_back(it->path());
+        }
+        // The order of the file manager: "Datei 2" before "Datei 10".
+        std::stable_sort(dateien.begin(), dateien.end(), [&](const fs::path& a, const fs::path& b) {
+            return finder.compare(qt(a.filename().string()), qt(b.filename().string())) < 0;
+        });
+        for (const fs::path& d : dateien) dateiNehmen(d);
+    }
+
+    wartendeBilderSetzen(std::move(bilder));
+    if (!fehler.empty()) {
+        std::string text = "Nicht importierbar:";
+        for (const std::string& z : fehler) text += "\n" + z;
+        fehlermeldungSetzen(text);
+    } else if (gefunden.empty() && wartendeBilder_.empty() && !ocrLaeuft_) {
+        fehlermeldungSetzen("Dort liegt keine importierbare Datei (CSV, Excel oder Bild).");
+    }
+    if (gefunden.empty()) {
+        if (!importExport_) importGesamtSetzen(0);
+        return;
+    }
+    // Exports that still wait keep their place; the new ones queue behind them.
+    if (importExport_) {
+        std::vector<Export> schlange = importWarteschlange_;
+        for (Export& e : gefunden) schlange.push_back(std::move(e));
+        importGesamtSetzen(importGesamt_ + static_cast<std::int64_t>(gefunden.size()));
+        importWarteschlangeSetzen(std::move(schlange));
+        return;
+    }
+    importGesamtSetzen(static_cast<std::int64_t>(gefunden.size()));
+    Export erstes = std::move(gefunden.front());
+    gefunden.erase(gefunden.begin());
+    importWarteschlangeSetzen(std::move(gefunden));
+    importExportSetzen(std::move(erstes));
+}
+
+void AppModell::naechsterImport() {
+    if (importWarteschlange_.empty()) {
+        importExportSetzen(std::nullopt);
+        return;
+    }
+    std::vector<Export> schlange = importWarteschlange_;
+    Export naechstes = std::move(schlange.front());
+    schlange.erase(schlange.begin());
+    importWarteschlangeSetzen(std::move(schlange));
+    importExportSetzen(std::move(naechstes));
+}
+
+void AppModell::alleImporteAbbrechen() {
+    wartendeBilderSetzen({});
+    importWarteschlangeSetzen({});
+    importExportSetzen(std::nullopt);
+}
+
+bool AppModell::importieren(const ImportPlan& plan, QUndoStack* undo) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return false;
+    bool veraendert = false;
+    std::string bytes;
+    KontenOrdner::Aenderung a;
+    try {
+        // Planned again against the file as it is under the lock, so that nothing written since the
+        // preview is lost.
+        a = ordner->aendern(
+            plan.zielDateiname, KontenOrdner::Bereich::konten,
+            [&](const std::optional<std::string>& jetzt) {
+                KontenOrdner::Fassung f;
+                std::optional<Konto> aktuell;
+                if (jetzt) aktuell = Konto::ausTabelle(plan.zielDateiname, CSV::lesen(*jetzt));
+                const ImportPlan neu =
+                    Import::planen(plan.export_, aktuell ? &*aktuell : nullptr, plan.zielDateiname);
+                if (!(neu.ergebnis == plan.ergebnis)) {
+                    veraendert = true;
+                    return f;
+                }
+                bytes = CSV::schreiben(plan.ergebnis);
+                f.art = KontenOrdner::Fassung::Art::schreiben;
+                f.bytes = bytes;
+                return f;
+            },
+            jetzt());
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Import fehlgeschlagen: " + std::string(f.what()));
+        return false;
+    }
+    if (veraendert) {
+        fehlermeldungSetzen(inAnfuehrung(plan.zielDateiname) +
+                            " wurde inzwischen ge\u00e4ndert. Die Vorschau ist jetzt aktualisiert \u2014 bitte noch "
+                            "einmal pr\u00fcfen.");
+        laden();
+        return false;
+    }
+    if (undo)
+        undo->push(new SchreibBefehl(
+            this, {a.sicherung, plan.zielDateiname, KontenOrdner::Bereich::konten, std::move(bytes), std::nullopt},
+            qt("Import von " + inAnfuehrung(plan.export_.dateiname))));
+    laden();
+    return true;
+}
+
+// --- accounts and hand-entered rows -------------------------------------------
+
+bool AppModell::kontoAnlegen(const std::string& dateiname, QUndoStack* undo) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return false;
+    if (ordner->existiert(dateiname, KontenOrdner::Bereich::konten)) {
+        fehlermeldungSetzen("Das Konto " + inAnfuehrung(dateiname) + " gibt es schon.");
+        return false;
+    }
+    const Tabelle tabelle = *Konto::neu(dateiname).tabelle;
+    try {
+        ordner->anlegen(tabelle, dateiname, KontenOrdner::Bereich::konten);
+    } catch (const UmbenennenFehler& f) {
+        if (f.fall() == UmbenennenFehlerFall::vergeben) {
+            fehlermeldungSetzen("Das Konto " + inAnfuehrung(dateiname) + " gibt es schon.");
+            return false;
+        }
+        fehlermeldungSetzen("Konto konnte nicht angelegt werden: " + f.meldung());
+        return false;
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Konto konnte nicht angelegt werden: " + grund(f));
+        return false;
+    }
+    if (undo)
+        undo->push(new SchreibBefehl(this,
+                                     {std::nullopt, Unicode::nfc(dateiname), KontenOrdner::Bereich::konten,
+                                      CSV::schreiben(tabelle), std::nullopt},
+                                     QStringLiteral("Neues Konto")));
+    laden();
+    return true;
+}
+
+std::optional<std::string> AppModell::kontoUmbenennen(const std::string& dateiname, const std::string& getippt) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return std::nullopt;
+    const std::string neu = Konto::dateinameNormalisieren(getippt, "Konto_");
+    std::vector<std::string> nichtAngepasst;
+    std::string ergebnis;
+    try {
+        ergebnis = ordner->umbenennen(dateiname, neu, &nichtAngepasst);
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Das Konto lie\u00df sich nicht umbenennen: " + std::string(f.what()));
+        return std::nullopt;
+    }
+    // The file has its new name; a side file that could not follow is named.
+    if (!nichtAngepasst.empty()) {
+        std::string text;
+        for (const std::string& z : nichtAngepasst) text += (text.empty() ? "" : "\n") + z;
+        fehlermeldungSetzen(text);
+    }
+    laden();
+    return ergebnis;
+}
+
+bool AppModell::kontoEntfernen(const std::string& dateiname) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return false;
+    std::optional<std::string> fehler;
+    const fs::path datei = ordner->kontenUrl() / dateiname;
+    std::error_code ec;
+    if (!KontenOrdner::istZulaessigerName(dateiname))
+        fehler = inAnfuehrung(dateiname) + " ist kein zul\u00e4ssiger Dateiname.";
+    else if (!fs::exists(fs::symlink_status(datei, ec)))
+        fehler = DateiFehler::grundText(ENOENT);
+    else if (umgebung_.papierkorb)
+        fehler = umgebung_.papierkorb(datei);
+    else if (!QFile::moveToTrash(qt(datei.string())))
+        // Without a usable Trash the file stays where it is; it is never deleted outright.
+        fehler = "Der Papierkorb ist nicht verf\u00fcgbar.";
+    if (fehler) {
+        fehlermeldungSetzen("Das Konto lie\u00df sich nicht entfernen: " + *fehler);
+        return false;
+    }
+    laden();
+    return true;
+}
+
+bool AppModell::zeileEintragen(const Konto& konto, Zeile zeile, QUndoStack* undo) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return false;
+    std::string bytes;
+    KontenOrdner::Aenderung a;
+    try {
+        // Into the file as it is on disk now, not as it was loaded.
+        a = ordner->aendern(
+            konto.dateiname, KontenOrdner::Bereich::konten,
+            [&](const std::optional<std::string>& jetzt) {
+                if (!jetzt)
+                    throw DateiFehler(DateiFehlerFall::nichtGefunden, konto.dateiname, "gelesen",
+                                      DateiFehler::grundText(ENOENT));
+                KontenOrdner::Fassung f;
+                f.art = KontenOrdner::Fassung::Art::schreiben;
+                bytes = CSV::schreiben(ManuelleZeilen::einfuegen(CSV::lesen(*jetzt), std::move(zeile),
+                                                                 ManuelleZeilen::kennung));
+                f.bytes = bytes;
+                return f;
+            },
+            jetzt());
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Die Zeile lie\u00df sich nicht eintragen: " + std::string(f.what()));
+        return false;
+    }
+    if (undo)
+        undo->push(new SchreibBefehl(
+            this, {a.sicherung, konto.dateiname, KontenOrdner::Bereich::konten, std::move(bytes), std::nullopt},
+            QStringLiteral("Zeile eintragen")));
+    laden();
+    return true;
+}
+
+bool AppModell::zeileLoeschen(const Konto& konto, std::int64_t index, QUndoStack* undo) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return false;
+    // Only a hand-entered row goes, and no message says so.
+    if (!ManuelleZeilen::entfernen(konto, index)) return false;
+    const Zeile zellen = konto.tabelle->zeilen[static_cast<std::size_t>(index)];
+    std::string bytes;
+    KontenOrdner::Aenderung a;
+    try {
+        // The row is found by its cells in the file as it is now.
+        a = ordner->aendern(
+            konto.dateiname, KontenOrdner::Bereich::konten,
+            [&](const std::optional<std::string>& jetzt) {
+                std::optional<Tabelle> neu;
+                if (jetzt) {
+                    const Tabelle t = CSV::lesen(*jetzt);
+                    for (std::size_t i = 0; i < t.zeilen.size() && !neu; ++i)
+                        if (t.zeilen[i] == zellen) neu = ManuelleZeilen::entfernen(t, static_cast<std::int64_t>(i));
+                }
+                if (!neu) throw ZeilenFehler::fehlt(konto.dateiname);
+                KontenOrdner::Fassung f;
+                f.art = KontenOrdner::Fassung::Art::schreiben;
+                bytes = CSV::schreiben(*neu);
+                f.bytes = bytes;
+                return f;
+            },
+            jetzt());
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Die Zeile lie\u00df sich nicht l\u00f6schen: " + std::string(f.what()));
+        return false;
+    }
+    if (undo)
+        undo->push(new SchreibBefehl(
+            this, {a.sicherung, konto.dateiname, KontenOrdner::Bereich::konten, std::move(bytes), std::nullopt},
+            QStringLiteral("Zeile l\u00f6schen")));
+    laden();
+    return true;
+}
+
+// --- undo and redo -----------------------------------------------------------
+
+bool AppModell::schreibenWiderrufen(Schreibschritt& s) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return false;
+    bool fremd = false;
+    std::optional<std::string> zurueck;
+    try {
+        if (s.sicherung) zurueck = Dateikoordinator::lesen(*s.sicherung, KontenOrdner::maxDateiGroesse);
+        ordner->aendern(
+            s.datei, s.bereich,
+            [&](const std::optional<std::string>& jetzt) {
+                KontenOrdner::Fassung f;
+                // Only a file that still holds what the step wrote is put back.
+                if (!jetzt || *jetzt != s.geschrieben) {
+                    fremd = true;
+                    return f;
+                }
+                f.sichern = false;
+                f.art = zurueck ? KontenOrdner::Fassung::Art::schreiben : KontenOrdner::Fassung::Art::entfernen;
+                if (zurueck) f.bytes = *zurueck;
+                return f;
+            },
+            jetzt());
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Widerrufen fehlgeschlagen: " + std::string(f.what()));
+        laden();
+        return false;
+    }
+    if (fremd) {
+        fehlermeldungSetzen("Widerrufen fehlgeschlagen: " + inAnfuehrung(s.datei) + " wurde inzwischen ge\u00e4ndert.");
+        laden();
+        return false;
+    }
+    s.vorher = std::move(zurueck);
+    laden();
+    return true;
+}
+
+bool AppModell::schreibenWiederholen(Schreibschritt& s) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return false;
+    bool fremd = false;
+    KontenOrdner::Aenderung a;
+    try {
+        a = ordner->aendern(
+            s.datei, s.bereich,
+            [&](const std::optional<std::string>& jetzt) {
+                KontenOrdner::Fassung f;
+                if (jetzt != s.vorher) {
+                    fremd = true;
+                    return f;
+                }
+                f.art = KontenOrdner::Fassung::Art::schreiben;
+                f.bytes = s.geschrieben;
+                return f;
+            },
+            jetzt());
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Wiederholen fehlgeschlagen: " + std::string(f.what()));
+        laden();
+        return false;
+    }
+    if (fremd) {
+        fehlermeldungSetzen("Wiederholen fehlgeschlagen: " + inAnfuehrung(s.datei) +
+                            " wurde inzwischen ge\u00e4ndert.");
+        laden();
+        return false;
+    }
+    // A redo that made the file anew is taken back by removing it again.
+    s.sicherung = a.sicherung;
+    laden();
+    return true;
+}
+
+// --- setters -----------------------------------------------------------------
+
+#define KONTEN_SETZEN(feld, signal) \
+    if (feld##_ == wert) return;    \
+    feld##_ = std::move(wert);      \
+    emit signal();
+
+void AppModell::ordnerURLSetzen(std::optional<fs::path> wert) { KONTEN_SETZEN(ordnerURL, ordnerURLChanged) }
+void AppModell::kontenSetzen(std::vector<Konto> wert) { KONTEN_SETZEN(konten, kontenChanged) }
+void AppModell::kontenEinstellungenSetzen(KontenEinstellungen wert) {
+    KONTEN_SETZEN(kontenEinstellungen, kontenEinstellungenChanged)
+}
+void AppModell::importhinweiseSetzen(Importhinweise wert) { KONTEN_SETZEN(importhinweise, importhinweiseChanged) }
+void AppModell::zeigeKontenEinstellungenSetzen(bool wert) {
+    KONTEN_SETZEN(zeigeKontenEinstellungen, zeigeKontenEinstellungenChanged)
+}
+void AppModell::einnahmenErwartetSetzen(std::vector<EinnahmeErwartet> wert) {
+    KONTEN_SETZEN(einnahmenErwartet, einnahmenErwartetChanged)
+}
+void AppModell::laedtSetzen(bool wert) { KONTEN_SETZEN(laedt, laedtChanged) }
+void AppModell::fehlermeldungSetzen(std::optional<std::string> wert) { KONTEN_SETZEN(fehlermeldung, fehlermeldungChanged) }
+void AppModell::zuletztGelesenSetzen(std::optional<Zeitpunkt> wert) {
+    KONTEN_SETZEN(zuletztGelesen, zuletztGelesenChanged)
+}
+void AppModell::zeigeDateiwahlSetzen(bool wert) { KONTEN_SETZEN(zeigeDateiwahl, zeigeDateiwahlChanged) }
+void AppModell::zeigeOrdnerwahlSetzen(bool wert) { KONTEN_SETZEN(zeigeOrdnerwahl, zeigeOrdnerwahlChanged) }
+void AppModell::zeigeNeuesKontoSetzen(bool wert) { KONTEN_SETZEN(zeigeNeuesKonto, zeigeNeuesKontoChanged) }
+void AppModell::importExportSetzen(std::optional<Export> wert) { KONTEN_SETZEN(importExport, importExportChanged) }
+void AppModell::depotsSetzen(std::vector<DepotDatei> wert) { KONTEN_SETZEN(depots, depotsChanged) }
+void AppModell::importWarteschlangeSetzen(std::vector<Export> wert) {
+    KONTEN_SETZEN(importWarteschlange, importWarteschlangeChanged)
+}
+void AppModell::importGesamtSetzen(std::int64_t wert) { KONTEN_SETZEN(importGesamt, importGesamtChanged) }
+void AppModell::ocrLaeuftSetzen(bool wert) { KONTEN_SETZEN(ocrLaeuft, ocrLaeuftChanged) }
+void AppModell::wartendeBilderSetzen(std::vector<WartendesBild> wert) {
+    KONTEN_SETZEN(wartendeBilder, wartendeBilderChanged)
+}
+void AppModell::bildFormatSetzen(BildFormat wert) { KONTEN_SETZEN(bildFormat, bildFormatChanged) }
+
+#undef KONTEN_SETZEN
