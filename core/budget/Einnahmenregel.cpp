@@ -389,6 +389,7 @@ std::vector<Posten> posten(const std::vector<Konto>& konten, const std::vector<K
     for (const auto& konto : konten)
         for (const auto& b : konto.buchungen) hoechstens += b.betrag.vorzeichen() > 0 || b.betrag <= grenzeSteuer;
     ergebnis.reserve(hoechstens);
+    jeText.reserve(hoechstens);
 
     for (const auto& konto : konten) {
         for (const auto& b : konto.buchungen) {
@@ -429,9 +430,10 @@ std::map<std::string, Dezimal> gruppieren(const std::vector<Posten>& posten, std
         std::sort(werte.begin(), werte.end());
         const Dezimal typisch = werte[werte.size() / 2];
         if (typisch < mindestBetrag) continue;
-        const auto imBand = std::count_if(werte.begin(), werte.end(), [&](const Dezimal& v) {
-            return Rechnen::imBand(v, typisch, unten, oben);
-        });
+        const auto bandUnten = Rechnen::mal(unten, typisch), bandOben = Rechnen::mal(oben, typisch);
+        const auto imBand = bandUnten && bandOben ? std::count_if(werte.begin(), werte.end(), [&](const Dezimal& v) {
+            return *bandUnten <= v && v <= *bandOben;
+        }) : 0;
         if (werte.size() > 5 || imBand > 2) ergebnis.emplace(art, typisch);
     }
     return ergebnis;

@@ -86,6 +86,9 @@ FixeAusgaben FixeAusgaben::erkennen(const std::vector<Konto>& konten, const std:
 
     constexpr std::size_t keineGruppe = SIZE_MAX;
     std::unordered_map<std::string_view, std::size_t> gruppeJeText;
+    std::size_t anzahl = 0;
+    for (const auto& k : konten) anzahl += k.buchungen.size();
+    gruppeJeText.reserve(anzahl);
     // The group of a booking text's payee; none for texts without a payee, for
     // payments to the household's persons and for card settlements.
     const auto gruppeFuer = [&](std::string_view text) {
@@ -140,17 +143,21 @@ FixeAusgaben FixeAusgaben::erkennen(const std::vector<Konto>& konten, const std:
         std::vector<Dezimal> betraege;
         betraege.reserve(neu.size());
         for (const auto& a : neu) betraege.push_back(a.betrag);
-        std::sort(betraege.begin(), betraege.end());
-        const Dezimal typisch = betraege[betraege.size() / 2];
+        const auto mitte = betraege.begin() + static_cast<std::ptrdiff_t>(betraege.size() / 2);
+        std::nth_element(betraege.begin(), mitte, betraege.end());
+        const Dezimal typisch = *mitte;
 
+        const auto bandUnten = Rechnen::mal(unten, typisch), bandOben = Rechnen::mal(oben, typisch);
+        if (!bandUnten || !bandOben) continue;
         std::vector<Abbuchung> band;
         for (const auto& a : neu)
-            if (Rechnen::imBand(a.betrag, typisch, unten, oben)) band.push_back(a);
+            if (*bandUnten <= a.betrag && a.betrag <= *bandOben) band.push_back(a);
         if (band.empty()) continue;
         std::vector<std::int64_t> tage;
         for (const auto& a : band) tage.push_back(a.tag);
-        std::sort(tage.begin(), tage.end());
-        const std::int64_t t = tage[tage.size() / 2];
+        const auto tagMitte = tage.begin() + static_cast<std::ptrdiff_t>(tage.size() / 2);
+        std::nth_element(tage.begin(), tagMitte, tage.end());
+        const std::int64_t t = *tagMitte;
         std::vector<Abbuchung> tagBand;
         for (const auto& a : band)
             if (a.tag - t <= 5 && t - a.tag <= 5) tagBand.push_back(a);

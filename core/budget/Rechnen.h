@@ -37,10 +37,4 @@ inline std::optional<Dezimal> durch(const Dezimal& a, const Dezimal& b) {
     }
 }
 
-// lo × m ≤ v ≤ hi × m; false when a bound does not fit.
-inline bool imBand(const Dezimal& v, const Dezimal& m, const Dezimal& lo, const Dezimal& hi) {
-    const auto unten = mal(lo, m), oben = mal(hi, m);
-    return unten && oben && *unten <= v && v <= *oben;
-}
-
 }  // namespace Rechnen
