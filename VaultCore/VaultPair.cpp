@@ -124,22 +124,24 @@ Vault VaultPair::newPartVault(TimePoint now) {
     return v;
 }
 
-void VaultPair::writeReservePlaceholder() const {
+std::optional<VaultPair::Stamp> VaultPair::writeReservePlaceholder() const {
     Bytes random = SecureRandom::bytes(32);
     std::string password = ByteTools::hexString(random);
     ByteTools::wipe(random);
     const CompositeKey key(password);
     ByteTools::wipeMemory(password.data(), password.size());
     const TimePoint now = std::chrono::system_clock::now();
-    reserve.saveNew(newPartVault(now), key, now);
+    return reserve.saveNew(newPartVault(now), key, now);
 }
 
-void VaultPair::create(Vault& vault, const CompositeKey& key, TimePoint now) const {
+VaultPair::Stamps VaultPair::create(Vault& vault, const CompositeKey& key, TimePoint now) const {
     if (general.exists() || reserve.exists()) throw VaultError::alreadyExists();
-    writeReservePlaceholder();
+    Stamps stamps;
+    stamps.reserve = writeReservePlaceholder();
     setMetaCustomData(vault, markerText(now + reserveWindow));
     try {
-        general.saveNew(vault, key, now);
+        stamps.general = general.saveNew(vault, key, now);
+        return stamps;
     } catch (...) {
         // Without the general file the placeholder would block the next try.
         std::error_code ec;

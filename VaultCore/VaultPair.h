@@ -35,6 +35,12 @@ public:
         std::optional<Stamp> secretStand;
     };
 
+    // The stamps of the files a call wrote.
+    struct Stamps {
+        std::optional<Stamp> general;
+        std::optional<Stamp> reserve;
+    };
+
     struct Reserve {
         Vault vault;
         CompositeKey key;
@@ -47,8 +53,8 @@ public:
     // alreadyExists when either file exists; writes the placeholder, sets the
     // setup marker and saves the general file. A failing general save takes
     // the placeholder away again.
-    void create(Vault& vault, const CompositeKey& key, TimePoint now) const;
-    void writeReservePlaceholder() const;
+    Stamps create(Vault& vault, const CompositeKey& key, TimePoint now) const;
+    std::optional<Stamp> writeReservePlaceholder() const;
     static bool isReserveWindowOpen(const Vault& general, TimePoint now);
     // Whether the general vault changed; the caller saves it then.
     bool updateReserveWindow(Vault& general, TimePoint now) const;

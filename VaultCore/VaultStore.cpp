@@ -279,9 +279,9 @@ VaultStore::Saved VaultStore::save(const Vault& vault, const CompositeKey& key, 
     return result;
 }
 
-void VaultStore::saveNew(const Vault& vault, const CompositeKey& key, TimePoint now) const {
+std::optional<VaultStore::Stamp> VaultStore::saveNew(const Vault& vault, const CompositeKey& key, TimePoint now) const {
     if (exists()) throw VaultError::alreadyExists();
-    save(vault, key, now, std::nullopt);
+    return save(vault, key, now, std::nullopt).stamp;
 }
 
 bool VaultStore::write(const std::optional<Stamp>& expected) const {

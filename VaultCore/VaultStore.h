@@ -69,8 +69,10 @@ public:
     // Checks the stamp, encodes, keeps a backup of the previous file, writes a
     // temporary file, reads it back, replaces the file and thins the backups.
     Saved save(const Vault& vault, const CompositeKey& key, TimePoint now, const ExpectedStamp& expected) const;
-    // alreadyExists when there is a file; else a save without a check.
-    void saveNew(const Vault& vault, const CompositeKey& key, TimePoint now = std::chrono::system_clock::now()) const;
+    // alreadyExists when there is a file; else a save without a check. The
+    // result is the written file's stamp.
+    std::optional<Stamp> saveNew(const Vault& vault, const CompositeKey& key,
+                                 TimePoint now = std::chrono::system_clock::now()) const;
     // Rewrites the unchanged file with its own bytes (a new modification
     // time); false for every failure and when the stamp does not match.
     bool write(const std::optional<Stamp>& expected) const;

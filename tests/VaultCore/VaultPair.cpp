@@ -6,8 +6,8 @@
 #include "VaultCore/KDBXTime.h"
 #include "VaultCore/VaultError.h"
 #include "VaultCore/VaultPair.h"
-#include "hilfe/TestHilfe.h"
-#include "hilfe/VaultFehler.h"
+#include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/VaultFehler.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -48,7 +48,9 @@ struct VaultPairTest : ::testing::Test {
 TEST_F(VaultPairTest, AnlegenSchreibtBeideDateienUndDasFenster) {
     Vault v = allgemein();
     const auto t = zeit(2025, 2, 15, 9, 15, 0) + milliseconds(700);
-    pair.create(v, erster, t);
+    const VaultPair::Stamps stempel = pair.create(v, erster, t);
+    EXPECT_EQ(stempel.general, pair.general.stamp());
+    EXPECT_EQ(stempel.reserve, pair.reserve.stamp());
     for (const char* n : {"Tresor.tmv", "Reserve.tmv"}) {
         EXPECT_EQ(testhilfe::dateiLesen(ordner / n).substr(0, 4), "TMV1") << n;
         EXPECT_EQ(modus(ordner / n), 0600u) << n;

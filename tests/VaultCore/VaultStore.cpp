@@ -8,8 +8,8 @@
 
 #include "VaultCore/VaultError.h"
 #include "VaultCore/VaultStore.h"
-#include "hilfe/TestHilfe.h"
-#include "hilfe/VaultFehler.h"
+#include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/VaultFehler.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace fs = std::filesystem;
