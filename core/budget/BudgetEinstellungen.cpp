@@ -113,3 +113,11 @@ std::optional<BudgetEinstellungen> BudgetEinstellungen::ausOrdner(const TilomaOr
 }
 
 void BudgetEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner) const { ordner.jsonSchreiben(dateiname, jsonDaten()); }
+
+BudgetEinstellungen BudgetEinstellungen::kontoUmbenannt(std::string_view alt, std::string_view neu) const {
+    BudgetEinstellungen e = *this;
+    if (e.konten)
+        for (auto& k : *e.konten)
+            if (k == alt) k = std::string(neu);
+    return e;
+}

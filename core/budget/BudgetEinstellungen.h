@@ -48,6 +48,9 @@ struct BudgetEinstellungen {
     // text cannot be encoded.
     std::string jsonDaten() const;
 
+    // The settings with every chosen account of the old file name renamed.
+    BudgetEinstellungen kontoUmbenannt(std::string_view alt, std::string_view neu) const;
+
     // The file in the shared folder: nothing when missing, unreadable or undecodable.
     static std::optional<BudgetEinstellungen> ausOrdner(const TilomaOrdner& ordner);
     // Throws DateiFehler, or JsonFehler for a value that cannot be encoded.

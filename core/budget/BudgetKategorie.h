@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct BudgetGruppe {
     enum Fall : std::uint8_t { needs, wants, savings };
@@ -41,6 +43,12 @@ struct BudgetKategorie {
     std::string_view titel() const;
     std::string_view symbol() const;
     BudgetGruppe gruppe() const;
+
+    // The seventeen keyword lists in their fixed order (none for "Sonstiges").
+    static const std::vector<std::pair<BudgetKategorie, std::vector<std::string_view>>>& stichwoerter();
+    // The category of the first keyword in " name " (lower-cased), else in " art ",
+    // else "Sonstiges".
+    static BudgetKategorie raten(std::string_view name, std::string_view art);
 
     bool operator==(const BudgetKategorie&) const = default;
 };

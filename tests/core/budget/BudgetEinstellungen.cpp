@@ -73,3 +73,13 @@ TEST(BudgetEinstellungen, SchreibenSortiertUndRundreise) {
     b.eigeneEinnahmen[0].betrag = std::nan("");
     EXPECT_EQ(b.jsonDaten(), "");
 }
+
+TEST(BudgetEinstellungenKonten, Umbenennen) {
+    BudgetEinstellungen e;
+    EXPECT_EQ(e.kontoUmbenannt("A.csv", "B.csv"), e);
+    e.konten = std::vector<std::string>{"A.csv", "C.csv", "A.csv"};
+    e.monate = 6;
+    const auto u = e.kontoUmbenannt("A.csv", "B.csv");
+    EXPECT_EQ(u.konten, (std::vector<std::string>{"B.csv", "C.csv", "B.csv"}));
+    EXPECT_EQ(u.monate, 6);
+}
