@@ -8,7 +8,7 @@
 struct Umgewandelt {
     // Konto, Datum, Wertstellung, Art, Beschreibung, Betrag, Währung, Gegenpartei, Referenz.
     std::vector<Zeile> zeilen;
-    // Pending rows left out (only Consorsbank exports have them).
+    // Pending rows left out (marked in Consorsbank's "Valuta" or a general export's status column).
     std::int64_t vorgemerkt = 0;
 
     bool operator==(const Umgewandelt&) const = default;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <utility>
 #include <utf8proc.h>
 
@@ -115,19 +117,149 @@ struct Tage {
     }
 };
 
-std::string euroAus(std::string_view zelle) { return Werte::euroText(betragAus(zelle)); }
+// ---- Amount notation of a column ----
+
+enum class Schreibweise { offen, komma, punkt };
+
+// What Werte::betragNormalisieren keeps of a cell before it decides on the separators.
+std::optional<std::string> betragsZeichen(std::string_view zelle) {
+    std::string ohneLeer;
+    ohneLeer.reserve(zelle.size());
+    for (std::size_t i = 0; i < zelle.size(); ++i) {
+        if (zelle[i] == ' ') continue;
+        if (zelle[i] == '\xC2' && i + 1 < zelle.size() && zelle[i + 1] == '\xA0') {
+            ++i;
+            continue;
+        }
+        ohneLeer += zelle[i];
+    }
+    if (getrimmt(ohneLeer).empty()) return std::nullopt;
+    std::string r;
+    for (std::size_t i = 0; i < ohneLeer.size(); ++i) {
+        const char c = ohneLeer[i];
+        // The typographic minus U+2212 is a sign like "-", as in every other amount reader.
+        if (c == '\xE2' && ohneLeer.compare(i, 3, "\xE2\x88\x92") == 0) {
+            r += '-';
+            i += 2;
+        } else if ((c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-' || c == '+') {
+            r += c;
+        }
+    }
+    return r;
+}
+
+bool istZiffer(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t ziffernAb(std::string_view text, std::size_t p) {
+    std::size_t n = 0;
+    while (p + n < text.size() && istZiffer(text[p + n])) ++n;
+    return n;
+}
+
+// Every separator of this kind groups thousands: one to three leading digits without a
+// leading zero, then groups of exactly three ("1.234.567", "12.345,6"). True when there is none.
+bool gruppiert(std::string_view text, char trenner) {
+    auto p = text.find(trenner);
+    if (p == std::string_view::npos) return true;
+    std::size_t anfang = p;
+    while (anfang > 0 && istZiffer(text[anfang - 1])) --anfang;
+    if (p - anfang < 1 || p - anfang > 3 || text[anfang] == '0') return false;
+    for (;;) {
+        if (ziffernAb(text, p + 1) != 3) return false;
+        p += 4;
+        if (p < text.size() && text[p] == trenner) continue;
+        return text.find(trenner, p) == std::string_view::npos;
+    }
+}
+
+// What one cell tells about the column's decimal separator. A lone separator before exactly
+// three digits ("1.450") could be either and tells nothing.
+Schreibweise hinweis(std::string_view z) {
+    const auto kommas = std::count(z.begin(), z.end(), ',');
+    const auto punkte = std::count(z.begin(), z.end(), '.');
+    if (kommas > 0 && punkte > 0) return z.rfind(',') > z.rfind('.') ? Schreibweise::komma : Schreibweise::punkt;
+    auto allein = [&](char trenner, std::ptrdiff_t anzahl, Schreibweise dezimal, Schreibweise tausender) {
+        if (anzahl == 1) return gruppiert(z, trenner) ? Schreibweise::offen : dezimal;
+        return gruppiert(z, trenner) ? tausender : Schreibweise::offen;
+    };
+    if (kommas > 0) return allein(',', kommas, Schreibweise::komma, Schreibweise::punkt);
+    if (punkte > 0) return allein('.', punkte, Schreibweise::punkt, Schreibweise::komma);
+    return Schreibweise::offen;
+}
+
+// A single decimal comma anywhere in the column makes every full stop a thousands separator.
+Schreibweise schreibweiseDer(std::span<const Zeile> zeilen, Index spalte) {
+    if (!spalte) return Schreibweise::offen;
+    bool punkt = false;
+    for (const auto& z : zeilen) {
+        if (*spalte >= z.size()) continue;
+        const auto& zelle = z[*spalte];
+        if (zelle.find_first_of(",.") == std::string::npos) continue;
+        auto zeichen = betragsZeichen(zelle);
+        if (!zeichen) continue;
+        auto h = hinweis(*zeichen);
+        if (h == Schreibweise::komma) return h;
+        if (h == Schreibweise::punkt) punkt = true;
+    }
+    return punkt ? Schreibweise::punkt : Schreibweise::offen;
+}
+
+// Reads a cell of an amount column in the column's notation. When nothing in the column
+// tells the separator, every separator stands before a group of three digits, and money is
+// not written with three decimals: they group thousands.
+Dezimal betragIn(Schreibweise sw, std::string_view zelle) {
+    auto text = getrimmt(zelle);
+    auto zeichen = betragsZeichen(text);
+    if (!zeichen) return Dezimal();
+    char tausender = sw == Schreibweise::komma ? '.' : ',';
+    if (sw == Schreibweise::offen && zeichen->find(',') == std::string::npos) tausender = '.';
+    // A separator that does not group thousands cannot be one: leave the cell to the usual reading.
+    if (!gruppiert(*zeichen, tausender)) return betragAus(zelle);
+    std::string zahl;
+    for (char c : *zeichen) {
+        if (c == tausender) continue;
+        zahl += c == ',' ? '.' : c;
+    }
+    return geprueft(Werte::dezimal(zahl), text);
+}
+
+// An amount column of an export, read in the notation the whole column uses.
+struct Betragsspalte {
+    Index index;
+    Schreibweise schreibweise = Schreibweise::offen;
+
+    Betragsspalte(Index index, std::span<const Zeile> zeilen) : index(index), schreibweise(schreibweiseDer(zeilen, index)) {}
+
+    std::string_view zelle(const Zeile& z) const {
+        return index && *index < z.size() ? getrimmt(z[*index]) : std::string_view();
+    }
+    Dezimal wert(const Zeile& z) const { return betragIn(schreibweise, zelle(z)); }
+    std::string euro(const Zeile& z) const { return Werte::euroText(wert(z)); }
+};
+
+// The header line again (exports of several blocks repeat it) is no booking.
+bool istKopfWiederholt(const Zeile& z, const Zeile& kopf) {
+    std::size_t n = std::max(z.size(), kopf.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto a = i < z.size() ? getrimmt(z[i]) : std::string_view();
+        auto b = i < kopf.size() ? getrimmt(kopf[i]) : std::string_view();
+        if (a != b) return false;
+    }
+    return true;
+}
 
 std::vector<Zeile> amexUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen) {
     Spalten s(kopf);
-    const Index datum = s("Datum"), beschreibung = s("Beschreibung"), betrag = s("Betrag"),
-                inhaber = s("Karteninhaber"), konto = s("Konto #");
+    const Index datum = s("Datum"), beschreibung = s("Beschreibung"), inhaber = s("Karteninhaber"), konto = s("Konto #");
+    const Betragsspalte betrag(s("Betrag"), zeilen);
     std::vector<Zeile> aus;
     aus.reserve(zeilen.size());
     for (const auto& z : zeilen) {
+        if (istKopfWiederholt(z, kopf)) continue;
         auto tag = Werte::datumText(datumAus(Bankformat::zelleAn(z, datum)));
         auto kopie = tag;
         aus.push_back(zeileAus("American Express", std::move(tag), std::move(kopie), "",
-                               Bankformat::zelleAn(z, beschreibung), euroAus(Bankformat::zelleAn(z, betrag)), "EUR",
+                               Bankformat::zelleAn(z, beschreibung), betrag.euro(z), "EUR",
                                Bankformat::zelleAn(z, inhaber), Bankformat::zelleAn(z, konto)));
     }
     return aus;
@@ -137,12 +269,13 @@ std::vector<Zeile> mastercardUmwandeln(const Zeile& kopf, const std::vector<Zeil
                                        std::string_view kontoName) {
     Spalten s(kopf);
     const Index buchungstag = s("Buchungstag"), umsatz = s("Umsatz"), kategorie = s("Kategorie"),
-                text = s("Buchungstext"), betrag = s("Betrag"), waehrung = s("Währung"),
-                waehrungUrsprung = s("Währung Ursprung"), betragUrsprung = s("Betrag Ursprung"),
-                karte = s("Belastete Kreditkarte");
+                text = s("Buchungstext"), waehrung = s("Währung"), waehrungUrsprung = s("Währung Ursprung"),
+                betragUrsprung = s("Betrag Ursprung"), karte = s("Belastete Kreditkarte");
+    const Betragsspalte betrag(s("Betrag"), zeilen);
     std::vector<Zeile> aus;
     aus.reserve(zeilen.size());
     for (const auto& z : zeilen) {
+        if (istKopfWiederholt(z, kopf)) continue;
         Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, umsatz), false);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
@@ -151,8 +284,8 @@ std::vector<Zeile> mastercardUmwandeln(const Zeile& kopf, const std::vector<Zeil
         if (!ursprung.empty() && ursprung != w)
             referenz = verbunden({referenz, Bankformat::zelleAn(z, betragUrsprung) + " " + ursprung});
         aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
-                               Bankformat::zelleAn(z, kategorie), Bankformat::zelleAn(z, text),
-                               euroAus(Bankformat::zelleAn(z, betrag)), std::move(w), "", std::move(referenz)));
+                               Bankformat::zelleAn(z, kategorie), Bankformat::zelleAn(z, text), betrag.euro(z),
+                               std::move(w), "", std::move(referenz)));
     }
     return aus;
 }
@@ -160,19 +293,21 @@ std::vector<Zeile> mastercardUmwandeln(const Zeile& kopf, const std::vector<Zeil
 std::vector<Zeile> cbGiroUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string_view kontoName) {
     Spalten s(kopf);
     const Index buchungstag = s("Buchungstag"), wertstellung = s("Wertstellung"), umsatzart = s("Umsatzart"),
-                text = s("Buchungstext"), betrag = s("Betrag"), waehrung = s("Währung"), empfaenger = s("Empfänger"),
-                sender = s("Sender"), iban = s("IBAN Kontoinhaber"), zweck = s("Verwendungszweck");
+                text = s("Buchungstext"), waehrung = s("Währung"), empfaenger = s("Empfänger"), sender = s("Sender"),
+                iban = s("IBAN Kontoinhaber"), zweck = s("Verwendungszweck");
+    const Betragsspalte betrag(s("Betrag"), zeilen);
     std::vector<Zeile> aus;
     aus.reserve(zeilen.size());
     for (const auto& z : zeilen) {
+        if (istKopfWiederholt(z, kopf)) continue;
         Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, wertstellung), false);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
         auto gegenpartei = Bankformat::zelleAn(z, empfaenger);
         if (gegenpartei.empty()) gegenpartei = Bankformat::zelleAn(z, sender);
         aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
-                               Bankformat::zelleAn(z, umsatzart), Bankformat::zelleAn(z, text),
-                               euroAus(Bankformat::zelleAn(z, betrag)), std::move(w), std::move(gegenpartei),
+                               Bankformat::zelleAn(z, umsatzart), Bankformat::zelleAn(z, text), betrag.euro(z),
+                               std::move(w), std::move(gegenpartei),
                                verbunden({Bankformat::zelleAn(z, iban), Bankformat::zelleAn(z, zweck)})));
     }
     return aus;
@@ -180,9 +315,9 @@ std::vector<Zeile> cbGiroUmwandeln(const Zeile& kopf, const std::vector<Zeile>& 
 
 Umgewandelt consorsUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string_view kontoName) {
     Spalten s(kopf);
-    const Index buchung = s("Buchung"), valuta = s("Valuta"), text = s("Buchungstext"), betrag = s("Betrag"),
-                waehrung = s("Währung"), ibanSpalte = s("IBAN"), zweck = s("Verwendungszweck"),
-                partner = s("Sender / Empfänger");
+    const Index buchung = s("Buchung"), valuta = s("Valuta"), text = s("Buchungstext"), waehrung = s("Währung"),
+                ibanSpalte = s("IBAN"), zweck = s("Verwendungszweck"), partner = s("Sender / Empfänger");
+    const Betragsspalte betrag(s("Betrag"), zeilen);
     Umgewandelt u;
     u.zeilen.reserve(zeilen.size());
     for (const auto& z : zeilen) {
@@ -190,6 +325,7 @@ Umgewandelt consorsUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen
             ++u.vorgemerkt;
             continue;
         }
+        if (istKopfWiederholt(z, kopf)) continue;
         Tage tage(Bankformat::zelleAn(z, buchung), Bankformat::zelleAn(z, valuta), true);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
@@ -206,9 +342,8 @@ Umgewandelt consorsUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen
             referenz = Bankformat::zelleAn(z, zweck);
         }
         u.zeilen.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
-                                    Bankformat::zelleAn(z, text), std::move(beschreibung),
-                                    euroAus(Bankformat::zelleAn(z, betrag)), std::move(w), std::move(gegenpartei),
-                                    std::move(referenz)));
+                                    Bankformat::zelleAn(z, text), std::move(beschreibung), betrag.euro(z),
+                                    std::move(w), std::move(gegenpartei), std::move(referenz)));
     }
     return u;
 }
@@ -278,58 +413,134 @@ bool istSaldo(std::string_view kopf) {
 }
 
 bool istFremd(std::string_view kopf) {
-    return hatWortanfang(kopf, {"fremd", "ursprung", "ursprüng", "original", "foreign"});
+    return hatWortanfang(kopf, {"fremd", "ursprung", "ursprueng", "original", "foreign"});
+}
+
+// A header cell as the synonym lists compare it: trimmed, canonical, lower case, and with
+// umlauts spelt out, since banks write "Beguenstigter" as often as "Begünstigter".
+std::string kopfwort(std::string_view zelle) {
+    std::string klein = Unicode::klein(Unicode::nfc(getrimmt(zelle)));
+    if (klein.find('\xC3') == std::string::npos) return klein;
+    std::string r;
+    r.reserve(klein.size() + 4);
+    for (std::size_t i = 0; i < klein.size(); ++i) {
+        if (klein[i] == '\xC3' && i + 1 < klein.size()) {
+            const char* ersatz = nullptr;
+            switch (klein[i + 1]) {
+                case '\xA4': ersatz = "ae"; break;
+                case '\xB6': ersatz = "oe"; break;
+                case '\xBC': ersatz = "ue"; break;
+                case '\x9F': ersatz = "ss"; break;
+                default: break;
+            }
+            if (ersatz) {
+                r += ersatz;
+                ++i;
+                continue;
+            }
+        }
+        r += klein[i];
+    }
+    return r;
+}
+
+// A column of the party's account or address ("Empfänger IBAN", "Absender E-Mail-Adresse") is
+// not its name.
+bool nenntKonto(std::string_view kopf) {
+    return enthaelt(kopf, "iban") || enthaelt(kopf, "konto") || enthaelt(kopf, "bic") || enthaelt(kopf, "mail") ||
+           enthaelt(kopf, "nummer");
+}
+
+bool istZahler(std::string_view kopf) {
+    return hatWortanfang(kopf, {"zahlungspflichtig", "auftraggeber", "absender", "zahler", "payer"}) &&
+           !nenntKonto(kopf);
+}
+
+bool istEmpfaenger(std::string_view kopf) {
+    return (hatWort(kopf, "empfaenger") || hatWortanfang(kopf, {"beguenstigt", "payee"})) && !nenntKonto(kopf);
+}
+
+bool istGegenpartei(std::string_view kopf) {
+    return hatEinWort(kopf, {"empfaenger", "auftraggeber", "karteninhaber", "name", "gegenpartei"}) ||
+           istZahler(kopf) || istEmpfaenger(kopf);
 }
 
 struct Rollen {
     Index buchungstag, wertstellung, waehrung, betrag, soll, haben, art, text, gegenpartei;
+    // Separate payer and payee columns: the counterparty is the payer of a credit and the
+    // payee of a debit.
+    Index zahler, empfaenger, umsatztyp;
+    Index status;  // "Vorgemerkt" there marks a pending row
 };
 
 template <typename Test>
 Index ersteSpalte(const std::vector<std::string>& koepfe, Test test) {
     for (std::size_t i = 0; i < koepfe.size(); ++i)
-        if (test(koepfe[i])) return i;
+        if (test(i, koepfe[i])) return i;
     return std::nullopt;
 }
 
-Rollen rollenFinden(const std::vector<std::string>& k) {
+bool spalteLeer(std::span<const Zeile> zeilen, std::size_t spalte) {
+    for (const auto& z : zeilen)
+        if (spalte < z.size() && !getrimmt(z[spalte]).empty()) return false;
+    return true;
+}
+
+// Roles by the header's words alone. `zeilen` may be empty; otherwise an amount column
+// that is empty in every row is none ("Versicherungsbetrag" beside "Brutto").
+Rollen rollenFinden(const std::vector<std::string>& k, std::span<const Zeile> zeilen) {
+    auto gefuellt = [&](std::size_t i) { return zeilen.empty() || !spalteLeer(zeilen, i); };
     Rollen r;
-    r.buchungstag = ersteSpalte(
-        k, [](std::string_view h) { return istEinesVon(h, {"buchungstag", "buchung", "datum", "date", "valuta", "umsatz"}); });
-    r.wertstellung = ersteSpalte(k, [](std::string_view h) { return istEinesVon(h, {"wertstellung", "valuta"}); });
+    r.buchungstag = ersteSpalte(k, [](std::size_t, std::string_view h) {
+        return istEinesVon(h, {"buchungstag", "buchung", "buchungsdatum", "datum", "date", "valuta", "umsatz"});
+    });
+    r.wertstellung = ersteSpalte(k, [](std::size_t, std::string_view h) {
+        return istEinesVon(h, {"wertstellung", "valuta", "wertstellungsdatum", "valutadatum", "value date", "beleg",
+                               "belegdatum", "umsatztag"}) ||
+               h.starts_with("wertstellung (") || h.starts_with("valuta (");
+    });
     // "Betrag (Fremdwährung)" is an amount, and a foreign currency is not the amount's.
-    r.waehrung = ersteSpalte(k, [](std::string_view h) {
-        return hatEinWort(h, {"währung", "waehrung", "currency"}) && !nenntBetrag(h) && !istFremd(h);
+    r.waehrung = ersteSpalte(k, [](std::size_t, std::string_view h) {
+        return hatEinWort(h, {"waehrung", "currency"}) && !nenntBetrag(h) && !istFremd(h);
     });
-    r.betrag = ersteSpalte(k, [](std::string_view h) {
-        return istEinesVon(h, {"betrag", "amount", "umsatz betrag"}) && !istSaldo(h);
+    r.betrag = ersteSpalte(k, [&](std::size_t i, std::string_view h) {
+        return istEinesVon(h, {"betrag", "amount", "umsatz betrag", "brutto"}) && !istSaldo(h) && gefuellt(i);
     });
+    if (!r.betrag)
+        r.betrag = ersteSpalte(k, [&](std::size_t i, std::string_view h) {
+            return nenntBetrag(h) && !istSaldo(h) && !istFremd(h) && gefuellt(i);
+        });
     if (!r.betrag)
         r.betrag = ersteSpalte(
-            k, [](std::string_view h) { return nenntBetrag(h) && !istSaldo(h) && !istFremd(h); });
-    if (!r.betrag)
-        r.betrag = ersteSpalte(k, [](std::string_view h) { return nenntBetrag(h) && !istSaldo(h); });
+            k, [&](std::size_t i, std::string_view h) { return nenntBetrag(h) && !istSaldo(h) && gefuellt(i); });
     // A turnover column named with its currency ("Umsatz in EUR", "Umsatz (EUR)") holds the amount.
     if (!r.betrag)
-        r.betrag = ersteSpalte(k, [](std::string_view h) {
-            return (h.starts_with("umsatz in ") || h.starts_with("umsatz (")) && !istSaldo(h);
+        r.betrag = ersteSpalte(k, [&](std::size_t i, std::string_view h) {
+            return (h.starts_with("umsatz in ") || h.starts_with("umsatz (")) && !istSaldo(h) && gefuellt(i);
         });
-    r.soll = ersteSpalte(k, [](std::string_view h) { return hatEinWort(h, {"soll", "belastung"}) && !istSaldo(h); });
-    r.haben =
-        ersteSpalte(k, [](std::string_view h) { return hatEinWort(h, {"haben", "gutschrift"}) && !istSaldo(h); });
-    r.art = ersteSpalte(
-        k, [](std::string_view h) { return hatEinWort(h, {"umsatzart", "buchungsart", "kategorie", "art"}); });
-    r.text = ersteSpalte(k, [](std::string_view h) {
+    r.soll = ersteSpalte(
+        k, [](std::size_t, std::string_view h) { return hatEinWort(h, {"soll", "belastung"}) && !istSaldo(h); });
+    r.haben = ersteSpalte(
+        k, [](std::size_t, std::string_view h) { return hatEinWort(h, {"haben", "gutschrift"}) && !istSaldo(h); });
+    r.art = ersteSpalte(k, [](std::size_t, std::string_view h) {
+        return hatEinWort(h, {"umsatzart", "buchungsart", "kategorie", "art"});
+    });
+    r.zahler = ersteSpalte(k, [](std::size_t, std::string_view h) { return istZahler(h); });
+    r.empfaenger = ersteSpalte(k, [](std::size_t, std::string_view h) { return istEmpfaenger(h); });
+    if (!r.zahler || !r.empfaenger || r.zahler == r.empfaenger) r.zahler = r.empfaenger = std::nullopt;
+    r.umsatztyp = ersteSpalte(k, [](std::size_t, std::string_view h) { return h == "umsatztyp"; });
+    r.status = ersteSpalte(k, [](std::size_t, std::string_view h) { return h == "status" || h == "info"; });
+    // Separate payer and payee columns become the counterparty row by row; the text is another column.
+    r.text = ersteSpalte(k, [&](std::size_t i, std::string_view h) {
         return hatEinWort(h, {"buchungstext", "beschreibung", "verwendungszweck", "merchant", "description", "text",
-                              "empfänger", "empfaenger", "auftraggeber", "name"});
+                              "empfaenger", "auftraggeber", "name", "unternehmen"}) &&
+               i != r.zahler && i != r.empfaenger;
     });
-    r.gegenpartei = ersteSpalte(k, [](std::string_view h) {
-        return hatEinWort(h, {"empfänger", "empfaenger", "auftraggeber", "karteninhaber", "name", "gegenpartei"});
-    });
+    r.gegenpartei = ersteSpalte(k, [](std::size_t, std::string_view h) { return istGegenpartei(h); });
     return r;
 }
 
-Index datumsspalteNachInhalt(const Zeile& kopf, const std::vector<Zeile>& zeilen) {
+Index datumsspalteNachInhalt(const Zeile& kopf, std::span<const Zeile> zeilen) {
     const std::size_t proben = std::min<std::size_t>(zeilen.size(), 20);
     const std::size_t schwelle = zeilen.size() == 1 ? 1 : proben / 2;
     Index beste;
@@ -347,102 +558,163 @@ Index datumsspalteNachInhalt(const Zeile& kopf, const std::vector<Zeile>& zeilen
     return std::nullopt;
 }
 
-// ---- Amount notation of a column ----
+// One block of a general export: its header and what follows from it.
+struct Block {
+    Zeile kopf;
+    std::vector<std::string> woerter;
+    Rollen r;
+    bool sollHaben = false;
+    Schreibweise swBetrag = Schreibweise::offen, swSoll = Schreibweise::offen, swHaben = Schreibweise::offen;
+    std::vector<bool> benutzt;
+    std::vector<std::string> restNamen;
 
-enum class Schreibweise { offen, komma, punkt };
+    // `zeilen`: the rows below the header. Throws ImportFehler without any amount column.
+    Block(const Zeile& kopfZellen, std::span<const Zeile> zeilen) : kopf(kopfZellen) {
+        woerter.reserve(kopf.size());
+        for (const auto& k : kopf) woerter.push_back(kopfwort(k));
+        r = rollenFinden(woerter, zeilen);
+        if (!r.buchungstag && !zeilen.empty() && !kopf.empty()) r.buchungstag = datumsspalteNachInhalt(kopf, zeilen);
 
-// What Werte::betragNormalisieren keeps of a cell before it decides on the separators.
-std::optional<std::string> betragsZeichen(std::string_view zelle) {
-    std::string ohneLeer;
-    ohneLeer.reserve(zelle.size());
-    for (std::size_t i = 0; i < zelle.size(); ++i) {
-        if (zelle[i] == ' ') continue;
-        if (zelle[i] == '\xC2' && i + 1 < zelle.size() && zelle[i + 1] == '\xA0') {
-            ++i;
+        if (!r.betrag && !r.soll && !r.haben) {
+            std::vector<std::string> namen;
+            for (const auto& k : kopf) {
+                auto n = Unicode::trimmen(k);
+                if (!n.empty()) namen.emplace_back(n);
+            }
+            throw ImportFehler::keineBetragsspalte(namen);
+        }
+        // One column that fits debit and credit ("Soll/Haben") is no pair: it holds the signed
+        // amount itself, or only the side of the booking when an amount column exists.
+        if (r.soll && r.soll == r.haben) {
+            if (!r.betrag) r.betrag = r.soll;
+            r.soll = r.haben = std::nullopt;
+        }
+        // A lone debit or credit column next to an amount column is not the amount.
+        sollHaben = (r.soll && r.haben) || (!r.betrag && (r.soll || r.haben));
+        if (!sollHaben) r.soll = r.haben = std::nullopt;
+
+        benutzt.assign(kopf.size(), false);
+        for (Index i : {r.buchungstag, r.wertstellung, r.waehrung, r.betrag, r.soll, r.haben, r.art, r.text,
+                        r.gegenpartei, r.zahler, r.empfaenger})
+            if (i && *i < benutzt.size()) benutzt[*i] = true;
+        restNamen.resize(kopf.size());
+        for (std::size_t i = 0; i < kopf.size(); ++i) {
+            auto n = getrimmt(kopf[i]);
+            restNamen[i] = n.empty() ? "Feld" + std::to_string(i) : std::string(n);
+        }
+        swBetrag = sollHaben ? Schreibweise::offen : schreibweiseDer(zeilen, r.betrag);
+        swSoll = schreibweiseDer(zeilen, r.soll);
+        swHaben = schreibweiseDer(zeilen, r.haben);
+    }
+
+    // A line that names the same columns again, in any spelling.
+    bool kopfWiederholt(const Zeile& z) const {
+        std::size_t n = std::max(z.size(), woerter.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string a = i < z.size() ? kopfwort(z[i]) : std::string();
+            std::string_view b = i < woerter.size() ? std::string_view(woerter[i]) : std::string_view();
+            if (a != b) return false;
+        }
+        return true;
+    }
+};
+
+// The header of a further block: no cell is a date, and its words name a day and an amount.
+bool istNeuerKopf(const Zeile& z) {
+    for (const auto& zelle : z)
+        if (Werte::datum(getrimmt(zelle))) return false;
+    std::vector<std::string> woerter;
+    woerter.reserve(z.size());
+    for (const auto& zelle : z) woerter.push_back(kopfwort(zelle));
+    Rollen r = rollenFinden(woerter, {});
+    if (!r.buchungstag || !(r.betrag || r.soll || r.haben)) return false;
+    if (r.betrag && *r.betrag < z.size()) {
+        auto zeichen = betragsZeichen(getrimmt(z[*r.betrag]));
+        if (zeichen && zeichen->find_first_of("0123456789") != std::string::npos) return false;
+    }
+    return true;
+}
+
+Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std::string_view kontoName) {
+    auto block = std::make_unique<Block>(kopf, zeilen);
+    Umgewandelt u;
+    u.zeilen.reserve(zeilen.size());
+    for (std::size_t nr = 0; nr < zeilen.size(); ++nr) {
+        const Zeile& z = zeilen[nr];
+        const Block& b = *block;
+        const Rollen& r = b.r;
+        auto zelle = [&](Index i) -> std::string_view {
+            return i && *i < z.size() ? getrimmt(z[*i]) : std::string_view();
+        };
+        Tage tage(zelle(r.buchungstag), zelle(r.wertstellung), true);
+        if (!tage.buchung) {
+            // Rows without a day are rare: block titles, balances, a second block's header.
+            if (b.kopfWiederholt(z)) continue;
+            if (istNeuerKopf(z)) {
+                block = std::make_unique<Block>(z, zeilen.subspan(nr + 1));
+                continue;
+            }
+        }
+        if (r.status && enthaelt(Unicode::klein(zelle(r.status)), "vorgemerkt")) {
+            ++u.vorgemerkt;
             continue;
         }
-        ohneLeer += zelle[i];
+
+        const bool ohneBetrag = b.sollHaben ? !betragsZeichen(zelle(r.soll)) && !betragsZeichen(zelle(r.haben))
+                                            : !betragsZeichen(zelle(r.betrag));
+        if (ohneBetrag) continue;
+        Dezimal betrag;
+        try {
+            if (b.sollHaben) {
+                const Dezimal soll = betragIn(b.swSoll, zelle(r.soll)), haben = betragIn(b.swHaben, zelle(r.haben));
+                betrag = haben - soll.betragswert();
+            } else {
+                betrag = betragIn(b.swBetrag, zelle(r.betrag));
+            }
+        } catch (const ImportFehler&) {
+            // A line without a day whose amount is no number is no booking either (a block's
+            // title, "Neuer Kontostand"); a booking's unreadable amount stops the import.
+            if (!tage.buchung) continue;
+            throw;
+        }
+
+        std::string gegenpartei;
+        if (r.zahler && r.empfaenger) {
+            bool gutschrift = betrag > Dezimal();
+            if (r.umsatztyp) {
+                auto typ = kopfwort(zelle(r.umsatztyp));
+                if (typ == "eingang") gutschrift = true;
+                if (typ == "ausgang") gutschrift = false;
+            }
+            gegenpartei = std::string(zelle(gutschrift ? r.zahler : r.empfaenger));
+        } else {
+            gegenpartei = std::string(zelle(r.gegenpartei));
+        }
+
+        // Sized first: 50,000 rows of growing texts would churn the heap.
+        const std::size_t n = std::min(b.kopf.size(), z.size());
+        std::size_t laenge = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!b.benutzt[i]) laenge += b.restNamen[i].size() + z[i].size() + 4;
+        std::string rest;
+        rest.reserve(laenge);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (b.benutzt[i]) continue;
+            auto wert = getrimmt(z[i]);
+            if (wert.empty()) continue;
+            if (!rest.empty()) rest += " | ";
+            rest += b.restNamen[i];
+            rest += '=';
+            rest += wert;
+        }
+
+        auto waehrung = zelle(r.waehrung);
+        u.zeilen.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
+                                    std::string(zelle(r.art)), std::string(zelle(r.text)), Werte::euroText(betrag),
+                                    std::string(waehrung.empty() ? "EUR" : waehrung), std::move(gegenpartei),
+                                    std::move(rest)));
     }
-    if (getrimmt(ohneLeer).empty()) return std::nullopt;
-    std::string r;
-    for (char c : ohneLeer)
-        if ((c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-' || c == '+') r += c;
-    return r;
-}
-
-bool istZiffer(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t ziffernAb(std::string_view text, std::size_t p) {
-    std::size_t n = 0;
-    while (p + n < text.size() && istZiffer(text[p + n])) ++n;
-    return n;
-}
-
-// Every separator of this kind groups thousands: one to three leading digits without a
-// leading zero, then groups of exactly three ("1.234.567", "12.345,6"). True when there is none.
-bool gruppiert(std::string_view text, char trenner) {
-    auto p = text.find(trenner);
-    if (p == std::string_view::npos) return true;
-    std::size_t anfang = p;
-    while (anfang > 0 && istZiffer(text[anfang - 1])) --anfang;
-    if (p - anfang < 1 || p - anfang > 3 || text[anfang] == '0') return false;
-    for (;;) {
-        if (ziffernAb(text, p + 1) != 3) return false;
-        p += 4;
-        if (p < text.size() && text[p] == trenner) continue;
-        return text.find(trenner, p) == std::string_view::npos;
-    }
-}
-
-// What one cell tells about the column's decimal separator. A lone separator before exactly
-// three digits ("1.450") could be either and tells nothing.
-Schreibweise hinweis(std::string_view z) {
-    const auto kommas = std::count(z.begin(), z.end(), ',');
-    const auto punkte = std::count(z.begin(), z.end(), '.');
-    if (kommas > 0 && punkte > 0) return z.rfind(',') > z.rfind('.') ? Schreibweise::komma : Schreibweise::punkt;
-    auto allein = [&](char trenner, std::ptrdiff_t anzahl, Schreibweise dezimal, Schreibweise tausender) {
-        if (anzahl == 1) return gruppiert(z, trenner) ? Schreibweise::offen : dezimal;
-        return gruppiert(z, trenner) ? tausender : Schreibweise::offen;
-    };
-    if (kommas > 0) return allein(',', kommas, Schreibweise::komma, Schreibweise::punkt);
-    if (punkte > 0) return allein('.', punkte, Schreibweise::punkt, Schreibweise::komma);
-    return Schreibweise::offen;
-}
-
-// A single decimal comma anywhere in the column makes every full stop a thousands separator.
-Schreibweise schreibweiseDer(const std::vector<Zeile>& zeilen, Index spalte) {
-    if (!spalte) return Schreibweise::offen;
-    bool punkt = false;
-    for (const auto& z : zeilen) {
-        if (*spalte >= z.size()) continue;
-        const auto& zelle = z[*spalte];
-        if (zelle.find_first_of(",.") == std::string::npos) continue;
-        auto zeichen = betragsZeichen(zelle);
-        if (!zeichen) continue;
-        auto h = hinweis(*zeichen);
-        if (h == Schreibweise::komma) return h;
-        if (h == Schreibweise::punkt) punkt = true;
-    }
-    return punkt ? Schreibweise::punkt : Schreibweise::offen;
-}
-
-// Reads a cell of an amount column in the column's notation. When nothing in the column
-// tells the separator, every separator stands before a group of three digits, and money is
-// not written with three decimals: they group thousands.
-Dezimal betragIn(Schreibweise sw, std::string_view zelle) {
-    auto text = getrimmt(zelle);
-    auto zeichen = betragsZeichen(text);
-    if (!zeichen) return Dezimal();
-    char tausender = sw == Schreibweise::komma ? '.' : ',';
-    if (sw == Schreibweise::offen && zeichen->find(',') == std::string::npos) tausender = '.';
-    // A separator that does not group thousands cannot be one: leave the cell to the usual reading.
-    if (!gruppiert(*zeichen, tausender)) return betragAus(zelle);
-    std::string zahl;
-    for (char c : *zeichen) {
-        if (c == tausender) continue;
-        zahl += c == ',' ? '.' : c;
-    }
-    return geprueft(Werte::dezimal(zahl), text);
+    return u;
 }
 
 }  // namespace
@@ -502,92 +774,12 @@ Umgewandelt Bankformat::umwandeln(Bankformat format, const Zeile& kopf, const st
         case allgemein:
             break;
     }
-    return {allgemeinUmwandeln(kopf, zeilen, kontoName), 0};
+    return allgemeinLesen(kopf, zeilen, kontoName);
 }
 
 std::vector<Zeile> Bankformat::allgemeinUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen,
                                                   std::string_view kontoName) {
-    std::vector<std::string> koepfe;
-    koepfe.reserve(kopf.size());
-    for (const auto& k : kopf) koepfe.push_back(Unicode::klein(Unicode::nfc(getrimmt(k))));
-
-    Rollen r = rollenFinden(koepfe);
-    if (!r.buchungstag && !zeilen.empty() && !kopf.empty()) r.buchungstag = datumsspalteNachInhalt(kopf, zeilen);
-
-    if (!r.betrag && !r.soll && !r.haben) {
-        std::vector<std::string> namen;
-        for (const auto& k : kopf) {
-            auto n = Unicode::trimmen(k);
-            if (!n.empty()) namen.emplace_back(n);
-        }
-        throw ImportFehler::keineBetragsspalte(namen);
-    }
-
-    // One column that fits debit and credit ("Soll/Haben") is no pair: it holds the signed
-    // amount itself, or only the side of the booking when an amount column exists.
-    if (r.soll && r.soll == r.haben) {
-        if (!r.betrag) r.betrag = r.soll;
-        r.soll = r.haben = std::nullopt;
-    }
-    // A lone debit or credit column next to an amount column is not the amount.
-    const bool sollHaben = (r.soll && r.haben) || (!r.betrag && (r.soll || r.haben));
-    if (!sollHaben) r.soll = r.haben = std::nullopt;
-
-    std::vector<bool> benutzt(kopf.size(), false);
-    for (Index i : {r.buchungstag, r.wertstellung, r.waehrung, r.betrag, r.soll, r.haben, r.art, r.text,
-                    r.gegenpartei})
-        if (i && *i < benutzt.size()) benutzt[*i] = true;
-    std::vector<std::string> restNamen(kopf.size());
-    for (std::size_t i = 0; i < kopf.size(); ++i) {
-        auto n = getrimmt(kopf[i]);
-        restNamen[i] = n.empty() ? "Feld" + std::to_string(i) : std::string(n);
-    }
-
-    const Schreibweise swBetrag = sollHaben ? Schreibweise::offen : schreibweiseDer(zeilen, r.betrag);
-    const Schreibweise swSoll = schreibweiseDer(zeilen, r.soll);
-    const Schreibweise swHaben = schreibweiseDer(zeilen, r.haben);
-
-    std::vector<Zeile> aus;
-    aus.reserve(zeilen.size());
-    for (const auto& z : zeilen) {
-        auto zelle = [&](Index i) -> std::string_view {
-            return i && *i < z.size() ? getrimmt(z[*i]) : std::string_view();
-        };
-        Tage tage(zelle(r.buchungstag), zelle(r.wertstellung), true);
-
-        std::string euro;
-        if (sollHaben) {
-            auto sollZelle = zelle(r.soll), habenZelle = zelle(r.haben);
-            const Dezimal soll = betragIn(swSoll, sollZelle), haben = betragIn(swHaben, habenZelle);
-            euro = Werte::euroText(haben - soll.betragswert());
-        } else {
-            euro = Werte::euroText(betragIn(swBetrag, zelle(r.betrag)));
-        }
-
-        // Sized first: 50,000 rows of growing texts would churn the heap.
-        const std::size_t n = std::min(kopf.size(), z.size());
-        std::size_t laenge = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            if (!benutzt[i]) laenge += restNamen[i].size() + z[i].size() + 4;
-        std::string rest;
-        rest.reserve(laenge);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (benutzt[i]) continue;
-            auto wert = getrimmt(z[i]);
-            if (wert.empty()) continue;
-            if (!rest.empty()) rest += " | ";
-            rest += restNamen[i];
-            rest += '=';
-            rest += wert;
-        }
-
-        auto waehrung = zelle(r.waehrung);
-        aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
-                               std::string(zelle(r.art)), std::string(zelle(r.text)), std::move(euro),
-                               std::string(waehrung.empty() ? "EUR" : waehrung), std::string(zelle(r.gegenpartei)),
-                               std::move(rest)));
-    }
-    return aus;
+    return allgemeinLesen(kopf, zeilen, kontoName).zeilen;
 }
 
 std::string Bankformat::kontoName(Bankformat format, std::string_view dateiname,

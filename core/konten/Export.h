@@ -15,6 +15,10 @@ struct Export {
     Tabelle tabelle;
     Bankformat format = Bankformat::allgemein;  // never `budget`
     std::set<std::string> ibans;                 // found in at least 60 % of the rows
+    // The last row as the file holds it, when the file ends inside it (no final line break and
+    // fewer cells than the header and the row before): a sync that stopped half-way. It is
+    // not imported.
+    std::optional<std::string> abgeschnitten;
 
     // Larger exports are refused.
     static constexpr std::size_t maxGroesse = 50u * 1024u * 1024u;
@@ -25,6 +29,8 @@ struct Export {
     static Export ausDatei(const std::filesystem::path& pfad);
 
     std::optional<std::string> ersteIban() const;
+    // What the import tells the user about rows it left out of the file; nothing when none.
+    std::optional<std::string> hinweis() const;
 
     bool operator==(const Export&) const = default;
 };

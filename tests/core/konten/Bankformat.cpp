@@ -7,6 +7,8 @@
 #include "core/konten/Bankformat.h"
 #include "core/basis/CSV.h"
 #include "core/basis/ImportFehler.h"
+#include "core/basis/Werte.h"
+#include "core/konten/Export.h"
 #include "tests/hilfe/TestHilfe.h"
 
 namespace {
@@ -144,18 +146,14 @@ TEST(Bankformat, ExporteDerBanken) {
         {"bank/allgemein_vorspann.csv",
          Bankformat::allgemein,
          "Giro",
-         {{"Giro", "08.03.12024 (Fr)", "08.03.12024 (Fr)", "", "REWE Markt GmbH", "-23,45 €", "EUR",
-           "REWE Markt GmbH",
-           "Status=Gebucht | Zahlungspflichtige*r=Erika Mustermann | Verwendungszweck=Kartenzahlung | "
-           "Umsatztyp=Ausgang | IBAN=" + iban},
-          {"Giro", "07.03.12024 (Do)", "07.03.12024 (Do)", "", "Erika Mustermann", "2.450,00 €", "EUR",
-           "Erika Mustermann",
-           "Status=Gebucht | Zahlungspflichtige*r=Muster GmbH | Verwendungszweck=Gehalt März | Umsatztyp=Eingang | "
-           "IBAN=DE89370400440532013000"},
-          {"Giro", "01.03.12024 (Fr)", "01.03.12024 (Fr)", "", "Hausverwaltung Beispiel", "-1.450,00 €", "EUR",
+         // The payee is the counterparty of a debit, the payer that of a credit; the purpose is the text.
+         {{"Giro", "08.03.12024 (Fr)", "08.03.12024 (Fr)", "", "Kartenzahlung", "-23,45 €", "EUR", "REWE Markt GmbH",
+           "Status=Gebucht | Umsatztyp=Ausgang | IBAN=" + iban},
+          {"Giro", "07.03.12024 (Do)", "07.03.12024 (Do)", "", "Gehalt März", "2.450,00 €", "EUR", "Muster GmbH",
+           "Status=Gebucht | Umsatztyp=Eingang | IBAN=DE89370400440532013000"},
+          {"Giro", "01.03.12024 (Fr)", "01.03.12024 (Fr)", "", "Miete März", "-1.450,00 €", "EUR",
            "Hausverwaltung Beispiel",
-           "Status=Gebucht | Zahlungspflichtige*r=Erika Mustermann | Verwendungszweck=Miete März | "
-           "Umsatztyp=Ausgang | IBAN=DE12500105170648489890 | Gläubiger-ID=DE98ZZZ09999999999 | "
+           "Status=Gebucht | Umsatztyp=Ausgang | IBAN=DE12500105170648489890 | Gläubiger-ID=DE98ZZZ09999999999 | "
            "Mandatsreferenz=M-2020-17"}},
          0},
         // ISO dates, Soll and Haben, a running balance "Guthaben" before them.
@@ -298,7 +296,7 @@ TEST(Bankformat, AllgemeineKopfwoerter) {
          {"Buchungstag", "Wertstellung (Valuta)", "Vorgang", "Buchungstext", "Umsatz in EUR"},
          {"01.03.2024", "01.03.2024", "Lastschrift", "Auftraggeber: Stadtwerke", "-1.234,56"},
          {"01.03.12024 (Fr)", "01.03.12024 (Fr)", "", "Auftraggeber: Stadtwerke", "-1.234,56 €", "EUR", "",
-          "Wertstellung (Valuta)=01.03.2024 | Vorgang=Lastschrift"}},
+          "Vorgang=Lastschrift"}},
         {"a lone credit column without amount column",
          {"Datum", "Haben"},
          {"01.03.2024", "5"},
@@ -349,7 +347,8 @@ TEST(Bankformat, BetragsschreibweiseDerSpalte) {
         {{"2.450", "1.234.567", "5"}, {"2.450,00 €", "1.234.567,00 €", "5,00 €"}},
         {{"12.50", "12,50"}, {"12,50 €", "12,50 €"}},
         {{"1,234.56", "1,450", "-0.5"}, {"1.234,56 €", "1.450,00 €", "-0,50 €"}},
-        {{"1.234,56 €", "EUR -7", "", "+3"}, {"1.234,56 €", "-7,00 €", "0,00 €", "3,00 €"}},
+        // A row without an amount is no booking.
+        {{"1.234,56 €", "EUR -7", "", "+3"}, {"1.234,56 €", "-7,00 €", "3,00 €"}},
         // Nothing in the column tells the separator; money has no three decimals.
         {{"1.450", "3", "-2,300"}, {"1.450,00 €", "3,00 €", "-2.300,00 €"}},
         {{"0,450", "1.000"}, {"0,45 €", "1.000,00 €"}},
@@ -475,4 +474,106 @@ TEST(Bankformat, SpalteUndZellen) {
     EXPECT_EQ(Bankformat::zelleAn({"a", "\tb "}, 1), "b");
     EXPECT_EQ(Bankformat::zelleAn({"a"}, 1), "");
     EXPECT_EQ(Bankformat::zelleAn({"a"}, std::nullopt), "");
+}
+
+namespace {
+
+// A converted row as a user checks it: day, value day, amount, counterparty and text.
+std::string kurz(const Zeile& z) {
+    auto tag = [](const std::string& zelle) {
+        auto t = Werte::datumLesen(zelle);
+        return t ? t->description() : std::string("-");
+    };
+    return tag(z[1]) + " " + tag(z[2]) + " " + z[5] + " | " + z[7] + " | " + z[4];
+}
+
+}  // namespace
+
+// Exports in the layouts of real banks, each with the rows its bank's customer expects.
+TEST(Bankformat, ExporteEchterBanken) {
+    struct Fall {
+        const char* datei;
+        std::vector<std::string> zeilen;
+        std::int64_t vorgemerkt = 0;
+    } faelle[] = {
+        // The typographic minus is a sign in every format.
+        {"minuszeichen.csv",
+         {"01.03.2024 01.03.2024 -12,50 € |  | Miete", "02.03.2024 02.03.2024 -1.234,50 € |  | Strom",
+          "03.03.2024 03.03.2024 -7,00 € |  | Kaffee"}},
+        // A lone "." groups thousands where the column writes decimal commas, in named formats too.
+        {"commerzbank_tausender.csv",
+         {"04.03.2024 04.03.2024 -1.050,00 € |  | Hausverwaltung Miete",
+          "05.03.2024 05.03.2024 -10,70 € |  | Kiosk"}},
+        {"consorsbank_tausender.csv",
+         {"06.03.2024 06.03.2024 -1.450,00 € | Autohaus Beispiel | Inspektion",
+          "07.03.2024 07.03.2024 -23,67 € | Bio-Laden | Einkauf"}},
+        // "Brutto" is the amount; an empty "Versicherungsbetrag" is none.
+        {"paypal_aktivitaet.csv",
+         {"01.03.2024 01.03.2024 -12,99 € | Buchladen Beispiel | Buchladen Beispiel",
+          "02.03.2024 02.03.2024 25,00 € | Max Muster | Max Muster"}},
+        {"paypal_bericht.csv",
+         {"03.03.2024 03.03.2024 -8,50 € | Musikladen | Zahlung",
+          "04.03.2024 04.03.2024 40,00 € | Erika Muster | Zahlung erhalten"}},
+        // Two account blocks, each under its own header; titles and balances are no bookings.
+        {"comdirect_bloecke.csv",
+         {"04.03.2024 04.03.2024 -85,00 € |  | Auftraggeber: Stadtwerke Buchungstext: Abschlag März",
+          "01.03.2024 01.03.2024 2.100,00 € |  | Auftraggeber: Muster GmbH Buchungstext: Gehalt",
+          "05.03.2024 03.03.2024 -4,10 € |  | BÄCKEREI SONNENSCHEIN", "06.03.2024 04.03.2024 -41,00 € |  | AMAZON EU"}},
+        // Payer for credits, payee for debits; a pending row in the status column is left out.
+        {"dkb_zahler_empfaenger.csv",
+         {"08.03.2024 08.03.2024 -85,00 € | Stadtwerke Beispiel | Abschlag März",
+          "07.03.2024 07.03.2024 2.450,00 € | Muster GmbH | Gehalt März"},
+         1},
+        // Umlauts spelt out in the header; "Umsatz vorgemerkt" in "Info" is pending.
+        {"sparkasse_umlaute.csv",
+         {"05.03.2024 06.03.2024 -85,00 € | Stadtwerke Beispiel | FOLGELASTSCHRIFT",
+          "06.03.2024 06.03.2024 15,00 € | Erika Muster | GUTSCHR. UEBERWEISUNG"},
+         1},
+        // The merchant of an older card layout and its receipt day.
+        {"karte_beleg.csv",
+         {"05.03.2024 03.03.2024 -55,20 € |  | TANKSTELLE BEISPIEL",
+          "06.03.2024 05.03.2024 -120,00 € |  | HOTEL MUSTER"}},
+        {"wertstellung_englisch.csv", {"05.03.2024 07.03.2024 -10,00 € |  | Transfer"}},
+        // A day's balance line without an amount is no booking.
+        {"tagessaldo.csv",
+         {"01.03.2024 01.03.2024 -5,00 € |  | Einkauf", "02.03.2024 02.03.2024 3,00 € |  | Erstattung"}},
+        // A file cut inside its last row: that row is not imported.
+        {"abgeschnitten.csv", {"01.03.2024 01.03.2024 -5,00 € |  | Einkauf"}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.datei);
+        const std::string pfad = std::string("bank/banken/") + f.datei;
+        const Export e = Export::lesen(f.datei, testhilfe::dateiLesen(testhilfe::testdaten(pfad)));
+        // Read from the file as the program does, with the same result.
+        EXPECT_EQ(Export::ausDatei(testhilfe::testdaten(pfad)), e);
+        const Umgewandelt u = Bankformat::umwandeln(e.format, e.tabelle.kopf, e.tabelle.zeilen, "K");
+        std::vector<std::string> zeilen;
+        for (const auto& z : u.zeilen) zeilen.push_back(kurz(z));
+        EXPECT_EQ(zeilen, f.zeilen);
+        EXPECT_EQ(u.vorgemerkt, f.vorgemerkt);
+        EXPECT_EQ(e.abgeschnitten.has_value(), std::string(f.datei) == "abgeschnitten.csv");
+    }
+}
+
+TEST(Bankformat, AbgeschnitteneLetzteZeile) {
+    const std::string kopf = "Datum;Text;Betrag;Währung\n01.03.2024;Einkauf;-5,00;EUR\n";
+    // Cut: named in the hint, not imported.
+    Export e = Export::lesen("x.csv", kopf + "02.03.2024;Mie");
+    EXPECT_EQ(e.tabelle.zeilen.size(), 1u);
+    EXPECT_EQ(e.abgeschnitten, "02.03.2024;Mie");
+    EXPECT_EQ(e.hinweis(),
+              "Die Datei endet mitten in ihrer letzten Zeile, die deshalb nicht importiert wurde: „02.03.2024;Mie“");
+    // A whole last row without a final line break, or a short row that ends with one, stays.
+    for (const std::string& ende : {std::string("02.03.2024;Miete;-500,00;EUR"), std::string("02.03.2024;Mie\n")}) {
+        e = Export::lesen("x.csv", kopf + ende);
+        EXPECT_EQ(e.tabelle.zeilen.size(), 2u) << ende;
+        EXPECT_EQ(e.abgeschnitten, std::nullopt) << ende;
+        EXPECT_EQ(e.hinweis(), std::nullopt) << ende;
+    }
+    // Banks that leave out empty trailing cells write every row short: the last one is whole.
+    e = Export::lesen("x.csv", "Datum;Text;Betrag;Notiz\n01.03.2024;A;-1,00\n02.03.2024;B;-2,00");
+    EXPECT_EQ(e.tabelle.zeilen.size(), 2u);
+    // A file of one cut row has nothing to import.
+    EXPECT_EQ(meldungVon([] { Export::lesen("x.csv", "Datum;Text;Betrag\n01.03.2024;Ein"); }),
+              ImportFehler::leer().what());
 }
