@@ -249,8 +249,9 @@ VaultPair::Unlocked VaultPair::unlock(std::string_view password) const {
         if (!generalAttempt.opened) std::rethrow_exception(generalAttempt.error);
         // As long as opening both parts takes: the time tells nothing.
         decoyWork();
+        // The hidden file is still rewritten at every save; it needs its stamp too.
         return Unlocked{std::move(generalAttempt.opened->vault), key, std::nullopt, std::nullopt,
-                        generalAttempt.opened->stamp, std::nullopt};
+                        generalAttempt.opened->stamp, reserve.stamp()};
     }
 
     const std::optional<std::string> item = metaCustomData(hiddenAttempt.opened->vault, generalKeyItem);

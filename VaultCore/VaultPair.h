@@ -30,7 +30,8 @@ public:
         CompositeKey generalKey;
         std::optional<Vault> secret;
         std::optional<CompositeKey> secretKey;
-        // Stamps taken with the reads that opened the parts.
+        // Stamps taken with the reads that opened the parts; the hidden
+        // file's also when only the general part opened.
         Stamp generalStand;
         std::optional<Stamp> secretStand;
     };

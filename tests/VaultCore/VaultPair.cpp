@@ -106,6 +106,7 @@ TEST_F(VaultPairTest, EntsperrenMitErstemZweitemUndFalschemPasswort) {
     EXPECT_EQ(nurAllgemein.generalKey, erster);
     EXPECT_FALSE(nurAllgemein.secret);
     EXPECT_FALSE(nurAllgemein.secretKey);
+    EXPECT_EQ(nurAllgemein.secretStand, pair.reserve.stamp());
     EXPECT_EQ(nurAllgemein.generalStand, pair.general.stamp());
 
     const VaultPair::Unlocked beide = pair.unlock("zweites Passwort");

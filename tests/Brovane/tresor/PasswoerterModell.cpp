@@ -199,13 +199,23 @@ TEST_F(PasswoerterModellTest, AnlegenEntsperrenUndZweitesPasswort) {
     ASSERT_TRUE(modell->vault());
     EXPECT_FALSE(modell->secret());
     EXPECT_EQ(modell->alleEintraege().size(), 1u);
+    // With only the general part open each save still rewrites the hidden file, unchanged.
+    const std::string reserveInhalt = sha256(ordner / "Reserve.tmv");
+    const auto reserveStand = modell->pair().reserve.stamp();
+    EXPECT_EQ(modell->secretStand(), reserveStand);
+    neuerEintrag("Noch einer");
+    warteAufSpeichern(*modell);
+    EXPECT_FALSE(modell->message());
+    EXPECT_EQ(sha256(ordner / "Reserve.tmv"), reserveInhalt);
+    EXPECT_NE(modell->pair().reserve.stamp(), reserveStand);
+    EXPECT_EQ(modell->secretStand(), modell->pair().reserve.stamp());
 
     modell->sperren();
     entsperren(*modell, "zweites");
     ASSERT_TRUE(modell->vault() && modell->secret());
     EXPECT_EQ(*modell->key(), CompositeKey("erstes"));
-    EXPECT_EQ(modell->alleEintraege().size(), 2u);
-    EXPECT_EQ(modell->tresorFuerEintrag(*modell->eintrag(modell->alleEintraege()[1].uuid())), modell->secret());
+    EXPECT_EQ(modell->alleEintraege().size(), 3u);
+    EXPECT_EQ(modell->tresorFuerEintrag(*modell->eintrag(modell->alleEintraege()[2].uuid())), modell->secret());
 
     modell->sperren();
     entsperren(*modell, "falsch");
