@@ -58,6 +58,11 @@ std::int64_t ZeitstrahlEintrag::schluessel(std::int64_t jahr, std::int64_t monat
 }
 
 std::vector<std::pair<Tag, Dezimal>> ZeitstrahlEintrag::vorkommen(std::int64_t letztesJahr) const {
+    return vorkommen(datum.jahr, letztesJahr);
+}
+
+std::vector<std::pair<Tag, Dezimal>> ZeitstrahlEintrag::vorkommen(std::int64_t erstesJahr,
+                                                                  std::int64_t letztesJahr) const {
     std::vector<std::pair<Tag, Dezimal>> ergebnis;
     if (!monatlich && !jaehrlich) {
         ergebnis.emplace_back(datum, betrag);
@@ -75,7 +80,7 @@ std::vector<std::pair<Tag, Dezimal>> ZeitstrahlEintrag::vorkommen(std::int64_t l
         const std::int64_t tag = std::min(datum.tag, Tag::tageImMonat(jahr, monat));
         ergebnis.emplace_back(Tag{jahr, monat, tag}, wert);
     };
-    for (std::int64_t jahr = datum.jahr; jahr <= ende; ++jahr) {
+    for (std::int64_t jahr = std::max(datum.jahr, erstesJahr); jahr <= ende; ++jahr) {
         if (monatlich) {
             for (std::int64_t monat = jahr == datum.jahr ? datum.monat : 1; monat <= 12; ++monat) hinzu(jahr, monat);
         } else {

@@ -63,6 +63,8 @@ struct ZeitstrahlEintrag {
     std::int64_t schluessel(std::int64_t jahr, std::int64_t monat) const;
     // Dated occurrences with their amounts up to the given last year, in date order.
     std::vector<std::pair<Tag, Dezimal>> vorkommen(std::int64_t letztesJahr) const;
+    // The same without the repeated occurrences before erstesJahr (a one-time entry keeps its one).
+    std::vector<std::pair<Tag, Dezimal>> vorkommen(std::int64_t erstesJahr, std::int64_t letztesJahr) const;
 
     // "2030" for a year key, "2030-03" for a month key.
     static std::string schluesselText(std::int64_t schluessel);

@@ -1,0 +1,375 @@
+// The timeline's projection year by year.
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+#include "core/basis/Werte.h"
+#include "core/vermoegen/Betragsgrenze.h"
+#include "core/vermoegen/DepotImport.h"
+#include "core/vermoegen/Zeitstrahl.h"
+#include "plattform/Uuid.h"
+
+namespace {
+
+using Zahl = std::int64_t;
+
+Zahl plus(Zahl a, Zahl b) {
+    Zahl r = 0;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<Zahl>::max() : std::numeric_limits<Zahl>::min();
+    return r;
+}
+
+Tag jahresEnde(Zahl jahr) { return Tag{jahr, 12, 31}; }
+
+// Running sums over amounts added in day order, so that "everything dated on or before a
+// day" is one binary search instead of a walk over all occurrences.
+class Summen {
+public:
+    void hinzu(Tag tag, const Dezimal& betrag) {
+        summe_ += betrag;
+        tage_.push_back(tag);
+        stand_.push_back(summe_);
+    }
+    Dezimal bis(Tag tag) const {
+        const auto it = std::upper_bound(tage_.begin(), tage_.end(), tag);
+        if (it == tage_.begin()) return {};
+        return stand_[static_cast<std::size_t>(it - tage_.begin() - 1)];
+    }
+
+private:
+    std::vector<Tag> tage_;
+    std::vector<Dezimal> stand_;
+    Dezimal summe_;
+};
+
+// One random UUID per run; the lines count up from its last twelve hex digits, which keeps
+// each id a UUID and unique within the run without asking the system for every line.
+class DetailIDs {
+public:
+    DetailIDs() : basis_(Uuid::neu()) {
+        if (basis_.size() == 36) {
+            knoten_ = std::strtoull(basis_.c_str() + 24, nullptr, 16);
+            basis_.resize(24);
+        } else {
+            basis_ += "-";
+        }
+    }
+    std::string naechste() {
+        char puffer[16];
+        std::snprintf(puffer, sizeof puffer, "%012" PRIX64, static_cast<std::uint64_t>((knoten_ + zaehler_++) & 0xFFFFFFFFFFFFull));
+        return basis_ + puffer;
+    }
+
+private:
+    std::string basis_;
+    std::uint64_t knoten_ = 0;
+    std::uint64_t zaehler_ = 0;
+};
+
+struct Vorkommen {
+    const ZeitstrahlEintrag* eintrag;
+    Tag tag;
+    Dezimal betrag;
+    std::int64_t schluessel;
+    bool offen;
+};
+
+bool eintragImRahmen(const ZeitstrahlEintrag& e) {
+    if (!Zeitstrahl::imRahmen(e.betrag)) return false;
+    return std::all_of(e.ausnahmen.begin(), e.ausnahmen.end(),
+                       [](const auto& paar) { return Zeitstrahl::imRahmen(paar.second); });
+}
+
+bool kreditImRahmen(const ZeitstrahlKredit& k) {
+    if (!Zeitstrahl::imRahmen(k.restAmEnde)) return false;
+    return std::all_of(k.restProJahr.begin(), k.restProJahr.end(),
+                       [](const auto& paar) { return Zeitstrahl::imRahmen(paar.second); });
+}
+
+bool vertragImRahmen(const ZeitstrahlVertrag& v) {
+    return (!v.einmalig || Zeitstrahl::imRahmen(*v.einmalig)) &&
+           (!v.monatsrente || Zeitstrahl::imRahmen(*v.monatsrente));
+}
+
+bool depotImRahmen(const ZeitstrahlDepotStand& d) {
+    return Zeitstrahl::imRahmen(d.ownStueck) && Zeitstrahl::imRahmen(d.moveStueck) &&
+           Zeitstrahl::imRahmen(d.gesperrtStueck) && Zeitstrahl::imRahmen(d.kurs);
+}
+
+// A hand-edited rate that is not finite, or too large to be meant, counts as 0.
+Dezimal steuersatz(double satz) {
+    if (!std::isfinite(satz)) return {};
+    const auto d = Dezimal::ausDouble(satz);
+    return d && Zeitstrahl::imRahmen(*d) ? *d : Dezimal();
+}
+
+Dezimal inflationsfaktor(double inflation, Zahl jahre) {
+    if (!std::isfinite(inflation) || inflation <= -1.0) inflation = 0.0;
+    if (jahre <= 0) return Dezimal(1);
+    const double faktor = 1.0 / std::pow(1.0 + inflation, static_cast<double>(jahre));
+    return Dezimal::ausDouble(faktor).value_or(Dezimal());
+}
+
+std::string standText(const std::optional<Tag>& stand) {
+    if (!stand) return "–";
+    char puffer[64];
+    std::snprintf(puffer, sizeof puffer, "%02lld.%02lld.%02lld", static_cast<long long>(stand->tag),
+                  static_cast<long long>(stand->monat), static_cast<long long>(((stand->jahr % 100) + 100) % 100));
+    return puffer;
+}
+
+}  // namespace
+
+bool Zeitstrahl::imRahmen(const Dezimal& betrag) { return Betragsgrenze::imRahmen(betrag); }
+
+std::string Zeitstrahl::stueckText(const Dezimal& wert) { return DepotImport::kursText(wert); }
+
+std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tagesgeld,
+                                                  const std::vector<ZeitstrahlEintrag>& eintraege,
+                                                  const ZeitstrahlEinstellungen& einstellungen,
+                                                  const std::vector<ZeitstrahlKredit>& kredite,
+                                                  const std::vector<ZeitstrahlVertrag>& vertraege,
+                                                  const std::vector<UrlaubEintrag>& urlaube,
+                                                  const std::optional<ZeitstrahlDepotStand>& depotStand) {
+    const Zahl start = einstellungen.startJahr;
+    const Zahl letzt = std::min(std::max(start, einstellungen.horizont), plus(start, maxJahre - 1));
+    const Dezimal satz = steuersatz(einstellungen.steuersatz);
+    const Dezimal startGeld = imRahmen(tagesgeld) ? tagesgeld : Dezimal();
+    const ZeitstrahlDepotStand* depot = depotStand && depotImRahmen(*depotStand) ? &*depotStand : nullptr;
+
+    // Occurrences. Repeated ones before both the first year and today's year change nothing,
+    // so they are not expanded.
+    const Zahl ab = std::max(std::min(start, heute.jahr), plus(start, -maxJahre));
+    std::vector<Vorkommen> vorkommen;
+    for (const auto& e : eintraege) {
+        if (!eintragImRahmen(e)) continue;
+        for (const auto& [tag, betrag] : e.vorkommen(ab, letzt)) {
+            const auto schluessel = e.schluessel(tag.jahr, tag.monat);
+            vorkommen.push_back({&e, tag, betrag, schluessel, !e.erledigt.contains(schluessel)});
+        }
+    }
+    std::stable_sort(vorkommen.begin(), vorkommen.end(),
+                     [](const Vorkommen& a, const Vorkommen& b) { return a.tag < b.tag; });
+
+    // Depot columns and day money as running sums over the open occurrences.
+    std::array<Summen, ZeitstrahlSpalte::anzahl> spalten;
+    Summen tagesgeldSummen;
+    for (const auto& v : vorkommen) {
+        if (!v.offen) continue;
+        const ZeitstrahlSpalte s = v.eintrag->spalte;
+        const bool danach = v.tag > heute;
+        if (s == ZeitstrahlSpalte::tagesgeld) {
+            if (danach) tagesgeldSummen.hinzu(v.tag, v.betrag);
+        } else if (s.istDepot()) {
+            // A one-time Own or Move entry up to today is already in the depot's shares.
+            if (danach || (!v.eintrag->wiederkehrend() && (!depot || s == ZeitstrahlSpalte::grow)))
+                spalten[static_cast<std::size_t>(static_cast<ZeitstrahlSpalte::Fall>(s))].hinzu(v.tag, v.betrag);
+        }
+    }
+    const auto spaltenWert = [&](ZeitstrahlSpalte s, Tag tag) {
+        return spalten[static_cast<std::size_t>(static_cast<ZeitstrahlSpalte::Fall>(s))].bis(tag);
+    };
+    const auto ownWert = [&](Tag tag) {
+        return spaltenWert(ZeitstrahlSpalte::own, tag) + (depot ? depot->ownWert() : Dezimal());
+    };
+    const auto moveWert = [&](Tag tag) {
+        return spaltenWert(ZeitstrahlSpalte::move, tag) + (depot ? depot->moveWert() : Dezimal());
+    };
+    const auto growWert = [&](Tag tag) { return spaltenWert(ZeitstrahlSpalte::grow, tag); };
+
+    // Contracts and loans.
+    std::vector<const ZeitstrahlVertrag*> vertraegeImRahmen;
+    for (const auto& v : vertraege)
+        if (vertragImRahmen(v)) vertraegeImRahmen.push_back(&v);
+    const auto nachBeginn = [](const ZeitstrahlVertrag* a, const ZeitstrahlVertrag* b) { return a->beginn < b->beginn; };
+
+    struct Pool {
+        const ZeitstrahlVertrag* vertrag;
+        Dezimal rest;
+    };
+    std::vector<Pool> pool;
+    std::vector<const ZeitstrahlVertrag*> einmalZahlungen;
+    for (const auto* v : vertraegeImRahmen) {
+        if (v->art != Auszahlungsart::einmalig) continue;
+        einmalZahlungen.push_back(v);
+        if (v->einmalig && *v->einmalig > Dezimal()) pool.push_back({v, *v->einmalig});
+    }
+    std::stable_sort(pool.begin(), pool.end(), [&](const Pool& a, const Pool& b) { return nachBeginn(a.vertrag, b.vertrag); });
+    std::stable_sort(einmalZahlungen.begin(), einmalZahlungen.end(), nachBeginn);
+    Summen einmalBisher, einmalSteuer;
+    for (const auto* v : einmalZahlungen) {
+        const Dezimal betrag = v->einmalig.value_or(Dezimal());
+        einmalBisher.hinzu(v->beginn, betrag);
+        einmalSteuer.hinzu(v->beginn,
+                           v->steuer == Steuerart::steuerpflichtig ? (betrag * satz).gerundet(2) : Dezimal());
+    }
+
+    std::vector<const ZeitstrahlKredit*> darlehen;
+    for (const auto& k : kredite)
+        if (kreditImRahmen(k)) darlehen.push_back(&k);
+    std::stable_sort(darlehen.begin(), darlehen.end(),
+                     [](const ZeitstrahlKredit* a, const ZeitstrahlKredit* b) { return a->ende < b->ende; });
+
+    // Covering loan ends: lump sums first, then the depot, loan by loan in the order of their ends.
+    std::map<Zahl, std::vector<ZeitstrahlKreditEnde>> endenNachJahr;
+    Summen ausDepotSummen, ausLVSummen;
+    Dezimal depotGenommen;
+    for (const auto* k : darlehen) {
+        Dezimal rest = k->restAmEnde;
+        Dezimal ausLV;
+        for (auto& p : pool) {
+            if (p.vertrag->beginn > k->ende) continue;
+            if (rest > Dezimal() && p.rest > Dezimal()) {
+                const Dezimal nimm = std::min(rest, p.rest);
+                p.rest -= nimm;
+                rest -= nimm;
+                ausLV += nimm;
+            }
+        }
+        const Dezimal verfuegbar =
+            std::max(Dezimal(), ownWert(k->ende) + moveWert(k->ende) + growWert(k->ende) - depotGenommen);
+        const Dezimal ausDepot = std::min(verfuegbar, rest);
+        if (ausDepot > Dezimal()) {
+            ausDepotSummen.hinzu(k->ende, ausDepot);
+            depotGenommen += ausDepot;
+        }
+        if (ausLV > Dezimal()) ausLVSummen.hinzu(k->ende, ausLV);
+        endenNachJahr[k->ende.jahr].push_back({k->name, k->ende, k->restAmEnde, ausLV, ausDepot});
+    }
+
+    // Vacation lines by year, each year's in list order.
+    std::map<Zahl, std::vector<ZeitstrahlDetail>> urlaubNachJahr;
+    for (const auto& u : urlaube) {
+        std::string titel = "Urlaub ";
+        if (!u.name.empty()) titel += u.name + " ";
+        titel += "(" + std::to_string(u.tage) + " Tage)";
+        ZeitstrahlDetail zeile{{}, u.von, titel, std::nullopt, "Urlaub", std::nullopt, std::nullopt};
+        if (u.von.jahr >= start && u.von.jahr <= letzt) urlaubNachJahr[u.von.jahr].push_back(zeile);
+        if (u.von.jahr < u.bis.jahr && u.bis.jahr >= start && u.bis.jahr <= letzt) {
+            zeile.datum = Tag{u.bis.jahr, 1, 1};
+            urlaubNachJahr[u.bis.jahr].push_back(zeile);
+        }
+    }
+
+    DetailIDs ids;
+    std::vector<ZeitstrahlJahr> jahre;
+    jahre.reserve(static_cast<std::size_t>(letzt - start + 1));
+    std::size_t naechstes = 0;
+    while (naechstes < vorkommen.size() && vorkommen[naechstes].tag.jahr < start) ++naechstes;
+
+    for (Zahl j = start;; ++j) {
+        ZeitstrahlJahr jahr;
+        jahr.jahr = j;
+        jahr.vergangen = j < heute.jahr;
+        const Tag ende = jahresEnde(j);
+
+        // 1. Entry lines.
+        for (; naechstes < vorkommen.size() && vorkommen[naechstes].tag.jahr == j; ++naechstes) {
+            const Vorkommen& v = vorkommen[naechstes];
+            const auto erledigt = v.eintrag->erledigt.find(v.schluessel);
+            jahr.details.push_back({{}, v.tag, v.eintrag->titel, v.betrag, std::string(v.eintrag->spalte.rawValue()),
+                                    v.eintrag->id,
+                                    erledigt != v.eintrag->erledigt.end() ? std::optional(erledigt->second)
+                                                                          : std::nullopt});
+            if (!v.offen) continue;
+            if (v.eintrag->spalte == ZeitstrahlSpalte::immobilie) jahr.immobilienKauf += v.betrag;
+            if (v.eintrag->spalte == ZeitstrahlSpalte::tagesgeld && v.tag > heute) jahr.tagesgeldPlus += v.betrag;
+        }
+
+        // 2. Loan ends.
+        if (const auto it = endenNachJahr.find(j); it != endenNachJahr.end()) {
+            for (const auto& e : it->second) {
+                jahr.meilensteine.push_back("Kreditende " + e.name);
+                const std::string status =
+                    e.offen().istNull() ? std::string("gedeckt") : "Lücke " + Werte::euroText(e.offen());
+                jahr.details.push_back({{}, e.ende,
+                                        "Kreditende " + e.name + ": Restschuld " + Werte::euroText(e.rest) + ", " +
+                                            status + " (Lebensversicherung " + Werte::euroText(e.ausLV) + ", Depot " +
+                                            Werte::euroText(e.ausDepot) + ")",
+                                        -e.rest, "Immobilien", std::nullopt, std::nullopt});
+            }
+            jahr.kreditEnden = it->second;
+        }
+
+        // 3. Debt of the loans that end later.
+        for (const auto* k : darlehen) {
+            if (k->ende.jahr <= j) continue;
+            if (const auto r = k->restProJahr.find(j); r != k->restProJahr.end()) jahr.kreditRest += r->second;
+        }
+
+        // 4. Pensions and lump sums, in the caller's order.
+        for (const auto* v : vertraegeImRahmen) {
+            if (v->art == Auszahlungsart::rente && v->monatsrente) {
+                if (j < v->beginn.jahr) continue;
+                Zahl monate = 12;
+                if (j == v->beginn.jahr) monate = std::max<Zahl>(0, 13 - v->beginn.monat - (v->beginn.tag != 1 ? 1 : 0));
+                const Dezimal summe = *v->monatsrente * Dezimal(monate);
+                jahr.renten += summe;
+                if (v->steuer == Steuerart::steuerpflichtig) jahr.rentenSteuer += (summe * satz).gerundet(2);
+                if (j == v->beginn.jahr) {
+                    jahr.meilensteine.push_back("Rentenbeginn " + v->name);
+                    jahr.details.push_back({{}, v->beginn,
+                                            "Rentenbeginn " + v->name + ": " + Werte::euroText(*v->monatsrente) +
+                                                " im Monat",
+                                            *v->monatsrente, "Renten", std::nullopt, std::nullopt});
+                }
+            } else if (v->art == Auszahlungsart::einmalig && v->einmalig && j == v->beginn.jahr) {
+                jahr.lvAuszahlung += *v->einmalig;
+                jahr.meilensteine.push_back("Auszahlung " + v->name);
+                jahr.details.push_back({{}, v->beginn, "Auszahlung " + v->name + " (einmalig)", *v->einmalig,
+                                        "Lebensversicherung", std::nullopt, std::nullopt});
+            }
+        }
+
+        // 5. Vacations.
+        if (const auto it = urlaubNachJahr.find(j); it != urlaubNachJahr.end())
+            for (auto& zeile : it->second) jahr.details.push_back(std::move(zeile));
+
+        // 6. The depot as it stands, in today's year only.
+        if (depot && j == heute.jahr) {
+            jahr.details.push_back({{}, heute,
+                                    "SAP-Depot (Stand " + standText(depot->stand) + "): Own " +
+                                        stueckText(depot->ownStueck) + " Stück, Move " + stueckText(depot->moveStueck) +
+                                        " Stück zu " + stueckText(depot->kurs) + " € " +
+                                        (depot->kursLive ? "(aktuell)" : "(Portfolio-Export)"),
+                                    depot->ownWert() + depot->moveWert(), "Own", std::nullopt, std::nullopt});
+            if (depot->gesperrtStueck > Dezimal())
+                jahr.details.push_back({{}, heute,
+                                        "Gesperrte RSU: " + stueckText(depot->gesperrtStueck) + " Stück ≈ " +
+                                            Werte::euroText(depot->gesperrtWert()) +
+                                            ", zählen erst, wenn sie frei sind",
+                                        std::nullopt, "Move", std::nullopt, std::nullopt});
+        }
+
+        // 7.–10. Depot columns, lump sums, inflation and the balances at the year's end.
+        const Dezimal einmalBis = einmalBisher.bis(ende);
+        jahr.einmaligSteuerBis = einmalSteuer.bis(ende);
+        jahr.inflationsfaktor = inflationsfaktor(einstellungen.inflation, j > heute.jahr ? j - heute.jahr : 0);
+        if (j >= heute.jahr) {
+            Dezimal own = ownWert(ende), move = moveWert(ende), grow = growWert(ende);
+            Dezimal abzug = ausDepotSummen.bis(ende);
+            for (Dezimal* spalte : {&own, &move, &grow}) {
+                const Dezimal nimm = std::max(Dezimal(), std::min(*spalte, abzug));
+                *spalte -= nimm;
+                abzug -= nimm;
+            }
+            jahr.depotOwn = own;
+            jahr.depotMove = move;
+            jahr.depotGrow = grow;
+            jahr.tagesgeldEnde = startGeld + tagesgeldSummen.bis(ende);
+            jahr.einmaligEnde = own + move + grow + std::max(Dezimal(), einmalBis - ausLVSummen.bis(ende));
+        }
+
+        // 11. Lines by day; lines of one day keep the order in which they arose.
+        std::stable_sort(jahr.details.begin(), jahr.details.end(),
+                         [](const ZeitstrahlDetail& a, const ZeitstrahlDetail& b) { return a.datum < b.datum; });
+        for (auto& zeile : jahr.details) zeile.id = ids.naechste();
+        jahre.push_back(std::move(jahr));
+        if (j >= letzt) break;
+    }
+    return jahre;
+}
