@@ -124,6 +124,42 @@ struct Vermoegen {
 
     using ArtSumme = std::pair<VermoegenArt, Dezimal>;
     using TagGruppe = std::tuple<Tag, Dezimal, std::vector<std::string>>;
+    using Gruppen = std::vector<std::pair<std::string, std::vector<VermoegenStand>>>;
+
+    // The cover of a position by its collateral: both optional values are set or neither.
+    struct Deckung {
+        Dezimal wert;                       // the position's current value, 0 without one
+        std::optional<Dezimal> sicherheit;  // the collateral's current value
+        std::optional<Dezimal> quote;       // wert ÷ sicherheit, not rounded
+
+        bool operator==(const Deckung&) const = default;
+    };
+
+    // The queries consider the rows of one owner (exact match) or, without one, all rows.
+    // Values beyond ±10^12 (damaged files) count as missing, so that no sum overflows.
+
+    // Rows grouped by position key, by kind in declaration order, then by name in the
+    // file manager's order.
+    std::vector<VermoegenPosition> positionen(const std::optional<std::string>& inhaber = std::nullopt) const;
+    // The distinct non-empty owners in code-point order.
+    std::vector<std::string> inhaberListe() const;
+    // Current values of the positions that are not loans, negative ones included.
+    Dezimal summe(const std::optional<std::string>& inhaber = std::nullopt) const;
+    Dezimal darlehenSumme(const std::optional<std::string>& inhaber = std::nullopt) const;
+    Dezimal netto(const std::optional<std::string>& inhaber = std::nullopt) const;
+    // Per kind but loans, the positive current values; largest sum first.
+    std::vector<ArtSumme> summenNachArt(const std::optional<std::string>& inhaber = std::nullopt) const;
+    // Net worth on every recorded day, oldest first; loans count negative.
+    std::vector<std::pair<Tag, Dezimal>> verlauf(const std::optional<std::string>& inhaber = std::nullopt) const;
+    // Net worth on a day over rows grouped by position key.
+    static Dezimal stichtagSumme(Tag tag, const Gruppen& gruppen);
+    // Monthly pensions summed per end day of their positions, earliest first.
+    std::vector<TagGruppe> rentenNachEnde(const std::optional<std::string>& inhaber = std::nullopt) const;
+    // The position's value against the first position of the whole register, not a loan,
+    // whose lower-cased name is the position's collateral text.
+    Deckung sicherheit(const VermoegenPosition& position) const;
+    // The considered rows grouped by position key, groups and rows in file order.
+    Gruppen gruppen(const std::optional<std::string>& inhaber = std::nullopt) const;
 
     static std::vector<ArtSumme> artenListe(const std::map<VermoegenArt, Dezimal>& summen);
     // Largest amount first; equal amounts keep their order.
