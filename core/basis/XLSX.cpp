@@ -86,29 +86,44 @@ struct ParserFrei {
     void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
 };
 
-// A syntax error is no partial sheet: a cut sheet would let a full import drop rows.
+// Feeds one entry to expat piece by piece. A syntax error is no partial sheet: a cut
+// sheet would let a full import drop rows.
 template <typename Leser>
-void parsen(std::string_view xml, Leser& leser) {
-    std::unique_ptr<XML_ParserStruct, ParserFrei> p(XML_ParserCreate(nullptr));
-    if (!p) kaputt();
-    Treiber<Leser> t{leser};
-    t.parser = p.get();
-    XML_SetUserData(p.get(), &t);
-    XML_SetElementHandler(p.get(), beiStart<Leser>, beiEnde<Leser>);
-    XML_SetCharacterDataHandler(p.get(), beiZeichen<Leser>);
-    XML_SetParamEntityParsing(p.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(p.get(), 20.0f);
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(p.get(), 1024 * 1024);
+class Parser {
+public:
+    explicit Parser(Leser& leser) : p_(XML_ParserCreate(nullptr)), t_{leser} {
+        if (!p_) kaputt();
+        t_.parser = p_.get();
+        XML_SetUserData(p_.get(), &t_);
+        XML_SetElementHandler(p_.get(), beiStart<Leser>, beiEnde<Leser>);
+        XML_SetCharacterDataHandler(p_.get(), beiZeichen<Leser>);
+        XML_SetParamEntityParsing(p_.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetBillionLaughsAttackProtectionMaximumAmplification(p_.get(), 20.0f);
+        XML_SetBillionLaughsAttackProtectionActivationThreshold(p_.get(), 1024 * 1024);
+    }
 
-    std::size_t fertig = 0;
-    XML_Status status = XML_STATUS_OK;
-    do {
-        const std::size_t stueck = std::min<std::size_t>(xml.size() - fertig, INT_MAX / 2);
-        const bool letztes = fertig + stueck == xml.size();
-        status = XML_Parse(p.get(), xml.data() + fertig, static_cast<int>(stueck), letztes ? XML_TRUE : XML_FALSE);
-        fertig += stueck;
-    } while (status == XML_STATUS_OK && fertig < xml.size());
-    if (status != XML_STATUS_OK || t.zuViel) kaputt();
+    void weiter(std::string_view stueck, bool letztes = false) {
+        do {
+            const std::size_t n = std::min<std::size_t>(stueck.size(), INT_MAX / 2);
+            const bool ende = letztes && n == stueck.size();
+            if (XML_Parse(p_.get(), stueck.data(), static_cast<int>(n), ende ? XML_TRUE : XML_FALSE) != XML_STATUS_OK ||
+                t_.zuViel)
+                kaputt();
+            stueck.remove_prefix(n);
+        } while (!stueck.empty());
+    }
+    void fertig() { weiter({}, true); }
+
+private:
+    std::unique_ptr<XML_ParserStruct, ParserFrei> p_;
+    Treiber<Leser> t_;
+};
+
+template <typename Leser>
+void parsen(Archiv& archiv, const std::string& name, Leser& leser) {
+    Parser<Leser> parser(leser);
+    archiv.stroemen(name, [&](std::string_view stueck) { parser.weiter(stueck); });
+    parser.fertig();
 }
 
 // A reference's column and row within Excel's limits; nothing beyond them.
@@ -188,36 +203,58 @@ std::vector<std::string> Archiv::namen() const {
     return r;
 }
 
-std::string Archiv::inhalt(const std::string& name) {
+void Archiv::stroemen(const std::string& name, const std::function<void(std::string_view)>& senke) {
     auto it = eintraege_.find(name);
     if (it == eintraege_.end()) kaputt();
     const Eintrag& e = it->second;
     const std::string_view roh = daten_.substr(e.beginn, e.komprimiert);
+    std::uint32_t crc = 0;
+    auto weiter = [&](std::string_view stueck) {
+        crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(stueck.data()), stueck.size()));
+        senke(stueck);
+    };
 
-    std::string inhalt;
     if (e.methode == 0) {
         if (roh.size() > maxEintragGroesse || entpackt_ + roh.size() > maxArchivGroesse) kaputt();
-        inhalt.assign(roh);
+        entpackt_ += roh.size();
+        weiter(roh);
     } else if (e.unkomprimiert > 0) {
         if (e.unkomprimiert > maxEintragGroesse || entpackt_ + e.unkomprimiert > maxArchivGroesse) kaputt();
-        inhalt.resize(e.unkomprimiert);
+        entpackt_ += e.unkomprimiert;
         z_stream strom{};
         if (inflateInit2(&strom, -MAX_WBITS) != Z_OK) kaputt();
+        struct Ende {
+            z_stream& s;
+            ~Ende() { inflateEnd(&s); }
+        } ende{strom};
         strom.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(roh.data()));
-        strom.next_out = reinterpret_cast<Bytef*>(inhalt.data());
-        // Both sizes fit in 32 bits: they come from 32-bit fields.
+        // The compressed size comes from a 32-bit field.
         strom.avail_in = static_cast<uInt>(roh.size());
-        strom.avail_out = static_cast<uInt>(inhalt.size());
-        const int status = inflate(&strom, Z_FINISH);
-        const std::size_t geschrieben = inhalt.size() - strom.avail_out;
-        inflateEnd(&strom);
-        // Output past the declared size is never written; a lying size fails the checksum.
-        if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR || geschrieben == 0) kaputt();
-        inhalt.resize(geschrieben);
+        // Piece by piece, never past the declared size: a lying size fails the checksum.
+        std::string puffer(std::min<std::uint64_t>(e.unkomprimiert, 256 * 1024), '\0');
+        std::uint64_t rest = e.unkomprimiert;
+        std::uint64_t geschrieben = 0;
+        while (rest > 0) {
+            const std::size_t platz = std::min<std::uint64_t>(rest, puffer.size());
+            strom.next_out = reinterpret_cast<Bytef*>(puffer.data());
+            strom.avail_out = static_cast<uInt>(platz);
+            const int status = inflate(&strom, Z_NO_FLUSH);
+            const std::size_t neu = platz - strom.avail_out;
+            if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR) kaputt();
+            if (neu > 0) weiter(std::string_view(puffer.data(), neu));
+            geschrieben += neu;
+            rest -= neu;
+            if (status == Z_STREAM_END || (status == Z_BUF_ERROR && neu == 0)) break;
+        }
+        if (geschrieben == 0) kaputt();
     }
-    entpackt_ += inhalt.size();
-    if (crc32_z(0, reinterpret_cast<const Bytef*>(inhalt.data()), inhalt.size()) != e.crc) kaputt();
-    return inhalt;
+    if (crc != e.crc) kaputt();
+}
+
+std::string Archiv::inhalt(const std::string& name) {
+    std::string r;
+    stroemen(name, [&](std::string_view stueck) { r.append(stueck); });
+    return r;
 }
 
 std::map<std::string, std::string> zipEintraege(std::string_view daten) {
@@ -232,7 +269,7 @@ std::vector<std::vector<std::string>> lesen(std::string_view daten) {
     std::vector<std::string> strings;
     if (archiv.enthaelt("xl/sharedStrings.xml")) {
         SharedStringsLeser leser;
-        parsen(archiv.inhalt("xl/sharedStrings.xml"), leser);
+        parsen(archiv, "xl/sharedStrings.xml", leser);
         strings = std::move(leser.liste);
     }
     std::string blatt = "xl/worksheets/sheet1.xml";
@@ -246,7 +283,7 @@ std::vector<std::vector<std::string>> lesen(std::string_view daten) {
         if (blatt.empty()) kaputt();
     }
     BlattLeser leser(strings);
-    parsen(archiv.inhalt(blatt), leser);
+    parsen(archiv, blatt, leser);
     return std::move(leser.zeilen);
 }
 
@@ -343,13 +380,18 @@ void BlattLeser::ende(std::string_view name) {
     } else if (name == "t") {
         inT = false;
     } else if (name == "c") {
-        std::string text = wert;
-        if (typ == "s")
-            if (auto i = ganzzahl(wert); i && *i >= 0 && static_cast<std::uint64_t>(*i) < strings.size())
-                text = strings[static_cast<std::size_t>(*i)];
-        zeile[spalte] = std::move(text);
+        std::optional<std::int64_t> index;
+        if (typ == "s") index = ganzzahl(wert);
+        if (index && *index >= 0 && static_cast<std::uint64_t>(*index) < strings.size())
+            zeile.emplace_back(spalte, strings[static_cast<std::size_t>(*index)]);
+        else
+            zeile.emplace_back(spalte, std::move(wert));
+        wert.clear();
     } else if (name == "row") {
-        const std::size_t breite = zeile.empty() ? 0 : static_cast<std::size_t>(zeile.rbegin()->first) + 1;
+        // Cells usually come in column order; a later cell of a column replaces an earlier one.
+        std::int64_t hoechste = -1;
+        for (const auto& [s, text] : zeile) hoechste = std::max(hoechste, s);
+        const std::size_t breite = static_cast<std::size_t>(hoechste + 1);
         zellen += std::max<std::size_t>(breite, 1);
         if (zellen > maxZellen) {
             ungueltig = true;

@@ -5,10 +5,12 @@
 // asked for and never past their declared size, and any defect is DepotFehler::keinXLSX.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/basis/DepotFehler.h"
@@ -41,6 +43,9 @@ public:
     bool enthaelt(const std::string& name) const { return eintraege_.count(name) > 0; }
     // The uncompressed content; throws keinXLSX for a defect or when a cap is passed.
     std::string inhalt(const std::string& name);
+    // The same content handed over piece by piece; the checksum is tested after the last
+    // piece, so a caller keeps nothing it was given until the call returned.
+    void stroemen(const std::string& name, const std::function<void(std::string_view)>& senke);
 
 private:
     struct Eintrag {
@@ -86,7 +91,8 @@ struct BlattLeser {
 
     const std::vector<std::string>& strings;
     std::vector<std::vector<std::string>> zeilen;
-    std::map<std::int64_t, std::string> zeile;
+    // The row being read: column and text in the order the cells came.
+    std::vector<std::pair<std::int64_t, std::string>> zeile;
     std::int64_t spalte = 0;
     std::string typ;
     std::string wert;
