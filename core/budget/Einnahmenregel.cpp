@@ -188,40 +188,13 @@ std::optional<std::int64_t> monatLesen(std::string_view text) {
 }
 
 std::string betragText(const Dezimal& betrag) {
-    // Plain digits of the magnitude, rounded to cents half to even on the text, so
-    // that no size of number can overflow.
-    const std::string ziffern = betrag.betragswert().text();
-    const auto punkt = ziffern.find('.');
-    std::string ganz = ziffern.substr(0, punkt);
-    std::string bruch = punkt == std::string::npos ? "" : ziffern.substr(punkt + 1);
-    bool aufrunden = false;
-    if (bruch.size() > 2) {
-        const std::string_view rest = std::string_view(bruch).substr(2);
-        const bool mehrAlsHalb = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string_view::npos);
-        const bool genauHalb = rest[0] == '5' && !mehrAlsHalb;
-        aufrunden = mehrAlsHalb || (genauHalb && (bruch[1] - '0') % 2 == 1);
-        bruch.resize(2);
-    }
-    bruch.resize(2, '0');
-    if (aufrunden) {
-        std::string alle = ganz + bruch;
-        std::size_t i = alle.size();
-        while (i > 0) {
-            --i;
-            if (alle[i] == '9') {
-                alle[i] = '0';
-            } else {
-                ++alle[i];
-                break;
-            }
-            if (i == 0) alle.insert(alle.begin(), '1');
-        }
-        ganz = alle.substr(0, alle.size() - 2);
-        bruch = alle.substr(alle.size() - 2);
-    }
-    const bool null = ganz.find_first_not_of('0') == std::string::npos && bruch == "00";
+    const std::string zahl = Rechnen::zweiStellenHalbGerade(betrag);
+    const bool negativ = zahl.starts_with('-');
+    const std::string_view ohne = std::string_view(zahl).substr(negativ ? 1 : 0);
+    const auto punkt = ohne.find('.');
+    const std::string_view ganz = ohne.substr(0, punkt), bruch = ohne.substr(punkt + 1);
     std::string r;
-    if (betrag.istNegativ() && !null) r += '-';
+    if (negativ) r += '-';
     for (std::size_t i = 0; i < ganz.size(); ++i) {
         if (i > 0 && (ganz.size() - i) % 3 == 0) r += '.';
         r += ganz[i];

@@ -4,6 +4,7 @@
 // not stop a whole evaluation.
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "core/basis/Dezimal.h"
 
@@ -35,6 +36,44 @@ inline std::optional<Dezimal> durch(const Dezimal& a, const Dezimal& b) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// "1234.50": two places, halves to even, a "-" only before a value that is not zero
+// after rounding. Rounded on the digits, so that no size of number overflows.
+inline std::string zweiStellenHalbGerade(const Dezimal& wert) {
+    const std::string ziffern = wert.betragswert().text();
+    const auto punkt = ziffern.find('.');
+    std::string ganz = ziffern.substr(0, punkt);
+    std::string bruch = punkt == std::string::npos ? "" : ziffern.substr(punkt + 1);
+    bool aufrunden = false;
+    if (bruch.size() > 2) {
+        const char erste = bruch[2];
+        const bool mehr = bruch.find_first_not_of('0', 3) != std::string::npos;
+        aufrunden = erste > '5' || (erste == '5' && (mehr || (bruch[1] - '0') % 2 == 1));
+        bruch.resize(2);
+    }
+    bruch.resize(2, '0');
+    std::string alle = ganz + bruch;
+    if (aufrunden) {
+        std::size_t i = alle.size();
+        bool uebertrag = true;
+        while (uebertrag && i > 0) {
+            --i;
+            if (alle[i] == '9') {
+                alle[i] = '0';
+            } else {
+                ++alle[i];
+                uebertrag = false;
+            }
+        }
+        if (uebertrag) alle.insert(alle.begin(), '1');
+    }
+    const bool null = alle.find_first_not_of('0') == std::string::npos;
+    std::string r = wert.istNegativ() && !null ? "-" : "";
+    r += alle.substr(0, alle.size() - 2);
+    r += '.';
+    r += alle.substr(alle.size() - 2);
+    return r;
 }
 
 }  // namespace Rechnen
