@@ -1,5 +1,7 @@
 #include "plattform/Speicher.h"
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <sys/mman.h>
 
@@ -15,6 +17,12 @@ void grosseSeiten(const void* anfang, std::size_t laenge) {
     if (bis <= von) return;
     // Only a hint: a refusal leaves the buffer as it was.
     (void)madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
+}
+
+void haldeEinrichten() {
+    // Blocks up to 32 MiB come from the heap, which keeps up to 1 GiB of freed memory.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
 }  // namespace Speicher

@@ -5,8 +5,10 @@
 
 #include "Brovane/app/MervaskApp.h"
 #include "Brovane/ansicht/Symbole.h"
+#include "plattform/Speicher.h"
 
 int main(int argc, char* argv[]) {
+    Speicher::haldeEinrichten();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Mervask");
     QApplication::setApplicationName("Brovane");

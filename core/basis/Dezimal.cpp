@@ -1,5 +1,7 @@
 #include "core/basis/Dezimal.h"
 
+#include <cstdint>
+
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -147,10 +149,19 @@ std::string Dezimal::text() const {
     char rueckwaerts[48];
     int n = 0;
     i128 a = absolut(mantisse_);
-    do {
-        rueckwaerts[n++] = static_cast<char>('0' + static_cast<int>(a % 10));
-        a /= 10;
-    } while (a > 0);
+    // Amounts fit 64 bits; their digits need no 128-bit division.
+    if (a <= static_cast<i128>(UINT64_MAX)) {
+        auto k = static_cast<std::uint64_t>(a);
+        do {
+            rueckwaerts[n++] = static_cast<char>('0' + static_cast<int>(k % 10));
+            k /= 10;
+        } while (k > 0);
+    } else {
+        do {
+            rueckwaerts[n++] = static_cast<char>('0' + static_cast<int>(a % 10));
+            a /= 10;
+        } while (a > 0);
+    }
     while (n <= skala_) rueckwaerts[n++] = '0';  // at least one digit before the point
     std::string t;
     t.reserve(static_cast<std::size_t>(n) + 2);

@@ -221,6 +221,19 @@ Dezimal gerundet(const Dezimal& wert) { return wert.gerundet(2); }
 std::string datumText(const std::optional<Tag>& tag) {
     if (!tag) return {};
     static constexpr std::array<const char*, 7> kuerzel = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
+    // Every real booking's year: written digit by digit, as each account row carries two days.
+    if (tag->jahr >= 0 && tag->jahr <= 89999 && tag->tag >= 1 && tag->tag <= 31 && tag->monat >= 1 &&
+        tag->monat <= 12) {
+        const auto jahr = static_cast<int>(tag->jahr + 10000);
+        const auto t = static_cast<int>(tag->tag), m = static_cast<int>(tag->monat);
+        const char* w = kuerzel[static_cast<std::size_t>(tag->wochentag())];
+        const char text[] = {static_cast<char>('0' + t / 10), static_cast<char>('0' + t % 10), '.',
+                             static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10), '.',
+                             static_cast<char>('0' + jahr / 10000), static_cast<char>('0' + jahr / 1000 % 10),
+                             static_cast<char>('0' + jahr / 100 % 10), static_cast<char>('0' + jahr / 10 % 10),
+                             static_cast<char>('0' + jahr % 10), ' ', '(', w[0], w[1], ')'};
+        return std::string(text, sizeof text);
+    }
     char puffer[32];
     std::snprintf(puffer, sizeof puffer, "%02lld.%02lld.", static_cast<long long>(tag->tag),
                   static_cast<long long>(tag->monat));

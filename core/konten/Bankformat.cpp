@@ -660,8 +660,8 @@ Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std
             continue;
         }
 
-        const bool ohneBetrag = b.sollHaben ? !betragsZeichen(zelle(r.soll)) && !betragsZeichen(zelle(r.haben))
-                                            : !betragsZeichen(zelle(r.betrag));
+        // Trimmed cells: blank is empty.
+        const bool ohneBetrag = b.sollHaben ? zelle(r.soll).empty() && zelle(r.haben).empty() : zelle(r.betrag).empty();
         if (ohneBetrag) continue;
         Dezimal betrag;
         try {
