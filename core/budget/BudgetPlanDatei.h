@@ -1,0 +1,48 @@
+#pragma once
+// The tables of the budget plan shared with the phone application: "BudgetPlan",
+// "BudgetPlanGiro" and "BudgetPlanPruefen".
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/basis/Tabelle.h"
+#include "core/budget/MeinBudget.h"
+#include "core/budget/PlanEintrag.h"
+
+namespace BudgetPlanDatei {
+
+inline constexpr std::string_view name = "BudgetPlan";
+inline constexpr std::string_view giroName = "BudgetPlanGiro";
+inline constexpr std::string_view pruefenName = "BudgetPlanPruefen";
+
+// "Id", "Type", "Name", "Amount", "Every", "Category", "Start", "End"
+const Zeile& kopf();
+// "Id", "Stichwort"
+const Zeile& giroKopf();
+Tabelle leereTabelle();
+
+std::vector<PlanEintrag> eintraege(const std::optional<Tabelle>& tabelle);
+std::optional<PlanEintrag> eintragAusZeile(const Zeile& zeile, std::size_t nameSpalte, std::size_t betragSpalte,
+                                           const Tabelle& tabelle);
+// First header cell whose lower-cased text equals the lower-cased name.
+std::optional<std::size_t> spalte(std::string_view name, const Tabelle& tabelle);
+// Cents of a typed or stored amount greater than 0 ("12,5" gives 1250).
+std::optional<std::int64_t> cent(std::string_view text);
+// "12.50" for 1250.
+std::string betragText(std::int64_t cent);
+// The entry as a row under the given header, each field in the column the reader takes it from.
+Zeile zeile(const PlanEintrag& eintrag, const Zeile& kopf);
+// Replaces the entry's row (found by its id) or appends it.
+void eintragSchreiben(Tabelle& tabelle, const PlanEintrag& eintrag);
+Tabelle ausMeinBudgetPlan(const MeinBudget::Plan& plan);
+
+std::set<std::string> pruefenIds(const std::optional<Tabelle>& tabelle);
+Tabelle pruefenTabelle(const std::set<std::string>& ids);
+std::map<std::string, std::string> giroStichwoerter(const std::optional<Tabelle>& tabelle);
+Tabelle giroTabelle(const std::map<std::string, std::string>& stichwoerter);
+
+}  // namespace BudgetPlanDatei

@@ -1,0 +1,151 @@
+#include "core/budget/BudgetPlanDatei.h"
+
+#include <gtest/gtest.h>
+
+#include "core/budget/PlanGiro.h"
+#include "tests/core/budget/BudgetTestHilfe.h"
+
+using namespace budgettest;
+
+namespace {
+
+Tabelle plan(Zeile kopf, std::vector<Zeile> zeilen) {
+    Tabelle t;
+    t.kopf = std::move(kopf);
+    t.zeilen = std::move(zeilen);
+    return t;
+}
+
+}  // namespace
+
+TEST(PlanKategorie, FaelleUndTelefon) {
+    EXPECT_EQ(PlanKategorie::festeKategorien().size(), 11u);
+    EXPECT_EQ(PlanKategorie::variableKategorien().front(), PlanKategorie(PlanKategorie::fun));
+    EXPECT_EQ(PlanKategorie(PlanKategorie::fun).titel(), "Spaß");
+    EXPECT_EQ(PlanKategorie::init("kids"), PlanKategorie(PlanKategorie::kids));
+    EXPECT_EQ(PlanKategorie::init("Kids"), std::nullopt);
+    const std::vector<std::pair<std::string, PlanKategorie::Fall>> faelle{
+        {" Vacation ", PlanKategorie::fun}, {"dining", PlanKategorie::fun},      {"CARE", PlanKategorie::care},
+        {"other", PlanKategorie::utilities}, {"", PlanKategorie::utilities},     {"groceries", PlanKategorie::utilities},
+        {"housing", PlanKategorie::housing}};
+    for (const auto& [text, fall] : faelle) EXPECT_EQ(PlanKategorie::ausTelefonKategorie(text), PlanKategorie(fall)) << text;
+    const auto e = PlanEintrag::init("a", false, "Kino", 1001, 0, PlanKategorie::fun, "", "");
+    EXPECT_EQ(e.alle, 1);
+    EXPECT_EQ(e.typ(), "Variable");
+    EXPECT_EQ(PlanEintrag::init("a", false, "x", 1001, 2, PlanKategorie::loans, "", "").centProMonat(), 501);
+    EXPECT_EQ(PlanEintrag::init("a", true, "x", 1, 1, PlanKategorie::loans, "", "").typ(), "Income");
+}
+
+TEST(BudgetPlanDatei, Cent) {
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> faelle{
+        {"12,5", 1250}, {"12.50", 1250}, {"1e1", 1000}, {"0x10", 1600}, {" 3 ", 300}, {"0.07", 7}, {"0.005", 1},
+        {"1.234,56", std::nullopt}, {"0", std::nullopt}, {"-5", std::nullopt}, {"abc", std::nullopt},
+        {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e400", std::nullopt}, {"1e17", std::nullopt},
+        {"", std::nullopt}, {"\n12", std::nullopt}, {"12 €", std::nullopt}};
+    for (const auto& [text, erwartet] : faelle) EXPECT_EQ(BudgetPlanDatei::cent(text), erwartet) << text;
+    EXPECT_EQ(BudgetPlanDatei::betragText(7), "0.07");
+    EXPECT_EQ(BudgetPlanDatei::betragText(1250), "12.50");
+    EXPECT_EQ(BudgetPlanDatei::betragText(100000), "1000.00");
+    EXPECT_EQ(BudgetPlanDatei::cent(BudgetPlanDatei::betragText(7)), 7);
+}
+
+TEST(BudgetPlanDatei, EintraegeLesen) {
+    EXPECT_TRUE(BudgetPlanDatei::eintraege(plan({"Id", "Amount"}, {{"a", "5"}})).empty());
+    EXPECT_TRUE(BudgetPlanDatei::eintraege(plan({"Id", "Name", "Summe"}, {{"a", "b", "5"}})).empty());
+    EXPECT_TRUE(BudgetPlanDatei::eintraege(std::nullopt).empty());
+
+    const Tabelle t = plan({"Id", "Name", "Amount", "Type", "Every", "Category"},
+                           {{"", "Miete", "950", "Fixed", "", "housing"},
+                            {"", "Gehalt", "3000", "Income", "+3", ""},
+                            {"x", "Kino", "12,5", "Variable", "abc", "dining"},
+                            {"", "Miete", "950", "Fixed", "", "housing"},
+                            {"y", "Ohne Betrag", "0", "", "", ""},
+                            {"z", "  ", "5", "", "", ""},
+                            {"w", "Rate", "10", "EIN", "-2", " Vacation "}});
+    const auto e = BudgetPlanDatei::eintraege(t);
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[0], PlanEintrag::init("mac-0", false, "Miete", 95000, 1, PlanKategorie::housing, "", ""));
+    EXPECT_EQ(e[1].id, "mac-1");
+    EXPECT_TRUE(e[1].einnahme);
+    EXPECT_EQ(e[1].alle, 3);
+    EXPECT_EQ(e[2].alle, 1);
+    EXPECT_EQ(e[2].kategorie, PlanKategorie(PlanKategorie::fun));
+    EXPECT_EQ(e[3].id, "mac-0");
+    EXPECT_TRUE(e[4].einnahme);
+    EXPECT_EQ(e[4].alle, 1);
+}
+
+TEST(BudgetPlanDatei, EintragSchreiben) {
+    Tabelle t = BudgetPlanDatei::leereTabelle();
+    const auto a = PlanEintrag::init("a", false, "Miete", 95000, 1, PlanKategorie::housing, "2026-01-01", "");
+    const auto b = PlanEintrag::init("b", true, "Gehalt", 300000, 1, PlanKategorie::utilities, "", "");
+    BudgetPlanDatei::eintragSchreiben(t, a);
+    BudgetPlanDatei::eintragSchreiben(t, b);
+    EXPECT_EQ(t.zeilen[0], (Zeile{"a", "Fixed", "Miete", "950.00", "1", "housing", "2026-01-01", ""}));
+    EXPECT_EQ(t.zeilen[1], (Zeile{"b", "Income", "Gehalt", "3000.00", "1", "", "", ""}));
+    auto teurer = a;
+    teurer.cent = 99000;
+    BudgetPlanDatei::eintragSchreiben(t, teurer);
+    ASSERT_EQ(t.zeilen.size(), 2u);
+    EXPECT_EQ(t.zeilen[0][3], "990.00");
+    EXPECT_EQ(BudgetPlanDatei::eintraege(t), (std::vector<PlanEintrag>{teurer, b}));
+
+    // A German header: every field lands where the reader finds it, and the id replaces.
+    Tabelle deutsch = plan({"ID", "Art", "Name", "Betrag", "Alle", "Kategorie", "Start", "Ende"},
+                           {{"a", "Fixed", "Miete", "950", "1", "housing", "", ""}});
+    BudgetPlanDatei::eintragSchreiben(deutsch, teurer);
+    ASSERT_EQ(deutsch.zeilen.size(), 1u);
+    EXPECT_EQ(deutsch.zeilen[0], (Zeile{"a", "Fixed", "Miete", "990.00", "1", "housing", "2026-01-01", ""}));
+    EXPECT_EQ(BudgetPlanDatei::eintraege(deutsch), std::vector<PlanEintrag>{teurer});
+
+    Tabelle ohneKopf;
+    BudgetPlanDatei::eintragSchreiben(ohneKopf, a);
+    EXPECT_TRUE(ohneKopf.kopf.empty());
+    EXPECT_EQ(ohneKopf.zeilen[0].size(), 8u);
+}
+
+TEST(BudgetPlanDatei, TelefonPlanPruefenUndGiro) {
+    MeinBudget::Plan p;
+    p.einnahmen = {{"e1", "Gehalt", 300000, 1, "", "", ""}};
+    p.ausgaben = {{"a1", "Urlaub", 120000, 12, "vacation", "2026-07", ""}, {"e1", "Doppelt", 5, 0, "", "", ""}};
+    const Tabelle t = BudgetPlanDatei::ausMeinBudgetPlan(p);
+    ASSERT_EQ(t.zeilen.size(), 2u);
+    EXPECT_EQ(t.zeilen[0], (Zeile{"e1", "Fixed", "Doppelt", "0.05", "1", "utilities", "", ""}));
+    EXPECT_EQ(t.zeilen[1], (Zeile{"a1", "Variable", "Urlaub", "1200.00", "12", "fun", "2026-07", ""}));
+
+    const Tabelle pruefen = BudgetPlanDatei::pruefenTabelle({"b", "a"});
+    EXPECT_EQ(pruefen.zeilen, (std::vector<Zeile>{{"a"}, {"b"}}));
+    EXPECT_EQ(BudgetPlanDatei::pruefenIds(pruefen), (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(BudgetPlanDatei::pruefenIds(plan({"X"}, {{" c "}, {""}, {}})), std::set<std::string>{"c"});
+
+    const auto w = BudgetPlanDatei::giroStichwoerter(plan({"Id", "Stichwort"}, {{"b", "alt"}, {"a", "x"}, {"b", "neu"}, {"c"}, {"", "y"}}));
+    EXPECT_EQ(w, (std::map<std::string, std::string>{{"a", "x"}, {"b", "neu"}}));
+    EXPECT_EQ(BudgetPlanDatei::giroTabelle(w).zeilen, (std::vector<Zeile>{{"a", "x"}, {"b", "neu"}}));
+}
+
+TEST(PlanGiro, LetzteBuchungUndAktualisieren) {
+    const Tag heute = tag(2026, 3, 14);
+    const auto giro = konto("Konto_Bank_Giro_Kim.csv", {{tag(2026, 1, 3), "MIETE MÜLLER JAN", d("-950")},
+                                                        {tag(2026, 2, 3), "MIETE\tMÜLLER FEB", d("-980")},
+                                                        {tag(2026, 2, 4), "Miete Müller Gutschrift", d("40")},
+                                                        {tag(2026, 3, 20), "MIETE MÜLLER", d("-1000")}});
+    const auto spar = konto("Konto_Bank_Sparen_Kim.csv", {{tag(2026, 3, 1), "Miete Müller", d("-2000")}});
+    auto zu = konto("Konto_Bank_Giro2_Kim.csv", {{tag(2026, 3, 2), "Miete Müller", d("-3000")},
+                                                 {tag(2026, 3, 5), "Konto geschlossen", d("0")}});
+    ASSERT_TRUE(zu.geschlossen);
+    const std::vector<Konto> konten{giro, spar, zu};
+    EXPECT_EQ(PlanGiro::letzteBuchung("Miete Müller", false, konten, heute), (std::pair<std::int64_t, Tag>{98000, tag(2026, 2, 3)}));
+    EXPECT_EQ(PlanGiro::letzteBuchung("miete müller", true, konten, heute), (std::pair<std::int64_t, Tag>{4000, tag(2026, 2, 4)}));
+    EXPECT_EQ(PlanGiro::letzteBuchung("  ", false, konten, heute), std::nullopt);
+    EXPECT_EQ(PlanGiro::normalisiert("A b\u00a0C\td"), "abcd");
+
+    Tabelle t = BudgetPlanDatei::leereTabelle();
+    BudgetPlanDatei::eintragSchreiben(t, PlanEintrag::init("m", false, "Miete", 95000, 1, PlanKategorie::housing, "", ""));
+    BudgetPlanDatei::eintragSchreiben(t, PlanEintrag::init("g", false, "Gleich", 98000, 1, PlanKategorie::housing, "", ""));
+    BudgetPlanDatei::eintragSchreiben(t, PlanEintrag::init("o", false, "Ohne", 5, 1, PlanKategorie::housing, "", ""));
+    const std::map<std::string, std::string> woerter{{"m", "Miete Müller"}, {"g", "Miete Müller"}};
+    EXPECT_EQ(PlanGiro::betraegeAktualisieren(t, woerter, konten, heute), std::vector<std::string>{"Miete"});
+    EXPECT_EQ(t.zeilen[0][3], "980.00");
+    EXPECT_EQ(t.zeilen[2][3], "0.05");
+    EXPECT_TRUE(PlanGiro::betraegeAktualisieren(t, woerter, konten, heute).empty());
+}
