@@ -12,7 +12,7 @@
 namespace {
 
 // One table for the whole program.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 32> tabelle{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 44> tabelle{{
     {"eurosign.circle", "view-financial-category-expense"},
     {"bolt", "utilities-energy-monitor"},
     {"repeat", "media-repeat-all"},
@@ -45,6 +45,18 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 32> tabelle{
     {"square.and.arrow.down", "document-import"},
     {"folder.badge.questionmark", "folder-important"},
     {"camera", "camera-photo"},
+    {"ellipsis.circle", "overflow-menu"},
+    {"arrow.triangle.2.circlepath", "view-refresh"},
+    {"folder.badge.plus", "folder-new"},
+    {"textformat", "view-sort-ascending"},
+    {"slider.horizontal.3", "configure"},
+    {"arrow.up", "go-up"},
+    {"arrow.down", "go-down"},
+    {"checkmark", "checkmark"},
+    {"wand.and.stars", "tools-wizard"},
+    {"plus", "list-add"},
+    {"trash", "edit-delete"},
+    {"folder.fill", "folder"},
 }};
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Symbole.h"
 
 Platzhalter::Platzhalter(const DetailRoute& route, QWidget* eltern) : QWidget(eltern) {
@@ -28,6 +29,7 @@ void Platzhalter::routeSetzen(const DetailRoute& route) {
     titel_->setText(route.titel());
     const QIcon i = route.funktion ? Symbole::icon(route.funktion->symbol()) : QIcon();
     bild_->setPixmap(i.isNull() ? QPixmap() : i.pixmap(48, 48));
+    Leiste::titelSetzen(this, route.titel());
 }
 
 QString Platzhalter::titel() const { return titel_->text(); }
@@ -77,4 +79,6 @@ void DetailSpalte::routeSetzen(const DetailRoute& route) {
     ansicht_->setParent(traeger_);
     traeger_->layout()->addWidget(ansicht_);
     ansicht_->show();
+    // The toolbar reads the new view's title and items; the old view's go with it.
+    Leiste::geaendert(this);
 }

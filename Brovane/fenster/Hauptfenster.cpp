@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -24,6 +25,13 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/ordner/TilomaOrdner.h"
+#include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/KommtAnsicht.h"
+#include "Brovane/fenster/BereichSeite.h"
+#include "Brovane/fenster/GespeicherteListen.h"
+#include "Brovane/fenster/SeitenleistenDelegat.h"
+#include "Brovane/fenster/SeitenleistenModell.h"
+#include "core/programm/Seitenleiste.h"
 
 namespace {
 
@@ -46,20 +54,6 @@ Hauptfenster::Ordnerwaehler standardOrdnerwaehler() {
         d->open();
     };
 }
-
-// A sidebar marks only its selected row. Without this the list draws the focus
-// frame on a row it merely made current (a section heading when the stored
-// selection names no row), and the heading looks chosen.
-class SeitenleistenDelegat : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
-        QStyledItemDelegate::initStyleOption(o, i);
-        if (!(o->state & QStyle::State_Selected)) o->state &= ~QStyle::State_HasFocus;
-    }
-};
 
 }  // namespace
 
@@ -108,6 +102,12 @@ void Hauptfenster::rahmenBauen() {
     detail_->fabrikSetzen(DetailRoute::Ansicht::ordnerFehlt, [this](const DetailRoute&) {
         return new OrdnerFehlt([this] { tiloma_.zeigeOrdnerwahlSetzen(true); });
     });
+    detail_->fabrikSetzen(DetailRoute::Ansicht::bereich, [this](const DetailRoute& r) {
+        return new BereichSeite(bereichRouten_, bereichQuelle(), r);
+    });
+    detail_->fabrikSetzen(DetailRoute::Ansicht::kommt, [](const DetailRoute& r) {
+        return new KommtAnsicht(r.funktion.value_or(Funktion::nebenkostenAuswertung));
+    });
     split_->addWidget(detail_);
     split_->setStretchFactor(0, 0);
     split_->setStretchFactor(1, 1);
@@ -118,47 +118,186 @@ void Hauptfenster::rahmenBauen() {
 }
 
 void Hauptfenster::seitenleisteBauen() {
-    listenModell_ = new QStandardItemModel(this);
-    for (const char* titel : {"Applikationen", "Dokumente"}) {
-        auto* a = new QStandardItem(QString::fromUtf8(titel));
-        a->setSelectable(false);
-        a->setEditable(false);
-        QFont f = a->font();
-        f.setBold(true);
-        a->setFont(f);
-        listenModell_->appendRow(a);
-    }
+    listen_ = new GespeicherteListen([this]() -> QSettings& { return einstellungen(); }, this);
+    kategorien_ = new KategorieZeilen(tiloma_, KategorieZeilen::Umgebung{umgebung_.melder, umgebung_.namensfrage, this}, this);
+    listenModell_ = new SeitenleistenModell(tiloma_, *listen_, *kategorien_, umgebung_.heute, this);
     liste_ = new QTreeView(split_);
     liste_->setObjectName("Seitenleiste");
     liste_->setModel(listenModell_);
-    liste_->setItemDelegate(new SeitenleistenDelegat(liste_));
+    auto* delegat = new SeitenleistenDelegat(liste_);
+    liste_->setItemDelegate(delegat);
     liste_->setHeaderHidden(true);
     liste_->setSelectionMode(QAbstractItemView::SingleSelection);
     liste_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    liste_->setExpandsOnDoubleClick(false);
+    liste_->setIndentation(14);
+    // Scrolling to the current row would open the closed sections above it.
+    liste_->setAutoScroll(false);
     liste_->setMinimumWidth(seitenleisteMinBreite);
-    liste_->setExpanded(listenModell_->index(0, 0), doneOffen_);
-    liste_->setExpanded(listenModell_->index(1, 0), listenOffen_);
+    liste_->setDragEnabled(true);
+    liste_->setAcceptDrops(true);
+    liste_->setDropIndicatorShown(true);
+    liste_->setDragDropMode(QAbstractItemView::DragDrop);
+    liste_->setDefaultDropAction(Qt::CopyAction);
+    liste_->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // Expanding and collapsing changes only this window's copy.
     auto offenSetzen = [this](const QModelIndex& i, bool offen) {
-        if (i == listenModell_->index(0, 0)) doneOffen_ = offen;
-        if (i == listenModell_->index(1, 0)) listenOffen_ = offen;
+        if (aufbauLaeuft_) return;
+        switch (SeitenleistenModell::art(i)) {
+            case SeitenleistenModell::Zeilenart::applikationenKopf: doneOffen_ = offen; break;
+            case SeitenleistenModell::Zeilenart::gruppenKopf: listenOffen_ = offen; break;
+            case SeitenleistenModell::Zeilenart::aufgabenKopf: aufgabenOffen_ = offen; break;
+            case SeitenleistenModell::Zeilenart::kategorienKopf: projekteOffen_ = offen; break;
+            case SeitenleistenModell::Zeilenart::konten: kontenOffen_ = offen; break;
+            case SeitenleistenModell::Zeilenart::kategorie: {
+                const QString id = i.data(SeitenleistenModell::pfadRolle).toStringList().join(QChar(0x1F));
+                if (offen)
+                    offeneKategorien_.insert(id);
+                else
+                    offeneKategorien_.erase(id);
+                break;
+            }
+            default: break;
+        }
     };
     connect(liste_, &QTreeView::expanded, this, [offenSetzen](const QModelIndex& i) { offenSetzen(i, true); });
     connect(liste_, &QTreeView::collapsed, this, [offenSetzen](const QModelIndex& i) { offenSetzen(i, false); });
 
     connect(liste_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (auswahlSetzen_) return;
+        if (auswahlSetzen_ || aufbauLaeuft_) return;
         const QModelIndexList gewaehlt = liste_->selectionModel()->selectedIndexes();
-        if (gewaehlt.isEmpty()) {
-            eintragSetzen(std::nullopt);
-            return;
-        }
+        if (gewaehlt.isEmpty()) return;
         const QVariant e = gewaehlt.first().data(eintragRolle);
         if (e.isValid()) eintragRohSetzen(e.toString());
     });
-    // Rows that later arrive may carry the current selection.
-    connect(listenModell_, &QStandardItemModel::rowsInserted, this, [this] { seitenleisteAuswahlZeigen(); });
+    connect(listenModell_, &SeitenleistenModell::modelAboutToBeReset, this, [this] { aufbauLaeuft_ = true; });
+    connect(listenModell_, &SeitenleistenModell::neuAufgebaut, this, &Hauptfenster::seitenleisteOeffnen);
+    connect(liste_, &QTreeView::customContextMenuRequested, this, &Hauptfenster::seitenleisteKontextmenue);
+    connect(delegat, &SeitenleistenDelegat::menueGeklickt, this, &Hauptfenster::seitenleisteMenue);
+    connect(liste_, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (SeitenleistenModell::art(i) == SeitenleistenModell::Zeilenart::kategorie)
+            kategorien_->umbenennenBeginnen(KategorieZeilen::pfadAus(i));
+    });
+    connect(kategorien_, &KategorieZeilen::umbenennenGestartet, this, [this](const std::vector<std::string>& pfad) {
+        const QModelIndex i = listenModell_->kategorieFinden(pfad);
+        if (i.isValid()) liste_->edit(i);
+    });
+    // Escape ends the rename without a change; Return and a click elsewhere have written already.
+    connect(delegat, &QAbstractItemDelegate::closeEditor, this, [this](QWidget*, QAbstractItemDelegate::EndEditHint h) {
+        if (h == QAbstractItemDelegate::RevertModelCache) kategorien_->umbenennenAbbrechen();
+    });
+    seitenleisteOeffnen();
+}
+
+void Hauptfenster::seitenleisteOeffnen() { seitenleisteAuswahlZeigen(); }
+
+void Hauptfenster::ausklappen() {
+    const bool vorher = aufbauLaeuft_;
+    aufbauLaeuft_ = true;
+    using Art = SeitenleistenModell::Zeilenart;
+    liste_->setExpanded(listenModell_->index(0, 0), doneOffen_);
+    liste_->setExpanded(listenModell_->index(1, 0), listenOffen_);
+    liste_->setExpanded(listenModell_->finden(Art::aufgabenKopf), aufgabenOffen_);
+    const QModelIndex kategorien = listenModell_->finden(Art::kategorienKopf);
+    liste_->setExpanded(kategorien, projekteOffen_);
+    if (kategorien.isValid()) {
+        std::function<void(const QModelIndex&)> oeffnen = [&](const QModelIndex& eltern) {
+            for (int r = 0; r < listenModell_->rowCount(eltern); ++r) {
+                const QModelIndex k = listenModell_->index(r, 0, eltern);
+                if (!listenModell_->hasChildren(k)) continue;
+                const QString id = k.data(SeitenleistenModell::pfadRolle).toStringList().join(QChar(0x1F));
+                liste_->setExpanded(k, offeneKategorien_.contains(id));
+                oeffnen(k);
+            }
+        };
+        oeffnen(kategorien);
+    }
+    aufbauLaeuft_ = vorher;
+}
+
+QMenu* Hauptfenster::aufgabenMenue(QWidget* eltern) {
+    auto* m = new QMenu(eltern);
+    m->addAction(Symbole::icon("folder.badge.plus"), QStringLiteral("Neue Kategorie …"), this, [this] {
+        kategorieName_.clear();
+        neueKategorieSetzen(std::vector<std::string>{});
+    });
+    m->addAction(Symbole::icon("textformat"), QStringLiteral("Kategorien nach Namen ordnen (A–Z)"), this,
+                 [this] { listenModell_->kategorienOrdnen(); });
+    m->addSeparator();
+    m->addAction(Symbole::icon("slider.horizontal.3"), QStringLiteral("Aufgaben anpassen …"), this,
+                 [this] { seitenleisteAnpassenSetzen(SeitenleisteBereich::aufgaben); });
+    return m;
+}
+
+QMenu* Hauptfenster::gruppenMenue(Gruppe gruppe, QWidget* eltern) {
+    auto* m = new QMenu(eltern);
+    const std::vector<Gruppe> g = listenModell_->gruppen();
+    QAction* hoch = m->addAction(Symbole::icon("arrow.up"), QStringLiteral("Gruppe nach oben"), this,
+                                 [this, gruppe] { listenModell_->gruppeVerschieben(gruppe, -1); });
+    hoch->setEnabled(!g.empty() && g.front() != gruppe);
+    QAction* runter = m->addAction(Symbole::icon("arrow.down"), QStringLiteral("Gruppe nach unten"), this,
+                                   [this, gruppe] { listenModell_->gruppeVerschieben(gruppe, 1); });
+    runter->setEnabled(!g.empty() && g.back() != gruppe);
+    m->addSeparator();
+    m->addAction(QStringLiteral("Standardreihenfolge"), this, [this] { listenModell_->gruppenStandard(); });
+    return m;
+}
+
+void Hauptfenster::neueKategorieSetzen(std::optional<std::vector<std::string>> eltern) {
+    if (eltern == neueKategorie_) return;
+    neueKategorie_ = std::move(eltern);
+    emit neueKategorieChanged();
+}
+
+void Hauptfenster::seitenleisteKontextmenue(const QPoint& punkt) {
+    const QModelIndex i = liste_->indexAt(punkt);
+    QMenu* m = nullptr;
+    switch (SeitenleistenModell::art(i)) {
+        case SeitenleistenModell::Zeilenart::kategorie:
+            if (i.isValid()) m = kategorien_->kontextMenue(KategorieZeilen::pfadAus(i), liste_);
+            break;
+        case SeitenleistenModell::Zeilenart::gruppenKopf:
+            if (auto g = Gruppe::init(utf8(i.data(SeitenleistenModell::schluesselRolle).toString())))
+                m = gruppenMenue(*g, liste_);
+            break;
+        default: break;
+    }
+    if (!m) return;
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->popup(liste_->viewport()->mapToGlobal(punkt));
+}
+
+void Hauptfenster::seitenleisteMenue(const QModelIndex& index, const QPoint& global) {
+    switch (SeitenleistenModell::art(index)) {
+        case SeitenleistenModell::Zeilenart::applikationenKopf:
+            seitenleisteAnpassenSetzen(SeitenleisteBereich::applikationen);
+            break;
+        case SeitenleistenModell::Zeilenart::aufgabenKopf: {
+            QMenu* m = aufgabenMenue(liste_);
+            m->setAttribute(Qt::WA_DeleteOnClose);
+            m->popup(global);
+            break;
+        }
+        default: break;
+    }
+}
+
+BereichAnsicht::Quelle Hauptfenster::bereichQuelle() {
+    BereichAnsicht::Quelle q;
+    q.ordner = [this] { return tiloma_.ordnerURL(); };
+    q.tabelle = [this](const std::string& name) -> std::optional<Tabelle> {
+        const auto& t = tiloma_.tabellen();
+        auto it = t.find(name);
+        if (it == t.end()) return std::nullopt;
+        return it->second;
+    };
+    q.einstellungen = &einstellungen();
+    return q;
+}
+
+void Hauptfenster::bereichDatenGeaendert() {
+    if (auto* b = qobject_cast<BereichSeite*>(detail_->ansicht())) b->bereich()->datenGeaendert();
 }
 
 void Hauptfenster::werkzeugleisteBauen() {
@@ -177,13 +316,15 @@ void Hauptfenster::werkzeugleisteBauen() {
 
     auto* abstand = new QWidget(leiste);
     abstand->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    leiste->addWidget(abstand);
+    QAction* mitte = leiste->addWidget(abstand);
 
     // The shortcuts named in the help texts belong to the menu commands.
     neuLadenKnopf_ = leiste->addAction(Symbole::icon("arrow.clockwise"), QStringLiteral("Neu laden"));
     neuLadenKnopf_->setToolTip(QStringLiteral("Alle Tabellen neu einlesen (") +
                                tastenText(QKeySequence(Qt::CTRL | Qt::Key_R)) + ")");
     connect(neuLadenKnopf_, &QAction::triggered, this, &Hauptfenster::allesNeuLaden);
+    ansichtLeiste_ = new AnsichtLeiste(detail_, leiste, mitte, neuLadenKnopf_);
+    leiste->insertWidget(mitte, ansichtLeiste_->titelElement());
 
     importierenKnopf_ = leiste->addAction(Symbole::icon("square.and.arrow.down"), QStringLiteral("Importieren"));
     importierenKnopf_->setToolTip(QStringLiteral("Bank-Export importieren (") +
@@ -209,6 +350,8 @@ void Hauptfenster::modelleVerbinden() {
         knoepfeAktualisieren();
         detail_->rechteSeite()->aktualisieren();
     });
+    connect(&tiloma_, &TilomaDaten::ordnerURLChanged, this, &Hauptfenster::bereichDatenGeaendert);
+    connect(&tiloma_, &TilomaDaten::tabellenChanged, this, &Hauptfenster::bereichDatenGeaendert);
     connect(&tiloma_, &TilomaDaten::fehlerChanged, this, &Hauptfenster::fehlerZeigen);
     connect(&tiloma_, &TilomaDaten::zeigeOrdnerwahlChanged, this, &Hauptfenster::ordnerwahlZeigen);
     connect(this, &Hauptfenster::eintragChanged, this, [this] {
@@ -270,7 +413,7 @@ bool Hauptfenster::abschnittOffen(Abschnitt a) const {
 }
 
 QStandardItem* Hauptfenster::abschnitt(Abschnitt a) const {
-    return listenModell_->item(a == Abschnitt::applikationen ? 0 : 1);
+    return a == Abschnitt::applikationen ? listenModell_->applikationen() : listenModell_->dokumente();
 }
 
 std::optional<std::string> Hauptfenster::listenOrt(const std::string& name) const {
@@ -303,6 +446,8 @@ void Hauptfenster::seitenleisteAuswahlZeigen() {
     else
         liste_->selectionModel()->setCurrentIndex(treffer.first(), QItemSelectionModel::ClearAndSelect);
     auswahlSetzen_ = false;
+    // Showing the selected row would open the sections above it; they keep their state.
+    ausklappen();
 }
 
 void Hauptfenster::suchPromptAktualisieren() {

@@ -6,13 +6,25 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "Brovane/fenster/DetailRoute.h"
 #include "Brovane/ansicht/Meldung.h"
 #include "Brovane/fenster/RechteSeite.h"
 #include "core/programm/Eintrag.h"
+#include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/fenster/KategorieZeilen.h"
+#include "core/basis/Tag.h"
+#include "core/programm/Gruppe.h"
 
+class AnsichtLeiste;
 class DetailSpalte;
+class GespeicherteListen;
+class KategorieZeilen;
+class QMenu;
+class SeitenleistenModell;
 class QAction;
 class QLineEdit;
 class QSettings;
@@ -46,6 +58,10 @@ public:
         Melder melder;
         // Empty: the platform's folder dialog.
         Ordnerwaehler ordnerwaehler;
+        // Today for the sidebar's badges; empty: the local calendar day.
+        std::function<Tag()> heute;
+        // The name of a new sub-category; empty: a small dialog.
+        KategorieZeilen::Namensfrage namensfrage;
     };
 
     enum class Spalten { alle, nurDetail };
@@ -87,7 +103,24 @@ public:
     // --- pieces -------------------------------------------------------------------
     DetailSpalte* detailSpalte() const { return detail_; }
     QTreeView* seitenleiste() const { return liste_; }
-    QStandardItemModel* seitenModell() const { return listenModell_; }
+    SeitenleistenModell* seitenModell() const { return listenModell_; }
+    KategorieZeilen* kategorieZeilen() const { return kategorien_; }
+    // The sidebar's stored orders and hidden lists; write them here so every reader follows.
+    GespeicherteListen* listen() const { return listen_; }
+    // The toolbar's share of the routed views: title, subtitle and their items.
+    AnsichtLeiste* ansichtLeiste() const { return ansichtLeiste_; }
+    // Area views register here under their type name.
+    BereichAnsicht::Routen& bereichRouten() { return bereichRouten_; }
+
+    // --- sidebar menus and the new-category dialog's state ------------------------------
+    // The tasks header's menu; the caller shows and deletes it.
+    QMenu* aufgabenMenue(QWidget* eltern);
+    // The context menu of a group header.
+    QMenu* gruppenMenue(Gruppe gruppe, QWidget* eltern);
+    QString kategorieName() const { return kategorieName_; }
+    // The parent of the category the dialog creates (empty: the top level); nothing while closed.
+    const std::optional<std::vector<std::string>>& neueKategorie() const { return neueKategorie_; }
+    void neueKategorieSetzen(std::optional<std::vector<std::string>> eltern);
     QStandardItem* abschnitt(Abschnitt a) const;
     QLineEdit* suchfeld() const { return suchfeld_; }
     QAction* seitenleisteKnopf() const { return seitenleisteKnopf_; }
@@ -105,6 +138,7 @@ signals:
     void sucheChanged();
     void spaltenChanged();
     void seitenleisteAnpassenChanged();
+    void neueKategorieChanged();
     // Once, when the window is first shown.
     void ersteAnzeige();
 
@@ -119,6 +153,12 @@ private:
     void modelleVerbinden();
     void routeAktualisieren();
     void seitenleisteAuswahlZeigen();
+    void seitenleisteOeffnen();
+    void ausklappen();
+    void seitenleisteKontextmenue(const QPoint& punkt);
+    void seitenleisteMenue(const QModelIndex& index, const QPoint& global);
+    void bereichDatenGeaendert();
+    BereichAnsicht::Quelle bereichQuelle();
     void suchPromptAktualisieren();
     void knoepfeAktualisieren();
     void fehlerZeigen();
@@ -138,6 +178,11 @@ private:
     bool aufgabenOffen_ = false;
     bool projekteOffen_ = false;
     std::optional<SeitenleisteBereich> seitenleisteAnpassen_;
+    QString kategorieName_;
+    std::optional<std::vector<std::string>> neueKategorie_;
+    // Expanded category rows (path ids); kept across rebuilds, not stored.
+    std::set<QString> offeneKategorien_;
+    bool aufbauLaeuft_ = false;
 
     bool angezeigt_ = false;
     bool auswahlSetzen_ = false;
@@ -147,7 +192,11 @@ private:
     QUndoStack* undo_ = nullptr;
     QSplitter* split_ = nullptr;
     QTreeView* liste_ = nullptr;
-    QStandardItemModel* listenModell_ = nullptr;
+    SeitenleistenModell* listenModell_ = nullptr;
+    GespeicherteListen* listen_ = nullptr;
+    KategorieZeilen* kategorien_ = nullptr;
+    AnsichtLeiste* ansichtLeiste_ = nullptr;
+    BereichAnsicht::Routen bereichRouten_;
     DetailSpalte* detail_ = nullptr;
     QLineEdit* suchfeld_ = nullptr;
     QAction* seitenleisteKnopf_ = nullptr;

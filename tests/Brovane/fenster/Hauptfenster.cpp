@@ -10,6 +10,7 @@
 #include "Brovane/ansicht/Benachrichtigungen.h"
 #include "Brovane/fenster/DetailSpalte.h"
 #include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/fenster/SeitenleistenModell.h"
 #include "Brovane/fenster/OrdnerFehlt.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -87,7 +88,7 @@ TEST(Hauptfenster, SeitenleisteStart) {
         SCOPED_TRACE(utf8(wert));
         Fenster f(false);
         f.einstellungen.setValue("seitenleisteStart", wert);
-        Hauptfenster zweites(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}});
+        Hauptfenster zweites(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}, {}, {}});
         EXPECT_EQ(zweites.abschnittOffen(Hauptfenster::Abschnitt::applikationen), offen);
         EXPECT_EQ(zweites.abschnittOffen(Hauptfenster::Abschnitt::dokumente), offen);
     }
@@ -142,7 +143,7 @@ TEST(Hauptfenster, AuswahlUeberlebtNeustart) {
     EXPECT_EQ(f.route(), "AufgabenReiter");
     f.fenster->eintragSetzen(Eintrag::bereich(Funktion::urlaub));
     f.fenster.reset();
-    Hauptfenster neu(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}});
+    Hauptfenster neu(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}, {}, {}});
     EXPECT_EQ(neu.eintragRoh(), "b:urlaub");
     // Writing no selection stores the tasks area.
     neu.eintragSetzen(std::nullopt);
@@ -200,19 +201,20 @@ TEST(Hauptfenster, SeitenleisteUmschalten) {
 // Rows carry their entry: clicking one selects it, and the selection highlights its row.
 TEST(Hauptfenster, ZeilenDerSeitenleiste) {
     Fenster f(true, "b:journal");
-    auto* zeile = new QStandardItem("Journal");
-    zeile->setData("b:journal", Hauptfenster::eintragRolle);
-    auto* karten = new QStandardItem("Karten");
-    karten->setData("b:karten", Hauptfenster::eintragRolle);
-    f.fenster->abschnitt(Hauptfenster::Abschnitt::applikationen)->appendRow({zeile});
-    f.fenster->abschnitt(Hauptfenster::Abschnitt::applikationen)->appendRow({karten});
+    SeitenleistenModell* m = f.fenster->seitenModell();
+    const auto zeile = [m](const char* schluessel) {
+        return m->finden(SeitenleistenModell::Zeilenart::funktion, schluessel);
+    };
     auto* auswahl = f.fenster->seitenleiste()->selectionModel();
-    EXPECT_EQ(auswahl->currentIndex(), zeile->index());
-    auswahl->setCurrentIndex(karten->index(), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(auswahl->currentIndex(), zeile("journal"));
+    EXPECT_EQ(zeile("journal").data(Hauptfenster::eintragRolle).toString(), "b:journal");
+    auswahl->setCurrentIndex(zeile("karten"), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(f.fenster->eintragRoh(), "b:karten");
     f.posten("x:nichts");
     EXPECT_TRUE(auswahl->selectedIndexes().isEmpty());
     EXPECT_EQ(f.fenster->eintragRoh(), "x:nichts");
+    // Showing a selection inside a closed section leaves it closed.
+    EXPECT_FALSE(f.fenster->seitenleiste()->isExpanded(m->index(0, 0)));
 }
 
 TEST(Hauptfenster, FormBereichSchliesstAlleGruende) {

@@ -1,0 +1,192 @@
+#pragma once
+// BereichAnsicht, the area switcher: it fills the detail pane for one area
+// (Funktion), offers the area's display modes in the toolbar and shows the view
+// that area and mode route to.
+//
+// How a view of an area hooks in (the guide for every later view):
+//  1. Route. BereichAnsicht::route names the view type for an area and a mode
+//     ("NebenkostenJahreAnsicht", "JournalAnsicht", ...) and says which table
+//     it gets. The names are fixed here; a name without a view shows a
+//     placeholder with the area's title.
+//  2. Register. The application registers a factory under the type name in
+//     the route table (BereichAnsicht::Routen), capturing the models the view
+//     needs; the switcher hands over only the Eingaben: area, mode, search
+//     text, the table (a copy, or none) and, for the details, the file.
+//        routen.registrieren("JournalAnsicht", [&daten](const BereichAnsicht::Eingaben& e) {
+//            return new JournalAnsicht(daten, e.tabelle, e.suche);
+//        });
+//  3. Build, don't cache. The switcher builds the view afresh whenever area,
+//     mode, folder or tables change; the view reads what it shows when built
+//     and listens to its models for the rest.
+//  4. Title and toolbar. The view titles the pane and adds its toolbar items
+//     itself, in its constructor if it likes; they go when the view goes:
+//        Leiste::titelSetzen(this, "Journal", "12 Einträge");
+//        Leiste::hinzufuegen(this, aktion, Leiste::Platz::primaer);
+//  5. Search. A view that filters implements SucheAnnehmen to follow the
+//     search field without being rebuilt, and matches with Suchfilter:
+//     trimmed, empty shows all, case and accents ignored.
+//  6. Kit. No table or column: KeinInhalt::keineDaten(). Numbers: zahlText;
+//     month keys: BereichAnsicht::monatsTitel. Pickers: SegmentAuswahl; a hint
+//     under the content: Hinweisleiste. Long lists are item models with a view.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/basis/Tabelle.h"
+#include "core/programm/Funktion.h"
+
+class QAction;
+class QSettings;
+class QVBoxLayout;
+class SegmentAuswahl;
+
+// A routed view that follows the search text itself.
+class SucheAnnehmen {
+public:
+    virtual ~SucheAnnehmen() = default;
+    virtual void sucheSetzen(const QString& suche) = 0;
+};
+
+class BereichAnsicht : public QWidget {
+    Q_OBJECT
+public:
+    enum class Modus { ansicht, rente, lebensversicherung, kredite, depots, ablesungen, entwicklung, jahre, tabelle, ev, details };
+
+    static constexpr const char* gewohnheitenStandard = "Gewohnheiten";
+    static constexpr const char* gewohnheitenListe = "GewohnheitenListe";
+
+    // The raw value, which is also the label of every mode but the first.
+    static QString rohwert(Modus m);
+    static std::optional<Modus> modusAus(const QString& rohwert);
+    static const std::vector<Modus>& alleModi();
+    static std::vector<Modus> modi(Funktion f);
+    // modi, and "Details" after them when the area has a table and more than one mode.
+    static std::vector<Modus> angeboteneModi(Funktion f);
+    static QString modusTitel(Funktion f, Modus m);
+    // The settings tables: they always show their table and get no picker.
+    static bool nurTabelle(Funktion f);
+    // "2025-03" gives "März 2025" in a German locale; any key that is not exactly
+    // two numbers comes back unchanged.
+    static QString monatsTitel(const QString& schluessel);
+
+    // What an area in a mode shows: the view type's name and its inputs.
+    struct Route {
+        // Empty: nothing is shown.
+        QString ansicht;
+        // The store's table handed over (or the table the editor edits).
+        std::optional<std::string> tabelle;
+        bool ablesungen = false;
+        // DokumentDetails: the file described.
+        std::filesystem::path datei;
+        // The income view's hint bar below the content.
+        bool hinweisleiste = false;
+
+        bool operator==(const Route&) const = default;
+    };
+    static Route route(Funktion f, Modus m, const std::string& gewohnheitenDatei,
+                       const std::optional<std::filesystem::path>& ordner);
+
+    struct Eingaben {
+        Funktion funktion = Funktion::aufgaben;
+        Modus modus = Modus::ansicht;
+        QString suche;
+        // The area's title, for views that title the pane with it (the table editor).
+        QString titel;
+        std::string tabellenName;
+        std::optional<Tabelle> tabelle;
+        bool ablesungen = false;
+        std::filesystem::path datei;
+    };
+    using Fabrik = std::function<QWidget*(const Eingaben&)>;
+
+    // The views registered by type name.
+    class Routen {
+    public:
+        void registrieren(const QString& ansicht, Fabrik fabrik) { fabriken_[ansicht] = std::move(fabrik); }
+        const Fabrik* fabrik(const QString& ansicht) const {
+            auto it = fabriken_.find(ansicht);
+            return it == fabriken_.end() || !it->second ? nullptr : &it->second;
+        }
+
+    private:
+        std::map<QString, Fabrik> fabriken_;
+    };
+
+    // Where the switcher reads the shared folder and its tables.
+    struct Quelle {
+        std::function<std::optional<std::filesystem::path>()> ordner;
+        std::function<std::optional<Tabelle>(const std::string& name)> tabelle;
+        // Not owned; null: the application's settings (the settings tabs keep their tab there).
+        QSettings* einstellungen = nullptr;
+    };
+
+    // `routen` must outlive the switcher.
+    BereichAnsicht(const Routen& routen, Quelle quelle, Funktion funktion, const QString& suche,
+                   QWidget* eltern = nullptr);
+
+    Funktion funktion() const { return funktion_; }
+    // Another area starts in its first mode; file choice and settings pane stay.
+    void funktionSetzen(Funktion f);
+    QString suche() const { return suche_; }
+    void sucheSetzen(const QString& suche);
+    Modus modus() const { return modus_; }
+    void modusSetzen(Modus m);
+    std::string gewohnheitenDatei() const { return gewohnheitenDatei_; }
+    void gewohnheitenDateiSetzen(const std::string& datei);
+    // Whether the meter settings pane is open; its host shows it.
+    bool zaehlerEinstellungen() const { return zaehlerEinstellungen_; }
+    void zaehlerEinstellungenSetzen(bool offen);
+
+    // The folder or the tables changed: route and build again.
+    void datenGeaendert();
+
+    const Route& aktuelleRoute() const { return route_; }
+    QWidget* inhalt() const { return inhalt_; }
+    const Routen& routen() const { return routen_; }
+    const Quelle& quelle() const { return quelle_; }
+
+    // The toolbar items (hidden while absent).
+    SegmentAuswahl* modusAuswahl() const { return modusAuswahl_; }
+    QAction* modusAktion() const { return modusAktion_; }
+    QAction* zaehlerKnopf() const { return zaehlerKnopf_; }
+    SegmentAuswahl* dateiAuswahl() const { return dateiAuswahl_; }
+    QAction* dateiAktion() const { return dateiAktion_; }
+
+signals:
+    void funktionChanged();
+    void modusChanged();
+    void gewohnheitenDateiChanged();
+    void zaehlerEinstellungenChanged();
+    // After every new content.
+    void inhaltGewechselt();
+
+private:
+    void leisteAktualisieren();
+    void neuAufbauen();
+    QWidget* bauen(const Route& r, const Eingaben& e);
+
+    const Routen& routen_;
+    Quelle quelle_;
+    Funktion funktion_;
+    QString suche_;
+    Modus modus_ = Modus::ansicht;
+    std::string gewohnheitenDatei_ = gewohnheitenStandard;
+    bool zaehlerEinstellungen_ = false;
+
+    Route route_;
+    QPointer<QWidget> inhalt_;
+    QVBoxLayout* layout_;
+    SegmentAuswahl* modusAuswahl_;
+    QAction* modusAktion_;
+    QAction* zaehlerKnopf_;
+    QAction* zaehlerAktionWidget_;
+    SegmentAuswahl* dateiAuswahl_;
+    QAction* dateiAktion_;
+    std::vector<Modus> gezeigteModi_;
+};

@@ -1,0 +1,15 @@
+#include "Brovane/fenster/GespeicherteListen.h"
+
+#include <QSettings>
+
+GespeicherteListen::GespeicherteListen(std::function<QSettings&()> einstellungen, QObject* eltern)
+    : QObject(eltern), einstellungen_(std::move(einstellungen)) {}
+
+QString GespeicherteListen::lesen(const char* schluessel) const {
+    return einstellungen_().value(schluessel, QString()).toString();
+}
+
+void GespeicherteListen::schreiben(const char* schluessel, const QString& wert) {
+    einstellungen_().setValue(schluessel, wert);
+    emit geschrieben(QString::fromUtf8(schluessel));
+}

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSettings>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Benachrichtigungen.h"
+#include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/ansicht/EinstellungenReiter.h"
+#include "Brovane/ansicht/Hinweisleiste.h"
+#include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/ansicht/KommtAnsicht.h"
+#include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/ansicht/Symbole.h"
+#include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/ZahlText.h"
+#include "tests/hilfe/QtUmgebung.h"
+#include "tests/hilfe/TestHilfe.h"
+
+using Modus = BereichAnsicht::Modus;
+
+namespace {
+
+QStringList segmente(Funktion f) {
+    QStringList s;
+    for (Modus m : BereichAnsicht::angeboteneModi(f)) s << BereichAnsicht::modusTitel(f, m);
+    return s;
+}
+
+// A window with a toolbar whose pane hosts the switcher, as the main window does.
+struct Rahmen {
+    QApplication& app = testhilfe::qtAnwendung();
+    testhilfe::TempOrdner tmp;
+    QSettings einstellungen{qt((tmp / "e.ini").string()), QSettings::IniFormat};
+    BereichAnsicht::Routen routen;
+    std::map<std::string, Tabelle> tabellen;
+    std::optional<std::filesystem::path> ordner;
+    QMainWindow fenster;
+    QToolBar* leiste;
+    QWidget* bereich;
+    AnsichtLeiste* host;
+    BereichAnsicht* ansicht = nullptr;
+
+    Rahmen() {
+        Symbole::themaEinrichten();
+        fenster.resize(1100, 640);
+        leiste = fenster.addToolBar("Werkzeugleiste");
+        leiste->setMovable(false);
+        leiste->addAction("Seitenleiste");
+        auto* abstand = new QWidget;
+        abstand->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        QAction* mitte = leiste->addWidget(abstand);
+        QAction* rechts = leiste->addAction("Neu laden");
+        bereich = new QWidget;
+        new QVBoxLayout(bereich);
+        bereich->layout()->setContentsMargins(0, 0, 0, 0);
+        fenster.setCentralWidget(bereich);
+        host = new AnsichtLeiste(bereich, leiste, mitte, rechts);
+        leiste->insertWidget(mitte, host->titelElement());
+    }
+
+    BereichAnsicht::Quelle quelle() {
+        return {[this] { return ordner; },
+                [this](const std::string& n) -> std::optional<Tabelle> {
+                    auto it = tabellen.find(n);
+                    return it == tabellen.end() ? std::nullopt : std::optional<Tabelle>(it->second);
+                },
+                &einstellungen};
+    }
+
+    void zeigen(Funktion f) {
+        ansicht = new BereichAnsicht(routen, quelle(), f, QString());
+        bereich->layout()->addWidget(ansicht);
+        fenster.show();
+        fertig();
+    }
+    void fertig() {
+        QApplication::processEvents();
+        host->aktualisieren();
+        QApplication::processEvents();
+    }
+    QString inhalt() const { return ansicht->inhalt()->objectName(); }
+    std::vector<QString> leistenTexte() const {
+        std::vector<QString> v;
+        for (QAction* a : host->aktionen())
+            if (a->isVisible()) v.push_back(a->text());
+        return v;
+    }
+    bool zaehlerSichtbar() const {
+        const auto t = leistenTexte();
+        return std::find(t.begin(), t.end(), QString("Zähler")) != t.end();
+    }
+    void modus(const QVariant& v) {
+        Benachrichtigungen::instanz().posten(Benachrichtigungen::zeigeModusName, v);
+        fertig();
+    }
+    void foto(const QString& name) {
+        QDir().mkpath("bilder");
+        const QString datei = QDir("bilder").absoluteFilePath(name + ".png");
+        ASSERT_TRUE(fenster.grab().save(datei));
+        std::printf("Bild: %s\n", qPrintable(datei));
+    }
+};
+
+}  // namespace
+
+// Modes and picker labels of every area.
+TEST(BereichAnsicht, ModiAllerBereiche) {
+    const QStringList ansichtTabelleDetails = {"Ansicht", "Tabelle", "Details"};
+    const QStringList nurAnsicht = {"Ansicht"};
+    const std::map<Funktion::Fall, QStringList> erwartet = {
+        {Funktion::ausgaben, {"Monat", "Jahre", "Tabelle", "Details"}},
+        {Funktion::nebenkosten, {"Ansicht", "Ablesungen", "Jahre", "EV", "Tabelle", "Details"}},
+        {Funktion::gewohnheiten, {"Ansicht", "Entwicklung", "Tabelle", "Details"}},
+        {Funktion::journal, ansichtTabelleDetails},
+        {Funktion::aufgaben, nurAnsicht},
+        {Funktion::karten, ansichtTabelleDetails},
+        {Funktion::passwoerter, nurAnsicht},
+        {Funktion::kalender, nurAnsicht},
+        {Funktion::urlaub, nurAnsicht},
+        {Funktion::einnahmen, ansichtTabelleDetails},
+        {Funktion::budget, nurAnsicht},
+        {Funktion::nebenkostenAuswertung, {"Ansicht", "Tabelle"}},
+        {Funktion::fixeAusgaben, {"Ansicht", "Jahre", "Tabelle", "Details"}},
+        {Funktion::ausgabenPlan, nurAnsicht},
+        {Funktion::vermoegen, {"Übersicht", "Rente", "Lebensversicherung", "Kredite", "Depots"}},
+        {Funktion::essensVorschlaege, ansichtTabelleDetails},
+        {Funktion::ausgabenVorschlaege, ansichtTabelleDetails},
+        {Funktion::projekte, nurAnsicht},
+        {Funktion::einnahmenArten, ansichtTabelleDetails},
+        {Funktion::fixeAusgabenZuordnen, nurAnsicht},
+        {Funktion::fixeAusgabenArten, ansichtTabelleDetails},
+        {Funktion::fixeAusgabenWoerter, ansichtTabelleDetails},
+        {Funktion::budgetPosten, ansichtTabelleDetails},
+        {Funktion::einstellungenBereich, nurAnsicht},
+        {Funktion::kontenUebersicht, {"Ansicht", "Tabelle"}},
+    };
+    ASSERT_EQ(erwartet.size(), Funktion::anzahl);
+    for (Funktion f : Funktion::allCases()) {
+        SCOPED_TRACE(std::string(f.rawValue()));
+        EXPECT_EQ(segmente(f), erwartet.at(f));
+    }
+    for (Modus m : BereichAnsicht::alleModi()) EXPECT_EQ(BereichAnsicht::modusAus(BereichAnsicht::rohwert(m)), m);
+    EXPECT_EQ(BereichAnsicht::modusAus("jahre"), std::nullopt);
+    EXPECT_EQ(BereichAnsicht::modusAus("Monat"), std::nullopt);
+}
+
+TEST(BereichAnsicht, Routen) {
+    const std::filesystem::path ordner = "/ordner/Tiloma";
+    struct Fall {
+        Funktion f;
+        Modus m;
+        std::string gewohnheiten;
+        bool mitOrdner;
+        QString ansicht;
+        std::optional<std::string> tabelle;
+    } faelle[] = {
+        {Funktion::ausgaben, Modus::jahre, "Gewohnheiten", true, "AusgabenJahreAnsicht", "Ausgaben"},
+        {Funktion::fixeAusgaben, Modus::jahre, "Gewohnheiten", true, "FixeAusgabenJahre", {}},
+        {Funktion::nebenkosten, Modus::jahre, "Gewohnheiten", true, "NebenkostenJahreAnsicht", "Nebenkosten"},
+        {Funktion::nebenkosten, Modus::ablesungen, "Gewohnheiten", true, "NebenkostenAnsicht", "Nebenkosten"},
+        {Funktion::nebenkosten, Modus::ev, "Gewohnheiten", true, "NebenkostenEVAnsicht", {}},
+        {Funktion::nebenkosten, Modus::tabelle, "Gewohnheiten", true, "TabellenAnsicht", "Nebenkosten"},
+        {Funktion::nebenkosten, Modus::ansicht, "Gewohnheiten", true, "NebenkostenAnsicht", "Nebenkosten"},
+        {Funktion::gewohnheiten, Modus::entwicklung, "Gewohnheiten", true, "GewohnheitenEntwicklung", {}},
+        {Funktion::gewohnheiten, Modus::tabelle, "GewohnheitenListe", true, "TabellenAnsicht", "GewohnheitenListe"},
+        {Funktion::vermoegen, Modus::rente, "Gewohnheiten", true, "RenteAnsicht", {}},
+        {Funktion::vermoegen, Modus::lebensversicherung, "Gewohnheiten", true, "LVAuswertungAnsicht", {}},
+        {Funktion::vermoegen, Modus::kredite, "Gewohnheiten", true, "KreditAnsicht", {}},
+        {Funktion::vermoegen, Modus::depots, "Gewohnheiten", true, "DepotsUebersicht", {}},
+        {Funktion::vermoegen, Modus::ansicht, "Gewohnheiten", true, "ZeitstrahlAnsicht", {}},
+        // Table-only areas show their table whatever the mode.
+        {Funktion::essensVorschlaege, Modus::details, "Gewohnheiten", true, "TabellenAnsicht", "EssensVorschläge"},
+        {Funktion::budgetPosten, Modus::jahre, "Gewohnheiten", true, "TabellenAnsicht", "BudgetPosten"},
+        {Funktion::fixeAusgaben, Modus::tabelle, "Gewohnheiten", true, "TabellenAnsicht", "FixeAusgabenArten"},
+        // Without a folder, the details fall through to the later rules.
+        {Funktion::journal, Modus::details, "Gewohnheiten", false, "JournalAnsicht", "Journal"},
+        {Funktion::einnahmen, Modus::ansicht, "Gewohnheiten", true, "EinnahmenAnsicht", "Einnahmen"},
+        {Funktion::einstellungenBereich, Modus::ansicht, "Gewohnheiten", true, "EinstellungenReiter", {}},
+        {Funktion::nebenkostenAuswertung, Modus::ansicht, "Gewohnheiten", true, "", {}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::string(f.f.rawValue()) + " " + utf8(BereichAnsicht::rohwert(f.m)));
+        const auto r = BereichAnsicht::route(f.f, f.m, f.gewohnheiten, f.mitOrdner ? std::optional(ordner) : std::nullopt);
+        EXPECT_EQ(r.ansicht, f.ansicht);
+        EXPECT_EQ(r.tabelle, f.tabelle);
+    }
+    const auto details = BereichAnsicht::route(Funktion::fixeAusgaben, Modus::details, "Gewohnheiten", ordner);
+    EXPECT_EQ(details.ansicht, "DokumentDetails");
+    EXPECT_EQ(details.datei.filename(), "FixeAusgabenArten.csv");
+    EXPECT_EQ(BereichAnsicht::route(Funktion::gewohnheiten, Modus::details, "GewohnheitenListe", ordner).datei.filename(),
+              "GewohnheitenListe.csv");
+    EXPECT_TRUE(BereichAnsicht::route(Funktion::einnahmen, Modus::ansicht, "", ordner).hinweisleiste);
+    EXPECT_TRUE(BereichAnsicht::route(Funktion::nebenkosten, Modus::ablesungen, "", ordner).ablesungen);
+}
+
+TEST(BereichAnsicht, MonatsTitelUndZahlText) {
+    testhilfe::qtAnwendung();
+    const QLocale vorher;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::pair<const char*, const char*> titel[] = {
+        {"2025-03", "März 2025"},
+        {"2025--03", "März 2025"},
+        {"2025-13", "Januar 2026"},
+        {"2025-0", "Dezember 2024"},
+        {"+2025-+3", "März 2025"},
+        {"2025-03-01", "2025-03-01"},
+        {"2025", "2025"},
+        {"abc", "abc"},
+        {"2025-März", "2025-März"},
+        {"2025-123456789012345678901234567890", "2025-123456789012345678901234567890"},
+        // Pieces that are no number drop out; two numbers remain.
+        {"x-2025-3", "März 2025"},
+        // A year beyond the date type.
+        {"9223372036854775807-12", "9223372036854775807-12"},
+        {"2025-9223372036854775807", "2025-9223372036854775807"},
+    };
+    for (const auto& [k, t] : titel) EXPECT_EQ(BereichAnsicht::monatsTitel(QString::fromUtf8(k)), QString::fromUtf8(t)) << k;
+
+    struct Zahl {
+        double wert;
+        int n;
+        const char* text;
+    } zahlen[] = {
+        {1234.567, 2, "1.234,57"}, {1234.5, 2, "1.234,5"}, {12.0, 1, "12"},     {2.5, 0, "2"},
+        {3.5, 0, "4"},             {0.5, 3, "0,5"},        {2.5, -4, "2"},      {-1234.5, 0, "-1.234"},
+        {0.125, 2, "0,12"},        {0.135, 2, "0,14"},     {999.995, 2, "1.000"}, {1e21, 0, "1.000.000.000.000.000.000.000"},
+        {0.0, 2, "0"},             {-0.4, 0, "0"},         {1234567.0, 0, "1.234.567"}, {0.001, 2, "0"},
+    };
+    for (const auto& z : zahlen) EXPECT_EQ(zahlText(z.wert, z.n), QString::fromUtf8(z.text)) << z.wert << " " << z.n;
+    QLocale::setDefault(vorher);
+}
+
+// Picker, meter button, file picker and placeholders in the toolbar of a window.
+TEST(BereichAnsicht, WerkzeugleisteUndUmschalten) {
+    Rahmen r;
+    r.zeigen(Funktion::nebenkosten);
+    EXPECT_EQ(r.ansicht->modusAuswahl()->segmente(),
+              (QStringList{"Ansicht", "Ablesungen", "Jahre", "EV", "Tabelle", "Details"}));
+    EXPECT_EQ(r.leistenTexte(), (std::vector<QString>{"Darstellung", "Zähler"}));
+    EXPECT_EQ(r.host->titel(), "Nebenkosten");
+    EXPECT_EQ(r.inhalt(), "NebenkostenAnsicht");
+    EXPECT_EQ(r.ansicht->zaehlerKnopf()->toolTip(), "Zähler anlegen, Emoji, Farben");
+
+    r.modus(QString("Jahre"));
+    EXPECT_EQ(r.ansicht->modus(), Modus::jahre);
+    EXPECT_EQ(r.inhalt(), "NebenkostenJahreAnsicht");
+    EXPECT_EQ(r.ansicht->modusAuswahl()->gewaehlt(), 2);
+    // Table mode hides the meter button; objects that are no text or no offered mode change nothing.
+    r.modus(QString("Tabelle"));
+    EXPECT_EQ(r.leistenTexte(), (std::vector<QString>{"Darstellung"}));
+    r.modus(QVariant(3));
+    r.modus(QString("Rente"));
+    r.modus(QString("tabelle"));
+    EXPECT_EQ(r.ansicht->modus(), Modus::tabelle);
+    r.modus(QString("Details"));
+    EXPECT_EQ(r.inhalt(), "NebenkostenAnsicht");  // no folder: the details give way to the standard view
+    EXPECT_EQ(r.leistenTexte(), (std::vector<QString>{"Darstellung", "Zähler"}));
+
+    // The meter pane stays open across areas; another area starts in its first mode.
+    r.ansicht->zaehlerKnopf()->trigger();
+    EXPECT_TRUE(r.ansicht->zaehlerEinstellungen());
+    r.ansicht->funktionSetzen(Funktion::journal);
+    r.fertig();
+    EXPECT_EQ(r.ansicht->modus(), Modus::ansicht);
+    EXPECT_TRUE(r.ansicht->zaehlerEinstellungen());
+    EXPECT_EQ(r.host->titel(), "Journal");
+    r.modus(QString("Jahre"));
+    EXPECT_EQ(r.ansicht->modus(), Modus::ansicht);
+
+    // One-mode and table-only areas show no picker; table-only ones show their table.
+    r.ansicht->funktionSetzen(Funktion::urlaub);
+    r.fertig();
+    EXPECT_TRUE(r.leistenTexte().empty());
+    r.ansicht->funktionSetzen(Funktion::fixeAusgabenWoerter);
+    r.fertig();
+    EXPECT_TRUE(r.leistenTexte().empty());
+    EXPECT_EQ(r.inhalt(), "TabellenAnsicht");
+    r.ansicht->modusSetzen(Modus::details);
+    r.fertig();
+    EXPECT_EQ(r.inhalt(), "TabellenAnsicht");
+
+    // Habits: the file picker in table mode decides what the details describe, and stays.
+    r.ordner = r.tmp.pfad();
+    r.ansicht->funktionSetzen(Funktion::gewohnheiten);
+    r.ansicht->modusSetzen(Modus::tabelle);
+    r.fertig();
+    EXPECT_EQ(r.leistenTexte(), (std::vector<QString>{"Darstellung", "Datei"}));
+    r.ansicht->dateiAuswahl()->waehlen(1);
+    emit r.ansicht->dateiAuswahl()->gewaehltGeaendert(1);
+    r.ansicht->modusSetzen(Modus::details);
+    r.fertig();
+    EXPECT_EQ(r.inhalt(), "DokumentDetails");
+    EXPECT_EQ(r.ansicht->aktuelleRoute().datei.filename(), "GewohnheitenListe.csv");
+    r.ansicht->funktionSetzen(Funktion::ausgaben);
+    r.ansicht->funktionSetzen(Funktion::gewohnheiten);
+    EXPECT_EQ(r.ansicht->gewohnheitenDatei(), "GewohnheitenListe");
+    EXPECT_EQ(r.ansicht->modus(), Modus::ansicht);
+}
+
+// A registered view is built with the store's table and is built again when the tables change.
+TEST(BereichAnsicht, RegistrierteAnsichtBekommtTabelle) {
+    Rahmen r;
+    std::vector<BereichAnsicht::Eingaben> gebaut;
+    r.routen.registrieren("NebenkostenJahreAnsicht", [&](const BereichAnsicht::Eingaben& e) {
+        gebaut.push_back(e);
+        auto* w = new QLabel("Jahre");
+        w->setObjectName("NebenkostenJahreAnsicht");
+        Leiste::titelSetzen(w, "Nebenkosten", "Jahre");
+        return w;
+    });
+    Tabelle t;
+    t.kopf = {"Datum", "Strom"};
+    r.tabellen["Nebenkosten"] = t;
+    r.zeigen(Funktion::nebenkosten);
+    r.modus(QString("Jahre"));
+    ASSERT_EQ(gebaut.size(), 1u);
+    EXPECT_EQ(gebaut[0].tabellenName, "Nebenkosten");
+    ASSERT_TRUE(gebaut[0].tabelle);
+    EXPECT_EQ(gebaut[0].tabelle->kopf, t.kopf);
+    EXPECT_EQ(r.host->untertitel(), "Jahre");
+    r.tabellen.clear();
+    r.ansicht->datenGeaendert();
+    ASSERT_EQ(gebaut.size(), 2u);
+    EXPECT_FALSE(gebaut[1].tabelle);
+    // Its title leaves with it.
+    r.modus(QString("EV"));
+    EXPECT_EQ(r.host->untertitel(), "");
+}
+
+TEST(BereichAnsicht, EinnahmenMitHinweisleiste) {
+    Rahmen r;
+    r.zeigen(Funktion::einnahmen);
+    auto* h = r.ansicht->inhalt()->findChild<Hinweisleiste*>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->text(), "Einnahmen.csv wird bei jedem Laden aus den Giro-Konten ergänzt (fehlende Monate je Art).");
+    EXPECT_EQ(r.inhalt(), "EinnahmenAnsicht");
+}
+
+TEST(BereichAnsicht, EinstellungenReiter) {
+    const std::pair<QString, QString> faelle[] = {{"ausgabenVorschlaege", "AusgabenVorschläge"},
+                                                  {"fixeAusgabenArten", "EssensVorschläge"},
+                                                  {"", "EssensVorschläge"}};
+    for (const auto& [roh, tabelle] : faelle) {
+        SCOPED_TRACE(utf8(roh));
+        Rahmen r;
+        r.einstellungen.setValue("einstellungenReiter", roh);
+        r.zeigen(Funktion::einstellungenBereich);
+        auto* reiter = qobject_cast<EinstellungenReiter*>(r.ansicht->inhalt());
+        ASSERT_NE(reiter, nullptr);
+        EXPECT_EQ(reiter->auswahl()->segmente(), (QStringList{"Essen-Vorschläge", "Ausgaben-Vorschläge"}));
+        EXPECT_EQ(reiter->bereich()->aktuelleRoute().tabelle, utf8(tabelle));
+        EXPECT_TRUE(r.leistenTexte().empty());
+    }
+    Rahmen r;
+    r.zeigen(Funktion::einstellungenBereich);
+    auto* reiter = qobject_cast<EinstellungenReiter*>(r.ansicht->inhalt());
+    BereichAnsicht* vorher = reiter->bereich();
+    emit reiter->auswahl()->gewaehltGeaendert(1);
+    EXPECT_EQ(r.einstellungen.value("einstellungenReiter").toString(), "ausgabenVorschlaege");
+    EXPECT_NE(reiter->bereich(), vorher);
+    EXPECT_EQ(reiter->bereich()->funktion(), Funktion::ausgabenVorschlaege);
+    r.fertig();
+    r.foto("einstellungen-reiter");
+}
+
+TEST(BereichAnsicht, KommtAnsicht) {
+    Rahmen r;
+    auto* k = new KommtAnsicht(Funktion::nebenkostenAuswertung);
+    r.bereich->layout()->addWidget(k);
+    r.fenster.show();
+    r.fertig();
+    EXPECT_EQ(k->inhalt()->titel(), "Nebenkosten");
+    EXPECT_EQ(k->inhalt()->beschreibung(), "Kommt. Die Auswertung „Nebenkosten“ ist geplant.");
+    EXPECT_EQ(r.host->titel(), "Nebenkosten");
+    r.foto("kommt");
+}
+
+// The pictures of the switcher, one per mode.
+TEST(BereichAnsicht, Bilder) {
+    for (const auto& [f, name] : {std::pair{Funktion(Funktion::nebenkosten), "nebenkosten"},
+                                  std::pair{Funktion(Funktion::vermoegen), "vermoegen"}}) {
+        Rahmen r;
+        r.zeigen(f);
+        for (Modus m : BereichAnsicht::angeboteneModi(f)) {
+            r.ansicht->modusSetzen(m);
+            r.fertig();
+            if (m != Modus::tabelle) {
+                EXPECT_EQ(r.zaehlerSichtbar(), f == Funktion::nebenkosten);
+            }
+            r.foto(QString("bereich-%1-%2").arg(name, BereichAnsicht::modusTitel(f, m).toLower()));
+        }
+    }
+}
