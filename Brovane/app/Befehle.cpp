@@ -13,6 +13,7 @@
 #include "Brovane/app/AktualisierungsPruefung.h"
 #include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/konten/AppModell.h"
 #include "Brovane/aufgaben/SammelAktionZiel.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/aufgaben/Verschieben.h"
@@ -24,7 +25,7 @@ Befehle::Befehle(TilomaDaten& habit, std::function<AktualisierungsPruefung&()> u
     QMenuBar* leiste = fenster.menuBar();
 
     QMenu* datei = leiste->addMenu(QStringLiteral("Datei"));
-    // Both need the accounts model, which joins the program later.
+    // Both act on the accounts model once it is joined (kontenVerbinden).
     neuesKonto_ = datei->addAction(QStringLiteral("Neues Konto…"));
     neuesKonto_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     importieren_ = datei->addAction(QStringLiteral("Importieren…"));
@@ -101,9 +102,24 @@ void Befehle::aufgabenMenue() {
 }
 
 void Befehle::zustandAktualisieren() {
-    neuesKonto_->setEnabled(false);
-    importieren_->setEnabled(false);
-    neuLaden_->setEnabled(habit_.ordnerURL().has_value());
+    const bool kontenOrdner = konten_ && konten_->ordnerURL().has_value();
+    neuesKonto_->setEnabled(kontenOrdner);
+    importieren_->setEnabled(kontenOrdner);
+    neuLaden_->setEnabled(kontenOrdner || habit_.ordnerURL().has_value());
+}
+
+void Befehle::kontenVerbinden(AppModell& konten) {
+    konten_ = &konten;
+    connect(neuesKonto_, &QAction::triggered, this, [this] { konten_->zeigeNeuesKontoSetzen(true); });
+    connect(importieren_, &QAction::triggered, this, [this] { konten_->zeigeDateiwahlSetzen(true); });
+    // The accounts first, then the store.
+    disconnect(neuLaden_, &QAction::triggered, &fenster_, &Hauptfenster::allesNeuLaden);
+    connect(neuLaden_, &QAction::triggered, this, [this] {
+        konten_->laden();
+        fenster_.allesNeuLaden();
+    });
+    connect(&konten, &AppModell::ordnerURLChanged, this, &Befehle::zustandAktualisieren);
+    zustandAktualisieren();
 }
 
 QAction* Befehle::aktion(const QString& titel) const {

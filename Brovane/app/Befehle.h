@@ -9,6 +9,7 @@
 #include "core/basis/Tag.h"
 
 class AktualisierungsPruefung;
+class AppModell;
 class Hauptfenster;
 class TilomaDaten;
 class QAction;
@@ -39,6 +40,9 @@ public:
 
     void ueberPanel();
 
+    // "Neues Konto…", "Importieren…" and "Neu laden" act on the accounts model from now on.
+    void kontenVerbinden(AppModell& konten);
+
 private:
     void zustandAktualisieren();
 
@@ -51,4 +55,5 @@ private:
     QAction* neuesKonto_ = nullptr;
     QAction* importieren_ = nullptr;
     QAction* neuLaden_ = nullptr;
+    AppModell* konten_ = nullptr;
 };

@@ -23,6 +23,17 @@ TilomaDaten& MervaskApp::habit() {
     return *habit_;
 }
 
+AppModell& MervaskApp::konten() {
+    if (!konten_) {
+        AppModell::Umgebung u = umgebung_.konten;
+        if (!u.einstellungen) u.einstellungen = umgebung_.einstellungen;
+        // Account backups lie beside the store's table backups.
+        if (u.appOrdner.empty()) u.appOrdner = habit().appOrdner();
+        konten_ = std::make_unique<AppModell>(std::move(u));
+    }
+    return *konten_;
+}
+
 AktualisierungsPruefung& MervaskApp::update() {
     if (!update_) {
         update_ = std::make_unique<AktualisierungsPruefung>(umgebung_.einstellungen);
@@ -42,6 +53,7 @@ Hauptfenster& MervaskApp::fenster() {
     fenster_->setObjectName("haupt");
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
+    befehle_->kontenVerbinden(konten());
     connect(fenster_.get(), &Hauptfenster::ersteAnzeige, this, &MervaskApp::startAufgabe, Qt::QueuedConnection);
     return *fenster_;
 }
@@ -59,8 +71,9 @@ void MervaskApp::startAufgabe() {
 }
 
 void MervaskApp::ordnerAbgleichen() {
-    // The accounts model that follows the store's folder joins the program later;
-    // until then the store's folder choice has no one else to tell.
+    // The accounts model follows the store's folder from now on, and takes it now when it differs.
+    habit().onOrdnerGewaehltSetzen([this](const std::filesystem::path& ordner) { konten().ordnerSetzen(ordner); });
+    if (habit().ordnerURL() && habit().ordnerURL() != konten().ordnerURL()) konten().ordnerSetzen(*habit().ordnerURL());
     gestartet_ = true;
     emit startAufgabeBeendet();
 }

@@ -10,6 +10,7 @@
 
 #include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/konten/AppModell.h"
 #include "Brovane/ansicht/Meldung.h"
 #include "Brovane/speicher/TilomaDaten.h"
 
@@ -24,6 +25,8 @@ public:
 
     struct Umgebung {
         TilomaDaten::Umgebung tiloma;
+        // Settings and support folder are the application's own unless set here.
+        AppModell::Umgebung konten;
         // Not owned; null: the application's settings. Read by the window and the update check.
         QSettings* einstellungen = nullptr;
         // Alerts and folder chooser; empty: the platform's.
@@ -44,6 +47,8 @@ public:
 
     // The shared-folder store.
     TilomaDaten& habit();
+    // The accounts model.
+    AppModell& konten();
     // The update check.
     AktualisierungsPruefung& update();
 
@@ -63,6 +68,7 @@ private:
 
     Umgebung umgebung_;
     std::unique_ptr<TilomaDaten> habit_;
+    std::unique_ptr<AppModell> konten_;
     std::unique_ptr<AktualisierungsPruefung> update_;
     std::unique_ptr<Hauptfenster> fenster_;
     Befehle* befehle_ = nullptr;

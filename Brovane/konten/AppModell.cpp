@@ -22,6 +22,9 @@
 #include "core/konten/Import.h"
 #include "core/konten/ManuelleZeilen.h"
 #include "core/konten/Sparplaene.h"
+#include "core/vermoegen/EquatePlus.h"
+#include "core/vermoegen/OwnSAPAktivitaeten.h"
+#include "core/vermoegen/SAPZeitplan.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "plattform/Dateikoordinator.h"
 #include "plattform/Uuid.h"
@@ -52,6 +55,20 @@ std::string grund(const std::exception& f) {
 std::string inAnfuehrung(std::string_view name) { return "\u201E" + std::string(name) + "\u201C"; }
 
 constexpr std::size_t maxBildGroesse = 50u * 1024u * 1024u;
+constexpr std::size_t maxTabellenGroesse = 50u * 1024u * 1024u;
+
+// The whole file, at most `max` bytes; a file gone before reading counts as missing.
+std::string dateiLesen(const fs::path& datei, std::size_t max) {
+    auto daten = Dateikoordinator::rohLesen(datei, max);
+    if (!daten) throw DateiFehler(DateiFehlerFall::nichtGefunden, datei.filename().string());
+    return std::move(*daten);
+}
+
+// Header and rows alike: the file is as the plan found it.
+bool gleicheZeilen(const std::optional<Tabelle>& a, const std::optional<Tabelle>& b) {
+    if (!a || !b) return !a && !b;
+    return a->kopf == b->kopf && a->zeilen == b->zeilen;
+}
 
 // A file chosen for import that is gone, or an image that is too large, gets a line of its own.
 std::optional<std::string> eigeneZeile(const std::exception& f) {
@@ -355,29 +372,108 @@ void AppModell::dateienImportieren(const std::vector<fs::path>& auswahl) {
     std::vector<std::string> fehler;
     std::vector<WartendesBild> bilder = wartendeBilder_;
 
+    const auto ordner = kontenOrdner();
+    bool depotWartet = depotPlan_.has_value(), vollWartet = vollPlan_.has_value();
+    auto zeile = [&](const std::string& name, const std::string& text) {
+        fehler.push_back(inAnfuehrung(name) + ": " + text);
+    };
+    // A spreadsheet plan never replaces one of its kind that still waits.
+    auto vollNehmen = [&](const std::string& name, const std::function<VollPlan()>& planen, VollNeuPlanen neu) {
+        if (!ordner) {
+            zeile(name, "es ist kein Ordner gew\u00e4hlt");
+            return;
+        }
+        if (vollWartet) {
+            zeile(name, "es wartet schon ein Import dieser Art");
+            return;
+        }
+        try {
+            vollPlanSetzen(planen(), std::move(neu));
+            vollWartet = true;
+        } catch (const std::exception& f) {
+            zeile(name, f.what());
+        }
+    };
+
     auto dateiNehmen = [&](const fs::path& datei) {
         const std::string name = datei.filename().string();
         const std::string ext = endung(datei);
         if (ext == "png" || ext == "jpg" || ext == "jpeg") {
             try {
-                auto daten = Dateikoordinator::rohLesen(datei, maxBildGroesse);
-                if (!daten) throw DateiFehler(DateiFehlerFall::nichtGefunden, name);
-                bilder.push_back({Uuid::neu(), name, std::move(*daten)});
+                bilder.push_back({Uuid::neu(), name, dateiLesen(datei, maxBildGroesse)});
             } catch (const std::exception& f) {
-                fehler.push_back(inAnfuehrung(name) + ": " + eigeneZeile(f).value_or("lie\u00df sich nicht lesen"));
+                zeile(name, eigeneZeile(f).value_or("lie\u00df sich nicht lesen"));
             }
             return;
         }
         if (ext == "xlsx") {
-            fehler.push_back(inAnfuehrung(name) +
-                             ": keine bekannte Excel-Datei (erwartet: Portfolio-Details, EquatePlus "
-                             "\u201EAbgeschlossene Transaktionen\u201C oder Own-SAP-Aktivit\u00e4tenliste)");
+            std::string daten;
+            try {
+                daten = dateiLesen(datei, maxTabellenGroesse);
+            } catch (const std::exception& f) {
+                zeile(name, eigeneZeile(f).value_or(grund(f)));
+                return;
+            }
+            if (DepotImport::istPortfolio(name)) {
+                if (depotWartet) {
+                    zeile(name, "es wartet schon ein Import dieser Art");
+                    return;
+                }
+                try {
+                    portfolioPlanen(DepotImport::positionen(daten));
+                    depotWartet = true;
+                } catch (const std::exception& f) {
+                    zeile(name, f.what());
+                }
+            } else if (EquatePlus::erkennt(daten)) {
+                vollNehmen(
+                    name, [&] { return EquatePlus::vollPlan(daten, name, *ordner); },
+                    [daten, name](const std::optional<Tabelle>& alt, const std::string& ziel) {
+                        return EquatePlus::neuPlanen(daten, name, alt, ziel);
+                    });
+            } else if (OwnSAPAktivitaeten::erkennt(daten)) {
+                vollNehmen(
+                    name,
+                    [&] {
+                        const std::string ziel(OwnSAPAktivitaeten::dateiname);
+                        return OwnSAPAktivitaeten::vollPlan(
+                            daten, name, ordner->tabelleLesen(ziel, KontenOrdner::Bereich::depots), ziel);
+                    },
+                    [daten, name](const std::optional<Tabelle>& alt, const std::string& ziel) {
+                        return OwnSAPAktivitaeten::vollPlan(daten, name, alt, ziel);
+                    });
+            } else {
+                zeile(name, "keine bekannte Excel-Datei (erwartet: Portfolio-Details, EquatePlus "
+                            "\u201EAbgeschlossene Transaktionen\u201C oder Own-SAP-Aktivit\u00e4tenliste)");
+            }
             return;
+        }
+        if (ext == "csv") {
+            // The schedule of locked shares is a CSV file too; anything else goes on as a bank export.
+            std::optional<Tabelle> tabelle;
+            try {
+                tabelle = CSV::rohDateiLesen(datei, Export::maxGroesse);
+            } catch (const std::exception&) {
+                // Reported below, where the file is read as a bank export.
+            }
+            if (tabelle && SAPZeitplan::erkennt(*tabelle)) {
+                vollNehmen(
+                    name,
+                    [&] {
+                        const std::string ziel(SAPZeitplan::dateiname);
+                        return SAPZeitplan::vollPlan(*tabelle, name,
+                                                     ordner->tabelleLesen(ziel, KontenOrdner::Bereich::depots), ziel);
+                    },
+                    [t = *tabelle, name](const std::optional<Tabelle>& alt, const std::string& ziel) {
+                        return SAPZeitplan::vollPlan(t, name, alt, ziel);
+                    });
+                return;
+            }
         }
         try {
             gefunden.push_back(Export::ausDatei(datei));
         } catch (const std::exception& f) {
-            fehler.push_back(inAnfuehrung(name) + ": " + eigeneZeile(f).value_or(grund(f)));
+            zeile(name, eigeneZeile(f).value_or(grund(f)));
         }
     };
 
@@ -407,7 +503,7 @@ void AppModell::dateienImportieren(const std::vector<fs::path>& auswahl) {
         std::string text = "Nicht importierbar:";
         for (const std::string& z : fehler) text += "\n" + z;
         fehlermeldungSetzen(text);
-    } else if (gefunden.empty() && wartendeBilder_.empty() && !ocrLaeuft_) {
+    } else if (gefunden.empty() && !depotPlan_ && !vollPlan_ && wartendeBilder_.empty() && !ocrLaeuft_) {
         fehlermeldungSetzen("Dort liegt keine importierbare Datei (CSV, Excel oder Bild).");
     }
     if (gefunden.empty()) {
@@ -442,6 +538,8 @@ void AppModell::naechsterImport() {
 }
 
 void AppModell::alleImporteAbbrechen() {
+    depotPlanSetzen(std::nullopt);
+    vollPlanSetzen(std::nullopt, {});
     wartendeBilderSetzen({});
     importWarteschlangeSetzen({});
     importExportSetzen(std::nullopt);
@@ -490,6 +588,113 @@ bool AppModell::importieren(const ImportPlan& plan, QUndoStack* undo) {
             this, {a.sicherung, plan.zielDateiname, KontenOrdner::Bereich::konten, std::move(bytes), std::nullopt},
             qt("Import von " + inAnfuehrung(plan.export_.dateiname))));
     laden();
+    return true;
+}
+
+void AppModell::portfolioPlanen(const std::vector<DepotPosition>& positionen) {
+    const auto konto = this->konto(DepotImport::kontoDatei);
+    depotPlanSetzen(DepotImport::planen(positionen, konto ? &*konto : nullptr, DepotImport::kontoDatei, Tag::aus(jetzt())));
+}
+
+bool AppModell::vollImportieren(const VollPlan& plan, std::optional<Kontoart> art, QUndoStack* undo) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return false;
+    std::optional<std::optional<Tabelle>> geaendert;  // the file's table when it is no longer as planned
+    std::string bytes;
+    KontenOrdner::Aenderung a;
+    try {
+        a = ordner->aendern(
+            plan.dateiname, plan.bereich,
+            [&](const std::optional<std::string>& jetzt) {
+                KontenOrdner::Fassung f;
+                std::optional<Tabelle> aktuell;
+                if (jetzt) {
+                    try {
+                        aktuell = CSV::lesen(*jetzt);
+                    } catch (const std::exception&) {
+                        // An unreadable file counts as missing, as the plan reads it.
+                    }
+                }
+                if (!gleicheZeilen(aktuell, plan.alt)) {
+                    geaendert = std::move(aktuell);
+                    return f;
+                }
+                bytes = CSV::schreiben(plan.ergebnis);
+                f.art = KontenOrdner::Fassung::Art::schreiben;
+                f.bytes = bytes;
+                return f;
+            },
+            jetzt());
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Import fehlgeschlagen: " + std::string(f.what()));
+        return false;
+    }
+    if (geaendert) {
+        if (!vollNeuPlanen_) {
+            fehlermeldungSetzen("Import fehlgeschlagen: " + inAnfuehrung(plan.dateiname) +
+                                " wurde inzwischen ge\u00e4ndert.");
+            return false;
+        }
+        try {
+            VollPlan neu = vollNeuPlanen_(*geaendert, plan.dateiname);
+            vollPlanSetzen(std::move(neu));
+            fehlermeldungSetzen(inAnfuehrung(plan.dateiname) +
+                                " wurde inzwischen ge\u00e4ndert. Die Vorschau ist jetzt aktualisiert, bitte noch "
+                                "einmal pr\u00fcfen.");
+        } catch (const std::exception& f) {
+            fehlermeldungSetzen("Import fehlgeschlagen: " + std::string(f.what()));
+        }
+        return false;
+    }
+    if (undo)
+        undo->push(new SchreibBefehl(this, {a.sicherung, plan.dateiname, plan.bereich, std::move(bytes), std::nullopt},
+                                     qt("Import von " + inAnfuehrung(plan.quelle))));
+    // The kind is the user's choice in the sheet; undoing the import leaves it.
+    if (plan.bereich == KontenOrdner::Bereich::konten && art && kontoartVon(plan.dateiname) != art)
+        kontenEinstellungenSchreiben(kontenEinstellungen_.artSetzen(plan.dateiname, *art));
+    laden();
+    vollPlanSetzen(std::nullopt, {});
+    return true;
+}
+
+void AppModell::vollZielAendern(const std::string& getippt) {
+    const auto ordner = kontenOrdner();
+    if (!ordner || !vollPlan_ || !vollNeuPlanen_) return;
+    const bool depots = vollPlan_->bereich == KontenOrdner::Bereich::depots;
+    const std::string name = Konto::dateinameNormalisieren(getippt, depots ? "Depot_" : "Konto_");
+    if (name.empty() || name == vollPlan_->dateiname) return;
+    try {
+        VollPlan neu = vollNeuPlanen_(ordner->tabelleLesen(name, vollPlan_->bereich), name);
+        vollPlanSetzen(std::move(neu));
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen(f.what());
+    }
+}
+
+bool AppModell::depotImportieren(const DepotPlan& plan, QUndoStack* undo) {
+    const auto ordner = kontenOrdner();
+    if (!ordner) return false;
+    const std::string bytes = CSV::schreiben(plan.ergebnis);
+    KontenOrdner::Aenderung a;
+    try {
+        a = ordner->aendern(
+            plan.dateiname, KontenOrdner::Bereich::konten,
+            [&](const std::optional<std::string>&) {
+                KontenOrdner::Fassung f;
+                f.art = KontenOrdner::Fassung::Art::schreiben;
+                f.bytes = bytes;
+                return f;
+            },
+            jetzt());
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen("Import fehlgeschlagen: " + std::string(f.what()));
+        return false;
+    }
+    if (undo)
+        undo->push(new SchreibBefehl(this, {a.sicherung, plan.dateiname, KontenOrdner::Bereich::konten, bytes, std::nullopt},
+                                     QStringLiteral("Portfolio-Import")));
+    laden();
+    depotPlanSetzen(std::nullopt);
     return true;
 }
 
@@ -745,6 +950,14 @@ void AppModell::zeigeDateiwahlSetzen(bool wert) { KONTEN_SETZEN(zeigeDateiwahl, 
 void AppModell::zeigeOrdnerwahlSetzen(bool wert) { KONTEN_SETZEN(zeigeOrdnerwahl, zeigeOrdnerwahlChanged) }
 void AppModell::zeigeNeuesKontoSetzen(bool wert) { KONTEN_SETZEN(zeigeNeuesKonto, zeigeNeuesKontoChanged) }
 void AppModell::importExportSetzen(std::optional<Export> wert) { KONTEN_SETZEN(importExport, importExportChanged) }
+void AppModell::depotPlanSetzen(std::optional<DepotPlan> wert) { KONTEN_SETZEN(depotPlan, depotPlanChanged) }
+void AppModell::vollPlanSetzen(std::optional<VollPlan> wert) { KONTEN_SETZEN(vollPlan, vollPlanChanged) }
+void AppModell::vollPlanSetzen(std::optional<VollPlan> plan, VollNeuPlanen neuPlanen) {
+    // The re-plan belongs to the plan: both are set and cleared together.
+    vollNeuPlanen_ = plan ? std::move(neuPlanen) : VollNeuPlanen{};
+    vollPlanSetzen(std::move(plan));
+}
+void AppModell::fixSetzen(std::optional<FixeAusgaben> wert) { KONTEN_SETZEN(fix, fixChanged) }
 void AppModell::depotsSetzen(std::vector<DepotDatei> wert) { KONTEN_SETZEN(depots, depotsChanged) }
 void AppModell::importWarteschlangeSetzen(std::vector<Export> wert) {
     KONTEN_SETZEN(importWarteschlange, importWarteschlangeChanged)

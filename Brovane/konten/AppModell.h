@@ -21,6 +21,7 @@
 #include "Brovane/konten/OrdnerBeobachter.h"
 #include "core/basis/Dezimal.h"
 #include "core/basis/Tabelle.h"
+#include "core/budget/FixeAusgaben.h"
 #include "core/konten/BildFormat.h"
 #include "core/konten/DepotDatei.h"
 #include "core/konten/Export.h"
@@ -31,6 +32,9 @@
 #include "core/konten/Konto.h"
 #include "core/konten/Kontoart.h"
 #include "core/konten/WartendesBild.h"
+#include "core/vermoegen/DepotImport.h"
+#include "core/vermoegen/DepotPosition.h"
+#include "core/vermoegen/VollPlan.h"
 
 class QSettings;
 class QUndoStack;
@@ -39,6 +43,8 @@ class AppModell : public QObject {
     Q_OBJECT
 public:
     using Zeitpunkt = std::chrono::system_clock::time_point;
+    // Plans the pending full import again against another old table or target file name.
+    using VollNeuPlanen = std::function<VollPlan(const std::optional<Tabelle>& alt, const std::string& dateiname)>;
 
     // Expected income of one kind with what is booked of it already.
     struct EinnahmeErwartet {
@@ -75,6 +81,7 @@ public:
     const KontenEinstellungen& kontenEinstellungen() const { return kontenEinstellungen_; }
     const Importhinweise& importhinweise() const { return importhinweise_; }
     bool zeigeKontenEinstellungen() const { return zeigeKontenEinstellungen_; }
+    const std::optional<FixeAusgaben>& fix() const { return fix_; }
     const std::vector<EinnahmeErwartet>& einnahmenErwartet() const { return einnahmenErwartet_; }
     bool laedt() const { return laedt_; }
     const std::optional<std::string>& fehlermeldung() const { return fehlermeldung_; }
@@ -83,6 +90,10 @@ public:
     bool zeigeOrdnerwahl() const { return zeigeOrdnerwahl_; }
     bool zeigeNeuesKonto() const { return zeigeNeuesKonto_; }
     const std::optional<Export>& importExport() const { return importExport_; }
+    const std::optional<DepotPlan>& depotPlan() const { return depotPlan_; }
+    const std::optional<VollPlan>& vollPlan() const { return vollPlan_; }
+    // Empty while no full import is pending.
+    const VollNeuPlanen& vollNeuPlanen() const { return vollNeuPlanen_; }
     const std::vector<DepotDatei>& depots() const { return depots_; }
     const std::vector<Export>& importWarteschlange() const { return importWarteschlange_; }
     std::int64_t importGesamt() const { return importGesamt_; }
@@ -96,6 +107,7 @@ public:
     void kontenEinstellungenSetzen(KontenEinstellungen wert);
     void importhinweiseSetzen(Importhinweise wert);
     void zeigeKontenEinstellungenSetzen(bool wert);
+    void fixSetzen(std::optional<FixeAusgaben> wert);
     void einnahmenErwartetSetzen(std::vector<EinnahmeErwartet> wert);
     void laedtSetzen(bool wert);
     void fehlermeldungSetzen(std::optional<std::string> wert);
@@ -104,6 +116,10 @@ public:
     void zeigeOrdnerwahlSetzen(bool wert);
     void zeigeNeuesKontoSetzen(bool wert);
     void importExportSetzen(std::optional<Export> wert);
+    void depotPlanSetzen(std::optional<DepotPlan> wert);
+    void vollPlanSetzen(std::optional<VollPlan> wert);
+    // Stores a new full import with its re-plan function, or drops both.
+    void vollPlanSetzen(std::optional<VollPlan> plan, VollNeuPlanen neuPlanen);
     void depotsSetzen(std::vector<DepotDatei> wert);
     void importWarteschlangeSetzen(std::vector<Export> wert);
     void importGesamtSetzen(std::int64_t wert);
@@ -140,6 +156,10 @@ public:
     void alleImporteAbbrechen();
     // Writes the previewed plan when the account file still gives the same plan.
     bool importieren(const ImportPlan& plan, QUndoStack* undo);
+    // Writes a full import when its file is still as planned; otherwise plans it anew.
+    bool vollImportieren(const VollPlan& plan, std::optional<Kontoart> art, QUndoStack* undo);
+    void vollZielAendern(const std::string& getippt);
+    bool depotImportieren(const DepotPlan& plan, QUndoStack* undo);
 
     // --- accounts and hand-entered rows ----------------------------------------
     bool kontoAnlegen(const std::string& dateiname, QUndoStack* undo);
@@ -168,6 +188,7 @@ signals:
     void kontenEinstellungenChanged();
     void importhinweiseChanged();
     void zeigeKontenEinstellungenChanged();
+    void fixChanged();
     void einnahmenErwartetChanged();
     void laedtChanged();
     void fehlermeldungChanged();
@@ -176,6 +197,8 @@ signals:
     void zeigeOrdnerwahlChanged();
     void zeigeNeuesKontoChanged();
     void importExportChanged();
+    void depotPlanChanged();
+    void vollPlanChanged();
     void depotsChanged();
     void importWarteschlangeChanged();
     void importGesamtChanged();
@@ -192,6 +215,7 @@ private:
     void ladenFertig(std::shared_ptr<Ladeergebnis> e);
     void ladenAnwenden(Ladeergebnis& e);
     void spaeterLaden();
+    void portfolioPlanen(const std::vector<DepotPosition>& positionen);
     void schrittRegistrieren(QUndoStack* undo, const std::optional<std::filesystem::path>& sicherung,
                              const std::string& datei, const Tabelle& tabelle, const QString& name);
     Zeitpunkt jetzt() const;
@@ -206,6 +230,7 @@ private:
     KontenEinstellungen kontenEinstellungen_;
     Importhinweise importhinweise_;
     bool zeigeKontenEinstellungen_ = false;
+    std::optional<FixeAusgaben> fix_;
     std::vector<EinnahmeErwartet> einnahmenErwartet_;
     bool laedt_ = false;
     std::optional<std::string> fehlermeldung_;
@@ -214,6 +239,9 @@ private:
     bool zeigeOrdnerwahl_ = false;
     bool zeigeNeuesKonto_ = false;
     std::optional<Export> importExport_;
+    std::optional<DepotPlan> depotPlan_;
+    std::optional<VollPlan> vollPlan_;
+    VollNeuPlanen vollNeuPlanen_;
     std::vector<DepotDatei> depots_;
     std::vector<Export> importWarteschlange_;
     std::int64_t importGesamt_ = 0;

@@ -152,7 +152,12 @@ TEST(MervaskApp, MenuesUndIhrZustand) {
     Programm mit("https://127.0.0.1:1/version.json", true);
     mit.zeigen();
     EXPECT_TRUE(mit.aktion("Neu laden")->isEnabled());
-    EXPECT_FALSE(mit.aktion("Neues Konto…")->isEnabled());
+    // After the start task the accounts model has the folder too.
+    ASSERT_TRUE(mit.aktion("Neues Konto…")->isEnabled());
+    mit.aktion("Neues Konto…")->trigger();
+    EXPECT_TRUE(mit.app->konten().zeigeNeuesKonto());
+    mit.aktion("Importieren…")->trigger();
+    EXPECT_TRUE(mit.app->konten().zeigeDateiwahl());
 }
 
 TEST(MervaskApp, AufgabenMenueGehtAnDieFokussierteListe) {
@@ -231,4 +236,21 @@ TEST(MervaskApp, WiderrufenUeberDasMenue) {
     EXPECT_EQ(widerrufen->text(), "Widerrufen Aufgabe gelöscht");
     widerrufen->trigger();
     EXPECT_EQ(zurueck, 1);
+}
+
+// After the start task the accounts model follows the store's folder, then every folder the store adopts.
+TEST(MervaskApp, KontenFolgenDemOrdnerDesSpeichers) {
+    Programm p("https://127.0.0.1:1/version.json", true);
+    p.zeigen();
+    const std::filesystem::path tiloma = p.tmp / "Tiloma";
+    EXPECT_EQ(p.app->konten().ordnerURL(), tiloma);
+    EXPECT_TRUE(std::filesystem::is_directory(tiloma / "Konten"));
+    EXPECT_EQ(p.einstellungen.value("MervaskOrdner").toString(), qt(tiloma.string()));
+    EXPECT_TRUE(warteBis([&] { return p.app->konten().zuletztGelesen().has_value(); }));
+
+    const std::filesystem::path neu = p.tmp / "Neu" / "Tiloma";
+    std::filesystem::create_directories(neu);
+    p.app->habit().ordnerUebernehmen(neu);
+    EXPECT_EQ(p.app->konten().ordnerURL(), neu);
+    EXPECT_EQ(p.app->konten().kontenOrdner()->sicherungen, p.tmp / "app" / "Sicherungen");
 }

@@ -19,6 +19,7 @@
 #include "core/konten/Import.h"
 #include "core/konten/ManuelleZeilen.h"
 #include "core/konten/Sparplaene.h"
+#include "tests/hilfe/Arbeitsmappe.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -295,6 +296,7 @@ TEST(AppModell, WarteschlangeSortiertDieDateien) {
     EXPECT_EQ(m->importExport()->dateiname, "Datei 2.csv");
 
     // A text file chosen directly is tried as an export; what fails is listed.
+    dateiSchreiben(wahl / "x.xlsx", "kein Arbeitsblatt");
     m->dateienImportieren({wahl / "notiz.txt", wahl / "weg.png", wahl / "x.xlsx"});
     ASSERT_TRUE(m->fehlermeldung());
     EXPECT_TRUE(m->fehlermeldung()->starts_with("Nicht importierbar:\n\u201Enotiz.txt\u201C: ")) << *m->fehlermeldung();
@@ -497,4 +499,71 @@ TEST(AppModell, EntfernenLegtInDenPapierkorb) {
     EXPECT_EQ(m2.fehlermeldung(), "Das Konto lie\u00df sich nicht entfernen: Kein Papierkorb.");
     EXPECT_TRUE(fs::exists(u.datei("Konto_Bleibt.csv")));
     EXPECT_TRUE(Umgebung::ruhig(m2));
+}
+
+// --- spreadsheets and full imports ------------------------------------------
+
+namespace {
+
+// The share plan's list of purchases and sales, one purchase on 14 March 2024.
+std::string ownSap(const std::string& menge) {
+    return testhilfe::arbeitsmappe(
+        {{"Datum", "Aktivit\u00e4t", "Menge", "Beschreibung des Instruments", " Kauf-/Verkaufspreis "},
+         {"45365", "Kauf", menge, "SAP SE", "120"}});
+}
+
+}  // namespace
+
+TEST(AppModell, VollImportMitWiderrufenUndNeuerVorschau) {
+    Umgebung u;
+    auto m = u.mitOrdner();
+    TempOrdner wahl;
+    dateiSchreiben(wahl / "Own.xlsx", ownSap("2"));
+    dateiSchreiben(wahl / "Own2.xlsx", ownSap("3"));
+    dateiSchreiben(wahl / "Bericht.xlsx", testhilfe::arbeitsmappe({{"Bericht"}}));
+    m->dateienImportieren({wahl.pfad()});
+    ASSERT_TRUE(m->vollPlan());
+    EXPECT_EQ(m->vollPlan()->quelle, "Own.xlsx");
+    EXPECT_TRUE(m->vollNeuPlanen());
+    // No chosen file is lost: a second plan of the kind that waits is named.
+    EXPECT_EQ(m->fehlermeldung(),
+              "Nicht importierbar:\n\u201EBericht.xlsx\u201C: keine bekannte Excel-Datei (erwartet: Portfolio-Details, "
+              "EquatePlus \u201EAbgeschlossene Transaktionen\u201C oder Own-SAP-Aktivit\u00e4tenliste)\n"
+              "\u201EOwn2.xlsx\u201C: es wartet schon ein Import dieser Art");
+
+    const fs::path depot = u.tiloma / "Depots" / "Depot_OwnSAP_Ulvard.csv";
+    QUndoStack undo;
+    ASSERT_TRUE(m->vollImportieren(*m->vollPlan(), std::nullopt, &undo));
+    EXPECT_FALSE(m->vollPlan());
+    EXPECT_FALSE(m->vollNeuPlanen());
+    const std::string geschrieben = dateiLesen(depot);
+    EXPECT_EQ(undo.undoText(), "Import von \u201EOwn.xlsx\u201C");
+    undo.undo();
+    EXPECT_FALSE(fs::exists(depot));
+    undo.redo();
+    EXPECT_EQ(dateiLesen(depot), geschrieben);
+    EXPECT_TRUE(Umgebung::ruhig(*m));
+    EXPECT_EQ(m->depots().size(), 1u);
+
+    // The depot file changed after the preview: nothing is written, the preview is renewed.
+    m->dateienImportieren({wahl / "Own2.xlsx"});
+    ASSERT_TRUE(m->vollPlan());
+    const VollPlan vorschau = *m->vollPlan();
+    const std::string fremd = geschrieben + "15.03.12024 (Fr);Kauf;SAP SE;100;1\r\n";
+    dateiSchreiben(depot, fremd);
+    EXPECT_FALSE(m->vollImportieren(vorschau, std::nullopt, &undo));
+    EXPECT_EQ(dateiLesen(depot), fremd);
+    EXPECT_EQ(m->fehlermeldung(), "\u201EDepot_OwnSAP_Ulvard.csv\u201C wurde inzwischen ge\u00e4ndert. Die Vorschau ist "
+                                  "jetzt aktualisiert, bitte noch einmal pr\u00fcfen.");
+    ASSERT_TRUE(m->vollPlan());
+    EXPECT_EQ(m->vollPlan()->alt->zeilen.size(), 2u);
+
+    // Another target name is planned against that file.
+    m->vollZielAendern("Own Neu");
+    EXPECT_EQ(m->vollPlan()->dateiname, "Depot_Own-Neu.csv");
+    EXPECT_FALSE(m->vollPlan()->alt);
+
+    m->alleImporteAbbrechen();
+    EXPECT_FALSE(m->vollPlan());
+    EXPECT_FALSE(m->vollNeuPlanen());
 }
