@@ -287,12 +287,17 @@ std::vector<BudgetAusgabe> ausgaben(const FixeAusgaben& fixeAusgaben, const std:
         const std::string name(sparenName);
         zeilen.push_back(zeile(name, Rhythmus::monatlich, sparBetrag, "", wahlFuerErkannt(e, name, "Sparen")));
     }
-    std::stable_sort(zeilen.begin(), zeilen.end(), [](const BudgetAusgabe& a, const BudgetAusgabe& b) {
-        const int k = Unicode::vergleichen(a.kategorie.titel(), b.kategorie.titel());
-        if (k != 0) return k < 0;
-        return Unicode::vergleichen(a.name, b.name) < 0;
-    });
-    return zeilen;
+    // Canonically equivalent names sort alike: compared in their composed form.
+    std::vector<std::pair<std::string, std::size_t>> schluessel;
+    schluessel.reserve(zeilen.size());
+    for (std::size_t i = 0; i < zeilen.size(); ++i)
+        schluessel.emplace_back(Unicode::nfc(zeilen[i].kategorie.titel()) + '\0' + Unicode::nfc(zeilen[i].name), i);
+    std::stable_sort(schluessel.begin(), schluessel.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<BudgetAusgabe> sortiert;
+    sortiert.reserve(zeilen.size());
+    for (const auto& [k, i] : schluessel) sortiert.push_back(std::move(zeilen[i]));
+    return sortiert;
 }
 
 BudgetErgebnis ergebnis(const Dezimal& einkommen, const std::vector<BudgetAusgabe>& ausgaben) {

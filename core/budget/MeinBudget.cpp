@@ -170,9 +170,11 @@ MeinBudget MeinBudget::budgetAusJSON(const json& budget) {
         b.ausgabenKategorien = kategorienAusJSON(Json::feld(*cats, "out"));
         b.einnahmenKategorien = kategorienAusJSON(Json::feld(*cats, "in"));
     }
-    if (const auto* tx = objektListe(Json::feld(budget, "tx")))
+    if (const auto* tx = objektListe(Json::feld(budget, "tx"))) {
+        b.buchungen.reserve(tx->size());
         for (const auto& e : *tx)
             if (auto buchung = Buchung::ausJSON(e)) b.buchungen.push_back(std::move(*buchung));
+    }
     return b;
 }
 
