@@ -2,14 +2,38 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utf8proc.h>
 
 #include "VaultCore/VaultText.h"
 
 namespace {
 
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// ASCII with the German letters as the only others (precomposed, nothing
+// combining after them) needs no Unicode tables: lower-casing and the four
+// spellings are all the folding there is. Most vault texts are of this kind.
+bool plainGerman(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+            continue;
+        }
+        if (c != 0xC3 || i + 1 >= text.size()) return false;
+        switch (static_cast<unsigned char>(text[++i])) {
+            case 0xA4:
+            case 0x84: out += "ae"; break;
+            case 0xB6:
+            case 0x96: out += "oe"; break;
+            case 0xBC:
+            case 0x9C: out += "ue"; break;
+            case 0x9F: out += "ss"; break;
+            default: return false;
+        }
+    }
+    return true;
 }
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
@@ -40,13 +64,8 @@ bool matchesWords(std::string_view searchText, const std::vector<std::string>& w
 namespace VaultSearch {
 
 std::string normalized(std::string_view text) {
-    if (isASCII(text)) {
-        // Most texts are plain ASCII: lower-casing is all the folding they need.
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
+    std::string plain;
+    if (plainGerman(text, plain)) return plain;
     // Names synced from the phone may arrive decomposed.
     std::string out = VaultText::lowercased(VaultText::nfc(VaultText::repaired(text)));
     replaceAll(out, "ä", "ae");
@@ -57,23 +76,31 @@ std::string normalized(std::string_view text) {
 }
 
 std::string searchText(const VaultEntry& entry, std::string_view groupName) {
-    std::string tags;
-    for (const std::string& t : entry.tags()) {
-        if (!tags.empty()) tags += ' ';
-        tags += t;
+    std::string joined, out;
+    searchTextInto(entry, groupName, joined, out);
+    return out;
+}
+
+void searchTextInto(const VaultEntry& entry, std::string_view groupName, std::string& joined, std::string& out) {
+    joined.clear();
+    for (const std::string_view key : {"Title", "UserName", "URL", "Notes"}) {
+        if (const XMLNodePtr value = entry.valueNode(key)) {
+            if (value->protectedValue)
+                joined += value->protectedValue->string();
+            else
+                joined += value->text;
+        }
+        joined += '\n';
     }
-    std::string joined = entry.title();
-    joined += '\n';
-    joined += entry.userName();
-    joined += '\n';
-    joined += entry.url();
-    joined += '\n';
-    joined += entry.notes();
-    joined += '\n';
-    joined += tags;
+    bool first = true;
+    for (const std::string& t : entry.tags()) {
+        if (!first) joined += ' ';
+        joined += t;
+        first = false;
+    }
     joined += '\n';
     joined += groupName;
-    return normalized(joined);
+    if (!plainGerman(joined, out)) out = normalized(joined);
 }
 
 std::vector<std::string> words(std::string_view query) {
@@ -105,8 +132,12 @@ std::vector<VaultEntry> search(std::string_view text, const Vault& vault, bool i
         return out;
     }
     const std::vector<std::string> query = words(trimmed);
-    for (const auto& e : all)
-        if (matchesWords(searchText(e.entry, e.group.name()), query)) out.push_back(e.entry);
+    std::string joined, prepared;
+    for (const auto& e : all) {
+        const XMLNodePtr name = e.group.node->child("Name");
+        searchTextInto(e.entry, name ? std::string_view(name->text) : std::string_view(), joined, prepared);
+        if (matchesWords(prepared, query)) out.push_back(e.entry);
+    }
     return out;
 }
 

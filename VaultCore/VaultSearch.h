@@ -16,6 +16,8 @@ std::vector<VaultEntry> search(std::string_view text, const Vault& vault, bool i
 // The form in which texts are compared; never shown or stored.
 std::string normalized(std::string_view text);
 std::string searchText(const VaultEntry& entry, std::string_view groupName);
+// The same into buffers the caller keeps across entries.
+void searchTextInto(const VaultEntry& entry, std::string_view groupName, std::string& joined, std::string& out);
 // Every word of the query occurs in the normalized search text.
 bool matches(std::string_view normalizedSearchText, std::string_view query);
 // The normalized query split at white space, empty pieces dropped.

@@ -63,6 +63,14 @@ TEST_F(VaultSearchTest, Treffer) {
     EXPECT_EQ(titel(VaultSearch::search("Straße", v, false)), (std::vector<std::string>{"Straße", "Straße"}));
     EXPECT_EQ(VaultSearch::normalized("STRASSE"), VaultSearch::normalized("Straße"));
     EXPECT_EQ(VaultSearch::normalized("ＡＢＣ"), "abc");
+    // The same folding whether a text needs the Unicode tables or not.
+    for (const auto& [text, erwartet] : std::vector<std::pair<std::string, std::string>>{
+             {"ÄÖÜ äöü ß", "aeoeue aeoeue ss"},
+             {"ÄÖÜ äöü ß é", "aeoeue aeoeue ss e"},
+             {"\xE1\xBA\x9E", "ss"},  // capital sharp s
+             {"A\xCC\x88", "ae"},     // decomposed Ä
+             {"Ä\xCC\x81", "ae"}})     // a combining accent after Ä
+        EXPECT_EQ(VaultSearch::normalized(text), erwartet) << text;
 }
 
 TEST_F(VaultSearchTest, PapierkorbNurMitSchalter) {
