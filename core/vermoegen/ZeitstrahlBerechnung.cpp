@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -73,10 +74,20 @@ private:
 struct Vorkommen {
     const ZeitstrahlEintrag* eintrag;
     Tag tag;
-    Dezimal betrag;
+    const Dezimal* betrag;  // the entry's amount or one of its exceptions
     std::int64_t schluessel;
     bool offen;
 };
+
+// At least the number of occurrences from erstesJahr to letztesJahr, for reserving.
+std::size_t hoechstensVorkommen(const ZeitstrahlEintrag& e, Zahl erstesJahr, Zahl letztesJahr) {
+    if (!e.wiederkehrend()) return 1;
+    const Zahl ende = e.bisJahr ? std::min(letztesJahr, *e.bisJahr) : letztesJahr;
+    const Zahl anfang = std::max(e.datum.jahr, erstesJahr);
+    if (ende < anfang) return 0;
+    const auto jahre = static_cast<std::size_t>(std::min<__int128>(static_cast<__int128>(ende) - anfang + 1, 1000));
+    return e.monatlich ? jahre * 12 : jahre;
+}
 
 bool eintragImRahmen(const ZeitstrahlEintrag& e) {
     if (!Zeitstrahl::imRahmen(e.betrag)) return false;
@@ -145,12 +156,15 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
     // so they are not expanded.
     const Zahl ab = std::max(std::min(start, heute.jahr), plus(start, -maxJahre));
     std::vector<Vorkommen> vorkommen;
+    std::size_t anzahl = 0;
+    for (const auto& e : eintraege) anzahl += hoechstensVorkommen(e, ab, letzt);
+    vorkommen.reserve(anzahl);
     for (const auto& e : eintraege) {
         if (!eintragImRahmen(e)) continue;
-        for (const auto& [tag, betrag] : e.vorkommen(ab, letzt)) {
+        e.vorkommenBesuchen(ab, letzt, [&](Tag tag, const Dezimal& betrag) {
             const auto schluessel = e.schluessel(tag.jahr, tag.monat);
-            vorkommen.push_back({&e, tag, betrag, schluessel, !e.erledigt.contains(schluessel)});
-        }
+            vorkommen.push_back({&e, tag, &betrag, schluessel, !e.erledigt.contains(schluessel)});
+        });
     }
     std::stable_sort(vorkommen.begin(), vorkommen.end(),
                      [](const Vorkommen& a, const Vorkommen& b) { return a.tag < b.tag; });
@@ -163,11 +177,11 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
         const ZeitstrahlSpalte s = v.eintrag->spalte;
         const bool danach = v.tag > heute;
         if (s == ZeitstrahlSpalte::tagesgeld) {
-            if (danach) tagesgeldSummen.hinzu(v.tag, v.betrag);
+            if (danach) tagesgeldSummen.hinzu(v.tag, *v.betrag);
         } else if (s.istDepot()) {
             // A one-time Own or Move entry up to today is already in the depot's shares.
             if (danach || (!v.eintrag->wiederkehrend() && (!depot || s == ZeitstrahlSpalte::grow)))
-                spalten[static_cast<std::size_t>(static_cast<ZeitstrahlSpalte::Fall>(s))].hinzu(v.tag, v.betrag);
+                spalten[static_cast<std::size_t>(static_cast<ZeitstrahlSpalte::Fall>(s))].hinzu(v.tag, *v.betrag);
         }
     }
     const auto spaltenWert = [&](ZeitstrahlSpalte s, Tag tag) {
@@ -245,8 +259,13 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
     std::map<Zahl, std::vector<ZeitstrahlDetail>> urlaubNachJahr;
     for (const auto& u : urlaube) {
         std::string titel = "Urlaub ";
-        if (!u.name.empty()) titel += u.name + " ";
-        titel += "(" + std::to_string(u.tage) + " Tage)";
+        if (!u.name.empty()) {
+            titel += u.name;
+            titel += ' ';
+        }
+        titel += '(';
+        titel += std::to_string(u.tage);
+        titel += " Tage)";
         ZeitstrahlDetail zeile{{}, u.von, titel, std::nullopt, "Urlaub", std::nullopt, std::nullopt};
         if (u.von.jahr >= start && u.von.jahr <= letzt) urlaubNachJahr[u.von.jahr].push_back(zeile);
         if (u.von.jahr < u.bis.jahr && u.bis.jahr >= start && u.bis.jahr <= letzt) {
@@ -267,17 +286,13 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
         jahr.vergangen = j < heute.jahr;
         const Tag ende = jahresEnde(j);
 
-        // 1. Entry lines.
-        for (; naechstes < vorkommen.size() && vorkommen[naechstes].tag.jahr == j; ++naechstes) {
-            const Vorkommen& v = vorkommen[naechstes];
-            const auto erledigt = v.eintrag->erledigt.find(v.schluessel);
-            jahr.details.push_back({{}, v.tag, v.eintrag->titel, v.betrag, std::string(v.eintrag->spalte.rawValue()),
-                                    v.eintrag->id,
-                                    erledigt != v.eintrag->erledigt.end() ? std::optional(erledigt->second)
-                                                                          : std::nullopt});
+        // 1. Entry sums; their lines are built at the end, in their final place.
+        std::size_t bis = naechstes;
+        for (; bis < vorkommen.size() && vorkommen[bis].tag.jahr == j; ++bis) {
+            const Vorkommen& v = vorkommen[bis];
             if (!v.offen) continue;
-            if (v.eintrag->spalte == ZeitstrahlSpalte::immobilie) jahr.immobilienKauf += v.betrag;
-            if (v.eintrag->spalte == ZeitstrahlSpalte::tagesgeld && v.tag > heute) jahr.tagesgeldPlus += v.betrag;
+            if (v.eintrag->spalte == ZeitstrahlSpalte::immobilie) jahr.immobilienKauf += *v.betrag;
+            if (v.eintrag->spalte == ZeitstrahlSpalte::tagesgeld && v.tag > heute) jahr.tagesgeldPlus += *v.betrag;
         }
 
         // 2. Loan ends.
@@ -364,10 +379,30 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
             jahr.einmaligEnde = own + move + grow + std::max(Dezimal(), einmalBis - ausLVSummen.bis(ende));
         }
 
-        // 11. Lines by day; lines of one day keep the order in which they arose.
-        std::stable_sort(jahr.details.begin(), jahr.details.end(),
-                         [](const ZeitstrahlDetail& a, const ZeitstrahlDetail& b) { return a.datum < b.datum; });
-        for (auto& zeile : jahr.details) zeile.id = ids.naechste();
+        // 11. Lines by day; lines of one day keep the order in which they arose: entry lines
+        // (already in day order) first, then the others, which are few and merged in here.
+        const auto nachTag = [](const ZeitstrahlDetail& a, const ZeitstrahlDetail& b) { return a.datum < b.datum; };
+        std::vector<ZeitstrahlDetail> weitere = std::move(jahr.details);
+        std::stable_sort(weitere.begin(), weitere.end(), nachTag);
+        jahr.details.clear();
+        jahr.details.reserve(bis - naechstes + weitere.size());
+        auto w = weitere.begin();
+        for (; naechstes < bis; ++naechstes) {
+            const Vorkommen& v = vorkommen[naechstes];
+            for (; w != weitere.end() && w->datum < v.tag; ++w) {
+                w->id = ids.naechste();
+                jahr.details.push_back(std::move(*w));
+            }
+            const auto erledigt = v.eintrag->erledigt.find(v.schluessel);
+            jahr.details.emplace_back(
+                ids.naechste(), v.tag, v.eintrag->titel, std::optional<Dezimal>(*v.betrag),
+                std::string(v.eintrag->spalte.rawValue()), std::optional<std::string>(v.eintrag->id),
+                erledigt != v.eintrag->erledigt.end() ? std::optional<Dezimal>(erledigt->second) : std::nullopt);
+        }
+        for (; w != weitere.end(); ++w) {
+            w->id = ids.naechste();
+            jahr.details.push_back(std::move(*w));
+        }
         jahre.push_back(std::move(jahr));
         if (j >= letzt) break;
     }

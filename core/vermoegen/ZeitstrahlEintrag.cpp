@@ -64,21 +64,27 @@ std::vector<std::pair<Tag, Dezimal>> ZeitstrahlEintrag::vorkommen(std::int64_t l
 std::vector<std::pair<Tag, Dezimal>> ZeitstrahlEintrag::vorkommen(std::int64_t erstesJahr,
                                                                   std::int64_t letztesJahr) const {
     std::vector<std::pair<Tag, Dezimal>> ergebnis;
+    vorkommenBesuchen(erstesJahr, letztesJahr, [&](Tag tag, const Dezimal& wert) { ergebnis.emplace_back(tag, wert); });
+    return ergebnis;
+}
+
+void ZeitstrahlEintrag::vorkommenBesuchen(std::int64_t erstesJahr, std::int64_t letztesJahr,
+                                          const std::function<void(Tag, const Dezimal&)>& f) const {
     if (!monatlich && !jaehrlich) {
-        ergebnis.emplace_back(datum, betrag);
-        return ergebnis;
+        f(datum, betrag);
+        return;
     }
-    if (datum.monat < 1 || datum.monat > 12 || datum.tag < 1) return ergebnis;
+    if (datum.monat < 1 || datum.monat > 12 || datum.tag < 1) return;
     std::int64_t ende = letztesJahr;
     if (bisJahr) ende = std::min(ende, *bisJahr);
     ende = std::min(ende, spaetestesJahr);
 
     auto hinzu = [&](std::int64_t jahr, std::int64_t monat) {
         const auto ausnahme = ausnahmen.find(schluessel(jahr, monat));
-        const Dezimal wert = ausnahme != ausnahmen.end() ? ausnahme->second : betrag;
+        const Dezimal& wert = ausnahme != ausnahmen.end() ? ausnahme->second : betrag;
         if (wert.istNull()) return;
         const std::int64_t tag = std::min(datum.tag, Tag::tageImMonat(jahr, monat));
-        ergebnis.emplace_back(Tag{jahr, monat, tag}, wert);
+        f(Tag{jahr, monat, tag}, wert);
     };
     for (std::int64_t jahr = std::max(datum.jahr, erstesJahr); jahr <= ende; ++jahr) {
         if (monatlich) {
@@ -87,7 +93,6 @@ std::vector<std::pair<Tag, Dezimal>> ZeitstrahlEintrag::vorkommen(std::int64_t e
             hinzu(jahr, datum.monat);
         }
     }
-    return ergebnis;
 }
 
 std::string ZeitstrahlEintrag::schluesselText(std::int64_t schluessel) {

@@ -65,6 +65,9 @@ struct ZeitstrahlEintrag {
     std::vector<std::pair<Tag, Dezimal>> vorkommen(std::int64_t letztesJahr) const;
     // The same without the repeated occurrences before erstesJahr (a one-time entry keeps its one).
     std::vector<std::pair<Tag, Dezimal>> vorkommen(std::int64_t erstesJahr, std::int64_t letztesJahr) const;
+    // Calls f with each of those occurrences in date order; the amount lives in this entry.
+    void vorkommenBesuchen(std::int64_t erstesJahr, std::int64_t letztesJahr,
+                           const std::function<void(Tag, const Dezimal&)>& f) const;
 
     // "2030" for a year key, "2030-03" for a month key.
     static std::string schluesselText(std::int64_t schluessel);
