@@ -340,6 +340,32 @@ fs::path TilomaDaten::standardAppOrdner() {
     return fs::path(utf8(basis)) / "Mervask";
 }
 
+std::optional<fs::path> TilomaDaten::planOrdner(std::string_view schluessel) const {
+    if (!ordnerURL_) return std::nullopt;
+    return TilomaOrdner(*ordnerURL_).ordnerUrl(schluessel);
+}
+
+std::optional<fs::path> TilomaDaten::listenURL(std::string_view name) const {
+    // The name comes from the sidebar or a dropped file: it must stay a file of the lists folder.
+    if (name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) return std::nullopt;
+    const auto ordner = listenOrdner();
+    if (!ordner) return std::nullopt;
+    return *ordner / (std::string(name) + ".md");
+}
+
+void TilomaDaten::listeSchreiben(std::string_view name, std::string_view text) {
+    const auto ziel = listenURL(name);
+    if (!ziel) return;
+    try {
+        std::error_code ec;
+        fs::create_directories(ziel->parent_path(), ec);
+        if (ec) throw DateiFehler(DateiFehlerFall::nichtSchreibbar, DateiFehler::grundText(ec.value()));
+        Dateikoordinator::schreiben(*ziel, text);
+    } catch (const DateiFehler& f) {
+        fehlerSetzen("\u201E" + std::string(name) + ".md\u201C konnte nicht geschrieben werden: " + f.grund());
+    }
+}
+
 fs::path TilomaDaten::appOrdner() const {
     fs::path ordner = umgebung_.appOrdner.empty() ? standardAppOrdner() : umgebung_.appOrdner;
     std::error_code ec;

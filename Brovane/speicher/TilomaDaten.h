@@ -137,6 +137,17 @@ public:
     // Start folder of the folder chooser.
     static std::filesystem::path iCloudOrdnerVorschlag();
 
+    // --- lists ----------------------------------------------------------------
+    // The folder the folder plan gives the key; nothing without a shared folder.
+    std::optional<std::filesystem::path> planOrdner(std::string_view schluessel) const;
+    std::optional<std::filesystem::path> listenOrdner() const { return planOrdner("listen"); }
+    std::optional<std::filesystem::path> notizenOrdner() const { return planOrdner("notizen"); }
+    // The list's file, whether it exists or not; nothing without a lists folder or for a
+    // name that is no bare file name.
+    std::optional<std::filesystem::path> listenURL(std::string_view name) const;
+    // Writes the list's file; a failure goes into `fehler`.
+    void listeSchreiben(std::string_view name, std::string_view text);
+
     // --- change detection -----------------------------------------------------
     // The ".csv", ".json" and ".md" files directly in the root and in every planned
     // folder, with their modification times. Reads no contents; any thread.
