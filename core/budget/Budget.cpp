@@ -106,7 +106,8 @@ std::string zeitraumText(const BudgetZeitraum& zeitraum) {
 }
 
 Dezimal ausDouble(double wert) {
-    if (!std::isfinite(wert)) return {};
+    // A number whose cents do not fit 64 bits is no amount of this household.
+    if (!std::isfinite(wert) || std::fabs(wert) >= 92233720368547758.07) return {};
     char puffer[400];
     const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed, 2);
     if (fehler != std::errc()) return {};

@@ -103,7 +103,8 @@ const std::vector<std::pair<std::int64_t, std::string_view>>& zeitraeume();
 std::string monatsText(std::int64_t monatsIndex);
 // "Mär 2025 – Feb 2026"
 std::string zeitraumText(const BudgetZeitraum& zeitraum);
-// A number typed as floating point, through its "%.2f" text; 0 when that does not read.
+// A number typed as floating point, through its "%.2f" text; 0 when that does not read
+// or its cents do not fit 64 bits.
 Dezimal ausDouble(double wert);
 double alsDouble(const Dezimal& wert);
 

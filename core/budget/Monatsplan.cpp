@@ -1,11 +1,10 @@
 #include "core/budget/Monatsplan.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <unordered_map>
 
+#include "core/budget/Budget.h"
 #include "core/budget/Rechnen.h"
 
 namespace {
@@ -14,15 +13,6 @@ std::string_view buchungsText(const Buchung& b) {
     if (b.zellen.size() >= 5 && !b.zellen[4].empty()) return b.zellen[4];
     if (b.zellen.size() >= 8) return b.zellen[7];
     return {};
-}
-
-// The allowance in euros as a decimal of cents, through its "%.2f" text.
-Dezimal euroBetrag(double euro) {
-    if (!std::isfinite(euro)) return {};
-    char puffer[400];
-    const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, euro, std::chars_format::fixed, 2);
-    if (fehler != std::errc()) return {};
-    return Dezimal::lesen(std::string_view(puffer, static_cast<std::size_t>(ende - puffer))).value_or(Dezimal());
 }
 
 }  // namespace
@@ -125,7 +115,7 @@ Monatsplan Monatsplan::erstellen(const std::vector<Konto>& konten, const std::ve
     }
 
     plan.zeilen.push_back({"budget", "Haushaltsgeld (Budget)", "Budget", PlanZeile::Art::budget,
-                           -euroBetrag(einstellungen.budget), std::nullopt, ""});
+                           -Budget::ausDouble(einstellungen.budget), std::nullopt, ""});
 
     std::stable_sort(plan.zeilen.begin(), plan.zeilen.end(), [](const PlanZeile& a, const PlanZeile& b) {
         const bool ea = a.art == PlanZeile::Art::einnahme, eb = b.art == PlanZeile::Art::einnahme;

@@ -1,5 +1,7 @@
 #include "core/budget/Budget.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/core/budget/BudgetTestHilfe.h"
@@ -111,6 +113,12 @@ TEST(BudgetEinnahmen, ZeilenUndEinkommen) {
     EXPECT_EQ(Budget::einkommen(z, e), d("80.12"));
     e.summe = 3000;
     EXPECT_EQ(Budget::einkommen(z, e), d("3000"));
+    // Amounts from the file whose cents do not fit 64 bits count as unreadable.
+    e.summe = 1e30;
+    EXPECT_EQ(Budget::einkommen(z, e), Dezimal());
+    EXPECT_EQ(Budget::ausDouble(-1234.565), d("-1234.57"));
+    EXPECT_EQ(Budget::ausDouble(2.675), d("2.67"));  // the binary value lies below the half
+    EXPECT_EQ(Budget::ausDouble(std::nan("")), Dezimal());
 }
 
 TEST(BudgetEinnahmen, SparbetragAusKonten) {
