@@ -85,6 +85,18 @@ TEST(ZeitstrahlEintrag, Vorkommen) {
     EXPECT_LE(eintrag({2030, 1, 1}, false, true).vorkommen(INT64_MAX).size(), 12u * 8000);
 }
 
+TEST(ZeitstrahlEintrag, VorkommenAbErstemJahr) {
+    // Repeated occurrences before the first year are left out; a one-time entry keeps its one.
+    const auto monatlich = eintrag({2020, 11, 30}, false, true, std::nullopt, {{202502, d("7")}});
+    const auto liste = monatlich.vorkommen(2025, 2025);
+    ASSERT_EQ(liste.size(), 12u);
+    EXPECT_EQ(liste[0], (std::pair<Tag, Dezimal>{{2025, 1, 30}, d("100")}));
+    EXPECT_EQ(liste[1], (std::pair<Tag, Dezimal>{{2025, 2, 28}, d("7")}));
+    EXPECT_EQ(eintrag({2030, 5, 1}, false, false).vorkommen(2040, 2050).size(), 1u);
+    EXPECT_TRUE(eintrag({2020, 5, 1}, true, false).vorkommen(2031, 2030).empty());
+    EXPECT_EQ(eintrag({2020, 5, 1}, true, false).vorkommen(2000, 2021).size(), 2u);
+}
+
 TEST(ZeitstrahlEintrag, SchluesselText) {
     EXPECT_EQ(ZeitstrahlEintrag::schluesselText(2030), "2030");
     EXPECT_EQ(ZeitstrahlEintrag::schluesselText(203003), "2030-03");
