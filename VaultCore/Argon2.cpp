@@ -26,9 +26,18 @@ Argon2Params Argon2Params::standard(std::uint32_t iterations) {
 
 namespace Argon2 {
 
+bool withinWorkCap(std::uint64_t memoryKiB, std::uint64_t iterations, std::uint64_t parallelism) {
+    const std::uint64_t lanes = std::clamp<std::uint64_t>(parallelism, 1, lanesCounted);
+    // Both factors are checked first, so the product cannot overflow.
+    if (memoryKiB > memoryCapKiB || iterations > iterationCap) return false;
+    return memoryKiB * iterations <= workCap * lanes;
+}
+
 SecureBytes hash(ByteView password, const Argon2Params& params, std::size_t outputLength) {
     constexpr std::size_t limit = 0xFFFFFFFFu;
     if (params.iterations > iterationCap || params.memoryKiB > memoryCapKiB) throw VaultError::damaged();
+    if (!withinWorkCap(params.memoryKiB, params.iterations, params.parallelism))
+        throw VaultError::kdfTooLarge(params.memoryKiB, params.iterations);
     if (outputLength > limit || password.size() > limit || params.salt.size() > limit ||
         params.secret.size() > limit || params.associated.size() > limit)
         throw VaultError::damaged();

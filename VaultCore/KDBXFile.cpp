@@ -5,7 +5,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include "VaultCore/ChaCha20.h"
@@ -184,7 +186,7 @@ Bytes KDBXFile::gzip(ByteView data) {
     return out;
 }
 
-Bytes KDBXFile::gunzip(ByteView data) {
+Bytes KDBXFile::gunzip(ByteView data, std::size_t limit) {
     ByteReader r(data);
     const Bytes head = r.read(3);
     if (head[0] != 0x1F || head[1] != 0x8B || head[2] != 8) throw VaultError::damaged();
@@ -201,48 +203,57 @@ Bytes KDBXFile::gunzip(ByteView data) {
     }
     if (flags & 0x02) r.readView(2);
     if (r.remaining() < 8) throw VaultError::damaged();
-    const ByteView stream = r.readView(r.remaining() - 8);
-    const std::uint32_t storedCRC = r.readUInt32();
-    const std::uint32_t storedLength = r.readUInt32();
+    const ByteView rest = r.readView(r.remaining());
+    // The stored length sizes the output once: nothing is copied while it
+    // grows, and a member that claims more than the limit is refused before
+    // anything is unpacked. It may claim less than it holds, so every piece
+    // is checked against it as well.
+    const std::uint32_t storedLength = ByteTools::readUInt32LE(rest.data() + rest.size() - 4);
+    if (storedLength > limit) throw VaultError::damaged();
 
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) throw VaultError::damaged();
     Bytes out;
-    WipeOnExit wipeOnFailure{out};
-    out.resize(std::min<std::size_t>(std::max<std::size_t>(stream.size() * 4, 4096), maxPayload));
-    z.next_in = const_cast<Bytef*>(stream.data());
-    std::size_t inLeft = stream.size();
-    std::size_t produced = 0;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (produced == out.size()) {
-            if (out.size() >= maxPayload) break;
-            // Grow without leaving a copy of the plain payload behind.
-            Bytes bigger(std::min(out.size() * 2, maxPayload));
-            std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(produced), bigger.begin());
-            ByteTools::wipe(out);
-            out.swap(bigger);
+    bool done = false;
+    std::array<std::uint8_t, 65536> piece;
+    struct Cleanup {
+        z_stream& z;
+        Bytes& out;
+        std::array<std::uint8_t, 65536>& piece;
+        bool& done;
+        ~Cleanup() {
+            inflateEnd(&z);
+            ByteTools::wipe(piece);
+            if (!done) ByteTools::wipe(out);
         }
-        const uInt in = static_cast<uInt>(std::min<std::size_t>(inLeft, 1u << 30));
-        const uInt room = static_cast<uInt>(std::min<std::size_t>(out.size() - produced, 1u << 30));
+    } cleanup{z, out, piece, done};
+    out.reserve(storedLength);
+    std::size_t used = 0;
+    for (;;) {
+        const auto in = static_cast<uInt>(std::min<std::size_t>(rest.size() - used, 1u << 30));
+        z.next_in = const_cast<Bytef*>(rest.data() + used);
         z.avail_in = in;
-        z.next_out = out.data() + produced;
-        z.avail_out = room;
-        status = inflate(&z, Z_NO_FLUSH);
-        inLeft -= in - z.avail_in;
-        produced += room - z.avail_out;
-        if (status == Z_BUF_ERROR && z.avail_out != 0) break;  // input ran out
-        if (status == Z_BUF_ERROR) status = Z_OK;
+        z.next_out = piece.data();
+        z.avail_out = static_cast<uInt>(piece.size());
+        const int status = inflate(&z, Z_NO_FLUSH);
+        used += in - z.avail_in;
+        const std::size_t produced = piece.size() - z.avail_out;
+        if (status != Z_OK && status != Z_STREAM_END) throw VaultError::damaged();
+        if (produced > storedLength - out.size()) throw VaultError::damaged();
+        out.insert(out.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(produced));
+        if (status == Z_STREAM_END) break;
     }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END) throw VaultError::damaged();
-    const ByteView result(out.data(), produced);
-    if (crc32(result) != storedCRC || static_cast<std::uint32_t>(produced) != storedLength) throw VaultError::damaged();
-    Bytes exact(result.begin(), result.end());
-    return exact;
+    // Exactly the trailer must follow the stream: a second member or data
+    // after the first is not part of this payload.
+    if (rest.size() - used != 8) throw VaultError::damaged();
+    const std::uint32_t storedCRC = ByteTools::readUInt32LE(rest.data() + used);
+    if (crc32(out) != storedCRC || out.size() != storedLength) throw VaultError::damaged();
+    done = true;
+    return out;
 }
 
-KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey) {
+KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
+                        MemoryBudget* budget) {
     if (file.empty()) throw VaultError::notAVault();
     if (file.size() < 12) throw VaultError::damaged();
     ByteReader r(file);
@@ -319,12 +330,15 @@ KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<Byte
         payload.swap(plain);
         ByteTools::wipe(plain);
     }
+    MemoryBudget ownBudget = MemoryBudget::forFile(file.size());
+    MemoryBudget& spend = budget ? *budget : ownBudget;
     if (result.compressed) {
-        Bytes unpacked = gunzip(payload);
+        Bytes unpacked = gunzip(payload, std::min(spend.left(), maxPayload));
         ByteTools::wipe(payload);
         payload.swap(unpacked);
     }
     if (payload.size() > maxPayload) throw VaultError::damaged();
+    spend.take(payload.size());
 
     // Inner header.
     if (payload.empty()) throw VaultError::damaged();
@@ -345,6 +359,7 @@ KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<Byte
             case 2: streamKey = data; break;
             case 3:
                 if (data.empty()) throw VaultError::damaged();
+                spend.take(data.size());
                 result.binaries.push_back({(data[0] & 1) != 0, Bytes(data.begin() + 1, data.end())});
                 break;
             default: throw VaultError::damaged();
@@ -354,8 +369,14 @@ KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<Byte
     if (*streamId == 2) throw VaultError::unsupportedCipher("Salsa20");
     if (*streamId != 3 || !streamKey || streamKey->empty()) throw VaultError::damaged();
     result.innerKey.assign(streamKey->begin(), streamKey->end());
-    const ByteView xml = inner.readView(inner.remaining());
-    result.xml.assign(xml.begin(), xml.end());
+    // The XML moves down to the front of the payload buffer and takes it
+    // over, instead of being copied beside it; the bytes behind it are wiped.
+    const auto start = static_cast<std::size_t>(inner.position());
+    const std::size_t length = payload.size() - start;
+    std::memmove(payload.data(), payload.data() + start, length);
+    ByteTools::wipe(std::span(payload).subspan(length));
+    payload.resize(length);
+    result.xml.swap(payload);
     return result;
 }
 

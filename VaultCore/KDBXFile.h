@@ -9,6 +9,7 @@
 #include "VaultCore/ByteReader.h"
 #include "VaultCore/Bytes.h"
 #include "VaultCore/KDF.h"
+#include "VaultCore/MemoryBudget.h"
 #include "VaultCore/VariantDictionary.h"
 
 struct KDBXFile {
@@ -45,8 +46,11 @@ struct KDBXFile {
     static constexpr std::size_t maxPayload = std::size_t{1} << 30;
 
     // Verifies and decrypts a whole file. With a transformed key no key
-    // derivation runs (reading back what write returned).
-    static KDBXFile read(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey = std::nullopt);
+    // derivation runs (reading back what write returned). The unpacked
+    // payload and copied attachments are taken from the budget (one made for
+    // the file's size when none is given); beyond it the file is damaged.
+    static KDBXFile read(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey = std::nullopt,
+                         MemoryBudget* budget = nullptr);
     // Fresh KDF salt or seed, master seed and IV from the secure random source.
     Encoded write(ByteView compositeKey) const;
     Bytes encodeForExport(ByteView compositeKey) const;
@@ -57,9 +61,11 @@ struct KDBXFile {
     static Bytes readHMACBlocks(ByteReader& reader, ByteView baseKey);
     static Bytes writeHMACBlocks(ByteView data, ByteView baseKey);
 
-    // One gzip member around a raw DEFLATE stream.
+    // One gzip member around a raw DEFLATE stream. Unpacking refuses as
+    // damaged a member that holds more than the limit, and anything after
+    // the member's trailer (a second member included).
     static Bytes gzip(ByteView data);
-    static Bytes gunzip(ByteView data);
+    static Bytes gunzip(ByteView data, std::size_t limit = maxPayload);
     static std::uint32_t crc32(ByteView data);
 
     // Id byte, UInt32 length, data.

@@ -57,7 +57,7 @@ std::variant<KDF::AES, Argon2Params> KDF::read(const VariantDictionary& d) {
     if (*uuid == aesKdfUUID()) {
         const auto rounds = wideCount(d.value("R"));
         if (!salt || salt->size() != 32 || !rounds) throw VaultError::damaged();
-        if (*rounds > aesRoundsCap) throw VaultError::damaged();
+        if (*rounds > aesRoundsCap) throw VaultError::kdfTooManyRounds(*rounds);
         return AES{*salt, *rounds};
     }
 
@@ -89,6 +89,7 @@ std::variant<KDF::AES, Argon2Params> KDF::read(const VariantDictionary& d) {
     const std::uint64_t memoryKiB = *memory / 1024;
     if (*iterations > Argon2::iterationCap || memoryKiB > Argon2::memoryCapKiB) throw VaultError::damaged();
     if (memoryKiB > maxMemoryKiB()) throw VaultError::kdfTooLarge(memoryKiB);
+    if (!Argon2::withinWorkCap(memoryKiB, *iterations, *lanes)) throw VaultError::kdfTooLarge(memoryKiB, *iterations);
 
     p.salt = *salt;
     p.memoryKiB = static_cast<std::uint32_t>(memoryKiB);

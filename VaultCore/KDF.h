@@ -44,9 +44,11 @@ struct KDF {
     static std::uint64_t maxMemoryKiB();
     static void setMaxMemoryKiB(std::uint64_t kiB);
 
-    // AES-KDF rounds beyond this are refused as damage (a crafted file could
-    // otherwise keep the opening busy for hours).
-    static constexpr std::uint64_t aesRoundsCap = 1'000'000'000;
+    // AES-KDF rounds beyond this are refused as too large: the key can only
+    // be checked after them, and a crafted file could otherwise keep the
+    // opening busy for minutes. A few seconds here, many times the defaults
+    // of KeePass programs (a million rounds, or what one second allows).
+    static constexpr std::uint64_t aesRoundsCap = 300'000'000;
 
     bool operator==(const KDF&) const = default;
 

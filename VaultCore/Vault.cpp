@@ -99,8 +99,10 @@ Vault Vault::open(ByteView file, const CompositeKey& key) {
 }
 
 Vault Vault::fromKDBX(ByteView file, const CompositeKey& key) {
-    KDBXFile record = KDBXFile::read(file, key.bytes);
-    XMLNodePtr tree = XMLTreeReader::parse(record.xml, record.innerKey);
+    // Payload and tree share one budget, sized by the file.
+    MemoryBudget budget = MemoryBudget::forFile(file.size());
+    KDBXFile record = KDBXFile::read(file, key.bytes, std::nullopt, &budget);
+    XMLNodePtr tree = XMLTreeReader::parse(record.xml, record.innerKey, XMLTreeReader::defaultMaxElements, &budget);
     ByteTools::wipe(record.xml);
     const XMLNodePtr rootElement = tree->name == "KeePassFile" ? tree->child("Root") : nullptr;
     if (!rootElement || !rootElement->child("Group")) throw VaultError::badXML("KeePassFile/Root/Group fehlt");
@@ -379,7 +381,9 @@ std::vector<VaultEntry> Vault::frequentlyUsedEntries(std::size_t limit) const {
 }
 
 std::vector<VaultEntry> Vault::expiringEntries(std::chrono::system_clock::time_point now, int days) const {
-    const auto bound = now + std::chrono::seconds(std::int64_t{days} * 86400);
+    // In whole seconds: a KDBX time may lie far beyond what the clock's
+    // nanoseconds can hold (the year 2262).
+    const auto bound = std::chrono::floor<std::chrono::seconds>(now) + std::chrono::seconds(std::int64_t{days} * 86400);
     std::vector<std::pair<std::chrono::sys_seconds, VaultEntry>> found;
     for (const VaultEntry& e : entries(false))
         if (const auto expiry = e.expiryTime(); expiry && *expiry <= bound) found.emplace_back(*expiry, e);

@@ -61,7 +61,7 @@ std::vector<XMLNode::Attribute> writtenAttributes(const XMLNode& node) {
 
 }  // namespace
 
-XMLNodePtr XMLNode::make(std::string name, std::vector<Attribute> attributes, std::string text,
+XMLNodePtr XMLNode::make(XMLName name, std::vector<Attribute> attributes, std::string text,
                          std::vector<XMLNodePtr> children) {
     auto node = std::make_shared<XMLNode>();
     node->name = std::move(name);
@@ -115,7 +115,8 @@ void XMLNode::setAttribute(std::string_view attributeName, std::optional<std::st
 }
 
 XMLNodePtr XMLNode::deepCopy() const {
-    auto copy = make(name, attributes, text);
+    auto copy = make(name, {}, text);
+    copy->attributes = attributes;
     copy->protectedValue = protectedValue;
     copy->children.reserve(children.size());
     for (const XMLNodePtr& c : children) copy->children.push_back(c->deepCopy());
@@ -136,15 +137,15 @@ bool XMLNode::matchesWritten(const XMLNode& readBack) const {
     if (name != readBack.name) return false;
     if (protectedValue.has_value() != readBack.protectedValue.has_value()) return false;
     if (protectedValue) {
-        // Only the value itself is written for a protected element.
-        if (!readBack.text.empty() || !readBack.children.empty()) return false;
-        if (!protectedValue->sameBytes(*readBack.protectedValue)) return false;
-        return writtenAttributes(*this) == readBack.attributes;
+        if (!readBack.text.empty() || !protectedValue->sameBytes(*readBack.protectedValue)) return false;
+    } else if (children.empty() ? VaultText::xmlCleaned(text) != readBack.text : !readBack.text.empty()) {
+        return false;
     }
-    if (children.empty() ? VaultText::xmlCleaned(text) != readBack.text : !readBack.text.empty()) return false;
-    if (!attributes.empty() || !readBack.attributes.empty()) {
+    if (protectedValue || !attributes.empty() || !readBack.attributes.empty()) {
         if (writtenAttributes(*this) != readBack.attributes) return false;
     }
+    // Children always: only the value of a protected element is written, so
+    // one that has children too must fail here rather than lose them.
     if (children.size() != readBack.children.size()) return false;
     for (std::size_t i = 0; i < children.size(); ++i)
         if (!children[i]->matchesWritten(*readBack.children[i])) return false;

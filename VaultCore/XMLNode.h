@@ -1,6 +1,8 @@
 #pragma once
 // One element of the vault's XML tree. Nodes are shared by reference
 // (XMLNodePtr), so a view that holds a node sees every change made to it.
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,22 +13,113 @@
 #include "VaultCore/Bytes.h"
 #include "VaultCore/ChaCha20.h"
 #include "VaultCore/ProtectedValue.h"
+#include "VaultCore/XMLName.h"
 
 struct XMLNode;
 using XMLNodePtr = std::shared_ptr<XMLNode>;
 
+// The attributes of a node in one pointer: most nodes have none. Reads and
+// changes like the vector it holds.
+class XMLAttributes {
+public:
+    using value_type = std::pair<std::string, std::string>;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+
+    XMLAttributes() = default;
+    XMLAttributes(std::vector<value_type> list)
+        : list_(list.empty() ? nullptr : std::make_unique<std::vector<value_type>>(std::move(list))) {}
+    XMLAttributes(std::initializer_list<value_type> list) : XMLAttributes(std::vector<value_type>(list)) {}
+    XMLAttributes(const XMLAttributes& other) : XMLAttributes(other.list_ ? *other.list_ : std::vector<value_type>{}) {}
+    XMLAttributes(XMLAttributes&&) noexcept = default;
+    XMLAttributes& operator=(const XMLAttributes& other) {
+        if (this != &other) *this = XMLAttributes(other);
+        return *this;
+    }
+    XMLAttributes& operator=(XMLAttributes&&) noexcept = default;
+
+    iterator begin() { return list_ ? list_->data() : nullptr; }
+    iterator end() { return list_ ? list_->data() + list_->size() : nullptr; }
+    const_iterator begin() const { return list_ ? list_->data() : nullptr; }
+    const_iterator end() const { return list_ ? list_->data() + list_->size() : nullptr; }
+    std::size_t size() const { return list_ ? list_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    value_type& operator[](std::size_t i) { return (*list_)[i]; }
+    const value_type& operator[](std::size_t i) const { return (*list_)[i]; }
+
+    void reserve(std::size_t n) { vector().reserve(n); }
+    template <typename... A>
+    value_type& emplace_back(A&&... a) {
+        return vector().emplace_back(std::forward<A>(a)...);
+    }
+    void erase(const_iterator at) {
+        list_->erase(list_->begin() + (at - list_->data()));
+        if (list_->empty()) list_.reset();
+    }
+
+    friend bool operator==(const XMLAttributes& a, const XMLAttributes& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const XMLAttributes& a, const std::vector<value_type>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    std::vector<value_type>& vector() {
+        if (!list_) list_ = std::make_unique<std::vector<value_type>>();
+        return *list_;
+    }
+    std::unique_ptr<std::vector<value_type>> list_;
+};
+
+// The protected value of a node, in one pointer: most nodes have none. Used
+// like a std::optional.
+class ProtectedSlot {
+public:
+    ProtectedSlot() = default;
+    ProtectedSlot(std::nullopt_t) {}
+    ProtectedSlot(ProtectedValue value) : value_(std::make_unique<ProtectedValue>(std::move(value))) {}
+    ProtectedSlot(const ProtectedSlot& other)
+        : value_(other.value_ ? std::make_unique<ProtectedValue>(*other.value_) : nullptr) {}
+    ProtectedSlot(ProtectedSlot&&) noexcept = default;
+    ProtectedSlot& operator=(const ProtectedSlot& other) {
+        if (this != &other) *this = ProtectedSlot(other);
+        return *this;
+    }
+    ProtectedSlot& operator=(ProtectedSlot&&) noexcept = default;
+
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    ProtectedValue& operator*() { return *value_; }
+    const ProtectedValue& operator*() const { return *value_; }
+    ProtectedValue* operator->() { return value_.get(); }
+    const ProtectedValue* operator->() const { return value_.get(); }
+    void reset() { value_.reset(); }
+    template <typename... A>
+    ProtectedValue& emplace(A&&... a) {
+        value_ = std::make_unique<ProtectedValue>(std::forward<A>(a)...);
+        return *value_;
+    }
+    operator std::optional<ProtectedValue>() const {
+        return value_ ? std::optional<ProtectedValue>(*value_) : std::nullopt;
+    }
+
+private:
+    std::unique_ptr<ProtectedValue> value_;
+};
+
 struct XMLNode {
     using Attribute = std::pair<std::string, std::string>;
 
-    std::string name;
+    XMLName name;
     // After reading: sorted by name, without the "Protected" of a protected value.
-    std::vector<Attribute> attributes;
+    XMLAttributes attributes;
     // Character data and CDATA, concatenated; empty when protectedValue is set.
     std::string text;
     std::vector<XMLNodePtr> children;
-    std::optional<ProtectedValue> protectedValue;
+    ProtectedSlot protectedValue;
 
-    static XMLNodePtr make(std::string name, std::vector<Attribute> attributes = {}, std::string text = {},
+    static XMLNodePtr make(XMLName name, std::vector<Attribute> attributes = {}, std::string text = {},
                            std::vector<XMLNodePtr> children = {});
 
     // The first child of that name, appended empty when there is none.
@@ -49,6 +142,7 @@ struct XMLNode {
     // Whether `readBack`, parsed from what xmlData writes for this node, holds
     // the same content: the writer keeps only XML characters, leaves out
     // texts of nodes with children, and the reader sorts attributes.
+    // Children are compared for every node, protected ones included.
     bool matchesWritten(const XMLNode& readBack) const;
 
     // The document with this node as document element. VaultError::locked

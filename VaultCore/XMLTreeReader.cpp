@@ -8,7 +8,8 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <climits>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -38,12 +39,75 @@ bool onlyWhitespace(std::string_view text) {
     return VaultText::trimmed(text).empty();
 }
 
+// Bytes a string of that length takes beyond its own object: none while it
+// fits the short-string buffer, else the block with its header.
+std::size_t heapBytes(std::size_t length) { return length < 16 ? 0 : length + 1 + 16; }
+
 bool isTrue(std::string_view value) {
     return value.size() == 4 && (value[0] | 0x20) == 't' && (value[1] | 0x20) == 'r' && (value[2] | 0x20) == 'u' &&
            (value[3] | 0x20) == 'e';
 }
 
+// The nodes of one document come from large blocks instead of one
+// allocation each: far fewer calls, no header per node. The blocks stay
+// until the last node made from them is gone.
+class NodeArena {
+public:
+    static constexpr std::size_t blockSize = std::size_t{1} << 20;
+
+    void* allocate(std::size_t bytes, std::size_t alignment) {
+        used = (used + alignment - 1) / alignment * alignment;
+        if (blocks.empty() || used + bytes > blockSize) {
+            // Not cleared: every node is built in its place.
+            blocks.emplace_back(new std::byte[std::max(blockSize, bytes)]);
+            used = 0;
+        }
+        void* p = blocks.back().get() + used;
+        used += bytes;
+        return p;
+    }
+    void hold() { users.fetch_add(1, std::memory_order_relaxed); }
+    void release() {
+        if (users.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+
+private:
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::size_t used = 0;
+    std::atomic<std::size_t> users{0};
+};
+
+template <typename T>
+struct ArenaAllocator {
+    using value_type = T;
+    NodeArena* arena;
+
+    explicit ArenaAllocator(NodeArena* a) : arena(a) { arena->hold(); }
+    ArenaAllocator(const ArenaAllocator& other) : ArenaAllocator(other.arena) {}
+    template <typename U>
+    ArenaAllocator(const ArenaAllocator<U>& other) : ArenaAllocator(other.arena) {}
+    ArenaAllocator& operator=(const ArenaAllocator&) = delete;
+    ~ArenaAllocator() { arena->release(); }
+
+    T* allocate(std::size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T))); }
+    // Memory goes back with the whole arena.
+    void deallocate(T*, std::size_t) noexcept {}
+    template <typename U>
+    bool operator==(const ArenaAllocator<U>& other) const {
+        return arena == other.arena;
+    }
+};
+
 }  // namespace
+
+struct XMLTreeReader::Arena {
+    ArenaAllocator<XMLNode> allocator{new NodeArena};
+};
+
+XMLTreeReader::XMLTreeReader(ByteView innerStreamKey)
+    : stream(ChaCha20::kdbxInnerStream(innerStreamKey)), arena(std::make_unique<Arena>()) {}
+
+XMLTreeReader::~XMLTreeReader() = default;
 
 void XMLTreeReader::stop() { XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE); }
 
@@ -54,49 +118,85 @@ void XMLTreeReader::startElement(const char* name, const char** atts) {
         return;
     }
     --elementsLeft;
-    auto node = std::make_shared<XMLNode>();
-    node->name = name;
+    // What the node will hold: its block with the shared count and the
+    // arena, and its place in the parent's list (gathered first in one list
+    // for all open elements, then copied at its exact size). Names of KeePass
+    // files are shared; only other names take memory of their own.
+    XMLName elementName(name);
+    budget->take(sizeof(XMLNode) + 24 + 2 * sizeof(XMLNodePtr) +
+                 (elementName.owned() ? sizeof(std::string) + 16 + heapBytes(elementName.view().size()) : 0));
+    auto node = std::allocate_shared<XMLNode>(arena->allocator);
+    node->name = std::move(elementName);
     if (atts && atts[0]) {
+        std::size_t count = 0;
+        std::size_t bytes = 16;
+        for (const char** a = atts; *a; a += 2, ++count)
+            bytes += sizeof(XMLNode::Attribute) + heapBytes(std::strlen(a[0])) + heapBytes(std::strlen(a[1]));
+        budget->take(bytes);
+        node->attributes.reserve(count);
         for (const char** a = atts; *a; a += 2) node->attributes.emplace_back(a[0], a[1]);
         std::stable_sort(node->attributes.begin(), node->attributes.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
     }
-    if (!stack.empty()) stack.back()->children.push_back(node);
-    stack.push_back(std::move(node));
+    stack.push_back({std::move(node), pending.size()});
 }
 
 void XMLTreeReader::characters(const char* data, int length) {
-    if (!stack.empty()) stack.back()->text.append(data, static_cast<std::size_t>(length));
+    if (stack.empty()) return;
+    const auto n = static_cast<std::size_t>(length);
+    std::string& text = stack.back().node->text;
+    // A text that outgrows its buffer gets one at least twice as large.
+    if (text.size() + n > text.capacity()) budget->take(std::max(2 * text.capacity(), text.size() + n) + 16);
+    text.append(data, n);
 }
 
 void XMLTreeReader::endElement() {
     if (stack.empty()) return;
-    XMLNodePtr node = std::move(stack.back());
+    Open open = std::move(stack.back());
     stack.pop_back();
-    if (!node->children.empty() && onlyWhitespace(node->text)) node->text.clear();
+    XMLNode& node = *open.node;
+    // The children were gathered in one list for all open elements; each
+    // node gets its own at the exact size.
+    const auto first = pending.begin() + static_cast<std::ptrdiff_t>(open.firstChild);
+    node.children.assign(std::make_move_iterator(first), std::make_move_iterator(pending.end()));
+    pending.erase(first, pending.end());
+    if (!node.children.empty()) {
+        budget->take(16);
+        if (onlyWhitespace(node.text)) std::string().swap(node.text);
+    }
+    if (node.text.capacity() > node.text.size() + 64) node.text.shrink_to_fit();
 
-    auto marker = std::find_if(node->attributes.begin(), node->attributes.end(),
+    // Protected marks a value: on an element with children (a group, a
+    // field, a time block) it is an ordinary attribute, and the subtree stays.
+    auto marker = std::find_if(node.attributes.begin(), node.attributes.end(),
                                [](const XMLNode::Attribute& a) { return a.first == "Protected"; });
-    if (marker != node->attributes.end() && isTrue(marker->second)) {
-        std::optional<Bytes> decoded = ByteTools::fromBase64(VaultText::trimmed(node->text));
+    if (marker != node.attributes.end() && isTrue(marker->second) && node.children.empty()) {
+        std::optional<Bytes> decoded = ByteTools::fromBase64(VaultText::trimmed(node.text));
         if (!decoded) {
             failure = "geschützter Wert";
             stop();
             return;
         }
+        budget->take(decoded->size() + 28 + 16);
         stream.applyInPlace(*decoded);
-        node->protectedValue.emplace(ByteView(*decoded));
+        node.protectedValue.emplace(ByteView(*decoded));
         ByteTools::wipe(*decoded);
-        ByteTools::wipeMemory(node->text.data(), node->text.size());
-        node->text.clear();
-        node->attributes.erase(marker);
+        ByteTools::wipeMemory(node.text.data(), node.text.size());
+        std::string().swap(node.text);
+        node.attributes.erase(marker);
     }
-    if (stack.empty()) root = std::move(node);
+    if (stack.empty())
+        root = std::move(open.node);
+    else
+        pending.push_back(std::move(open.node));
 }
 
-XMLNodePtr XMLTreeReader::parse(ByteView xml, ByteView innerStreamKey, std::size_t maxElements) {
+XMLNodePtr XMLTreeReader::parse(ByteView xml, ByteView innerStreamKey, std::size_t maxElements,
+                                 MemoryBudget* budget) {
     XMLTreeReader reader(innerStreamKey);
     reader.elementsLeft = maxElements;
+    MemoryBudget ownBudget = MemoryBudget::forFile(xml.size());
+    reader.budget = budget ? budget : &ownBudget;
     std::unique_ptr<XML_ParserStruct, ParserFree> p(XML_ParserCreate(nullptr));
     if (!p) throw VaultError::damaged();
     reader.parser = p.get();
@@ -110,10 +210,12 @@ XMLNodePtr XMLTreeReader::parse(ByteView xml, ByteView innerStreamKey, std::size
     XML_SetBillionLaughsAttackProtectionMaximumAmplification(p.get(), 20.0f);
     XML_SetBillionLaughsAttackProtectionActivationThreshold(p.get(), 1024 * 1024);
 
+    // In pieces: the parser copies what it is given into its own buffer, and
+    // that copy should not be a second document.
     XML_Status status = XML_STATUS_OK;
     std::size_t done = 0;
     do {
-        const std::size_t chunk = std::min<std::size_t>(xml.size() - done, INT_MAX / 2);
+        const std::size_t chunk = std::min<std::size_t>(xml.size() - done, std::size_t{1} << 20);
         const bool last = done + chunk == xml.size();
         status = XML_Parse(p.get(), reinterpret_cast<const char*>(xml.data() + done), static_cast<int>(chunk),
                            last ? XML_TRUE : XML_FALSE);

@@ -2,12 +2,14 @@
 // Reads the XML document of a KDBX 4 file into a tree of XMLNode, opening
 // protected values with the inner random stream and sealing them at once.
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "VaultCore/Bytes.h"
 #include "VaultCore/ChaCha20.h"
+#include "VaultCore/MemoryBudget.h"
 #include "VaultCore/XMLNode.h"
 
 class XMLTreeReader {
@@ -16,7 +18,11 @@ public:
     // base64 are VaultError::badXML; a document nested deeper than maxDepth,
     // with more than maxElements elements or whose entities expand beyond
     // bounds is VaultError::damaged. External entities are never loaded.
-    static XMLNodePtr parse(ByteView xml, ByteView innerStreamKey, std::size_t maxElements = defaultMaxElements);
+    // Nodes, attributes, texts and protected values are taken from the
+    // budget (one made for the document's size when none is given); a
+    // document that needs more is VaultError::damaged.
+    static XMLNodePtr parse(ByteView xml, ByteView innerStreamKey, std::size_t maxElements = defaultMaxElements,
+                            MemoryBudget* budget = nullptr);
 
     static constexpr std::size_t maxDepth = 512;
     // A node costs far more memory than its few bytes of markup: a payload
@@ -42,13 +48,25 @@ public:
         }
     }
 
-private:
-    void stop();
-    explicit XMLTreeReader(ByteView innerStreamKey) : stream(ChaCha20::kdbxInnerStream(innerStreamKey)) {}
+    ~XMLTreeReader();
 
-    std::vector<XMLNodePtr> stack;
+private:
+    struct Arena;
+    void stop();
+    explicit XMLTreeReader(ByteView innerStreamKey);
+
+    struct Open {
+        XMLNodePtr node;
+        // Where its children begin in `pending`.
+        std::size_t firstChild = 0;
+    };
+    std::vector<Open> stack;
+    // The finished children of all open elements, in document order.
+    std::vector<XMLNodePtr> pending;
     XMLNodePtr root;
+    MemoryBudget* budget = nullptr;
     ChaCha20 stream;
+    std::unique_ptr<Arena> arena;
     std::optional<std::string> failure;
     bool overLimit = false;
     std::size_t elementsLeft = 0;

@@ -110,6 +110,39 @@ TEST(Envelope, EinzelneBytesGeaendert) {
     EXPECT_EQ(fehler([&] { Envelope::openWithKey(mehrSpeicher, key); }), VaultError::wrongKeyOrDamaged());
 }
 
+// Memory times passes is bounded as a whole, before any key derivation: a
+// header may not ask for more work than a few seconds.
+TEST(Envelope, ArbeitBegrenzt) {
+    struct Fall {
+        std::uint32_t speicherKiB, durchlaeufe, spuren;
+        bool angenommen;
+    } faelle[] = {
+        {32768, 3, 2, true},         // what this program writes
+        {1048576, 1, 1, true},       // 1 GiB once
+        {1048576, 2, 2, true},
+        {1048576, 2, 1, false},
+        {1048576, 100, 16, false},   // each field within its own limit
+        {32768, 64, 2, true},
+        {32768, 100, 2, false},
+        {65536, 64, 16, true},       // more than four lanes count as four
+        {65536, 65, 16, false},
+    };
+    for (const Fall& f : faelle) {
+        Bytes b = versiegelt();
+        setzeUInt32(b, 7, f.speicherKiB);
+        setzeUInt32(b, 11, f.durchlaeufe);
+        setzeUInt32(b, 15, f.spuren);
+        const std::string was = std::to_string(f.speicherKiB) + " KiB, " + std::to_string(f.durchlaeufe) + " mal, " +
+                                std::to_string(f.spuren) + " Spuren";
+        if (f.angenommen) {
+            EXPECT_EQ(Envelope::Header::read(b).params.iterations, f.durchlaeufe) << was;
+        } else {
+            EXPECT_EQ(fehler([&] { Envelope::Header::read(b); }), VaultError::damaged()) << was;
+            EXPECT_EQ(fehler([&] { Envelope::open(b, schluessel); }), VaultError::damaged()) << was;
+        }
+    }
+}
+
 TEST(Envelope, Hkdf) {
     // RFC 5869, test case 3: an empty salt counts as zeros of the hash length.
     const Bytes ikm(22, 0x0b);

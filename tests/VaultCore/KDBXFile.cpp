@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <zlib.h>
+
 #include "VaultCore/ChaCha20.h"
 #include "VaultCore/Digest.h"
 #include "VaultCore/KDBXFile.h"
@@ -138,10 +140,10 @@ struct Kopf {
 
 // A file around any inner payload (not compressed): header and keys as the
 // writer makes them, the block stream built here.
-Bytes mitInnerem(Cipher cipher, const Bytes& inner) {
+Bytes mitInnerem(Cipher cipher, const Bytes& inner, bool gepackt = false) {
     const Bytes seed(32, 0x11);
     const Bytes iv(cipher == Cipher::chacha20 ? 12 : 16, 0x22);
-    KDBXFile f = probe(cipher, false);
+    KDBXFile f = probe(cipher, gepackt);
     const KDBXFile::Encoded e = f.serialize(schluessel, f.kdf, seed, iv);
     const SecureBytes master = Digest::hash(Digest::Algorithm::sha256, {seed, e.transformedKey});
     const std::uint8_t eins = 1;
@@ -407,4 +409,125 @@ TEST(KDBXFile, Gzip) {
     for (const Bytes& b : {falscheLaenge, falscheCRC, falscheMethode, kaputt, nameOhneEnde, Bytes{0x1f, 0x8b},
                            Bytes(gepackt.begin(), gepackt.end() - 9)})
         EXPECT_EQ(fehler([&] { KDBXFile::gunzip(b); }), VaultError::damaged()) << hexString(b);
+}
+
+namespace {
+
+// One gzip member of `vorn` followed by `nullen` zero bytes, packed piece by
+// piece so that the unpacked size never sits in memory; the trailer's length
+// may claim another size.
+Bytes gzipStrom(const Bytes& vorn, std::size_t nullen, std::optional<std::uint32_t> behaupteteLaenge = {}) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out{0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
+    Bytes stueck(1 << 16);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const Bytes null(1 << 20, 0);
+    auto packen = [&](const std::uint8_t* daten, std::size_t n, int flush) {
+        z.next_in = const_cast<Bytef*>(daten);
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = stueck.data();
+            z.avail_out = static_cast<uInt>(stueck.size());
+            deflate(&z, flush);
+            out.insert(out.end(), stueck.begin(), stueck.end() - z.avail_out);
+        } while (z.avail_out == 0 || z.avail_in > 0);
+        if (n > 0) crc = crc32(crc, daten, static_cast<uInt>(n));
+    };
+    packen(vorn.data(), vorn.size(), Z_NO_FLUSH);
+    for (std::size_t rest = nullen; rest > 0;) {
+        const std::size_t n = std::min(rest, null.size());
+        packen(null.data(), n, Z_NO_FLUSH);
+        rest -= n;
+    }
+    packen(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    const Bytes c = ByteTools::uint32LE(static_cast<std::uint32_t>(crc));
+    const Bytes l = ByteTools::uint32LE(behaupteteLaenge.value_or(static_cast<std::uint32_t>(vorn.size() + nullen)));
+    out.insert(out.end(), c.begin(), c.end());
+    out.insert(out.end(), l.begin(), l.end());
+    return out;
+}
+
+}  // namespace
+
+// Only the one member is the payload: a second member, bytes after the
+// trailer, or more data than the trailer claims are damage.
+TEST(KDBXFile, GzipNurEinGlied) {
+    const std::string text = "Gepackter Inhalt";
+    const Bytes klar(text.begin(), text.end());
+    const Bytes eins = KDBXFile::gzip(klar);
+    const Bytes zwei = KDBXFile::gzip(ByteTools::view("versteckt"));
+    Bytes beide = eins;
+    beide.insert(beide.end(), zwei.begin(), zwei.end());
+    Bytes dahinter = eins;
+    dahinter.push_back(0);
+    Bytes dazwischen(eins.begin(), eins.end() - 8);
+    dazwischen.insert(dazwischen.end(), {'x', 'y'});
+    dazwischen.insert(dazwischen.end(), eins.end() - 8, eins.end());
+    for (const Bytes& b : {beide, dahinter, dazwischen})
+        EXPECT_EQ(fehler([&] { KDBXFile::gunzip(b); }), VaultError::damaged()) << hexString(b);
+
+    // The stored length bounds what is unpacked, and the limit bounds it.
+    const Bytes mehr = gzipStrom(klar, 1 << 20, 100);
+    EXPECT_EQ(fehler([&] { KDBXFile::gunzip(mehr); }), VaultError::damaged());
+    const Bytes echt = gzipStrom(klar, 1 << 20);
+    EXPECT_EQ(KDBXFile::gunzip(echt).size(), klar.size() + (1 << 20));
+    EXPECT_EQ(KDBXFile::gunzip(echt, klar.size() + (1 << 20)).size(), klar.size() + (1 << 20));
+    EXPECT_EQ(fehler([&] { KDBXFile::gunzip(echt, klar.size() + (1 << 20) - 1); }), VaultError::damaged());
+}
+
+// A small file that unpacks to far more than it could hold (a gzip bomb) is
+// refused before it is unpacked: the payload draws on the budget of the file.
+TEST(KDBXFile, GzipBombe) {
+    const Bytes innerKey(64, 0x33);
+    const Bytes kopf = verbinden({feld(1, ByteTools::uint32LE(3)), feld(2, innerKey), feld(0, {})});
+    Bytes vorn = kopf;
+    const std::string xml = "<KeePassFile><Meta/><Root><Group><Name>";
+    vorn.insert(vorn.end(), xml.begin(), xml.end());
+
+    const Bytes bombe = mitInnerem(Cipher::chacha20, gzipStrom(vorn, std::size_t{300} << 20), true);
+    ASSERT_LT(bombe.size(), std::size_t{2} << 20);
+    EXPECT_EQ(lesefehler(bombe), VaultError::damaged());
+
+    // A payload within the budget is taken from it; beyond it the file is damaged.
+    const Bytes klein = mitInnerem(Cipher::chacha20, gzipStrom(vorn, std::size_t{4} << 20), true);
+    MemoryBudget knapp(std::size_t{4} << 20);
+    EXPECT_EQ(fehler([&] { KDBXFile::read(klein, schluessel, std::nullopt, &knapp); }), VaultError::damaged());
+    EXPECT_EQ(knapp.left(), std::size_t{4} << 20);
+    MemoryBudget genug(std::size_t{8} << 20);
+    const KDBXFile r = KDBXFile::read(klein, schluessel, std::nullopt, &genug);
+    EXPECT_EQ(r.xml.size(), xml.size() + (std::size_t{4} << 20));
+    EXPECT_EQ(genug.left(), (std::size_t{8} << 20) - vorn.size() - (std::size_t{4} << 20));
+}
+
+// A crafted header whose key derivation would take minutes is refused before
+// any of it runs: its key cannot be checked until after the derivation.
+TEST(KDBXFile, TeureSchluesselableitungVorherAbgelehnt) {
+    using Value = VariantDictionary::Value;
+    auto argon2 = [](std::uint64_t speicher, std::uint64_t durchlaeufe, std::uint32_t spuren) {
+        VariantDictionary d;
+        d.set("$UUID", Value::bytes(KDF::argon2dUUID()));
+        d.set("S", Value::bytes(Bytes(32, 1)));
+        d.set("P", Value::u32(spuren));
+        d.set("M", Value::u64(speicher));
+        d.set("I", Value::u64(durchlaeufe));
+        return d;
+    };
+    VariantDictionary aes;
+    aes.set("$UUID", Value::bytes(KDF::aesKdfUUID()));
+    aes.set("R", Value::u64(1'000'000'000));
+    aes.set("S", Value::bytes(Bytes(32, 2)));
+    const std::uint64_t GiB = 1ull << 30;
+    const std::pair<VariantDictionary, VaultError> faelle[] = {
+        {argon2(GiB, 10, 1), VaultError::kdfTooLarge(1048576, 10)},
+        {argon2(GiB, 10000, 8), VaultError::kdfTooLarge(1048576, 10000)},
+        {argon2(GiB, 2, 1), VaultError::kdfTooLarge(1048576, 2)},
+        {aes, VaultError::kdfTooManyRounds(1'000'000'000)},
+    };
+    for (const auto& [d, erwartet] : faelle) {
+        Kopf k(probe(Cipher::chacha20, true).write(schluessel).file);
+        k.feld(11) = d.encoded();
+        EXPECT_EQ(lesefehler(k.datei()), erwartet) << erwartet.what();
+    }
 }

@@ -9,6 +9,7 @@
 #include "VaultCore/KDF.h"
 #include "VaultCore/VaultError.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/VaultFehler.h"
 
 using ByteTools::fromHex;
 using ByteTools::hexString;
@@ -132,7 +133,7 @@ TEST(KDF, FehlerBeimLesen) {
         {"AES S mit 16 Byte", mit(aesKdf(), "S", Value::bytes(Bytes(16, 0))), VaultError::damaged()},
         {"AES R fehlt", mit(aesKdf(), "R", std::nullopt), VaultError::damaged()},
         {"AES R als Int64", mit(aesKdf(), "R", Value::i64(1000)), VaultError::damaged()},
-        {"AES R ueber 10^9", mit(aesKdf(), "R", Value::u64(1'000'000'001)), VaultError::damaged()},
+        {"AES R ueber 10^9", mit(aesKdf(), "R", Value::u64(1'000'000'001)), VaultError::kdfTooManyRounds(1'000'000'001)},
         {"ohne $UUID", mit(argon2id(), "$UUID", std::nullopt), VaultError::unsupportedKdf()},
         {"$UUID aus Nullen", mit(argon2id(), "$UUID", Value::bytes(Bytes(16, 0))), VaultError::unsupportedKdf()},
         {"$UUID als UInt32", mit(argon2id(), "$UUID", Value::u32(1)), VaultError::unsupportedKdf()},
@@ -141,11 +142,60 @@ TEST(KDF, FehlerBeimLesen) {
     EXPECT_EQ(fehlerVon(mit(argon2id(), "M", Value::u64(2 * GiB))).description(),
               "Argon2 braucht 2048 MiB, zu viel für diese Umgebung");
 
-    EXPECT_EQ(KDF(mit(argon2id(), "M", Value::u64(GiB))).argon2()->memoryKiB, 1048576u);
+    EXPECT_EQ(KDF(mit(mit(argon2id(), "M", Value::u64(GiB)), "I", Value::u64(1))).argon2()->memoryKiB, 1048576u);
     const std::uint64_t vorher = KDF::maxMemoryKiB();
     KDF::setMaxMemoryKiB(2097152);
-    EXPECT_EQ(KDF(mit(argon2id(), "M", Value::u64(2 * GiB))).argon2()->memoryKiB, 2097152u);
+    EXPECT_EQ(KDF(mit(mit(argon2id(), "M", Value::u64(2 * GiB)), "I", Value::u64(1))).argon2()->memoryKiB, 2097152u);
     KDF::setMaxMemoryKiB(vorher);
+}
+
+// The key can only be checked after the derivation, so the work a header
+// asks is bounded as a whole (memory times passes, more lanes side by side
+// count up to four; AES-KDF rounds): the defaults of KeePass programs pass,
+// crafted headers that would take minutes or hours are too large.
+TEST(KDF, ArbeitBegrenzt) {
+    const std::uint64_t MiB = 1024 * 1024;
+    auto argon2 = [](std::uint64_t speicher, std::uint64_t durchlaeufe, std::uint32_t spuren) {
+        return mit(mit(mit(argon2id(), "M", Value::u64(speicher)), "I", Value::u64(durchlaeufe)), "P",
+                   Value::u32(spuren));
+    };
+    struct Fall {
+        const char* was;
+        VariantDictionary d;
+        std::optional<VaultError> fehler;
+    } faelle[] = {
+        {"KeePass 2: 1 MiB, 2 mal, 2 Spuren", argon2(MiB, 2, 2), std::nullopt},
+        {"KeePassXC: 64 MiB, 10 mal, 8 Spuren", argon2(64 * MiB, 10, 8), std::nullopt},
+        {"64 MiB, 64 mal, 4 Spuren", argon2(64 * MiB, 64, 4), std::nullopt},
+        {"64 MiB, 65 mal, 4 Spuren", argon2(64 * MiB, 65, 4), VaultError::kdfTooLarge(65536, 65)},
+        {"64 MiB, 65 mal, 16 Spuren", argon2(64 * MiB, 65, 16), VaultError::kdfTooLarge(65536, 65)},
+        {"64 MiB, 16 mal, 1 Spur", argon2(64 * MiB, 16, 1), std::nullopt},
+        {"64 MiB, 17 mal, 1 Spur", argon2(64 * MiB, 17, 1), VaultError::kdfTooLarge(65536, 17)},
+        {"1 GiB, 1 mal, 1 Spur", argon2(1024 * MiB, 1, 1), std::nullopt},
+        {"1 GiB, 2 mal, 1 Spur", argon2(1024 * MiB, 2, 1), VaultError::kdfTooLarge(1048576, 2)},
+        {"1 GiB, 4 mal, 4 Spuren", argon2(1024 * MiB, 4, 4), std::nullopt},
+        {"1 GiB, 10 mal, 2 Spuren", argon2(1024 * MiB, 10, 2), VaultError::kdfTooLarge(1048576, 10)},
+        {"1 GiB, 10000 mal", argon2(1024 * MiB, 10000, 4), VaultError::kdfTooLarge(1048576, 10000)},
+        {"AES 300 Mio. Runden", mit(aesKdf(), "R", Value::u64(300'000'000)), std::nullopt},
+        {"AES eine Runde mehr", mit(aesKdf(), "R", Value::u64(300'000'001)), VaultError::kdfTooManyRounds(300'000'001)},
+        {"AES 2^64-1 Runden", mit(aesKdf(), "R", Value::u64(~0ull)), VaultError::kdfTooManyRounds(~0ull)},
+    };
+    for (const Fall& f : faelle) {
+        if (f.fehler)
+            EXPECT_EQ(fehlerVon(f.d), *f.fehler) << f.was;
+        else
+            EXPECT_NO_THROW(KDF{f.d}) << f.was;
+    }
+    EXPECT_EQ(fehlerVon(argon2(1024 * MiB, 10, 2)).description(),
+              "Argon2 braucht 1024 MiB in 10 Durchläufen, zu viel für diese Umgebung");
+    EXPECT_EQ(fehlerVon(mit(aesKdf(), "R", Value::u64(1'000'000'000))).description(),
+              "AES-KDF braucht 1000000000 Runden, zu viel für diese Umgebung");
+
+    // Parameters made here are held to the same bound before anything runs.
+    Argon2Params zuViel = *KDF(argon2(64 * MiB, 16, 1)).argon2();
+    zuViel.iterations = 17;
+    EXPECT_EQ(testhilfe::vaultFehler([&] { Argon2::hash(Bytes(32, 1), zuViel, 32); }),
+              VaultError::kdfTooLarge(65536, 17));
 }
 
 TEST(KDF, AesKdf) {

@@ -502,6 +502,19 @@ TEST(Vault, ZuletztBenutztUndAblaufend) {
     ablauf(t.inB, "TRUE", zeitpunkt + 30 * tag + std::chrono::seconds(1));
     ablauf(ohneZeit, "False", zeitpunkt);
     EXPECT_EQ(titelVon(t.v.expiringEntries(zeitpunkt, 30)), (std::vector<std::string>{"in A1", "oben"}));
+
+    // Times beyond what the clock's nanoseconds hold (after 2262) are far
+    // away, not soon; the first day of the calendar is long past.
+    using namespace std::chrono;
+    const XMLNodePtr spaet = t.v.addEntry("2300", "", "", "", "", t.top);
+    const XMLNodePtr ende = t.v.addEntry("9999", "", "", "", "", t.top);
+    const XMLNodePtr anfang = t.v.addEntry("0001", "", "", "", "", t.top);
+    ablauf(spaet, "True", sys_days{year{2300} / 1 / 1});
+    ablauf(ende, "True", sys_days{year{9999} / 12 / 31});
+    ablauf(anfang, "True", sys_days{year{1} / 1 / 1});
+    EXPECT_EQ(titelVon(t.v.expiringEntries(zeitpunkt, 30)), (std::vector<std::string>{"0001", "in A1", "oben"}));
+    EXPECT_EQ(titelVon(t.v.expiringEntries(zeitpunkt, 300 * 365)),
+              (std::vector<std::string>{"0001", "in A1", "oben", "in B", "2300"}));
 }
 
 TEST(Vault, LeererEintrag) {

@@ -308,3 +308,52 @@ TEST_F(VaultInterop, VerlaufBeiKeepassxc) {
     EXPECT_EQ(verlauf.front().fieldValue("Password"), "pw2");
     EXPECT_EQ(verlauf.back().fieldValue("Password"), "pw11");
 }
+
+// Protected="True" where no value is (the root group, a field, a time block),
+// as a hand-edited or foreign file may have it: the subtrees stay, and our
+// save still opens here, in keepassxc-cli and in pykeepass with every field.
+TEST_F(VaultInterop, GeschuetztAnElementenMitKindern) {
+    dateiSchreiben(ordner / "markiert.py", R"(
+import sys
+from pykeepass import PyKeePass
+from pykeepass.pykeepass import BLANK_DATABASE_LOCATION, BLANK_DATABASE_PASSWORD
+ordner = sys.argv[1]
+kp = PyKeePass(BLANK_DATABASE_LOCATION, BLANK_DATABASE_PASSWORD)
+d = kp.kdbx.header.value.dynamic_header.kdf_parameters.data.dict
+d['I'].value = 1
+d['M'].value = 64 * 1024
+d['P'].value = 1
+del kp.kdbx.header['data']
+kp.password = open(ordner + '/pw', encoding='utf-8').read()
+e = kp.add_entry(kp.root_group, 'Bank', 'anna', 'ge"heim', url='https://bank.example', notes='Zeile 1\nZeile 2')
+e.set_custom_property('Farbe', 'blau')
+kp.root_group._element.set('Protected', 'True')
+for s in e._element.findall('String'):
+    if s.find('Key').text == 'UserName':
+        s.set('Protected', 'True')
+e._element.find('Times').set('Protected', 'True')
+kp.save(ordner + '/markiert.kdbx')
+)");
+    python("markiert.py", "");
+    const Vault v = oeffnen(ordner / "markiert.kdbx");
+    ASSERT_EQ(v.entries(true).size(), 1u);
+    const VaultEntry e = v.entries(true)[0];
+    EXPECT_EQ(e.title(), "Bank");
+    EXPECT_EQ(e.userName(), "anna");
+    EXPECT_EQ(e.fieldValue("Password"), "ge\"heim");
+    EXPECT_TRUE(e.expiryTime() == std::nullopt);
+    EXPECT_TRUE(e.creationTime().has_value());
+    EXPECT_EQ(*v.rootGroup()->attribute("Protected"), "True");
+
+    const auto gespeichert = ordner / "gespeichert.kdbx";
+    schreiben(gespeichert, v.encoded(CompositeKey(passwort)));
+    const Vault back = oeffnen(gespeichert);
+    EXPECT_TRUE(v.root->matches(*back.root));
+    EXPECT_EQ(keepassxc("show -s -a Title -a UserName -a Password -a URL -a Notes -a Farbe", gespeichert, "Bank"),
+              "Bank\nanna\nge\"heim\nhttps://bank.example\nZeile 1\nZeile 2\nblau\n");
+    const nlohmann::json py = pykeepass(gespeichert);
+    ASSERT_EQ(py["entries"].size(), 1u);
+    EXPECT_EQ(py["entries"][0]["username"], "anna");
+    EXPECT_EQ(py["entries"][0]["password"], "ge\"heim");
+    EXPECT_EQ(py["entries"][0]["custom"], nlohmann::json::parse(R"({"Farbe": "blau"})"));
+}

@@ -76,6 +76,51 @@ TEST(XMLNode, NurTrueMarkiertGeschuetzt) {
     }
 }
 
+// Protected marks values only: on an element with children (a group, a
+// field, a time block) it stays an ordinary attribute and the subtree is kept;
+// the inner stream runs on over the real values alone.
+TEST(XMLNode, GeschuetztNurAmWert) {
+    Bytes geheim{'p', 'w'};
+    ChaCha20::kdbxInnerStream(innerKey).applyInPlace(geheim);
+    const std::string xml = kopf +
+                            "<Group Protected=\"True\">\n"
+                            "\t<Name>Bank</Name>\n"
+                            "\t<String Protected=\"True\">\n"
+                            "\t\t<Key>Password</Key>\n"
+                            "\t\t<Value Protected=\"True\">" + base64Von(geheim) + "</Value>\n"
+                            "\t</String>\n"
+                            "\t<Times Protected=\"true\">\n"
+                            "\t\t<Expires>False</Expires>\n"
+                            "\t</Times>\n"
+                            "</Group>\n";
+    const XMLNodePtr root = lesen(xml);
+    EXPECT_FALSE(root->protectedValue);
+    ASSERT_EQ(root->children.size(), 3u);
+    EXPECT_EQ(root->childText("Name"), "Bank");
+    const XMLNodePtr feld = root->child("String");
+    EXPECT_FALSE(feld->protectedValue);
+    EXPECT_EQ(feld->childText("Key"), "Password");
+    ASSERT_TRUE(feld->child("Value")->protectedValue);
+    EXPECT_EQ(feld->child("Value")->protectedValue->string(), "pw");
+    EXPECT_EQ(root->child("Times")->childText("Expires"), "False");
+    EXPECT_EQ(*root->attribute("Protected"), "True");
+    EXPECT_EQ(*root->child("Times")->attribute("Protected"), "true");
+
+    // Written back as it came, and the read-back check sees every child.
+    EXPECT_EQ(schreiben(*root), xml);
+    EXPECT_TRUE(root->matchesWritten(*lesen(schreiben(*root))));
+
+    // A protected value that was given children is written without them:
+    // the check must fail instead of passing the loss.
+    const XMLNodePtr wert = XMLNode::make("Value");
+    wert->protectedValue.emplace(std::string_view("x"));
+    wert->children.push_back(XMLNode::make("Kind", {}, "weg"));
+    EXPECT_FALSE(wert->matchesWritten(*lesen(schreiben(*wert))));
+    const XMLNodePtr kopie = root->deepCopy();
+    kopie->child("String")->child("Value")->children.push_back(XMLNode::make("Kind"));
+    EXPECT_FALSE(kopie->matchesWritten(*lesen(schreiben(*kopie))));
+}
+
 TEST(XMLNode, Lesefehler) {
     struct Fall {
         const char* xml;

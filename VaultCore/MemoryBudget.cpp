@@ -1,0 +1,16 @@
+#include "VaultCore/MemoryBudget.h"
+
+#include <limits>
+
+#include "VaultCore/VaultError.h"
+
+MemoryBudget MemoryBudget::forFile(std::size_t fileSize) {
+    constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+    if (fileSize > (most - base) / perFileByte) return MemoryBudget(most);
+    return MemoryBudget(base + fileSize * perFileByte);
+}
+
+void MemoryBudget::take(std::size_t bytes) {
+    if (bytes > left_) throw VaultError::damaged();
+    left_ -= bytes;
+}
