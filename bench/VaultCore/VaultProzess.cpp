@@ -1,0 +1,226 @@
+// Opening a vault as a whole process, side by side with `keepassxc-cli ls -R`
+// on the same file: wall time and peak memory (the child's largest resident
+// set) for 10,000 and 50,000 entries, at the lowest key-derivation cost so
+// that reading, unpacking and the tree are measured. Targets: at most half
+// the time of keepassxc-cli and no more than its peak memory. Beside them the
+// peak memory of refusing the hostile files of the trials (floods of tiny
+// elements, a gzip bomb): target under 256 MB each.
+//
+// Called as `bench_VaultCore_VaultProzess --oeffnen <file> <password file>` the
+// program is the child: it opens the vault and lists every entry like `ls -R`.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "VaultCore/Vault.h"
+#include "VaultCore/VaultError.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string passwort = "Bank-Passwort 2024";
+
+KDF billig() { return KDF(Argon2Params{Argon2Params::Variant::id, 0x13, Bytes(32, 1), 64, 1, 1, {}, {}}); }
+
+std::string lesen(const std::filesystem::path& pfad) {
+    std::ifstream in(pfad, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void schreiben(const std::filesystem::path& pfad, ByteView bytes) {
+    std::ofstream(pfad, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// ---- The child
+
+void auflisten(const VaultGroup& g, const std::string& pfad, std::string& out) {
+    for (const VaultEntry& e : g.entries()) out.append(pfad).append(e.title()).push_back('\n');
+    for (const VaultGroup& u : g.groups()) {
+        out.append(pfad).append(u.name()).append("/\n");
+        auflisten(u, pfad + u.name() + "/", out);
+    }
+}
+
+int oeffnen(const char* datei, const char* pwDatei) {
+    std::string pw = lesen(pwDatei);
+    while (!pw.empty() && (pw.back() == '\n' || pw.back() == '\r')) pw.pop_back();
+    try {
+        const std::string bytes = lesen(datei);
+        const Vault v = Vault::open(ByteTools::view(bytes), CompositeKey(pw));
+        std::string out;
+        auflisten(VaultGroup{v.rootGroup()}, "", out);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return 0;
+    } catch (const VaultError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+}
+
+// ---- The files
+
+struct Ordner {
+    std::filesystem::path pfad;
+    Ordner() {
+        std::string muster = (std::filesystem::temp_directory_path() / "brovane-bench-XXXXXX").string();
+        if (!mkdtemp(muster.data())) throw std::runtime_error("mkdtemp");
+        pfad = muster;
+        std::ofstream(pfad / "pw") << passwort << '\n';
+    }
+    ~Ordner() {
+        std::error_code ec;
+        std::filesystem::remove_all(pfad, ec);
+    }
+};
+
+const Ordner& ordner() {
+    static const Ordner o;
+    return o;
+}
+
+// A lived-in vault: groups of 500 entries with the usual fields, an extra
+// field and a PIN.
+void tresorAnlegen(const std::filesystem::path& pfad, int eintraege) {
+    Vault v = Vault::create("Passwörter", billig());
+    v.setProtection(Vault::Protection::chacha20);
+    for (int g = 0; g < eintraege / 500; ++g) {
+        const XMLNodePtr group = VaultGroup::addGroup("Gruppe " + std::to_string(g), v.rootGroup());
+        for (int i = 0; i < 500; ++i) {
+            const std::string n = std::to_string(g * 500 + i);
+            const VaultEntry e{v.addEntry("Konto " + n, "nutzer" + n + "@example.org", "Geheim-" + n + "-xK9#q",
+                                          "https://dienst" + n + ".example.org/anmelden",
+                                          "Notiz zu Konto " + n + "\nmit zweiter Zeile", group)};
+            e.setFieldValue("Kundennummer", "KD-" + n);
+            e.setProtectedValue("PIN", std::to_string(1000 + i));
+        }
+    }
+    schreiben(pfad, v.encoded(CompositeKey(passwort)));
+}
+
+// A packed file around a root group that holds the element many times.
+void feindlichAnlegen(const std::filesystem::path& pfad, std::string_view element, std::size_t anzahl) {
+    const std::string_view vorn = "<KeePassFile><Meta/><Root><Group><Name>x</Name>";
+    const std::string_view hinten = "</Group></Root></KeePassFile>";
+    KDBXFile f;
+    f.compressed = true;
+    f.kdf = billig();
+    f.innerKey.assign(64, 0x33);
+    f.xml.reserve(vorn.size() + element.size() * anzahl + hinten.size());
+    f.xml.insert(f.xml.end(), vorn.begin(), vorn.end());
+    for (std::size_t i = 0; i < anzahl; ++i) f.xml.insert(f.xml.end(), element.begin(), element.end());
+    f.xml.insert(f.xml.end(), hinten.begin(), hinten.end());
+    schreiben(pfad, f.write(CompositeKey(passwort).bytes).file);
+}
+
+// Every file, made in a child process of its own: a started child's peak
+// memory counts the peak of the process that started it, which must stay small.
+int anlegen(const std::filesystem::path& ordner) {
+    for (const int n : {10'000, 50'000}) tresorAnlegen(ordner / ("tresor-" + std::to_string(n) + ".kdbx"), n);
+    feindlichAnlegen(ordner / "flut-leer.kdbx", "<a/>", 9'999'000);
+    feindlichAnlegen(ordner / "flut-attribute.kdbx", "<a b=\"\" c=\"\" d=\"\"/>", 9'999'000);
+    feindlichAnlegen(ordner / "gzip-bombe.kdbx", "                ", std::size_t{20} << 20);
+    return 0;
+}
+
+// ---- Running a child
+
+struct Lauf {
+    double sekunden;
+    double spitzeMiB;
+    int status;
+};
+
+Lauf starten(const std::vector<std::string>& argumente) {
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    posix_spawn_file_actions_addopen(&aktionen, 0, (ordner().pfad / "pw").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : argumente) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto anfang = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &aktionen, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("Start von " + argumente[0]);
+    posix_spawn_file_actions_destroy(&aktionen);
+    int status = 0;
+    rusage nutzung{};
+    wait4(pid, &status, 0, &nutzung);
+    const std::chrono::duration<double> dauer = std::chrono::steady_clock::now() - anfang;
+    return {dauer.count(), static_cast<double>(nutzung.ru_maxrss) / 1024.0,
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::string selbst() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+void messen(benchmark::State& state, const std::vector<std::string>& argumente, int erwarteterStatus) {
+    double spitze = 0;
+    for (auto _ : state) {
+        const Lauf l = starten(argumente);
+        if (l.status != erwarteterStatus) {
+            state.SkipWithError(("Status " + std::to_string(l.status)).c_str());
+            return;
+        }
+        state.SetIterationTime(l.sekunden);
+        spitze = std::max(spitze, l.spitzeMiB);
+    }
+    state.counters["SpitzeMiB"] = spitze;
+}
+
+std::filesystem::path datei(const std::string& name) {
+    static const bool angelegt = starten({selbst(), "--anlegen", ordner().pfad.string()}).status == 0;
+    if (!angelegt) throw std::runtime_error("Dateien nicht angelegt");
+    return ordner().pfad / (name + ".kdbx");
+}
+
+std::filesystem::path tresor(std::int64_t eintraege) { return datei("tresor-" + std::to_string(eintraege)); }
+
+void eigenesOeffnen(benchmark::State& state) {
+    messen(state, {selbst(), "--oeffnen", tresor(state.range(0)).string(), (ordner().pfad / "pw").string()}, 0);
+}
+BENCHMARK(eigenesOeffnen)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void keepassxcLs(benchmark::State& state) {
+    messen(state, {"keepassxc-cli", "ls", "-R", "-q", tresor(state.range(0)).string()}, 0);
+}
+BENCHMARK(keepassxcLs)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Each is refused (status 2); the peak memory is what refusing it took.
+void feindlicheDatei(benchmark::State& state) {
+    const char* namen[] = {"flut-leer", "flut-attribute", "gzip-bombe"};
+    const auto pfad = datei(namen[state.range(0)]);
+    state.SetLabel(namen[state.range(0)]);
+    state.counters["DateiKB"] = static_cast<double>(std::filesystem::file_size(pfad)) / 1024.0;
+    messen(state, {selbst(), "--oeffnen", pfad.string(), (ordner().pfad / "pw").string()}, 2);
+}
+BENCHMARK(feindlicheDatei)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--oeffnen") == 0) return oeffnen(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--anlegen") == 0) return anlegen(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
