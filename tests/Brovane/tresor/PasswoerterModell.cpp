@@ -362,6 +362,29 @@ TEST_F(PasswoerterModellTest, SperrsignaleUeberDBus) {
         senden("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", true);
         ASSERT_TRUE(warteBis([&] { return sperrungen == 2; }, 10000));
         EXPECT_EQ(sperrungen, 2);
+
+        // A model on that hub locks with a save pending; the save still lands
+        // and the session key is renewed after it.
+        PasswoerterModell::Umgebung u;
+        u.uhr = zeit.uhr();
+        u.geraeteSicherungen = tmp / "geraet";
+        u.sperrSignale = &hub;
+        u.zwischenablage = &ablage;
+        PasswoerterModell m(tmp.pfad(), u);
+        warte([&](auto f) { m.anlegen("erstes", Vault::Protection::both, std::nullopt, f); });
+        ASSERT_TRUE(m.vault());
+        m.vault()->addEntry("Vor dem Schlaf", "u", "geheim", "", "", m.vault()->rootGroup());
+        m.aenderungSpeichern();
+        ASSERT_TRUE(m.speichertGerade());
+        const ProtectedValue vorher("alt");
+        senden("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", true);
+        ASSERT_TRUE(warteBis([&] { return !m.vault(); }, 10000));
+        EXPECT_FALSE(m.key());
+        warteAufSpeichern(m);
+        EXPECT_FALSE(m.message());
+        EXPECT_TRUE(vorher.bytes().empty());
+        const auto o = m.store().open(CompositeKey("erstes"));
+        EXPECT_EQ(o.vault.entries(false).at(0).protectedPassword()->string(), "geheim");
     }
     QDBusConnection::disconnectFromBus("tresor-lauscher");
     QDBusConnection::disconnectFromBus("tresor-sender");
