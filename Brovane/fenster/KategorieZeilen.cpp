@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -138,6 +139,9 @@ QColor KategorieZeilen::farbe(const Pfad& pfad) const {
 }
 
 QIcon KategorieZeilen::ordnerSymbol(const QColor& farbe) {
+    // Drawn once per colour: the tree has hundreds of rows but few colours.
+    static QHash<QRgb, QIcon> fertig;
+    if (auto it = fertig.constFind(farbe.rgba()); it != fertig.constEnd()) return *it;
     QPixmap bild(32, 32);
     bild.fill(Qt::transparent);
     QPainter p(&bild);
@@ -156,7 +160,8 @@ QIcon KategorieZeilen::ordnerSymbol(const QColor& farbe) {
     ordner.closeSubpath();
     p.fillPath(ordner, farbe);
     p.fillRect(QRectF(3, 12, 26, 1.5), farbe.darker(115));
-    return QIcon(bild);
+    p.end();
+    return *fertig.insert(farbe.rgba(), QIcon(bild));
 }
 
 QString KategorieZeilen::ziehdaten(const Pfad& pfad) { return qt(Ziehdaten::kategorieText(pfad)); }

@@ -138,8 +138,7 @@ QStandardItem* SeitenleistenModell::aufgabenGruppe(const std::vector<std::string
             b->setData(qt(band->rawValue()), schluesselRolle);
             if (*band == AufgabenBand::heute || *band == AufgabenBand::wichtig)
                 b->setFlags(b->flags() | Qt::ItemIsDropEnabled);
-            const auto n = std::count_if(aufgaben.begin(), aufgaben.end(),
-                                         [&](const Aufgabe& a) { return band->enthaelt(a, heute); });
+            const auto n = AufgabenBand::zaehlen(aufgaben, heute, *band);
             b->setData(static_cast<qlonglong>(n), anzahlRolle);
             zeilen << b;
         }

@@ -173,6 +173,12 @@ std::vector<std::size_t> AufgabenBand::positionen(const std::vector<Aufgabe>& li
     return aus;
 }
 
+std::size_t AufgabenBand::zaehlen(const std::vector<Aufgabe>& liste, const Tag& h, AufgabenBand band) {
+    const Grenzen grenzen(h);
+    return static_cast<std::size_t>(
+        std::count_if(liste.begin(), liste.end(), [&](const Aufgabe& a) { return gehoertZu(a, grenzen, band); }));
+}
+
 std::vector<Aufgabe> AufgabenBand::aufgaben(const std::vector<Aufgabe>& liste, const Tag& h, AufgabenBand band) {
     // Chosen and sorted by position, so that each task of the band is copied once.
     std::vector<Aufgabe> aus;

@@ -30,6 +30,8 @@ public:
     static std::vector<Aufgabe> aufgaben(const std::vector<Aufgabe>& liste, const Tag& heute, AufgabenBand band);
     // The same as positions in the list, for views that keep the list and need no copies.
     static std::vector<std::size_t> positionen(const std::vector<Aufgabe>& liste, const Tag& heute, AufgabenBand band);
+    // How many tasks the band holds, without sorting them (the sidebar's badges).
+    static std::size_t zaehlen(const std::vector<Aufgabe>& liste, const Tag& heute, AufgabenBand band);
     // Whether an open task belongs to the band; done tasks belong to none.
     bool enthaelt(const Aufgabe& aufgabe, const Tag& heute) const;
 

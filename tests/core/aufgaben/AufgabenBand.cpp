@@ -189,6 +189,8 @@ TEST(AufgabenBand, AufgabenSortiert) {
     for (const Aufgabe& x : AufgabenBand::aufgaben(liste, montag, AufgabenBand::heute)) ids.push_back(x.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"klein", "gross", "jaehrlich", "ganztags", "neun", "zehn"}));
     EXPECT_EQ(AufgabenBand::positionen(liste, montag, AufgabenBand::heute), (std::vector<std::size_t>{5, 4, 7, 3, 2, 1}));
+    for (AufgabenBand b : AufgabenBand::allCases())
+        EXPECT_EQ(AufgabenBand::zaehlen(liste, montag, b), AufgabenBand::positionen(liste, montag, b).size()) << b.rawValue();
     EXPECT_TRUE(AufgabenSortierung::vorher(liste[7], liste[3], montag));
 
     AufgabenSortierung::sortieren(liste, montag);
