@@ -3,6 +3,7 @@
 
 #include "tests/core/budget/BudgetTestHilfe.h"
 #include "core/budget/Einnahmenregel.h"
+#include "core/budget/FixeAusgaben.h"
 
 using namespace budgettest;
 using Einnahmenregel::monatsIndex;
@@ -192,4 +193,18 @@ TEST(EinnahmenEintragen, NachDemGleichenMonat) {
 
     const Tabelle drei = einnahmenTabelle({{"12026 Jan", "A", "1"}, {"12026 Mär", "A", "2"}, {"12026 Mai", "A", "4"}});
     EXPECT_EQ(Einnahmenregel::eintragen(drei, {{"12026 Mär", "B", "3"}}).zeilen[2], (Zeile{"12026 Mär", "B", "3"}));
+}
+
+TEST(EinnahmenAktualisierenGrenzen, RiesigeBetraegeWerfenNicht) {
+    // Amounts of 38 digits from a damaged file: their sums do not fit the decimal type.
+    const std::string riesig = "99999999999999999999999999999999999999";
+    Tabelle t = Konto::neueTabelle();
+    for (std::int64_t m = R - 12; m < R; ++m)
+        for (const char* vorzeichen : {"", "", "-"})
+            t.zeilen.push_back({"Bank", Werte::datumText(tagIm(m, 5)), "", "", "Nordwind", vorzeichen + riesig, "EUR", "", ""});
+    const auto k = Konto::ausTabelle("Konto_Bank_Giro_Kim.csv", t);
+    ASSERT_ANY_THROW(k.buchungen[0].betrag + k.buchungen[1].betrag);
+    EXPECT_NO_THROW(Einnahmenregel::tabelleAktualisieren(einnahmenTabelle({}), {k}, {k}, {}, 2026, 3));
+    EXPECT_NO_THROW(Einnahmenregel::wiederkehrende({k}, {k}, einnahmenTabelle({}), {}, 2026, 3));
+    EXPECT_NO_THROW(FixeAusgaben::erkennen({k}, {}, std::nullopt, 2026, 3));
 }
