@@ -284,7 +284,7 @@ std::vector<Abschnitt> abschnitte(const fs::path& datei) {
     if (const auto marken = Dateimarken::lesen(datei); !marken.empty()) {
         std::string tags;
         for (std::size_t i = 0; i < marken.size(); ++i) tags += (i ? ", " : "") + marken[i];
-        r.push_back(Abschnitt{"Finder", {{"Tags", tags}}});
+        r.push_back(Abschnitt{"Dateimanager", {{"Tags", tags}}});
     }
     return r;
 }

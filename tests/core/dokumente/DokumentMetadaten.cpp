@@ -174,8 +174,8 @@ TEST(DokumentMetadaten, Marken) {
     testhilfe::dateiSchreiben(t / "a.bin", "x");
     EXPECT_TRUE(abschnitte(t / "a.bin").empty());
     befehlAusgabe("setfattr -n user.xdg.tags -v 'Rot,Blau' '" + (t / "a.bin").string() + "'");
-    EXPECT_EQ(abschnitte(t / "a.bin"), (std::vector<Abschnitt>{{"Finder", {{"Tags", "Rot, Blau"}}}}));
+    EXPECT_EQ(abschnitte(t / "a.bin"), (std::vector<Abschnitt>{{"Dateimanager", {{"Tags", "Rot, Blau"}}}}));
     testhilfe::dateiSchreiben(t / "b.md", "# x");
     befehlAusgabe("setfattr -n user.xdg.tags -v 'Gr\u00fcn' '" + (t / "b.md").string() + "'");
-    EXPECT_EQ(titel(abschnitte(t / "b.md")), (std::vector<std::string>{"Markdown", "Finder"}));
+    EXPECT_EQ(titel(abschnitte(t / "b.md")), (std::vector<std::string>{"Markdown", "Dateimanager"}));
 }

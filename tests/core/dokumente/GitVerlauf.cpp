@@ -125,6 +125,8 @@ TEST(GitVerlauf, AnfragenUndAntworten) {
     testhilfe::dateiSchreiben(antwort, R"({"ok":true,"text":7})");
     EXPECT_EQ(GitVerlauf::antwort(r / "Projekte" / "Plan.md", *id), (GitVerlauf::Antwort{true, ""}));
     EXPECT_FALSE(GitVerlauf::antwort(r / "Projekte" / "Plan.md", "../../x"));
+    testhilfe::dateiSchreiben(antwort, R"({"ok":true,"text":")" + std::string(GitVerlauf::maxAntwortBytes, 'x') + "\"}");
+    EXPECT_FALSE(GitVerlauf::antwort(r / "Projekte" / "Plan.md", *id));
     EXPECT_TRUE(fs::exists(antwort));
 }
 
