@@ -112,12 +112,6 @@ void Befehle::kontenVerbinden(AppModell& konten) {
     konten_ = &konten;
     connect(neuesKonto_, &QAction::triggered, this, [this] { konten_->zeigeNeuesKontoSetzen(true); });
     connect(importieren_, &QAction::triggered, this, [this] { konten_->zeigeDateiwahlSetzen(true); });
-    // The accounts first, then the store.
-    disconnect(neuLaden_, &QAction::triggered, &fenster_, &Hauptfenster::allesNeuLaden);
-    connect(neuLaden_, &QAction::triggered, this, [this] {
-        konten_->laden();
-        fenster_.allesNeuLaden();
-    });
     connect(&konten, &AppModell::ordnerURLChanged, this, &Befehle::zustandAktualisieren);
     zustandAktualisieren();
 }

@@ -40,7 +40,7 @@ public:
 
     void ueberPanel();
 
-    // "Neues Konto…", "Importieren…" and "Neu laden" act on the accounts model from now on.
+    // "Neues Konto…" and "Importieren…" act on the accounts model from now on.
     void kontenVerbinden(AppModell& konten);
 
 private:

@@ -31,6 +31,7 @@
 #include "Brovane/fenster/GespeicherteListen.h"
 #include "Brovane/fenster/SeitenleistenDelegat.h"
 #include "Brovane/fenster/SeitenleistenModell.h"
+#include "Brovane/konten/AppModell.h"
 #include "core/programm/Seitenleiste.h"
 
 namespace {
@@ -365,6 +366,34 @@ void Hauptfenster::modelleVerbinden() {
     // A message or a chooser request that was there before the window.
     fehlerZeigen();
     ordnerwahlZeigen();
+    kontenVerbinden();
+}
+
+void Hauptfenster::kontenVerbinden() {
+    AppModell* k = umgebung_.konten;
+    if (!k) return;
+    connect(k, &AppModell::ordnerURLChanged, this, [this] {
+        routeAktualisieren();
+        knoepfeAktualisieren();
+    });
+    connect(k, &AppModell::fehlermeldungChanged, this, &Hauptfenster::kontenFehlerZeigen);
+    connect(k, &AppModell::zeigeDateiwahlChanged, this, &Hauptfenster::kontenWahlZeigen);
+    connect(k, &AppModell::zeigeOrdnerwahlChanged, this, &Hauptfenster::kontenWahlZeigen);
+    connect(k, &AppModell::laedtChanged, this, &Hauptfenster::kontenSperreAktualisieren);
+    connect(k, &AppModell::kontenChanged, this, &Hauptfenster::kontenSperreAktualisieren);
+    connect(importierenKnopf_, &QAction::triggered, k, [k] { k->zeigeDateiwahlSetzen(true); });
+    routeAktualisieren();
+    knoepfeAktualisieren();
+    kontenSperreAktualisieren();
+    kontenFehlerZeigen();
+    kontenWahlZeigen();
+}
+
+// While the first accounts load, nothing of the window is usable; a reload with accounts shown blocks nothing.
+void Hauptfenster::kontenSperreAktualisieren() {
+    const bool gesperrt = umgebung_.konten->laedt() && umgebung_.konten->konten().empty();
+    split_->setEnabled(!gesperrt);
+    if (auto* leiste = findChild<QToolBar*>("Werkzeugleiste")) leiste->setEnabled(!gesperrt);
 }
 
 void Hauptfenster::showEvent(QShowEvent* e) {
@@ -430,8 +459,8 @@ std::optional<std::string> Hauptfenster::listenOrt(const std::string& name) cons
 }
 
 void Hauptfenster::routeAktualisieren() {
-    // The accounts folder arrives with the accounts model; until then account routes wait.
-    const bool kontenOrdner = false;
+    // Account routes wait for the accounts model's folder.
+    const bool kontenOrdner = umgebung_.konten && umgebung_.konten->kontenOrdner().has_value();
     detail_->routeSetzen(detailRoute(eintrag(), suche_, tiloma_.ordnerURL().has_value(), kontenOrdner,
                                      [this](const std::string& n) { return listenOrt(n); }));
 }
@@ -461,13 +490,16 @@ void Hauptfenster::suchPromptAktualisieren() {
 }
 
 void Hauptfenster::knoepfeAktualisieren() {
-    neuLadenKnopf_->setEnabled(tiloma_.ordnerURL().has_value());
+    const bool kontenOrdner = umgebung_.konten && umgebung_.konten->ordnerURL().has_value();
+    neuLadenKnopf_->setEnabled(kontenOrdner || tiloma_.ordnerURL().has_value());
     importierenKnopf_->setVisible(zeigtKonten());
-    // The import needs the accounts model.
-    importierenKnopf_->setEnabled(false);
+    importierenKnopf_->setEnabled(kontenOrdner);
 }
 
-void Hauptfenster::allesNeuLaden() { tiloma_.neuLaden(); }
+void Hauptfenster::allesNeuLaden() {
+    if (umgebung_.konten) umgebung_.konten->laden();
+    tiloma_.neuLaden();
+}
 
 // --- form pane ----------------------------------------------------------------------
 
@@ -513,6 +545,61 @@ void Hauptfenster::fehlerZeigen() {
         else
             tiloma_.fehlerSetzen(std::nullopt);
     });
+}
+
+void Hauptfenster::kontenFehlerZeigen() {
+    AppModell* k = umgebung_.konten;
+    if (!k->fehlermeldung() || kontenFehlerOffen_) return;
+    kontenFehlerOffen_ = qt(*k->fehlermeldung());
+    umgebung_.melder(Meldung{QStringLiteral("Brovane"), *kontenFehlerOffen_, QString(), {QStringLiteral("OK")}},
+                     [this, k](int) {
+                         const QString gezeigt = *kontenFehlerOffen_;
+                         kontenFehlerOffen_.reset();
+                         if (k->fehlermeldung() && qt(*k->fehlermeldung()) != gezeigt)
+                             kontenFehlerZeigen();
+                         else
+                             k->fehlermeldungSetzen(std::nullopt);
+                     });
+}
+
+void Hauptfenster::kontenWahlZeigen() {
+    AppModell* k = umgebung_.konten;
+    const std::filesystem::path vorschlag = TilomaDaten::iCloudOrdnerVorschlag();
+    std::error_code f;
+    const QString start = std::filesystem::is_directory(vorschlag, f) ? qt(vorschlag.string()) : QDir::homePath();
+    if (k->zeigeOrdnerwahl() && !kontenOrdnerwahlOffen_) {
+        kontenOrdnerwahlOffen_ = true;
+        umgebung_.ordnerwaehler(this, start, [this, k](std::optional<QString> gewaehlt) {
+            kontenOrdnerwahlOffen_ = false;
+            k->zeigeOrdnerwahlSetzen(false);
+            if (gewaehlt) k->ordnerSetzen(std::filesystem::path(utf8(*gewaehlt)));
+        });
+    }
+    if (k->zeigeDateiwahl() && !dateiwahlOffen_) {
+        dateiwahlOffen_ = true;
+        auto fertig = [this, k](std::vector<QString> gewaehlt) {
+            dateiwahlOffen_ = false;
+            k->zeigeDateiwahlSetzen(false);
+            if (gewaehlt.empty()) return;
+            std::vector<std::filesystem::path> pfade;
+            for (const QString& g : gewaehlt) pfade.emplace_back(utf8(g));
+            k->dateienImportieren(pfade);
+        };
+        if (umgebung_.dateiwaehler) {
+            umgebung_.dateiwaehler(this, start, fertig);
+        } else {
+            auto* dialog = new QFileDialog(this, QStringLiteral("Importieren"), start);
+            dialog->setFileMode(QFileDialog::ExistingFiles);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(dialog, &QFileDialog::finished, this, [dialog, fertig](int ergebnis) {
+                std::vector<QString> gewaehlt;
+                if (ergebnis == QDialog::Accepted)
+                    for (const QString& d : dialog->selectedFiles()) gewaehlt.push_back(d);
+                fertig(gewaehlt);
+            });
+            dialog->open();
+        }
+    }
 }
 
 void Hauptfenster::ordnerwahlZeigen() {

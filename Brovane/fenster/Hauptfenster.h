@@ -20,6 +20,7 @@
 #include "core/programm/Gruppe.h"
 
 class AnsichtLeiste;
+class AppModell;
 class DetailSpalte;
 class GespeicherteListen;
 class KategorieZeilen;
@@ -51,6 +52,10 @@ public:
     using Ordnerwaehler =
         std::function<void(QWidget* eltern, const QString& start, std::function<void(std::optional<QString>)> fertig)>;
 
+    // Shows a chooser of files to import without blocking; `fertig` gets the chosen paths (none: cancelled).
+    using Dateiwaehler =
+        std::function<void(QWidget* eltern, const QString& start, std::function<void(std::vector<QString>)> fertig)>;
+
     struct Umgebung {
         // Not owned; null: the application's settings.
         QSettings* einstellungen = nullptr;
@@ -62,6 +67,10 @@ public:
         std::function<Tag()> heute;
         // The name of a new sub-category; empty: a small dialog.
         KategorieZeilen::Namensfrage namensfrage;
+        // Not owned; null: no accounts model, its routes and commands wait.
+        AppModell* konten = nullptr;
+        // Empty: the platform's file dialog.
+        Dateiwaehler dateiwaehler;
     };
 
     enum class Spalten { alle, nurDetail };
@@ -163,6 +172,10 @@ private:
     void knoepfeAktualisieren();
     void fehlerZeigen();
     void ordnerwahlZeigen();
+    void kontenVerbinden();
+    void kontenFehlerZeigen();
+    void kontenWahlZeigen();
+    void kontenSperreAktualisieren();
     std::optional<std::string> listenOrt(const std::string& name) const;
 
     TilomaDaten& tiloma_;
@@ -188,6 +201,9 @@ private:
     bool auswahlSetzen_ = false;
     std::optional<QString> fehlerOffen_;
     bool ordnerwahlOffen_ = false;
+    std::optional<QString> kontenFehlerOffen_;
+    bool dateiwahlOffen_ = false;
+    bool kontenOrdnerwahlOffen_ = false;
 
     QUndoStack* undo_ = nullptr;
     QSplitter* split_ = nullptr;

@@ -7,11 +7,15 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <chrono>
+#include <thread>
+
 #include "Brovane/ansicht/Benachrichtigungen.h"
 #include "Brovane/fenster/DetailSpalte.h"
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/fenster/SeitenleistenModell.h"
 #include "Brovane/fenster/OrdnerFehlt.h"
+#include "Brovane/konten/AppModell.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "tests/hilfe/QtUmgebung.h"
@@ -88,7 +92,7 @@ TEST(Hauptfenster, SeitenleisteStart) {
         SCOPED_TRACE(utf8(wert));
         Fenster f(false);
         f.einstellungen.setValue("seitenleisteStart", wert);
-        Hauptfenster zweites(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}, {}, {}});
+        Hauptfenster zweites(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}, {}, {}, {}, {}});
         EXPECT_EQ(zweites.abschnittOffen(Hauptfenster::Abschnitt::applikationen), offen);
         EXPECT_EQ(zweites.abschnittOffen(Hauptfenster::Abschnitt::dokumente), offen);
     }
@@ -143,7 +147,7 @@ TEST(Hauptfenster, AuswahlUeberlebtNeustart) {
     EXPECT_EQ(f.route(), "AufgabenReiter");
     f.fenster->eintragSetzen(Eintrag::bereich(Funktion::urlaub));
     f.fenster.reset();
-    Hauptfenster neu(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}, {}, {}});
+    Hauptfenster neu(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}, {}, {}, {}, {}});
     EXPECT_EQ(neu.eintragRoh(), "b:urlaub");
     // Writing no selection stores the tasks area.
     neu.eintragSetzen(std::nullopt);
@@ -280,4 +284,53 @@ TEST(Hauptfenster, FehlerMeldungUndAbbruchDerWahl) {
     f.tiloma->zeigeOrdnerwahlSetzen(true);
     EXPECT_FALSE(f.tiloma->zeigeOrdnerwahl());
     EXPECT_EQ(f.meldungen.size(), 1u);
+}
+
+// The accounts model's side of the window: blocked while the first accounts load, the import
+// chooser hands its files to the model, and the model's message is shown and then cleared.
+TEST(Hauptfenster, KontenModell) {
+    testhilfe::qtAnwendung();
+    TempOrdner tmp;
+    QSettings einstellungen{qt((tmp / "einstellungen.ini").string()), QSettings::IniFormat};
+    std::filesystem::create_directories(tmp / "Tiloma" / "Konten");
+    einstellungen.setValue("MervaskOrdner", qt((tmp / "Tiloma").string()));
+    TilomaDaten::Umgebung tu;
+    tu.einstellungen = &einstellungen;
+    tu.appOrdner = tmp / "app";
+    TilomaDaten tiloma(tu);
+    AppModell::Umgebung ku;
+    ku.einstellungen = &einstellungen;
+    ku.appOrdner = tmp / "app";
+    ku.vorDemLesen = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    AppModell konten(ku);
+
+    std::vector<Meldung> meldungen;
+    std::vector<QString> antwort;
+    Hauptfenster::Umgebung u;
+    u.einstellungen = &einstellungen;
+    u.konten = &konten;
+    u.melder = [&](const Meldung& m, std::function<void(int)> zu) {
+        meldungen.push_back(m);
+        zu(0);
+    };
+    u.ordnerwaehler = [](QWidget*, const QString&, std::function<void(std::optional<QString>)> fertig) {
+        fertig(std::nullopt);
+    };
+    u.dateiwaehler = [&](QWidget*, const QString&, std::function<void(std::vector<QString>)> fertig) {
+        fertig(antwort);
+    };
+    Hauptfenster fenster(tiloma, u);
+    EXPECT_FALSE(fenster.centralWidget()->isEnabled());
+    ASSERT_TRUE(warteBis([&] { return !konten.laedt(); }));
+    EXPECT_TRUE(fenster.centralWidget()->isEnabled());
+    // The import button shows with the accounts.
+    fenster.eintragRohSetzen("b:kontenUebersicht");
+    EXPECT_TRUE(fenster.importierenKnopf()->isEnabled());
+
+    antwort = {qt((tmp / "fehlt.csv").string())};
+    fenster.importierenKnopf()->trigger();
+    EXPECT_FALSE(konten.zeigeDateiwahl());
+    ASSERT_EQ(meldungen.size(), 1u);
+    EXPECT_EQ(meldungen[0].text, "Nicht importierbar:\n\u201Efehlt.csv\u201C: gibt es nicht mehr");
+    EXPECT_FALSE(konten.fehlermeldung());
 }
