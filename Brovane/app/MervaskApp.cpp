@@ -49,6 +49,7 @@ Hauptfenster& MervaskApp::fenster() {
     u.einstellungen = umgebung_.einstellungen;
     u.melder = umgebung_.melder;
     u.ordnerwaehler = umgebung_.ordnerwaehler;
+    u.konten = &konten();
     fenster_ = std::make_unique<Hauptfenster>(habit(), u);
     fenster_->setObjectName("haupt");
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));

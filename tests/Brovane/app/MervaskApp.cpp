@@ -73,6 +73,8 @@ struct Programm {
     void zeigen() {
         app->fenster().show();
         ASSERT_TRUE(warteBis([this] { return app->gestartet(); }));
+        // The window is usable once the accounts model has loaded.
+        ASSERT_TRUE(warteBis([this] { return !app->konten().laedt(); }));
     }
     QAction* aktion(const QString& titel) { return app->befehle()->aktion(titel); }
 };
