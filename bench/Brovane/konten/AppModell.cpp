@@ -1,0 +1,162 @@
+// The accounts model with a large accounts folder: loading 12 accounts of 10,000 bookings and 20
+// depot files (targets: whole load under 300 ms, the GUI thread's longest stretch without its
+// event loop under 50 ms), and importing 5,000 rows into an account of 10,000 with the re-read,
+// re-plan, backup and write of the import (target: under 100 ms).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Brovane/ansicht/Text.h"
+#include "Brovane/konten/AppModell.h"
+#include "core/basis/CSV.h"
+#include "core/basis/Werte.h"
+#include "core/konten/Import.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QApplication& anwendung() {
+    static int argc = 1;
+    static char name[] = "bench-konten";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        QStandardPaths::setTestModeEnabled(true);
+        QApplication::setOrganizationName("Mervask");
+        QApplication::setApplicationName("Brovane");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+void schreiben(const fs::path& pfad, const std::string& inhalt) {
+    fs::create_directories(pfad.parent_path());
+    std::ofstream(pfad, std::ios::binary) << inhalt;
+}
+
+// Rows of an account file, one a day backwards from the end of 2023.
+std::string kontoDaten(std::size_t zeilen, std::size_t saat) {
+    Tabelle t = Konto::neueTabelle();
+    t.zeilen.reserve(zeilen);
+    for (std::size_t i = 0; i < zeilen; ++i) {
+        const Tag tag = Tag::ausTageszahl(19722 - static_cast<std::int64_t>(i / 3));
+        char betrag[32];
+        std::snprintf(betrag, sizeof betrag, "-%zu,%02zu €", (i * 37 + saat) % 900, i % 100);
+        t.zeilen.push_back({"Bank", Werte::datumText(tag), Werte::datumText(tag), "Lastschrift",
+                            "Einkauf Nummer " + std::to_string(i) + " bei Laden " + std::to_string(saat),
+                            betrag, "EUR", "Laden " + std::to_string(i % 50), "R" + std::to_string(i)});
+    }
+    return CSV::schreiben(t);
+}
+
+struct Ordner {
+    fs::path wurzel;
+    Ordner() {
+        char muster[] = "/tmp/bench-konten-XXXXXX";
+        wurzel = fs::path(mkdtemp(muster)) / "Tiloma";
+        for (std::size_t k = 0; k < 12; ++k)
+            schreiben(wurzel / "Konten" / ("Konto_Bank_Giro_" + std::to_string(k) + ".csv"), kontoDaten(10000, k));
+        for (std::size_t d = 0; d < 20; ++d)
+            schreiben(wurzel / "Depots" / ("Depot_" + std::to_string(d) + ".csv"), kontoDaten(200, d));
+    }
+    ~Ordner() {
+        std::error_code ec;
+        fs::remove_all(wurzel.parent_path(), ec);
+    }
+};
+
+void BM_Laden(benchmark::State& state) {
+    anwendung();
+    Ordner ordner;
+    QSettings einstellungen((ordner.wurzel.parent_path() / "einstellungen.ini").c_str(), QSettings::IniFormat);
+    einstellungen.setValue(AppModell::lesezeichenSchluessel, qt(ordner.wurzel.string()));
+    double gesamtMs = 0, blockadeMs = 0;
+    for (auto _ : state) {
+        AppModell::Umgebung u;
+        u.einstellungen = &einstellungen;
+        u.appOrdner = ordner.wurzel.parent_path() / "Mervask";
+        QElapsedTimer uhr;
+        uhr.start();
+        qint64 letzterTakt = 0, laengsteLuecke = 0;
+        QTimer takt;
+        takt.setInterval(1);
+        QObject::connect(&takt, &QTimer::timeout, [&] {
+            const qint64 jetzt = uhr.nsecsElapsed();
+            laengsteLuecke = std::max(laengsteLuecke, jetzt - letzterTakt);
+            letzterTakt = jetzt;
+        });
+        takt.start();
+        AppModell modell(u);
+        bool fertig = false;
+        QObject::connect(&modell, &AppModell::geladen, [&] { fertig = true; });
+        while (!fertig) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 geladen = uhr.nsecsElapsed();
+        laengsteLuecke = std::max(laengsteLuecke, geladen - letzterTakt);
+        gesamtMs = std::max(gesamtMs, static_cast<double>(geladen) / 1e6);
+        blockadeMs = std::max(blockadeMs, static_cast<double>(laengsteLuecke) / 1e6);
+        if (modell.konten().size() != 12) state.SkipWithError("accounts missing");
+    }
+    state.counters["laden_ms"] = gesamtMs;
+    state.counters["blockade_ms"] = blockadeMs;
+}
+BENCHMARK(BM_Laden)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::string exportDaten(std::size_t zeilen) {
+    std::string s = "Buchungstag;Wertstellung;Umsatzart;Buchungstext;Betrag;Währung;IBAN Kontoinhaber;Kategorie\r\n";
+    for (std::size_t i = 0; i < zeilen; ++i) {
+        const Tag tag = Tag::ausTageszahl(19724 + static_cast<std::int64_t>(i / 20));
+        char zeile[256];
+        std::snprintf(zeile, sizeof zeile, "%02d.%02d.%04d;%02d.%02d.%04d;Lastschrift;Neuer Einkauf %zu;-%zu,%02zu;EUR;;\r\n",
+                      static_cast<int>(tag.tag), static_cast<int>(tag.monat), static_cast<int>(tag.jahr),
+                      static_cast<int>(tag.tag), static_cast<int>(tag.monat), static_cast<int>(tag.jahr), i,
+                      i % 700, i % 100);
+        s += zeile;
+    }
+    return s;
+}
+
+void BM_Importieren(benchmark::State& state) {
+    anwendung();
+    char muster[] = "/tmp/bench-import-XXXXXX";
+    const fs::path wurzel = fs::path(mkdtemp(muster)) / "Tiloma";
+    const std::string name = "Konto_Bank_Giro_Ich.csv";
+    const std::string vorher = kontoDaten(10000, 1);
+    schreiben(wurzel / "Konten" / name, vorher);
+    QSettings einstellungen((wurzel.parent_path() / "einstellungen.ini").c_str(), QSettings::IniFormat);
+    einstellungen.setValue(AppModell::lesezeichenSchluessel, qt(wurzel.string()));
+    AppModell::Umgebung u;
+    u.einstellungen = &einstellungen;
+    u.appOrdner = wurzel.parent_path() / "Mervask";
+    AppModell modell(u);
+    while (modell.laedt() || !modell.zuletztGelesen()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const Export ex = Export::lesen("umsatz.csv", exportDaten(5000));
+    const Konto konto = *modell.konto(name);
+    const ImportPlan plan = Import::planen(ex, &konto, name);
+    for (auto _ : state) {
+        QUndoStack undo;
+        if (!modell.importieren(plan, &undo)) state.SkipWithError("import refused");
+        state.PauseTiming();
+        schreiben(wurzel / "Konten" / name, vorher);
+        while (modell.laedt()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.ResumeTiming();
+    }
+    std::error_code ec;
+    fs::remove_all(wurzel.parent_path(), ec);
+}
+BENCHMARK(BM_Importieren)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
