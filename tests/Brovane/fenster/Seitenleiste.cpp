@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QAction>
 #include <QMimeData>
 #include <QSettings>
 #include <QTreeView>
 
+#include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/fenster/BereichSeite.h"
 #include "Brovane/fenster/GespeicherteListen.h"
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/fenster/KategorieZeilen.h"
@@ -364,4 +367,53 @@ TEST(Seitenleiste, Bild) {
     const QString datei = QDir("bilder").absoluteFilePath("seitenleiste.png");
     ASSERT_TRUE(s.fenster->grab().save(datei));
     std::printf("Bild: %s\n", qPrintable(datei));
+}
+
+// The area page stays while the user moves between areas: the meter pane stays
+// open, the mode starts again, and a change of the tables builds the view anew.
+TEST(Seitenleiste, BereichSeiteZwischenBereichen) {
+    Seitenleiste s;
+    int gebaut = 0;
+    s.fenster->bereichRouten().registrieren("AusgabenMonateAnsicht", [&](const BereichAnsicht::Eingaben& e) {
+        ++gebaut;
+        auto* w = new QWidget;
+        w->setObjectName("AusgabenMonateAnsicht");
+        Leiste::titelSetzen(w, e.titel, QStringLiteral("Juni 2025"));
+        return w;
+    });
+    s.fenster->eintragSetzen(Eintrag::bereich(Funktion::nebenkosten));
+    s.fertig();
+    auto* seite = qobject_cast<BereichSeite*>(s.fenster->detailSpalte()->ansicht());
+    ASSERT_NE(seite, nullptr);
+    seite->bereich()->modusSetzen(BereichAnsicht::Modus::jahre);
+    seite->bereich()->zaehlerKnopf()->trigger();
+    s.fertig();
+    ASSERT_NE(seite->seite()->form(), nullptr);
+    EXPECT_EQ(seite->seite()->form()->objectName(), "NebenkostenEinstellungen");
+
+    s.fenster->eintragSetzen(Eintrag::bereich(Funktion::ausgaben));
+    s.fertig();
+    EXPECT_EQ(s.fenster->detailSpalte()->ansicht(), seite);
+    EXPECT_EQ(seite->bereich()->modus(), BereichAnsicht::Modus::ansicht);
+    EXPECT_NE(seite->seite()->form(), nullptr);
+    EXPECT_EQ(gebaut, 1);
+    EXPECT_EQ(s.fenster->ansichtLeiste()->titel(), "Ausgaben");
+    EXPECT_EQ(s.fenster->ansichtLeiste()->untertitel(), "Juni 2025");
+    s.tiloma->tabellenSetzen({});
+    s.fertig();
+    EXPECT_EQ(gebaut, 2);
+
+    QDir().mkpath("bilder");
+    const QString datei = QDir("bilder").absoluteFilePath("bereich-zaehler-offen.png");
+    ASSERT_TRUE(s.fenster->grab().save(datei));
+    std::printf("Bild: %s\n", qPrintable(datei));
+
+    SeiteSchliessen::fuer(seite->seite()->form()).aktion();
+    s.fertig();
+    EXPECT_FALSE(seite->bereich()->zaehlerEinstellungen());
+    EXPECT_EQ(seite->seite()->form(), nullptr);
+    // Leaving the areas removes the page; the next one starts afresh.
+    s.fenster->eintragSetzen(Eintrag::aufgabenBand(AufgabenBand::heute));
+    s.fertig();
+    EXPECT_EQ(s.fenster->ansichtLeiste()->untertitel(), "");
 }
