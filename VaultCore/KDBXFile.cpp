@@ -2,11 +2,13 @@
 
 #include <openssl/evp.h>
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -56,6 +58,17 @@ struct WipeOnExit {
 };
 
 void append(Bytes& out, ByteView data) { out.insert(out.end(), data.begin(), data.end()); }
+
+// Room for a large buffer in huge pages where the system gives them: it is
+// filled front to back, and tens of thousands of page faults cost more than
+// the unpacking itself.
+void reserveLarge(Bytes& out, std::size_t size) {
+    out.reserve(size);
+    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+    const auto from = (reinterpret_cast<std::uintptr_t>(out.data()) + hugePage - 1) & ~(hugePage - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(out.data()) + size) & ~(hugePage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 void appendUInt32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -227,7 +240,7 @@ Bytes KDBXFile::gunzip(ByteView data, std::size_t limit) {
             if (!done) ByteTools::wipe(out);
         }
     } cleanup{z, out, piece, done};
-    out.reserve(storedLength);
+    reserveLarge(out, storedLength);
     std::size_t used = 0;
     for (;;) {
         const auto in = static_cast<uInt>(std::min<std::size_t>(rest.size() - used, 1u << 30));

@@ -6,11 +6,14 @@
 #define XML_DTD
 #endif
 #include <expat.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 
 #include "VaultCore/VaultError.h"
@@ -53,13 +56,20 @@ bool isTrue(std::string_view value) {
 // until the last node made from them is gone.
 class NodeArena {
 public:
-    static constexpr std::size_t blockSize = std::size_t{1} << 20;
+    // One huge page each where the system gives them: a vault of many
+    // thousand entries then costs a few hundred page faults, not tens of
+    // thousands.
+    static constexpr std::size_t blockSize = std::size_t{2} << 20;
 
     void* allocate(std::size_t bytes, std::size_t alignment) {
         used = (used + alignment - 1) / alignment * alignment;
         if (blocks.empty() || used + bytes > blockSize) {
+            const std::size_t size = (std::max(blockSize, bytes) + blockSize - 1) / blockSize * blockSize;
             // Not cleared: every node is built in its place.
-            blocks.emplace_back(new std::byte[std::max(blockSize, bytes)]);
+            void* block = std::aligned_alloc(blockSize, size);
+            if (!block) throw std::bad_alloc();
+            madvise(block, size, MADV_HUGEPAGE);
+            blocks.emplace_back(static_cast<std::byte*>(block));
             used = 0;
         }
         void* p = blocks.back().get() + used;
@@ -72,7 +82,10 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    struct Free {
+        void operator()(std::byte* p) const { std::free(p); }
+    };
+    std::vector<std::unique_ptr<std::byte, Free>> blocks;
     std::size_t used = 0;
     std::atomic<std::size_t> users{0};
 };
