@@ -34,6 +34,17 @@ AppModell& MervaskApp::konten() {
     return *konten_;
 }
 
+DokumenteModell& MervaskApp::dokumente() {
+    if (!dokumente_) {
+        DokumenteModell::Umgebung u = umgebung_.dokumente;
+        if (!u.einstellungen) u.einstellungen = umgebung_.einstellungen;
+        // Unsaved copies lie beside the store's backups.
+        if (u.appOrdner.empty()) u.appOrdner = habit().appOrdner();
+        dokumente_ = std::make_unique<DokumenteModell>(std::move(u));
+    }
+    return *dokumente_;
+}
+
 AktualisierungsPruefung& MervaskApp::update() {
     if (!update_) {
         update_ = std::make_unique<AktualisierungsPruefung>(umgebung_.einstellungen);
@@ -71,7 +82,17 @@ void MervaskApp::startAufgabe() {
     update().automatischPruefen([this] { ordnerAbgleichen(); });
 }
 
+void MervaskApp::ordnerGeaendert() {
+    DokumenteModell& d = dokumente();
+    d.listenOrdnerSetzen(habit().listenOrdner());
+    d.notizenOrdnerSetzen(habit().notizenOrdner());
+    d.gitOrdnerSchreiberSetzen([this](const std::vector<std::filesystem::path>& o) { habit().gitOrdnerSchreiben(o); });
+    d.gitOrdnerMelden();
+}
+
 void MervaskApp::ordnerAbgleichen() {
+    connect(&habit(), &TilomaDaten::ordnerURLChanged, this, &MervaskApp::ordnerGeaendert, Qt::UniqueConnection);
+    ordnerGeaendert();
     // The accounts model follows the store's folder from now on, and takes it now when it differs.
     habit().onOrdnerGewaehltSetzen([this](const std::filesystem::path& ordner) { konten().ordnerSetzen(ordner); });
     if (habit().ordnerURL() && habit().ordnerURL() != konten().ordnerURL()) konten().ordnerSetzen(*habit().ordnerURL());

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Brovane/app/Bildschirmfotos.h"
+#include "Brovane/dokumente/DokumenteModell.h"
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/ansicht/Meldung.h"
@@ -27,6 +28,8 @@ public:
         TilomaDaten::Umgebung tiloma;
         // Settings and support folder are the application's own unless set here.
         AppModell::Umgebung konten;
+        // The documents' settings and support folder are the application's own unless set here.
+        DokumenteModell::Umgebung dokumente;
         // Not owned; null: the application's settings. Read by the window and the update check.
         QSettings* einstellungen = nullptr;
         // Alerts and folder chooser; empty: the platform's.
@@ -49,6 +52,8 @@ public:
     TilomaDaten& habit();
     // The accounts model.
     AppModell& konten();
+    // The documents model.
+    DokumenteModell& dokumente();
     // The update check.
     AktualisierungsPruefung& update();
 
@@ -65,10 +70,13 @@ signals:
 private:
     void startAufgabe();
     void ordnerAbgleichen();
+    // Points the documents at the shared folder's lists and notes folders.
+    void ordnerGeaendert();
 
     Umgebung umgebung_;
     std::unique_ptr<TilomaDaten> habit_;
     std::unique_ptr<AppModell> konten_;
+    std::unique_ptr<DokumenteModell> dokumente_;
     std::unique_ptr<AktualisierungsPruefung> update_;
     std::unique_ptr<Hauptfenster> fenster_;
     Befehle* befehle_ = nullptr;

@@ -256,3 +256,27 @@ TEST(MervaskApp, KontenFolgenDemOrdnerDesSpeichers) {
     EXPECT_EQ(p.app->konten().ordnerURL(), neu);
     EXPECT_EQ(p.app->konten().kontenOrdner()->sicherungen, p.tmp / "app" / "Sicherungen");
 }
+
+// The documents follow the store's lists and notes folders, and report user folders to "Git-Ordner.txt".
+TEST(MervaskApp, DokumenteFolgenDemOrdnerDesSpeichers) {
+    Programm p("https://127.0.0.1:1/version.json", true);
+    const std::filesystem::path tiloma = p.tmp / "Tiloma";
+    std::filesystem::create_directories(tiloma / "Notizen");
+    p.zeigen();
+    DokumenteModell& d = p.app->dokumente();
+    EXPECT_EQ(d.listenOrdner(), tiloma / "Listen");
+    EXPECT_EQ(d.notizenOrdner(), tiloma / "Notizen");
+    EXPECT_EQ(d.verknuepfungen().back().id, "notizen");
+
+    std::filesystem::create_directories(p.tmp / "Akten");
+    d.verknuepfen(p.tmp / "Akten");
+    const std::string text = testhilfe::dateiLesen(tiloma / "Git-Ordner.txt");
+    EXPECT_NE(text.find((p.tmp / "Akten").string()), std::string::npos) << text;
+    EXPECT_EQ(text.find("Notizen"), std::string::npos) << text;
+
+    const std::filesystem::path neu = p.tmp / "Neu" / "Tiloma";
+    std::filesystem::create_directories(neu);
+    p.app->habit().ordnerUebernehmen(neu);
+    EXPECT_EQ(d.listenOrdner(), neu / "Listen");
+    EXPECT_TRUE(std::filesystem::exists(neu / "Git-Ordner.txt"));
+}
