@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Aufgabenpalette.h"
 #include "Brovane/ansicht/Benachrichtigungen.h"
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/ansicht/EinstellungenReiter.h"
@@ -17,6 +18,7 @@
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/KommtAnsicht.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/ansicht/Suchfilter.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/ansicht/ZahlText.h"
@@ -397,4 +399,44 @@ TEST(BereichAnsicht, Bilder) {
             r.foto(QString("bereich-%1-%2").arg(name, BereichAnsicht::modusTitel(f, m).toLower()));
         }
     }
+}
+
+TEST(Suchfilter, GetrimmtOhneGrossUndAkzente) {
+    struct Fall {
+        const char* suche;
+        const char* feld;
+        bool passt;
+    } faelle[] = {
+        {"", "irgendwas", true},       {"   ", "", true},           {"  strom ", "Stromzähler", true},
+        {"ZAHLER", "Stromzähler", true}, {"übersicht", "Ubersicht", true}, {"gas", "Stromzähler", false},
+        {"é", "Café", true},            {"cafe", "Café", true},      {"a b", "ab", false},
+    };
+    for (const auto& f : faelle) {
+        const Suchfilter s(QString::fromUtf8(f.suche));
+        EXPECT_EQ(s.passt(std::string_view(f.feld)), f.passt) << f.suche << " / " << f.feld;
+        EXPECT_EQ(s.passt(QString::fromUtf8(f.feld)), f.passt);
+    }
+    EXPECT_TRUE(Suchfilter(" \t").alles());
+}
+
+TEST(Aufgabenpalette, HellUndDunkel) {
+    QApplication& app = testhilfe::qtAnwendung();
+    const QPalette vorher = app.palette();
+    ASSERT_EQ(Aufgabenpalette::aufgabenPalette().size(), 17u);
+    EXPECT_EQ(Aufgabenpalette::farbAuswahl().size(), 6u);
+    QPalette hell = vorher;
+    hell.setColor(QPalette::Window, Qt::white);
+    app.setPalette(hell);
+    EXPECT_EQ(Aufgabenpalette::farbe(0), QColor(58, 109, 240));
+    EXPECT_EQ(Aufgabenpalette::farbe(6), Aufgabenpalette::farbe(0));
+    EXPECT_EQ(Aufgabenpalette::farbe(16), QColor(122, 133, 145));
+    EXPECT_EQ(Aufgabenpalette::farbe(17), std::nullopt);
+    EXPECT_EQ(Aufgabenpalette::farbe(-1), std::nullopt);
+    QPalette dunkel = vorher;
+    dunkel.setColor(QPalette::Window, QColor(30, 30, 30));
+    app.setPalette(dunkel);
+    EXPECT_EQ(Aufgabenpalette::farbe(0), QColor(109, 147, 255));
+    EXPECT_EQ(Aufgabenpalette::farbe(6), Aufgabenpalette::farbe(0));
+    EXPECT_EQ(Aufgabenpalette::farbAuswahl()[3], QColor(255, 98, 87));
+    app.setPalette(vorher);
 }

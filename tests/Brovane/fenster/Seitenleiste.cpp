@@ -325,6 +325,18 @@ TEST(Seitenleiste, Gruppenkopf) {
     EXPECT_EQ(s.einstellungen.value("gruppenReihenfolge").toString(), "tiloma,listen,auswertungen,einstellungen");
     s.modell().gruppeVerschieben(Gruppe::listen, 1);
     EXPECT_EQ(s.einstellungen.value("gruppenReihenfolge").toString(), "tiloma,auswertungen,listen,einstellungen");
+    // The header's menu: "Gruppe nach oben" is off for the first group, and "Standardreihenfolge" empties the key.
+    s.modell().gruppeVerschieben(Gruppe::listen, -1);
+    s.modell().gruppeVerschieben(Gruppe::listen, -1);
+    std::unique_ptr<QMenu> menue(s.fenster->gruppenMenue(Gruppe::listen, nullptr));
+    const QList<QAction*> eintraege = menue->actions();
+    ASSERT_EQ(eintraege.size(), 4);
+    EXPECT_EQ(eintraege[0]->text(), "Gruppe nach oben");
+    EXPECT_FALSE(eintraege[0]->isEnabled());
+    EXPECT_TRUE(eintraege[1]->isEnabled());
+    EXPECT_TRUE(eintraege[2]->isSeparator());
+    eintraege[3]->trigger();
+    EXPECT_EQ(s.einstellungen.value("gruppenReihenfolge").toString(), "");
 
     std::unique_ptr<QMimeData> kategorie(s.modell().mimeData({s.modell().kategorieFinden({"Haus", "Keller"})}));
     EXPECT_EQ(kategorie->text(), "mervask-kategorie:Haus\x1FKeller");
