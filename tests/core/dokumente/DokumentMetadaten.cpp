@@ -62,9 +62,12 @@ TEST(DokumentMetadaten, Texte) {
                                  {"Lesezeit", "ca. 1 Min."},
                                  {"\u00dcberschriften", "3"},
                                  {"Frontmatter", "vorhanden"}}));
+    // CR LF ends a line like LF.
     const auto crlf = textStatistik("---\r\n# Eins\r\n", true);
-    EXPECT_EQ(wert(*crlf, "Zeilen"), "1");
-    EXPECT_EQ(wert(*crlf, "Frontmatter"), "<fehlt>");
+    EXPECT_EQ(wert(*crlf, "Zeilen"), "3");
+    EXPECT_EQ(wert(*crlf, "\u00dcberschriften"), "1");
+    EXPECT_EQ(wert(*crlf, "Frontmatter"), "vorhanden");
+    EXPECT_EQ(wert(*textStatistik("a\rb", true), "Zeilen"), "1");
     EXPECT_EQ(textStatistik("# Titel\n---\n", false)->werte.size(), 4u);
 }
 
