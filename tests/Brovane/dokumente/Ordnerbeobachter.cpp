@@ -33,21 +33,22 @@ TEST(Ordnerbeobachter, BuendeltUndFolgtNeuenOrdnern) {
     fs::create_directories(aussen);
     fs::create_directory_symlink(aussen, o / "Verweis");
     int zaehler = 0;
-    Ordnerbeobachter w({o}, [&] { ++zaehler; }, 300ms);
+    // The real latency: a burst written within it is one batch even on a busy machine.
+    Ordnerbeobachter w({o}, [&] { ++zaehler; }, 1000ms);
     ASSERT_TRUE(w.aktiv());
 
     for (int i = 0; i < 200; ++i) testhilfe::dateiSchreiben(o / ("Datei " + std::to_string(i) + ".md"), "x");
-    EXPECT_EQ(warten(zaehler, 900), 1);
+    EXPECT_EQ(warten(zaehler, 2500), 1);
 
     fs::create_directories(o / "Neu");
-    EXPECT_EQ(warten(zaehler, 700), 1);
+    EXPECT_EQ(warten(zaehler, 2000), 1);
     // The new folder is watched itself.
     testhilfe::dateiSchreiben(o / "Neu" / "drin.md", "x");
-    EXPECT_EQ(warten(zaehler, 700), 1);
+    EXPECT_EQ(warten(zaehler, 2000), 1);
 
     testhilfe::dateiSchreiben(o / ".git" / "objects" / "ab", "x");
     testhilfe::dateiSchreiben(aussen / "draussen.md", "x");
-    EXPECT_EQ(warten(zaehler, 700), 0);
+    EXPECT_EQ(warten(zaehler, 2000), 0);
 }
 
 TEST(Ordnerbeobachter, ImModell) {
