@@ -102,8 +102,10 @@ Vault Vault::fromKDBX(ByteView file, const CompositeKey& key) {
     // Payload and tree share one budget, sized by the file.
     MemoryBudget budget = MemoryBudget::forFile(file.size());
     KDBXFile record = KDBXFile::read(file, key.bytes, std::nullopt, &budget);
-    XMLNodePtr tree = XMLTreeReader::parse(record.xml, record.innerKey, XMLTreeReader::defaultMaxElements, &budget);
-    ByteTools::wipe(record.xml);
+    // The document is wiped and given back while the tree grows.
+    XMLNodePtr tree =
+        XMLTreeReader::parseConsuming(record.xml, record.innerKey, XMLTreeReader::defaultMaxElements, &budget);
+    Bytes().swap(record.xml);
     const XMLNodePtr rootElement = tree->name == "KeePassFile" ? tree->child("Root") : nullptr;
     if (!rootElement || !rootElement->child("Group")) throw VaultError::badXML("KeePassFile/Root/Group fehlt");
     return fromFile(record, std::move(tree));

@@ -7,6 +7,7 @@
 #endif
 #include <expat.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -206,6 +207,16 @@ void XMLTreeReader::endElement() {
 
 XMLNodePtr XMLTreeReader::parse(ByteView xml, ByteView innerStreamKey, std::size_t maxElements,
                                  MemoryBudget* budget) {
+    return run(xml, innerStreamKey, maxElements, budget, nullptr);
+}
+
+XMLNodePtr XMLTreeReader::parseConsuming(std::span<std::uint8_t> xml, ByteView innerStreamKey,
+                                         std::size_t maxElements, MemoryBudget* budget) {
+    return run(xml, innerStreamKey, maxElements, budget, xml.data());
+}
+
+XMLNodePtr XMLTreeReader::run(ByteView xml, ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget,
+                              std::uint8_t* consume) {
     XMLTreeReader reader(innerStreamKey);
     reader.elementsLeft = maxElements;
     MemoryBudget ownBudget = MemoryBudget::forFile(xml.size());
@@ -227,11 +238,33 @@ XMLNodePtr XMLTreeReader::parse(ByteView xml, ByteView innerStreamKey, std::size
     // that copy should not be a second document.
     XML_Status status = XML_STATUS_OK;
     std::size_t done = 0;
+    // What the parser has not reached is wiped however the parse ends.
+    struct WipeRest {
+        std::uint8_t* consume;
+        ByteView xml;
+        std::size_t& done;
+        ~WipeRest() {
+            if (consume) ByteTools::wipeMemory(consume + done, xml.size() - done);
+        }
+    } wipeRest{consume, xml, done};
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::uintptr_t released = consume ? reinterpret_cast<std::uintptr_t>(consume) : 0;
     do {
         const std::size_t chunk = std::min<std::size_t>(xml.size() - done, std::size_t{1} << 20);
         const bool last = done + chunk == xml.size();
         status = XML_Parse(p.get(), reinterpret_cast<const char*>(xml.data() + done), static_cast<int>(chunk),
                            last ? XML_TRUE : XML_FALSE);
+        if (consume) {
+            // The parser keeps no pointer into a piece it has been given:
+            // the piece is wiped, and its whole pages go back to the system.
+            ByteTools::wipeMemory(consume + done, chunk);
+            const std::uintptr_t from = (released + pageSize - 1) / pageSize * pageSize;
+            const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(consume) + done + chunk) / pageSize * pageSize;
+            if (to > from) {
+                madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+                released = to;
+            }
+        }
         done += chunk;
     } while (status == XML_STATUS_OK && done < xml.size());
 

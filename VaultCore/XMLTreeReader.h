@@ -2,7 +2,9 @@
 // Reads the XML document of a KDBX 4 file into a tree of XMLNode, opening
 // protected values with the inner random stream and sealing them at once.
 #include <exception>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,12 @@ public:
     // document that needs more is VaultError::damaged.
     static XMLNodePtr parse(ByteView xml, ByteView innerStreamKey, std::size_t maxElements = defaultMaxElements,
                             MemoryBudget* budget = nullptr);
+
+    // The same for a document that is not needed afterwards: each piece is
+    // wiped once the parser is through with it and its memory given back, so
+    // that the document and the tree never stand side by side in full.
+    static XMLNodePtr parseConsuming(std::span<std::uint8_t> xml, ByteView innerStreamKey,
+                                     std::size_t maxElements = defaultMaxElements, MemoryBudget* budget = nullptr);
 
     static constexpr std::size_t maxDepth = 512;
     // A node costs far more memory than its few bytes of markup: a payload
@@ -52,6 +60,8 @@ public:
 
 private:
     struct Arena;
+    static XMLNodePtr run(ByteView xml, ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget,
+                          std::uint8_t* consume);
     void stop();
     explicit XMLTreeReader(ByteView innerStreamKey);
 

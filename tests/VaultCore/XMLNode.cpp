@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "VaultCore/ChaCha20.h"
@@ -7,6 +8,7 @@
 #include "VaultCore/VaultError.h"
 #include "VaultCore/XMLNode.h"
 #include "VaultCore/XMLTreeReader.h"
+#include "tests/hilfe/VaultFehler.h"
 
 namespace {
 
@@ -119,6 +121,23 @@ TEST(XMLNode, GeschuetztNurAmWert) {
     const XMLNodePtr kopie = root->deepCopy();
     kopie->child("String")->child("Value")->children.push_back(XMLNode::make("Kind"));
     EXPECT_FALSE(kopie->matchesWritten(*lesen(schreiben(*kopie))));
+}
+
+// A document read for a vault is wiped piece by piece as the tree grows; on
+// an error the rest is wiped too.
+TEST(XMLNode, DokumentWirdBeimLesenGeloescht) {
+    std::string xml = "<r>";
+    for (int i = 0; i < 200'000; ++i) xml += "<e>Wert " + std::to_string(i) + "</e>";
+    xml += "</r>";
+    Bytes puffer(xml.begin(), xml.end());
+    const XMLNodePtr baum = XMLTreeReader::parseConsuming(puffer, innerKey);
+    EXPECT_TRUE(baum->matches(*lesen(xml)));
+    EXPECT_EQ(std::count(puffer.begin(), puffer.end(), 0), static_cast<std::ptrdiff_t>(puffer.size()));
+
+    Bytes kaputt(xml.begin(), xml.end() - 2);
+    EXPECT_EQ(testhilfe::vaultFehler([&] { XMLTreeReader::parseConsuming(kaputt, innerKey); }).fall(),
+              VaultErrorCase::badXML);
+    EXPECT_EQ(std::count(kaputt.begin(), kaputt.end(), 0), static_cast<std::ptrdiff_t>(kaputt.size()));
 }
 
 TEST(XMLNode, Lesefehler) {
