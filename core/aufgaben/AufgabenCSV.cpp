@@ -60,9 +60,29 @@ bool istWahrheitswort(std::string_view zelle) {
     return false;
 }
 
+// "10242-03-01": the writer puts the year in full, so years past 9999 come back here.
+std::optional<Tag> isoLangLesen(std::string_view zelle) {
+    auto ziffer = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t p = 0;
+    while (p < zelle.size() && ziffer(zelle[p])) ++p;
+    if (p < 5 || p > 18 || p >= zelle.size() || zelle[p] != '-') return std::nullopt;
+    std::int64_t jahr = 0;
+    for (std::size_t i = 0; i < p; ++i) jahr = jahr * 10 + (zelle[i] - '0');
+    std::int64_t teile[2] = {0, 0};
+    for (auto& teil : teile) {
+        if (p >= zelle.size() || zelle[p] != '-') return std::nullopt;
+        const std::size_t anfang = ++p;
+        while (p < zelle.size() && p - anfang < 2 && ziffer(zelle[p])) teil = teil * 10 + (zelle[p++] - '0');
+        if (p == anfang) return std::nullopt;
+    }
+    if (p != zelle.size()) return std::nullopt;
+    return Tag::init(jahr, teile[0], teile[1]);
+}
+
 std::optional<Tag> datumLesen(std::string_view zelle) {
     if (zelle.empty()) return std::nullopt;
-    return Werte::datum(zelle);
+    if (auto tag = Werte::datum(zelle)) return tag;
+    return isoLangLesen(zelle);
 }
 
 // The time of day at the start of the cell ("9:30:00" gives "9:30"), or empty.
@@ -130,6 +150,11 @@ const std::array<std::string_view, 24>& kopf() {
         "Time", "Duration", "Appointment", "Importance", "Urgency", "Text", "Details", "Done on",
         "To",   "Yearly", "Color",  "Emoji",       "Remind",     "Repeat",  "Remind 2", "Remind 3"};
     return namen;
+}
+
+const std::vector<std::string>& kopfSpalten() {
+    static const std::vector<std::string> spalten{"text|aufgabe"};
+    return spalten;
 }
 
 Spalten Spalten::aus(const Zeile& kopfZeile) {

@@ -17,6 +17,8 @@ namespace AufgabenCSV {
 
 // The 24 columns written, in order.
 const std::array<std::string_view, 24>& kopf();
+// What a first row needs to be taken as the task file's header (for CSV::lesen): a title column.
+const std::vector<std::string>& kopfSpalten();
 
 // Header names (trimmed, lower-cased) to their first column.
 struct Spalten {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <utility>
 
 #include "core/aufgaben/Aufgabe.h"
@@ -9,8 +10,15 @@
 
 namespace AufgabenSortierung {
 
+Uhrzeitrang uhrzeitRang(std::string_view uhrzeit) {
+    if (uhrzeit.empty()) return {};
+    if (auto minuten = Aufgabe::minutenDesTages(uhrzeit)) return {*minuten, {}};
+    return {std::numeric_limits<std::int64_t>::max(), std::string(uhrzeit)};
+}
+
 Schluessel schluessel(const Aufgabe& aufgabe, const Tag& heute) {
-    return {aufgabe.wirksamesDatum(heute).value_or(ohneDatum), aufgabe.uhrzeit, Unicode::nfc(Unicode::klein(aufgabe.titel))};
+    return {aufgabe.wirksamesDatum(heute).value_or(ohneDatum), uhrzeitRang(aufgabe.uhrzeit),
+            Unicode::nfc(Unicode::klein(aufgabe.titel))};
 }
 
 bool vorher(const Aufgabe& a, const Aufgabe& b, const Tag& heute) { return schluessel(a, heute) < schluessel(b, heute); }

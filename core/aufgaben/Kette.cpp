@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/aufgaben/AufgabenSortierung.h"
 #include "core/basis/Unicode.h"
 #include "core/aufgaben/Verschieben.h"
 
@@ -159,13 +160,14 @@ std::vector<Aufgabe> verbinden(const IdMenge& ids, const std::vector<Aufgabe>& l
     struct Eintrag {
         std::size_t stelle;
         Tag datum;
-        std::string_view uhrzeit;
+        AufgabenSortierung::Uhrzeitrang uhrzeit;
         std::string titel;
     };
     std::vector<Eintrag> auswahl;
     for (std::size_t i = 0; i < liste.size(); ++i)
         if (ids.contains(liste[i].id))
-            auswahl.push_back({i, liste[i].datum.value_or(Tag{9999, 12, 31}), liste[i].uhrzeit,
+            auswahl.push_back({i, liste[i].datum.value_or(Tag{9999, 12, 31}),
+                               AufgabenSortierung::uhrzeitRang(liste[i].uhrzeit),
                                Unicode::nfc(Unicode::klein(liste[i].titel))});
     if (auswahl.size() < 2) return liste;
     std::stable_sort(auswahl.begin(), auswahl.end(), [](const Eintrag& a, const Eintrag& b) {

@@ -19,13 +19,21 @@ std::vector<std::string_view> felder(std::string_view zeile) {
     }
 }
 
+bool liestSichZurueck(std::string_view id) {
+    if (id.empty() || Unicode::trimmen(id) != id) return false;
+    for (std::size_t p = 0; p < id.size(); ++p)
+        if (id[p] == ';' || Unicode::zeilenumbruchLaenge(id, p) > 0) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string_view dateiname() { return "Wiederholung.csv"; }
 
 std::optional<std::string> zeile(const Aufgabe& a) {
-    // Such an id would split its line or start a new one and so re-target other tasks.
-    if (a.id.find_first_of(";\r\n") != std::string::npos) return std::nullopt;
+    // An id that reads back otherwise (split at ";" or any line break, or trimmed) would land
+    // its rule on another task.
+    if (!liestSichZurueck(a.id)) return std::nullopt;
     if (a.rhythmus) {
         std::string z = a.id + ";" + std::string(a.rhythmus->name()) + ";";
         if (a.rhythmus == Wiederholung::monatlich && a.rhythmusTag) z += std::to_string(*a.rhythmusTag);

@@ -280,23 +280,61 @@ std::int64_t kopfWertung(const Zeile& zeile) {
     return wertung;
 }
 
-std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen) {
+namespace {
+
+// Each entry names one column the reader needs, with alternatives split by "|".
+bool hatKopfSpalten(const Zeile& zeile, const std::vector<std::string>& kopfSpalten) {
+    if (kopfSpalten.empty()) return false;
+    std::vector<std::string> namen;
+    namen.reserve(zeile.size());
+    for (const auto& z : zeile) namen.push_back(Unicode::klein(Unicode::trimmen(z)));
+    for (std::string_view eintrag : kopfSpalten) {
+        bool gefunden = false;
+        while (!gefunden) {
+            const auto strich = eintrag.find('|');
+            const std::string name = Unicode::klein(eintrag.substr(0, strich));
+            gefunden = std::find(namen.begin(), namen.end(), name) != namen.end();
+            if (strich == std::string_view::npos) break;
+            eintrag.remove_prefix(strich + 1);
+        }
+        if (!gefunden) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen, const std::vector<std::string>& kopfSpalten) {
     if (zeilen.empty()) return 0;
+    // Empty rows are not written back, so they must not steer the choice: only rows with
+    // content count, for the rows that follow a candidate and for the window alike.
+    std::vector<std::size_t> inhalt;
+    for (std::size_t i = 0; i < zeilen.size(); ++i)
+        if (hatInhalt(zeilen[i])) inhalt.push_back(i);
+    if (inhalt.empty()) return 0;
+    // The program's own tables start with their header; scoring is for exports with a preamble.
+    if (hatKopfSpalten(zeilen[inhalt.front()], kopfSpalten)) return static_cast<std::int64_t>(inhalt.front());
+
     std::size_t beste = 0;
     std::int64_t besteWertung = kopfWertung(zeilen[0]);
-    const std::size_t grenze = std::min<std::size_t>(zeilen.size(), 40);
-    for (std::size_t i = 0; i < grenze; ++i) {
-        const std::int64_t wertung = kopfWertung(zeilen[i]);
+    constexpr std::size_t fenster = 40;
+    // The window reaches 40 rows past the best row so far: written back, the rows before the
+    // header are gone, and the rows it then reaches were weighed here already.
+    std::size_t grenze = std::min(inhalt.size(), fenster);
+    for (std::size_t k = 0; k < grenze; ++k) {
+        const Zeile& zeile = zeilen[inhalt[k]];
+        const std::int64_t wertung = kopfWertung(zeile);
+        if (wertung <= besteWertung) continue;
         bool folgtPassend = false;
-        for (std::size_t j = i + 1; j <= i + 3 && j < zeilen.size(); ++j)
-            if (zeilen[j].size() == zeilen[i].size() && hatInhalt(zeilen[j])) {
+        for (std::size_t j = k + 1; j <= k + 3 && j < inhalt.size(); ++j)
+            if (zeilen[inhalt[j]].size() == zeile.size()) {
                 folgtPassend = true;
                 break;
             }
-        if (folgtPassend && wertung > besteWertung) {
-            beste = i;
-            besteWertung = wertung;
-        }
+        if (!folgtPassend) continue;
+        beste = inhalt[k];
+        besteWertung = wertung;
+        grenze = std::min(inhalt.size(), k + fenster);
     }
     return besteWertung < 3 ? 0 : static_cast<std::int64_t>(beste);
 }
@@ -317,11 +355,21 @@ std::size_t Leser::verarbeiten(std::string_view text, bool ende) {
         if (!ende && sicher.size() < bomBytes.size()) return 0;
         const bool bom = sicher.starts_with(bomBytes);
         const std::string_view rest = sicher.substr(bom ? bomBytes.size() : 0);
-        const std::size_t umbruch = rest.find_first_of("\r\n");
-        if (umbruch == std::string_view::npos && !ende) return 0;
-        const std::string_view ersteZeile = rest.substr(0, umbruch);
-        const auto kommas = std::count(ersteZeile.begin(), ersteZeile.end(), ',');
-        const auto semikolons = std::count(ersteZeile.begin(), ersteZeile.end(), ';');
+        // Marks inside quotes are cell text, not separators; the first line ends at the first
+        // line break outside quotes.
+        std::size_t kommas = 0, semikolons = 0;
+        bool inQuotes = false, zuEnde = false;
+        for (char c : rest) {
+            if (c == '"') inQuotes = !inQuotes;
+            if (inQuotes) continue;
+            if (c == '\r' || c == '\n') {
+                zuEnde = true;
+                break;
+            }
+            kommas += c == ',';
+            semikolons += c == ';';
+        }
+        if (!zuEnde && !ende) return 0;
         tabelle_.trenner = kommas > semikolons ? ',' : ';';
         tabelle_.bom = bom;
         formBekannt_ = true;
@@ -362,7 +410,7 @@ Tabelle Leser::fertig(std::string_view rest) {
     Tabelle t = std::move(tabelle_);
     t.zeilenende = crLf_ ? "\r\n" : "\n";
     std::vector<Zeile> zeilen = std::move(zeilen_);
-    t.kopfZeile = kopfZeileFinden(zeilen);
+    t.kopfZeile = kopfZeileFinden(zeilen, kopfSpalten_);
     if (zeilen.empty()) return t;
 
     const auto kopf = static_cast<std::size_t>(t.kopfZeile);
@@ -376,16 +424,17 @@ Tabelle Leser::fertig(std::string_view rest) {
     return t;
 }
 
-Tabelle lesen(std::string_view bytes) {
-    Leser leser;
+Tabelle lesen(std::string_view bytes, const std::vector<std::string>& kopfSpalten) {
+    Leser leser(kopfSpalten);
     leser.zeilenErwarten(zeilenSchaetzen(bytes));
     return leser.fertig(bytes);
 }
 
 namespace {
 
-std::optional<Tabelle> stueckweise(const std::filesystem::path& pfad, std::size_t maxBytes, bool sperren) {
-    Leser leser;
+std::optional<Tabelle> stueckweise(const std::filesystem::path& pfad, std::size_t maxBytes, bool sperren,
+                                   const std::vector<std::string>& kopfSpalten) {
+    Leser leser(kopfSpalten);
     auto nimm = [&leser](std::string_view stueck) { leser.weiter(stueck); };
     const bool da = sperren ? Dateikoordinator::stueckweiseLesen(pfad, maxBytes, nimm)
                             : Dateikoordinator::rohStueckweiseLesen(pfad, maxBytes, nimm);
@@ -395,23 +444,27 @@ std::optional<Tabelle> stueckweise(const std::filesystem::path& pfad, std::size_
 
 }  // namespace
 
-Tabelle dateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes) {
-    auto t = stueckweise(pfad, maxBytes, true);
+Tabelle dateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes, const std::vector<std::string>& kopfSpalten) {
+    auto t = stueckweise(pfad, maxBytes, true, kopfSpalten);
     if (!t)
         throw DateiFehler(DateiFehlerFall::nichtGefunden, pfad.filename().string(), "gelesen",
                           DateiFehler::grundText(ENOENT));
     return std::move(*t);
 }
 
-std::optional<Tabelle> dateiLesenFallsVorhanden(const std::filesystem::path& pfad, std::size_t maxBytes) {
-    return stueckweise(pfad, maxBytes, true);
+std::optional<Tabelle> dateiLesenFallsVorhanden(const std::filesystem::path& pfad, std::size_t maxBytes,
+                                                const std::vector<std::string>& kopfSpalten) {
+    return stueckweise(pfad, maxBytes, true, kopfSpalten);
 }
 
-std::optional<Tabelle> rohDateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes) {
-    return stueckweise(pfad, maxBytes, false);
+std::optional<Tabelle> rohDateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes,
+                                     const std::vector<std::string>& kopfSpalten) {
+    return stueckweise(pfad, maxBytes, false, kopfSpalten);
 }
 
-void zeileSchreiben(const Zeile& zeile, std::string& aus, const Tabelle& tabelle) {
+namespace {
+
+void zeileSchreibenIntern(const Zeile& zeile, std::string& aus, const Tabelle& tabelle, bool ersteZeile) {
     if (zeile.size() == 1 && zeile.front().empty()) {
         aus += "\"\"";
         aus += tabelle.zeilenende;
@@ -420,7 +473,11 @@ void zeileSchreiben(const Zeile& zeile, std::string& aus, const Tabelle& tabelle
     for (std::size_t i = 0; i < zeile.size(); ++i) {
         if (i > 0) aus += ';';
         const std::string_view z = zeile[i];
-        if (!mussQuotiert(z)) {
+        // The first line decides the separator on reading, so its commas go in quotes; a first
+        // cell that starts like a byte-order mark would be taken for one.
+        const bool quotieren = mussQuotiert(z) || (ersteZeile && (z.find(',') != std::string_view::npos ||
+                                                                  (i == 0 && z.starts_with(bomBytes))));
+        if (!quotieren) {
             aus += z;
             continue;
         }
@@ -437,6 +494,12 @@ void zeileSchreiben(const Zeile& zeile, std::string& aus, const Tabelle& tabelle
     aus += tabelle.zeilenende;
 }
 
+}  // namespace
+
+void zeileSchreiben(const Zeile& zeile, std::string& aus, const Tabelle& tabelle) {
+    zeileSchreibenIntern(zeile, aus, tabelle, false);
+}
+
 std::string schreiben(const Tabelle& tabelle) {
     // One allocation in the usual case: every cell plus a separator and two quotes.
     std::size_t groesse = bomBytes.size();
@@ -451,7 +514,7 @@ std::string schreiben(const Tabelle& tabelle) {
     aus.reserve(groesse);
     Speicher::grosseSeiten(aus.data(), aus.capacity());
     if (tabelle.bom) aus += bomBytes;
-    zeileSchreiben(tabelle.kopf, aus, tabelle);
+    zeileSchreibenIntern(tabelle.kopf, aus, tabelle, true);
     for (const auto& z : tabelle.zeilen) zeileSchreiben(z, aus, tabelle);
     return aus;
 }

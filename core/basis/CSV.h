@@ -6,20 +6,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/basis/Tabelle.h"
 
 namespace CSV {
 
-// Throws ImportFehler::unbekannteKodierung for bytes that are not UTF-8.
-Tabelle lesen(std::string_view bytes);
+// Throws ImportFehler::unbekannteKodierung for bytes that are not UTF-8. `kopfSpalten` names
+// the columns the caller's reader needs (alternatives split by "|", case ignored): a first row
+// with content that holds them all is the header; otherwise the header is searched for.
+Tabelle lesen(std::string_view bytes, const std::vector<std::string>& kopfSpalten = {});
 std::string schreiben(const Tabelle& tabelle);
 
 // Reads a file piece by piece, so that a large file is never held whole beside
 // its table; the result is that of lesen over all bytes at once.
 class Leser {
 public:
+    explicit Leser(std::vector<std::string> kopfSpalten = {}) : kopfSpalten_(std::move(kopfSpalten)) {}
     // The next bytes of the file.
     void weiter(std::string_view stueck);
     // The table, after the last bytes given here; throws like lesen. Once only.
@@ -31,6 +35,7 @@ private:
     std::size_t verarbeiten(std::string_view text, bool ende);
     void merken(std::string_view stueck);
 
+    std::vector<std::string> kopfSpalten_;
     Tabelle tabelle_;
     std::vector<Zeile> zeilen_;
     std::string puffer_;               // the bytes of the row not yet complete
@@ -44,16 +49,19 @@ private:
 
 // The table of a file read with a Leser under the shared lock. Throws DateiFehler
 // as Dateikoordinator::lesen does and ImportFehler as lesen does.
-Tabelle dateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes);
+Tabelle dateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes,
+                   const std::vector<std::string>& kopfSpalten = {});
 // Nothing when the file does not exist.
-std::optional<Tabelle> dateiLesenFallsVorhanden(const std::filesystem::path& pfad, std::size_t maxBytes);
+std::optional<Tabelle> dateiLesenFallsVorhanden(const std::filesystem::path& pfad, std::size_t maxBytes,
+                                                const std::vector<std::string>& kopfSpalten = {});
 // Without the lock, for files outside the shared folder; nothing when missing.
-std::optional<Tabelle> rohDateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes);
+std::optional<Tabelle> rohDateiLesen(const std::filesystem::path& pfad, std::size_t maxBytes,
+                                     const std::vector<std::string>& kopfSpalten = {});
 
 std::vector<std::string> zeilenTeilen(std::string_view text);
 std::vector<Zeile> zeileLesen(std::string_view text, char trenner);
 void zeileSchreiben(const Zeile& zeile, std::string& aus, const Tabelle& tabelle);
 std::int64_t kopfWertung(const Zeile& zeile);
-std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen);
+std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen, const std::vector<std::string>& kopfSpalten = {});
 
 }  // namespace CSV

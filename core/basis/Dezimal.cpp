@@ -26,8 +26,9 @@ i128 teilenGerundet(i128 x, int n) {
     if (n > 38) return 0;
     const i128 d = zehnHoch(n);
     i128 q = x / d;
-    i128 r = x % d;
-    if (absolut(r) * 2 >= d) q += (x < 0 ? -1 : 1);
+    i128 r = absolut(x % d);
+    // r ≥ d − r rather than 2r ≥ d: for d = 10^38 the doubled remainder overflows.
+    if (r >= d - r) q += (x < 0 ? -1 : 1);
     return q;
 }
 
@@ -87,6 +88,9 @@ std::optional<Dezimal> Dezimal::lesen(std::string_view t) {
     int skala = 0;
     int ziffern = 0;      // significant digits kept
     int ziffernGesamt = 0;
+    // Zeros after the point wait for a later digit: trailing ones change nothing, so
+    // "…9.00" of a 38-digit amount still fits.
+    int nullenOffen = 0;
     bool punkt = false;
     for (; i < t.size(); ++i) {
         char c = t[i];
@@ -96,7 +100,17 @@ std::optional<Dezimal> Dezimal::lesen(std::string_view t) {
                 if (punkt) ++skala;
                 continue;
             }
-            if (ziffern >= maxStellen) return std::nullopt;
+            if (punkt && c == '0') {
+                if (nullenOffen <= maxStellen) ++nullenOffen;  // more can only end the text
+                continue;
+            }
+            if (ziffern + nullenOffen >= maxStellen) return std::nullopt;
+            if (nullenOffen > 0) {
+                m *= zehnHoch(nullenOffen);
+                ziffern += nullenOffen;
+                skala += nullenOffen;
+                nullenOffen = 0;
+            }
             m = m * 10 + (c - '0');
             ++ziffern;
             if (punkt) ++skala;
@@ -291,8 +305,8 @@ Dezimal Dezimal::operator/(const Dezimal& b) const {
         x *= 10;
         ++extra;
     }
-    i128 q = x / y, r = x % y;
-    if (absolut(r) * 2 >= absolut(y)) q += ((x < 0) != (y < 0)) ? -1 : 1;
+    i128 q = x / y, r = absolut(x % y);
+    if (r >= absolut(y) - r) q += ((x < 0) != (y < 0)) ? -1 : 1;
     int skala = s + extra;
     while (skala > ziel) {
         q = teilenGerundet(q, 1);

@@ -49,8 +49,9 @@ void ganzzahlSchreiben(std::string& aus, auto wert) {
 // exponent form ("1e-05", "1.5e+300") outside, and no ".0" on whole values.
 void kommazahlSchreiben(std::string& aus, double d) {
     if (!std::isfinite(d)) throw fehler("Zahl ist nicht endlich");
+    // Minus zero too: "-0" reads back as the integer 0, and the next save would write "0".
     if (d == 0) {
-        aus += std::signbit(d) ? "-0" : "0";
+        aus += '0';
         return;
     }
     char puffer[64];

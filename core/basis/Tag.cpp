@@ -93,7 +93,9 @@ Tag Tag::plusTage(std::int64_t n) const {
 std::chrono::system_clock::time_point Tag::datum() const {
     using namespace std::chrono;
     const auto fern = system_clock::time_point::min();
-    if (jahr - 1900 > INT_MAX || jahr - 1900 < INT_MIN) return fern;
+    // Compared before subtracting: the year may be any int64.
+    if (jahr > static_cast<std::int64_t>(INT_MAX) + 1900 || jahr < static_cast<std::int64_t>(INT_MIN) + 1900)
+        return fern;
     std::tm zeit{};
     zeit.tm_year = static_cast<int>(jahr - 1900);
     zeit.tm_mon = static_cast<int>(monat - 1);

@@ -206,8 +206,8 @@ void TilomaOrdner::dateienEinordnen(const Ordnerplan& plan) const {
     }
 }
 
-Tabelle TilomaOrdner::tabelleLesen(std::string_view tabelle) const {
-    return CSV::dateiLesen(csvUrl(tabelle), maxTabellenBytes);
+Tabelle TilomaOrdner::tabelleLesen(std::string_view tabelle, const std::vector<std::string>& kopfSpalten) const {
+    return CSV::dateiLesen(csvUrl(tabelle), maxTabellenBytes, kopfSpalten);
 }
 
 void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const {

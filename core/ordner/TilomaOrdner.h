@@ -54,8 +54,9 @@ struct TilomaOrdner {
     // Moves root files into their planned folders; never replaces a file.
     void dateienEinordnen(const Ordnerplan& plan) const;
 
-    // Throws DateiFehler (nichtGefunden for a missing file) or ImportFehler.
-    Tabelle tabelleLesen(std::string_view tabelle) const;
+    // Throws DateiFehler (nichtGefunden for a missing file) or ImportFehler. `kopfSpalten` as
+    // for CSV::lesen: the columns the table's reader needs.
+    Tabelle tabelleLesen(std::string_view tabelle, const std::vector<std::string>& kopfSpalten = {}) const;
     // Creates the planned folder when missing; throws DateiFehler.
     void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
 

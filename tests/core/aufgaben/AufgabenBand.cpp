@@ -197,4 +197,15 @@ TEST(AufgabenBand, AufgabenSortiert) {
     ids.clear();
     for (const Aufgabe& x : liste) ids.push_back(x.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"erledigt", "klein", "gross", "jaehrlich", "ganztags", "neun", "zehn", "ohne"}));
+
+    // Times compare as minutes: a one-digit hour comes before "10:00", two spellings of one time
+    // fall through to the title, and a text that is no time goes after every time.
+    std::vector<Aufgabe> zeiten = {a("zehn", montag, "10:00", "a"), a("kaputt", montag, "spaet", "a"),
+                                   a("neunB", montag, "09:30", "b"), a("neunA", montag, "9:30", "a"),
+                                   a("frueh", montag, "0:05", "z"), a("ganztags", montag, "", "z")};
+    AufgabenSortierung::sortieren(zeiten, montag);
+    ids.clear();
+    for (const Aufgabe& x : zeiten) ids.push_back(x.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"ganztags", "frueh", "neunA", "neunB", "zehn", "kaputt"}));
+    EXPECT_TRUE(AufgabenSortierung::vorher(zeiten[3], zeiten[4], montag));
 }

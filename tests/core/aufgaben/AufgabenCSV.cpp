@@ -202,6 +202,17 @@ TEST(AufgabenCSV, DatumUhrzeitUndZahlen) {
     }
     EXPECT_EQ(AufgabenCSV::isoDatum(t(24, 1, 2)), "0024-01-02");
 
+    // Whatever day the reader accepts, the written cell reads back as the same day.
+    for (const char* zelle : {"1.3.20242", "29.2.2024", "1.1.0000", "31.12.99999", "10242-03-01", "999999999999-12-31"}) {
+        const auto tag = lies({{"Date", zelle}}).datum;
+        ASSERT_TRUE(tag) << zelle;
+        const auto geschrieben = AufgabenCSV::zeileSchreiben(lies({{"Date", zelle}}))[7];
+        EXPECT_EQ(lies({{"Date", geschrieben.c_str()}}).datum, tag) << zelle << " -> " << geschrieben;
+    }
+    EXPECT_EQ(lies({{"Date", "1.3.20242"}}).datum, t(10242, 3, 1));
+    for (const char* kaputt : {"10242-3", "10242-03-01x", "1234567890123456789-01-01", "10242--01"})
+        EXPECT_EQ(lies({{"Date", kaputt}}).datum, std::nullopt) << kaputt;
+
     struct Zeit {
         const char* zelle;
         const char* uhrzeit;
@@ -326,7 +337,10 @@ TEST(AufgabenCSV, Schreiben) {
     EXPECT_EQ(AufgabenCSV::repeatText(eine), "taeglich:29");
 
     auto tab = AufgabenCSV::schreiben({a, eine});
-    EXPECT_EQ(tab.kopf, Zeile(AufgabenCSV::kopf().begin(), AufgabenCSV::kopf().end()));
+    // The names the phone application looks for, spelled out rather than taken from the writer.
+    EXPECT_EQ(tab.kopf, (Zeile{"ID", "#", "##", "###", "####", "Tags", "Done", "Date", "Time", "Duration",
+                               "Appointment", "Importance", "Urgency", "Text", "Details", "Done on", "To", "Yearly",
+                               "Color", "Emoji", "Remind", "Repeat", "Remind 2", "Remind 3"}));
     EXPECT_EQ(tab.zeilen.size(), 2u);
     EXPECT_EQ(tab.trenner, ';');
     EXPECT_TRUE(tab.bom);
@@ -362,4 +376,57 @@ TEST(AufgabenCSV, HinUndZurueck) {
     erwartet.rhythmusTag.reset();
     erwartet.vorgaenger.reset();
     EXPECT_EQ(zurueck[0], erwartet);
+}
+
+TEST(AufgabenCSV, BankwoerterMachenKeineAufgabeZumKopf) {
+    // One undated task whose title, tag and details are a bank header's words.
+    const std::vector<Aufgabe> eine{
+        Aufgabe{.id = "b1", .titel = "Buchung pruefen", .details = "Betrag?", .tags = {"Umsatz"}}};
+    const std::string bytes = CSV::schreiben(AufgabenCSV::schreiben(eine));
+    const auto gelesen = AufgabenCSV::lesen(CSV::lesen(bytes, AufgabenCSV::kopfSpalten()), {});
+    ASSERT_EQ(gelesen.size(), 1u);
+    EXPECT_EQ(gelesen[0], eine[0]);
+    // The former form with its "Aufgabe" column is its own header too.
+    const auto alt = CSV::lesen("Aufgabe;Date;Kategorie\nBuchung;;Umsatz\nBetrag;;IBAN\n", AufgabenCSV::kopfSpalten());
+    EXPECT_EQ(AufgabenCSV::lesen(alt, {}).size(), 2u);
+}
+
+TEST(AufgabenCSV, EigenschaftGeschriebenGelesenGleich) {
+    // Random task lists, with bank words in every text field: what is written reads back as
+    // the same tasks, and writing those again changes no byte. Seeded and bounded.
+    const std::vector<std::string> woerter = {
+        "Buchung", "Betrag", "Umsatz", "Datum", "Date", "Update", "IBAN", "Kategorie", "W\xC3\xA4hrung",
+        "Haben", "a", "x;y", "\"q\"", "zwei\nZeilen", "\xEF\xBB\xBF", "1,5", " ", "05.03.2024"};
+    std::uint64_t z = 0x2545F4914F6CDD1DULL;
+    auto zufall = [&z] {
+        z ^= z << 13;
+        z ^= z >> 7;
+        z ^= z << 17;
+        return z;
+    };
+    auto text = [&](std::size_t max) {
+        std::string t;
+        const std::size_t n = zufall() % (max + 1);
+        for (std::size_t i = 0; i < n; ++i) t += (i ? " " : "") + woerter[zufall() % woerter.size()];
+        return t;
+    };
+    for (int fall = 0; fall < 300; ++fall) {
+        std::vector<Aufgabe> liste;
+        const std::size_t anzahl = 1 + zufall() % 4;
+        for (std::size_t i = 0; i < anzahl; ++i) {
+            Aufgabe a{.id = "id" + std::to_string(i), .titel = "T " + text(3), .details = text(4)};
+            for (std::size_t k = zufall() % 3; k > 0; --k) a.tags.push_back(woerter[zufall() % 10]);
+            for (std::size_t k = zufall() % 3; k > 0; --k) a.kategorien.push_back(woerter[zufall() % 10]);
+            if (zufall() % 2) a.datum = t(2024, 1 + static_cast<std::int64_t>(zufall() % 12), 1);
+            liste.push_back(std::move(a));
+        }
+        const std::string bytes = CSV::schreiben(AufgabenCSV::schreiben(liste));
+        const auto gelesen = AufgabenCSV::lesen(CSV::lesen(bytes, AufgabenCSV::kopfSpalten()), {});
+        ASSERT_EQ(gelesen.size(), liste.size()) << "Fall " << fall << "\n" << bytes;
+        // The first read may trim cells; from then on nothing changes.
+        const std::string nochmal = CSV::schreiben(AufgabenCSV::schreiben(gelesen));
+        const auto wieder = AufgabenCSV::lesen(CSV::lesen(nochmal, AufgabenCSV::kopfSpalten()), {});
+        ASSERT_EQ(wieder, gelesen) << "Fall " << fall << "\n" << nochmal;
+        ASSERT_EQ(CSV::schreiben(AufgabenCSV::schreiben(wieder)), nochmal) << "Fall " << fall;
+    }
 }

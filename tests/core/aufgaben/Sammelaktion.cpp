@@ -159,7 +159,12 @@ TEST(Sammelaktion, Beschreibung) {
     };
     for (const auto& f : faelle) EXPECT_EQ(f.aktion.beschreibung(f.anzahl), f.erwartet);
 
-    EXPECT_EQ(Sammelaktion::wichtig(true), Sammelaktion::wichtig(true));
+    // Importance compares by its on/off value only: a day or path left over from another case does not count.
+    Sammelaktion wichtigMitRest = Sammelaktion::wichtig(true);
+    wichtigMitRest.tag = Tag{2026, 1, 1};
+    wichtigMitRest.kategorien = {"Haus"};
+    EXPECT_EQ(wichtigMitRest, Sammelaktion::wichtig(true));
+    EXPECT_NE(wichtigMitRest, Sammelaktion::wichtig(false));
     EXPECT_NE(Sammelaktion::wichtig(true), Sammelaktion::wichtig(false));
     EXPECT_NE(Sammelaktion::wichtig(true), Sammelaktion::dringlich(true));
     EXPECT_NE(Sammelaktion::datum(Tag{2026, 1, 1}), Sammelaktion::datum(std::nullopt));

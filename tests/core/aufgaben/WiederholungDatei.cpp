@@ -27,6 +27,14 @@ TEST(WiederholungDatei, SchreibenGenauDieseBytes) {
         aufgabe("a;b", Wiederholung::taeglich),  // ids that would break or add a line
         aufgabe("a\nb", Wiederholung::taeglich),
         aufgabe("a\rb", Wiederholung::taeglich),
+        // Every other line break splits the line on reading too, and the tail would be a rule for "b".
+        aufgabe("a\vb;taeglich;", Wiederholung::taeglich),
+        aufgabe("a\fb", Wiederholung::taeglich),
+        aufgabe("a\xC2\x85" "b", Wiederholung::taeglich),
+        aufgabe("a\xE2\x80\xA8" "b", Wiederholung::taeglich),
+        aufgabe("a\xE2\x80\xA9" "b", Wiederholung::taeglich),
+        aufgabe(" m31", Wiederholung::taeglich),  // read back trimmed, onto "m31"
+        aufgabe("", Wiederholung::taeglich),
     };
     EXPECT_EQ(WiederholungDatei::schreiben(liste),
               "ID;Rhythmus;Tag\nm31;monatlich;31\nw;woechentlich;\nj29;jaehrlich;29\nm;monatlich;\nletzter;monatLetzter;\n");

@@ -100,7 +100,8 @@ TEST(CSV, FormDerDateiWirdErkannt) {
     } faelle[] = {
         {bom + "Datum,Betrag,Text\r\n", true, "\r\n", ',', {"Datum", "Betrag", "Text"}},
         {"a,b;c\n1,2;3\n", false, "\n", ';', {"a,b", "c"}},
-        {"\"x,y,z\";a\n", false, "\n", ',', {"x,y,z;a"}},  // commas in quotes count too
+        {"\"x,y,z\";a\n", false, "\n", ';', {"x,y,z", "a"}},  // commas in quotes are cell text
+        {"\"a;\nb\",c,d\n", false, "\n", ',', {"a;\nb", "c", "d"}},  // the first line ends outside quotes
         {"a;b,c\r1;2,3\r", false, "\n", ';', {"a", "b,c"}},       // CR alone: written as LF
         {"a\nb\r\n", false, "\r\n", ';', {"a"}},
         {"", false, "\n", ';', {}},
@@ -414,4 +415,106 @@ TEST(Tabelle, GleichheitUeberAlleFelder) {
     b.zeilen[0][1] = "3";
     EXPECT_NE(a, b);
     EXPECT_EQ(a.zeilen[0][1], "2");
+}
+
+namespace {
+
+// Written then read, a table the reader gave keeps its header row and rows.
+void rundreiseGleich(const Tabelle& t, const std::string& name, const std::vector<std::string>& kopfSpalten = {}) {
+    const std::string bytes = CSV::schreiben(t);
+    const Tabelle wieder = CSV::lesen(bytes, kopfSpalten);
+    EXPECT_EQ(wieder.kopf, t.kopf) << name << "\n" << bytes;
+    EXPECT_EQ(wieder.zeilen, t.zeilen) << name << "\n" << bytes;
+}
+
+}  // namespace
+
+TEST(CSV, GeschriebenGelesenGleich) {
+    struct Fall {
+        const char* name;
+        std::string bytes;
+    } faelle[] = {
+        // Empty rows are dropped on writing, so they must not decide the header on reading.
+        {"leere Zeilen vor der Folgezeile", "a;b;c\nDatum;Betrag;IBAN\n1;2\n\n\n4;5;6\n"},
+        {"Kopf hinter leeren Zeilen", "\n\nDatum;Betrag;IBAN\n1;2;3\n"},
+        {"nur leere Zeilen", "\n\r\n\n"},
+        {"Kommas in Zellen der ersten Zeile", "\"a,b,c;d\";e;\"f,g\"\n1;2;3\n"},
+        {"Komma-Datei mit Semikolon in der Zelle", "a,\"b;c\",d\n1,2,3\n"},
+        {"Zeilenumbruch in einer Kopfzelle", "\"a\nb,c\";d\n1;2\n"},
+        {"BOM als Zellanfang", "\"\xEF\xBB\xBFx\";y\n1;2\n"},
+        {"BOM und BOM als Zellanfang", bom + bom + "x;y\n1;2\n"},
+    };
+    for (const auto& f : faelle) rundreiseGleich(CSV::lesen(f.bytes), f.name);
+    EXPECT_EQ(CSV::lesen(faelle[0].bytes).kopf, (Zeile{"Datum", "Betrag", "IBAN"}));
+
+    // Tables built in code: a comma in the header and a leading U+FEFF with and without a file mark.
+    for (bool mitBom : {false, true}) {
+        Tabelle t;
+        t.bom = mitBom;
+        t.kopf = {"\xEF\xBB\xBFId", "a,b,c;d"};
+        t.zeilen = {{"e;f,g", "h"}, {"x,y", "z"}};
+        rundreiseGleich(t, mitBom ? "mit BOM" : "ohne BOM");
+        t.kopf = {"a,b", "c"};
+        rundreiseGleich(t, "Komma im Kopf");
+    }
+}
+
+TEST(CSV, EigeneTabelleBeginntMitIhremKopf) {
+    // One undated task whose words are a bank header's: its row must not become the header.
+    const std::string aufgaben =
+        "ID;Tags;Date;Text;Details\r\n"
+        "a1;Umsatz, Buchung;;Buchung pruefen;\"Betrag? IBAN; Kategorie\"\r\n";
+    const std::vector<std::string> kopf{"text|aufgabe"};
+    const Tabelle t = CSV::lesen(aufgaben, kopf);
+    EXPECT_EQ(t.kopfZeile, 0);
+    EXPECT_EQ(t.kopf, (Zeile{"ID", "Tags", "Date", "Text", "Details"}));
+    ASSERT_EQ(t.zeilen.size(), 1u);
+    rundreiseGleich(t, "Aufgabe mit Bankwoertern", kopf);
+    // Alternatives and case; a first row without the columns is searched as before.
+    EXPECT_EQ(CSV::kopfZeileFinden({{"AUFGABE ", "x"}, {"Datum", "Betrag", "IBAN"}, {"1", "2", "3"}}, kopf), 0);
+    EXPECT_EQ(CSV::kopfZeileFinden({{"Titel", "x"}, {"Datum", "Betrag", "IBAN"}, {"1", "2", "3"}}, kopf), 1);
+    EXPECT_EQ(CSV::kopfZeileFinden({{}, {"Text"}, {"Datum", "Betrag", "IBAN"}, {"1", "2", "3"}}, kopf), 1);
+    EXPECT_EQ(CSV::kopfZeileFinden({{"Text"}, {"Datum", "Betrag", "IBAN"}, {"1", "2", "3"}}, {"text", "id"}), 1);
+    // Streamed the same.
+    CSV::Leser leser(kopf);
+    for (char c : aufgaben) leser.weiter(std::string_view(&c, 1));
+    EXPECT_EQ(leser.fertig().kopf, t.kopf);
+}
+
+TEST(CSV, FensterReichtVomBestenKopf) {
+    // The header at row 30 reaches 40 rows on: a better row at 45 wins, as it would once the
+    // 30 rows before were gone.
+    std::vector<Zeile> zeilen(80, Zeile{"a", "b", "c", "d"});
+    zeilen[30] = {"Datum", "Betrag", "IBAN", "x"};
+    zeilen[45] = {"Datum", "Betrag", "IBAN", "Kategorie"};
+    EXPECT_EQ(CSV::kopfZeileFinden(zeilen), 45);
+    zeilen[45] = {"a", "b", "c", "d"};
+    zeilen[75] = {"Datum", "Betrag", "IBAN", "Kategorie"};
+    EXPECT_EQ(CSV::kopfZeileFinden(zeilen), 30);
+}
+
+TEST(CSV, EigenschaftGeschriebenGelesenGleich) {
+    // Random texts from pieces that matter to the reader; whatever table it gives comes back
+    // the same after writing. Seeded and bounded.
+    const std::vector<std::string> stuecke = {
+        ";", ";", ",", ",", "\"", "\"\"", "\n", "\n", "\r\n", "\r", " ", "\t", "a", "x1", "0",
+        "Datum", "Betrag", "IBAN", "Buchung", "Umsatz", "Kategorie", "Update", "05.03.2024",
+        "-12,50", bom, "\xC3\xA4", "\xE2\x80\xA8", "\v"};
+    std::uint64_t z = 0x9E3779B97F4A7C15ULL;
+    auto zufall = [&z] {
+        z ^= z << 13;
+        z ^= z >> 7;
+        z ^= z << 17;
+        return z;
+    };
+    for (int fall = 0; fall < 3000; ++fall) {
+        std::string text;
+        const std::size_t laenge = zufall() % 60;
+        for (std::size_t i = 0; i < laenge; ++i) text += stuecke[zufall() % stuecke.size()];
+        const Tabelle t = CSV::lesen(text);
+        const std::string bytes = CSV::schreiben(t);
+        const Tabelle wieder = CSV::lesen(bytes);
+        ASSERT_EQ(wieder.kopf, t.kopf) << "Fall " << fall << "\n[" << text << "]\n[" << bytes << "]";
+        ASSERT_EQ(wieder.zeilen, t.zeilen) << "Fall " << fall << "\n[" << text << "]\n[" << bytes << "]";
+    }
 }

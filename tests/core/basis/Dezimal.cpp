@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/basis/Dezimal.h"
+#include "core/basis/Werte.h"
 
 namespace {
 Dezimal d(const char* t) { return *Dezimal::lesen(t); }
@@ -54,4 +55,57 @@ TEST(Dezimal, Runden) {
     EXPECT_EQ(d("1234.5").ganzzahl(), 1234);
     EXPECT_EQ(Dezimal::ausDouble(0.1)->text(), "0.1");
     EXPECT_FALSE(Dezimal::ausDouble(1.0 / 0.0));
+}
+
+TEST(Dezimal, RundenAmRandDerStellen) {
+    // The half-way test must not overflow for 38 places (UBSan watches).
+    const std::string nullen37(37, '0'), nullen38(38, '0');
+    struct Fall {
+        std::string wert;
+        int stellen;
+        std::string erwartet;
+    } faelle[] = {
+        {"0.90271262627302712627373027126273020101", 0, "1"},
+        {"-0.90271262627302712627373027126273020101", 0, "-1"},
+        {"0.49999999999999999999999999999999999999", 0, "0"},
+        {"0.5", 0, "1"},
+        {"0.9" + nullen37, 0, "1"},
+        {"0.99999999999999999999999999999999999999", 1, "1"},
+        {"1" + std::string(36, '0') + ".5", 0, "1" + std::string(35, '0') + "1"},  // 38 digits, last a half
+    };
+    for (const auto& f : faelle) EXPECT_EQ(d(f.wert.c_str()).gerundet(f.stellen), d(f.erwartet.c_str())) << f.wert;
+
+    // 0.(38 zeros)9… is 9·10^-39 and rounds to the last place the type holds.
+    const std::string klein = "0," + nullen38 + "9" + nullen37;
+    EXPECT_EQ(Werte::betrag(klein), Dezimal::ausMantisse(1, 38));
+    EXPECT_EQ(Werte::betrag("0," + nullen38 + "9" + std::string(36, '0') + "1"), Dezimal::ausMantisse(1, 38));
+    EXPECT_EQ(d(("1" + nullen37).c_str()) + d("0.9"), d(("1" + std::string(36, '0') + "1").c_str()));
+    // Division compares the remainder of a large divisor without overflow: 9/9.5 at no places.
+    EXPECT_EQ(d(("9" + nullen37).c_str()) / d(("95" + std::string(36, '0')).c_str()), d("1"));
+}
+
+TEST(Dezimal, WasGeschriebenWirdLiestSichZurueck) {
+    const std::string neunen38(38, '9'), neunen37(37, '9');
+    std::vector<Dezimal> werte{d(neunen38.c_str()),
+                               -d(neunen38.c_str()),
+                               d(neunen37.c_str()),
+                               d(("0." + neunen38).c_str()),
+                               d(("1234567890123456789012345678901234.5678")),
+                               Dezimal::ausMantisse(1, 38),
+                               d("0"),
+                               d("-12.5")};
+    for (const auto& w : werte) {
+        EXPECT_EQ(Dezimal::lesen(w.text()), w) << w.text();
+        for (int stellen : {0, 2, 5, 40}) {
+            const auto t = w.text(stellen);
+            EXPECT_EQ(Dezimal::lesen(t), w.gerundet(stellen)) << t;
+        }
+        EXPECT_EQ(Werte::betrag(Werte::euroText(w)), Werte::gerundet(w)) << Werte::euroText(w);
+    }
+    // Trailing zeros cost no digits; a digit beyond the 38th still does.
+    EXPECT_EQ(Dezimal::lesen(neunen38 + "." + std::string(100, '0')), d(neunen38.c_str()));
+    EXPECT_FALSE(Dezimal::lesen(neunen38 + ".01"));
+    EXPECT_FALSE(Dezimal::lesen("1." + std::string(60, '0') + "1"));
+    EXPECT_EQ(Dezimal::lesen("1.000e5"), d("100000"));
+    EXPECT_EQ(Dezimal::lesen("1.0200"), d("1.02"));
 }

@@ -35,7 +35,7 @@ TEST(Json, SchreibenImStilDesTelefons) {
         {-2.5, "-2.5"},
         {100.0, "100"},
         {0.0, "0"},
-        {-0.0, "-0"},
+        {-0.0, "0"},
         {0.1 + 0.2, "0.30000000000000004"},
         {123456.789, "123456.789"},
         {0.0001, "0.0001"},
@@ -56,7 +56,13 @@ TEST(Json, SchreibenImStilDesTelefons) {
         {"Gr\u00fc\u00dfe \xF0\x9F\x98\x80", "\"Gr\u00fc\u00dfe \xF0\x9F\x98\x80\""},
         {json::array({"x/y"}), "[\n  \"x\\/y\"\n]"},
     };
-    for (const auto& f : faelle) EXPECT_EQ(Json::schreiben(f.wert), f.erwartet) << f.wert.dump();
+    for (const auto& f : faelle) {
+        EXPECT_EQ(Json::schreiben(f.wert), f.erwartet) << f.wert.dump();
+        // Saving what was read changes no byte.
+        const auto gelesen = Json::lesen(f.erwartet);
+        ASSERT_TRUE(gelesen) << f.erwartet;
+        EXPECT_EQ(Json::schreiben(*gelesen), f.erwartet) << f.wert.dump();
+    }
     EXPECT_EQ(Json::schreiben(json{{"a/b", "c/d"}}, false), "{\n  \"a/b\" : \"c/d\"\n}");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <ctime>
 #include <limits>
 #include <unordered_set>
@@ -135,4 +136,9 @@ TEST(Tag, DatumIstMittagOrtszeit) {
     EXPECT_EQ(Tag::aus(system_clock::from_time_t(1711927800)), (Tag{2024, 4, 1}));
     EXPECT_EQ((Tag{2024, 2, 30}).datum(), system_clock::time_point::min());
     EXPECT_EQ((Tag{89999, 1, 1}).datum(), system_clock::time_point::min());
+    // Far years give the far moment without overflowing on the way (UBSan watches).
+    constexpr auto gross = std::numeric_limits<std::int64_t>::max(), klein = std::numeric_limits<std::int64_t>::min();
+    for (std::int64_t jahr : {gross, gross - 1000, klein, klein + 1000, std::int64_t{INT_MAX} + 1900,
+                              std::int64_t{INT_MIN} + 1900, std::int64_t{INT_MIN}})
+        EXPECT_EQ((Tag{jahr, 1, 1}).datum(), system_clock::time_point::min()) << jahr;
 }
