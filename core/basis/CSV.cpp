@@ -134,8 +134,16 @@ namespace {
 // Splits text into rows and appends them. Unless the text is the end of the
 // file, stops before a row that may go on in the next piece (no line break after
 // it yet, or a CR that may be the first half of CR LF). Gives the bytes used.
+// With `leere`, rows without content are counted there instead of kept, and `rohIndex` gets
+// each kept row's index among all rows: a file of nothing but line breaks or separators then
+// costs next to nothing. Empty cells wait as a count until the row holds some other cell.
+struct OhneLeere {
+    std::size_t& rohZeilen;
+    std::vector<std::size_t>& rohIndex;
+};
+
 std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std::vector<Zeile>& zeilen,
-                            std::size_t& breite) {
+                            std::size_t& breite, const std::optional<OhneLeere>& ohneLeere = std::nullopt) {
     std::array<bool, 256> halt{};
     halt[static_cast<unsigned char>(trenner)] = halt['\r'] = halt['\n'] = true;
 
@@ -144,9 +152,37 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
     const char* zeilenAnfang = p;
     Zeile zeile;
     std::string feld;  // scratch for fields that are not one plain run of bytes
+    std::size_t leerOffen = 0;  // empty cells not yet in `zeile`, while it holds nothing else
 
+    auto zelleAnhaengen = [&](std::string_view inhalt) {
+        if (ohneLeere && zeile.empty() && inhalt.empty()) {
+            ++leerOffen;
+            return;
+        }
+        if (leerOffen > 0) {
+            zeile.resize(zeile.size() + leerOffen);
+            leerOffen = 0;
+        }
+        zeile.emplace_back(inhalt);
+    };
     auto zeileFertig = [&] {
+        if (ohneLeere && zeile.empty()) {
+            // Nothing but empty cells: no content, whatever their number.
+            leerOffen = 0;
+            ++ohneLeere->rohZeilen;
+            zeilenAnfang = p;
+            return;
+        }
         if (zeile.size() == 1 && zeile.front().empty()) zeile.clear();  // an empty line
+        if (ohneLeere) {
+            if (!hatInhalt(zeile)) {
+                ++ohneLeere->rohZeilen;
+                zeile.clear();
+                zeilenAnfang = p;
+                return;
+            }
+            ohneLeere->rohIndex.push_back(ohneLeere->rohZeilen++);
+        }
         if (!zeile.empty()) breite = zeile.size();  // so the next row is sized once
         zeilen.push_back(std::move(zeile));
         zeile = Zeile();
@@ -162,8 +198,8 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
     for (;;) {
         // At the start of a field: empty and not started.
         if (p == schluss) {
-            if (ende && !zeile.empty()) {
-                zeile.emplace_back();
+            if (ende && (!zeile.empty() || leerOffen > 0)) {
+                zelleAnhaengen({});
                 zeileFertig();
             }
             break;
@@ -211,13 +247,13 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
                 p = rest;
             }
             if (einfach)
-                zeile.emplace_back(stueck, static_cast<std::size_t>(zu - stueck));
+                zelleAnhaengen(std::string_view(stueck, static_cast<std::size_t>(zu - stueck)));
             else
-                zeile.emplace_back(feld);
+                zelleAnhaengen(feld);
         } else {
             const char* q = weiterBisHalt(p);
             if (q == schluss && !ende) break;
-            zeile.emplace_back(p, static_cast<std::size_t>(q - p));
+            zelleAnhaengen(std::string_view(p, static_cast<std::size_t>(q - p)));
             p = q;
         }
         if (p == schluss) {
@@ -375,7 +411,8 @@ std::size_t Leser::verarbeiten(std::string_view text, bool ende) {
         formBekannt_ = true;
         anfang = bom ? bomBytes.size() : 0;
     }
-    return anfang + zeilenAnhaengen(sicher.substr(anfang), tabelle_.trenner, ende, zeilen_, breite_);
+    return anfang + zeilenAnhaengen(sicher.substr(anfang), tabelle_.trenner, ende, zeilen_, breite_,
+                                    OhneLeere{rohZeilen_, rohIndex_});
 }
 
 void Leser::weiter(std::string_view stueck) {
@@ -410,10 +447,11 @@ Tabelle Leser::fertig(std::string_view rest) {
     Tabelle t = std::move(tabelle_);
     t.zeilenende = crLf_ ? "\r\n" : "\n";
     std::vector<Zeile> zeilen = std::move(zeilen_);
-    t.kopfZeile = kopfZeileFinden(zeilen, kopfSpalten_);
+    // Only rows with content were kept; the header's index is that among all rows.
+    const auto kopf = static_cast<std::size_t>(kopfZeileFinden(zeilen, kopfSpalten_));
     if (zeilen.empty()) return t;
+    t.kopfZeile = static_cast<std::int64_t>(rohIndex_[kopf]);
 
-    const auto kopf = static_cast<std::size_t>(t.kopfZeile);
     t.kopf = std::move(zeilen[kopf]);
     // Move the data rows to the front in place: no second list of rows.
     std::size_t ziel = 0;

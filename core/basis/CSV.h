@@ -42,6 +42,8 @@ private:
     std::size_t geprueft_ = 0;         // bytes at the front of puffer_ known to be UTF-8
     std::size_t naechsterVersuch_ = 0;  // puffer_ size at which splitting is tried again
     std::size_t breite_ = 0;
+    std::size_t rohZeilen_ = 0;             // rows so far, with or without content
+    std::vector<std::size_t> rohIndex_;     // index among all rows of each kept row
     bool formBekannt_ = false;  // byte-order mark and separator
     bool crLf_ = false;
     char letztes_ = 0;

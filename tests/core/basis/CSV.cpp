@@ -518,3 +518,33 @@ TEST(CSV, EigenschaftGeschriebenGelesenGleich) {
         ASSERT_EQ(wieder.zeilen, t.zeilen) << "Fall " << fall << "\n[" << text << "]\n[" << bytes << "]";
     }
 }
+
+TEST(CSV, LeereZeilenUndZellenKostenNichts) {
+    // Rows without content are counted, not kept; the header's index still counts them.
+    struct Fall {
+        const char* name;
+        std::string bytes;
+        Zeile kopf;
+        std::size_t zeilen;
+        std::int64_t kopfZeile;
+    } faelle[] = {
+        {"nur Zeilenumbrueche", std::string(3'000'000, '\n'), {}, 0, 0},
+        {"nur Semikolons", std::string(3'000'000, ';'), {}, 0, 0},
+        {"nur Semikolonzeilen", [] {
+             std::string s;
+             for (int i = 0; i < 100'000; ++i) s += ";;;;;;;;\r\n";
+             return s;
+         }(), {}, 0, 0},
+        {"Kopf unter Leerem", "\n;\n \t;\n" + std::string(1000, '\n') + "Datum;Betrag;IBAN\n1;;3\n;;\n;;x\n",
+         {"Datum", "Betrag", "IBAN"}, 2, 1003},
+        {"leere Zellen vor Inhalt", std::string(10, ';') + "x\n", Zeile(11), 0, 0},
+    };
+    faelle[4].kopf.back() = "x";
+    for (const auto& f : faelle) {
+        const Tabelle t = CSV::lesen(f.bytes);
+        EXPECT_EQ(t.kopf, f.kopf) << f.name;
+        EXPECT_EQ(t.zeilen.size(), f.zeilen) << f.name;
+        EXPECT_EQ(t.kopfZeile, f.kopfZeile) << f.name;
+        EXPECT_EQ(stueckweiseLesen(f.bytes, 4096), Ergebnis(t)) << f.name;
+    }
+}
