@@ -45,6 +45,22 @@ DokumenteModell& MervaskApp::dokumente() {
     return *dokumente_;
 }
 
+AppleKalender& MervaskApp::kalender() {
+    if (!kalender_) {
+        AppleKalender::Umgebung u;
+        u.einstellungen = umgebung_.einstellungen;
+        kalender_ = std::make_unique<AppleKalender>(std::move(u));
+        // Every finished load and every change hands the tasks over; a run follows 2 s later.
+        auto uebergeben = [this] {
+            kalender_->letzteAufgabenSetzen(habit().aufgaben());
+            kalender_->abgleichStarten();
+        };
+        connect(&habit(), &TilomaDaten::aufgabenChanged, kalender_.get(), uebergeben);
+        connect(&habit(), &TilomaDaten::geladen, kalender_.get(), uebergeben);
+    }
+    return *kalender_;
+}
+
 AktualisierungsPruefung& MervaskApp::update() {
     if (!update_) {
         update_ = std::make_unique<AktualisierungsPruefung>(umgebung_.einstellungen);
@@ -63,6 +79,7 @@ Hauptfenster& MervaskApp::fenster() {
     u.konten = &konten();
     fenster_ = std::make_unique<Hauptfenster>(habit(), u);
     fenster_->setObjectName("haupt");
+    kalender();
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());

@@ -10,6 +10,7 @@
 
 #include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/dokumente/DokumenteModell.h"
+#include "Brovane/kalender/AppleKalender.h"
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/ansicht/Meldung.h"
@@ -54,6 +55,8 @@ public:
     AppModell& konten();
     // The documents model.
     DokumenteModell& dokumente();
+    // The calendar sync; it follows the store's task list from its creation on.
+    AppleKalender& kalender();
     // The update check.
     AktualisierungsPruefung& update();
 
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<TilomaDaten> habit_;
     std::unique_ptr<AppModell> konten_;
     std::unique_ptr<DokumenteModell> dokumente_;
+    std::unique_ptr<AppleKalender> kalender_;
     std::unique_ptr<AktualisierungsPruefung> update_;
     std::unique_ptr<Hauptfenster> fenster_;
     Befehle* befehle_ = nullptr;
