@@ -28,6 +28,7 @@
 #include "core/basis/CSV.h"
 #include "core/vermoegen/JahresplanDatei.h"
 #include "core/aufgaben/Kette.h"
+#include "core/aufgaben/Sammelrueckgabe.h"
 #include "core/ordner/ListenDateien.h"
 #include "core/aufgaben/Loeschvermerk.h"
 #include "core/haushalt/OpenHolidays.h"
@@ -145,23 +146,26 @@ fs::path privaterOrdner(const fs::path& ordner) {
     return ordner;
 }
 
-// An undo step whose undo writes the previous task list back; it offers no redo.
+// An undo step that puts back what the bulk action changed, on the list as it is
+// then, so later edits of other tasks survive; it offers no redo.
 class SammelaktionRueckgaengig : public QUndoCommand {
 public:
-    SammelaktionRueckgaengig(TilomaDaten* daten, std::vector<Aufgabe> vorher, const QString& name)
-        : QUndoCommand(name), daten_(daten), vorher_(std::move(vorher)) {}
+    SammelaktionRueckgaengig(TilomaDaten* daten, std::vector<Aufgabe> vorher, std::vector<Aufgabe> nachher,
+                             const QString& name)
+        : QUndoCommand(name), daten_(daten), vorher_(std::move(vorher)), nachher_(std::move(nachher)) {}
 
     void redo() override {
         // The action itself was written before the step was pushed.
     }
     void undo() override {
-        if (daten_) daten_->aufgabenSchreiben(vorher_);
+        if (daten_) daten_->aufgabenSchreiben(Sammelrueckgabe::anwenden(vorher_, nachher_, daten_->aufgaben()));
         setObsolete(true);
     }
 
 private:
     QPointer<TilomaDaten> daten_;
     std::vector<Aufgabe> vorher_;
+    std::vector<Aufgabe> nachher_;
 };
 
 const std::string gitOrdnerKopf =
@@ -641,9 +645,10 @@ void TilomaDaten::aufHeuteLegen(const IdMenge& ids) {
 void TilomaDaten::sammelaktionAusfuehren(const Sammelaktion& aktion, const IdMenge& ids, QUndoStack* undo) {
     if (ids.empty()) return;
     std::vector<Aufgabe> vorher = aufgaben_;
-    aufgabenSchreiben(aktion.anwenden(ids, vorher, Tag::aus(jetzt())));
+    std::vector<Aufgabe> nachher = aktion.anwenden(ids, vorher, Tag::aus(jetzt()));
+    aufgabenSchreiben(nachher);
     if (undo)
-        undo->push(new SammelaktionRueckgaengig(this, std::move(vorher),
+        undo->push(new SammelaktionRueckgaengig(this, std::move(vorher), std::move(nachher),
                                                 qt(aktion.beschreibung(static_cast<std::int64_t>(ids.size())))));
 }
 
