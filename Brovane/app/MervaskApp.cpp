@@ -3,6 +3,7 @@
 #include "Brovane/app/AktualisierungsPruefung.h"
 #include "Brovane/app/Befehle.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/aufgaben/AufgabenRouten.h"
 
 MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
 
@@ -80,6 +81,7 @@ Hauptfenster& MervaskApp::fenster() {
     fenster_ = std::make_unique<Hauptfenster>(habit(), u);
     fenster_->setObjectName("haupt");
     kalender();
+    AufgabenRouten::registrieren(*fenster_, habit(), {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());

@@ -1,0 +1,230 @@
+#pragma once
+// The task list: the rows of one view of the task area in a table (an item
+// model with one view, never a widget per row), the selection bar, the bulk
+// actions with their undo steps, and the details pane beside the table.
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/ansicht/Meldung.h"
+#include "Brovane/aufgaben/SammelAktionZiel.h"
+#include "Brovane/fenster/DetailRoute.h"
+#include "core/aufgaben/AufgabenZeilen.h"
+#include "core/basis/IdMenge.h"
+
+class QAction;
+class QMenu;
+class QMimeData;
+class QLabel;
+#include <QSettings>
+class QSplitter;
+class QTableView;
+class QUndoStack;
+class QVBoxLayout;
+class TilomaDaten;
+class KeinInhalt;
+class AufgabenWerkzeuge;
+
+// The window title of a task view.
+QString aufgabenSichtTitel(const AufgabenSicht& sicht);
+
+// The rows of the table with their texts and sort keys, computed once per change.
+class AufgabenModell : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Spalte { erledigt, titel, datum, dauer, prioritaet, kategorie, spaltenAnzahl };
+    enum Rolle {
+        idRolle = Qt::UserRole + 1,
+        kopfRolle,       // bool: a header row
+        wochenKopfRolle,  // bool
+        detailsRolle,    // the first line of the details
+        checklisteRolle, // "1/2", empty without check list
+        ueberfaelligRolle,
+        farbeRolle,      // QColor of the dot, invalid without one
+    };
+
+    explicit AufgabenModell(TilomaDaten& daten, QObject* eltern = nullptr);
+
+    int rowCount(const QModelIndex& p = {}) const override;
+    int columnCount(const QModelIndex& p = {}) const override;
+    QVariant data(const QModelIndex& i, int rolle) const override;
+    QVariant headerData(int section, Qt::Orientation o, int rolle) const override;
+    Qt::ItemFlags flags(const QModelIndex& i) const override;
+    bool setData(const QModelIndex& i, const QVariant& wert, int rolle) override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indizes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+    // New rows, in the order shown.
+    void zeilenSetzen(std::vector<AufgabeZeile> zeilen, const Tag& heute, bool nachKategorie);
+    const std::vector<AufgabeZeile>& zeilen() const { return zeilen_; }
+    int zeileVon(const std::string& id) const;
+    // Sorts by column (titel, datum, kategorie); stable, headers are not expected here.
+    void sortieren(int spalte, Qt::SortOrder richtung);
+    // Gives the ids a dragged row carries.
+    void ziehquelleSetzen(std::function<std::vector<std::string>(const std::string& id)> f) { ziehIds_ = std::move(f); }
+
+private:
+    struct Info {
+        QString titel, details, checkliste, datum, dauer, kategorie, tooltip;
+        std::int64_t datumSchluessel = 0;
+        QColor farbe;
+        bool ueberfaellig = false;
+    };
+    TilomaDaten& daten_;
+    std::vector<AufgabeZeile> zeilen_;
+    std::vector<Info> infos_;
+    QCollator collator_;
+    std::function<std::vector<std::string>(const std::string& id)> ziehIds_;
+};
+
+// The text a drag of the ids carries: "mervask-aufgaben:" and the ids joined by ",".
+QString aufgabenZiehdaten(const std::vector<std::string>& ids);
+
+// What the task views take from the window.
+struct AufgabenUmgebung {
+    QUndoStack* undo = nullptr;
+    // Null: the application's settings.
+    QSettings* einstellungen = nullptr;
+    // Empty: application-modal message boxes.
+    Melder melder;
+    // Empty: the local calendar day.
+    std::function<Tag()> heute;
+};
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+// The bulk panel: every change goes to all chosen tasks as one undoable step.
+class SammelPflege : public QWidget {
+    Q_OBJECT
+public:
+    SammelPflege(TilomaDaten& daten, AufgabenUmgebung umgebung, const IdMenge& auswahl, QWidget* eltern = nullptr);
+    void auswahlSetzen(const IdMenge& auswahl);
+    void ausfuehren(const Sammelaktion& aktion);
+    void datumSetzen();
+    void kategorieSetzen();
+    void loeschenFragen();
+
+    QLabel* kopf() const { return kopf_; }
+    QDateEdit* datum() const { return datum_; }
+    QLineEdit* kategorie() const { return kategorie_; }
+    QPushButton* kategorieKnopf() const { return kategorieKnopf_; }
+
+private:
+    TilomaDaten& daten_;
+    AufgabenUmgebung umgebung_;
+    IdMenge auswahl_;
+    QLabel* kopf_;
+    QDateEdit* datum_;
+    QLineEdit* kategorie_;
+    QPushButton* kategorieKnopf_;
+    bool fragt_ = false;
+};
+
+// The details pane: the bulk panel for several tasks, a plain pane for one, a hint for none.
+class AufgabeSeite : public QWidget {
+    Q_OBJECT
+public:
+    AufgabeSeite(TilomaDaten& daten, AufgabenUmgebung umgebung, QWidget* eltern = nullptr);
+    void auswahlSetzen(const IdMenge& auswahl);
+    // The title shown: the hint's, the task's or the panel's heading.
+    QString anzeige() const;
+    SammelPflege* pflege() const { return qobject_cast<SammelPflege*>(inhalt_.data()); }
+
+private:
+    void aufbauen();
+    TilomaDaten& daten_;
+    AufgabenUmgebung umgebung_;
+    IdMenge auswahl_;
+    QVBoxLayout* layout_;
+    QPointer<QWidget> inhalt_;
+    std::string eineId_;
+};
+
+class AufgabenAnsicht : public QWidget, public SammelAktionZiel, public SucheAnnehmen {
+    Q_OBJECT
+public:
+    using Umgebung = AufgabenUmgebung;
+    struct Eingaben {
+        QString suche;
+        AufgabenSicht sicht;
+        bool archiv = false;
+        std::optional<bool> mitKategorie;
+    };
+
+    AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung umgebung, QWidget* eltern = nullptr);
+
+    void sucheSetzen(const QString& suche) override;
+    void sammelAktion(const Sammelaktion& aktion) override;
+
+    // The rows as shown (headers included).
+    const std::vector<AufgabeZeile>& zeilen() const { return modell_->zeilen(); }
+    QString titel() const;
+    QString untertitel() const;
+    const IdMenge& auswahl() const { return auswahl_; }
+    void auswahlSetzen(const IdMenge& ids);
+    // The selected ids in display order, then those not shown.
+    std::vector<std::string> auswahlListe() const;
+
+    void auswahlAktion(const Sammelaktion& aktion);
+    void zeilenAktion(const Sammelaktion& aktion, const IdMenge& ids);
+    void loeschenFragen();
+    void neueAufgabe();
+    void zuHeute();
+    void naechsteWaehlen();
+    // The ids a context menu or a primary action gets for a clicked row.
+    IdMenge gereichteIds(const std::string& id) const;
+    QMenu* kontextMenue(const IdMenge& ids, QWidget* eltern);
+    void primaerAktion(const IdMenge& ids);
+
+    bool zeigeDetails() const;
+    void zeigeDetailsSetzen(bool an);
+
+    QTableView* tabelle() const { return tabelle_; }
+    AufgabenModell* modell() const { return modell_; }
+    QWidget* auswahlLeiste() const { return leiste_; }
+    QLabel* auswahlText() const { return leisteText_; }
+    AufgabeSeite* seite() const { return seite_; }
+    KeinInhalt* leerHinweis() const { return leer_; }
+    AufgabenWerkzeuge* werkzeuge() const { return werkzeuge_; }
+
+private:
+    Tag heute() const;
+    QSettings& einstellungen() const;
+    AufgabenZeilen::Auswahl zeilenAuswahl() const;
+    void neuBerechnen();
+    void auswahlZeigen();
+    void ansichtAuswahlGeaendert();
+
+    TilomaDaten& daten_;
+    Eingaben eingaben_;
+    Umgebung umgebung_;
+    mutable std::unique_ptr<QSettings> eigeneEinstellungen_;
+    IdMenge auswahl_;
+    int sortSpalte_ = AufgabenModell::datum;
+    Qt::SortOrder sortRichtung_ = Qt::AscendingOrder;
+    bool synchron_ = false;
+    bool fragtLoeschen_ = false;
+
+    QSplitter* split_;
+    QTableView* tabelle_;
+    AufgabenModell* modell_;
+    KeinInhalt* leer_;
+    QWidget* leiste_;
+    QLabel* leisteText_;
+    AufgabeSeite* seite_;
+    QAction* erledigteAktion_ = nullptr;
+    AufgabenWerkzeuge* werkzeuge_ = nullptr;
+    void werkzeugeSetzen();
+};
