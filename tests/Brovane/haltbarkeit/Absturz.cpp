@@ -53,7 +53,7 @@ Tabelle tabelleVon(long version) {
     t.kopf = {"Id", "Titel", "Notiz"};
     t.zeilen.push_back({"v", "Version " + std::to_string(version), ""});
     const long zeilen = (version * 31) % 600 + 1;
-    for (long i = 0; i < zeilen; ++i) t.zeilen.push_back({std::to_string(i), "Zeile " + std::to_string(i), fuellung(i % 7)});
+    for (long i = 0; i < zeilen; ++i) t.zeilen.push_back({std::to_string(i), "Zeile " + std::to_string(i), std::string(static_cast<std::size_t>(i % 90), 'x')});
     return t;
 }
 
@@ -159,7 +159,8 @@ std::vector<Schreiber> schreiber() {
                  const long alt = kontoPruefen(k.sicherungen / s);
                  EXPECT_LE(alt, v) << s;
              }
-             EXPECT_LE(sichtbar(k.sicherungen).size(), KontenOrdner::maxSicherungen);
+             // A kill between the backup and its thinning leaves one more; the next write thins.
+             EXPECT_LE(sichtbar(k.sicherungen).size(), KontenOrdner::maxSicherungen + 1);
              return v;
          }},
         {"Kontoeinstellungen",
@@ -241,6 +242,9 @@ TEST(Absturz, JederSchreiberHinterlaesstNachSigkillEineVollstaendigeFassung) {
             stand = jetzt + 1'000'000;
             ASSERT_NO_THROW(schreibenUndMessen(stand));
             ASSERT_EQ(s.pruefen(tmp.pfad()), stand);
+            if (std::string_view(s.name) == "Konto mit Sicherung") {
+                EXPECT_LE(sichtbar(konten(tmp.pfad()).sicherungen).size(), KontenOrdner::maxSicherungen);
+            }
         }
         std::printf("%s: %ld Runden, %ld Kinder getötet, %ld nach eigenem Schreiben, %.1f s\n", s.name, runden,
                     getoetet, geschrieben,
