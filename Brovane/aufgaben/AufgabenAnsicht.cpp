@@ -535,10 +535,12 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     kopf->setSectionResizeMode(AufgabenModell::erledigt, QHeaderView::Fixed);
     kopf->resizeSection(AufgabenModell::erledigt, 24);
     kopf->setSectionResizeMode(AufgabenModell::titel, QHeaderView::Stretch);
-    kopf->resizeSection(AufgabenModell::datum, 150);
+    kopf->setMinimumSectionSize(24);
+    kopf->resizeSection(AufgabenModell::datum, 110);
     kopf->resizeSection(AufgabenModell::dauer, 60);
     kopf->resizeSection(AufgabenModell::prioritaet, 60);
-    kopf->resizeSection(AufgabenModell::kategorie, 160);
+    // Title and category share what is left.
+    kopf->setSectionResizeMode(AufgabenModell::kategorie, QHeaderView::Stretch);
     kopf->setSortIndicatorShown(true);
     kopf->setSectionsClickable(true);
     kopf->setSortIndicator(AufgabenModell::datum, Qt::AscendingOrder);
