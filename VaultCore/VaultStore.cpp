@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <set>
@@ -81,7 +82,10 @@ VaultStore::ReadResult VaultStore::readFile(const fs::path& p) {
     return r;
 }
 
-void VaultStore::writeNewFile(const fs::path& p, ByteView bytes) {
+namespace {
+
+// Writes and syncs a file that must not exist yet, under the name given.
+void neueDateiDirekt(const fs::path& p, ByteView bytes) {
     Fd f;
     f.fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode);
     if (f.fd < 0) throw writeError(p, errno);
@@ -109,6 +113,26 @@ void VaultStore::writeNewFile(const fs::path& p, ByteView bytes) {
         const int e = errno;
         ::unlink(p.c_str());
         throw writeError(p, e);
+    }
+}
+
+}  // namespace
+
+// A killed write must never leave a cut file under the final name (a backup that no longer
+// opens): the bytes go to a hidden file beside it, which is then moved into place without
+// replacing anything.
+void VaultStore::writeNewFile(const fs::path& p, ByteView bytes) {
+    const fs::path temp = p.parent_path() / ("." + p.filename().string() + "-" + Uuid::neu() + ".tmp");
+    neueDateiDirekt(temp, bytes);
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, p.c_str(), RENAME_NOREPLACE) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        throw writeError(p, e);
+    }
+    const int fd = ::open(p.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
 }
 

@@ -17,8 +17,9 @@ const std::string* suchen(const Ordnerplan::Zuordnung& z, std::string_view schlu
 
 }  // namespace
 
+// The defaults are never destroyed: a background load may still read them while the program exits.
 const Ordnerplan::Zuordnung& Ordnerplan::standardOrdner() {
-    static const Zuordnung z = {
+    static const Zuordnung& z = *new Zuordnung{
         {"ausgaben", "Ausgaben"},         {"nebenkosten", "Nebenkosten"}, {"aufgaben", "Aufgaben"},
         {"gewohnheiten", "Gewohnheiten"}, {"journal", "Journal"},         {"auswertungen", "Auswertungen"},
         {"konten", "Konten"},             {"karten", "Karten"},           {"depots", "Depots"},
@@ -28,7 +29,7 @@ const Ordnerplan::Zuordnung& Ordnerplan::standardOrdner() {
 }
 
 const Ordnerplan::Zuordnung& Ordnerplan::standardDateien() {
-    static const Zuordnung z = {
+    static const Zuordnung& z = *new Zuordnung{
         {"Ausgaben.csv", "ausgaben"},
         {"AusgabenVorschl\u00e4ge.csv", "ausgaben"},
         {"BudgetPlan.csv", "ausgaben"},
@@ -65,12 +66,12 @@ const Ordnerplan::Zuordnung& Ordnerplan::standardDateien() {
 }
 
 const Ordnerplan::Zuordnung& Ordnerplan::praefixe() {
-    static const Zuordnung z = {{"Konto_", "konten"}, {"Depot_", "depots"}};
+    static const Zuordnung& z = *new Zuordnung{{"Konto_", "konten"}, {"Depot_", "depots"}};
     return z;
 }
 
 const Ordnerplan& Ordnerplan::standard() {
-    static const Ordnerplan p(alsMap(standardOrdner()), alsMap(standardDateien()));
+    static const Ordnerplan& p = *new Ordnerplan(alsMap(standardOrdner()), alsMap(standardDateien()));
     return p;
 }
 
