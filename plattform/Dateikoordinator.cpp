@@ -19,9 +19,10 @@ std::string name(const fs::path& p) { return p.filename().string(); }
 
 // Lock files live outside the shared folder, so they never sync to the phone.
 fs::path sperrPfad(const fs::path& pfad) {
-    static const fs::path ordner = [] {
-        fs::path o = fs::temp_directory_path() / ("brovane-sperren-" + std::to_string(getuid()));
-        ::mkdir(o.c_str(), 0700);
+    // Never destroyed: a background load may still take a lock while the program exits.
+    static const fs::path& ordner = *[] {
+        auto* o = new fs::path(fs::temp_directory_path() / ("brovane-sperren-" + std::to_string(getuid())));
+        ::mkdir(o->c_str(), 0700);
         return o;
     }();
     std::error_code ec;

@@ -1,7 +1,9 @@
 #include "core/aufgaben/Sammelrueckgabe.h"
 
 #include <string_view>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Sammelrueckgabe {
 
@@ -21,14 +23,15 @@ std::vector<Aufgabe> anwenden(const std::vector<Aufgabe>& vorher, const std::vec
 
     std::vector<Aufgabe> ergebnis;
     ergebnis.reserve(jetzt.size() + zurueck.size());
-    std::unordered_map<std::string_view, bool> vorhanden;
+    // Own copies of the ids: inserting into `ergebnis` below moves its records.
+    std::unordered_set<std::string> vorhanden;
     for (const Aufgabe& a : jetzt) {
         // Added by the action: goes again.
         if (!davor.contains(a.id) && danach.contains(a.id)) continue;
         auto z = zurueck.find(a.id);
         ergebnis.push_back(z != zurueck.end() ? *z->second : a);
     }
-    for (const Aufgabe& a : ergebnis) vorhanden.emplace(a.id, true);
+    for (const Aufgabe& a : ergebnis) vorhanden.insert(a.id);
 
     // Removed ones go back after their former neighbour, or first when it is gone too.
     std::string_view nachbar;
@@ -42,7 +45,7 @@ std::vector<Aufgabe> anwenden(const std::vector<Aufgabe>& vorher, const std::vec
                         break;
                     }
             ergebnis.insert(ergebnis.begin() + static_cast<std::ptrdiff_t>(pos), a);
-            vorhanden.emplace(a.id, true);
+            vorhanden.insert(a.id);
         }
         if (vorhanden.contains(a.id)) nachbar = a.id;
     }
