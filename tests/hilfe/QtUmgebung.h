@@ -2,8 +2,6 @@
 // One QApplication for a GUI test program, in test mode (temporary settings
 // and standard paths) on the offscreen platform.
 #include <QApplication>
-#include <QThreadPool>
-#include <gtest/gtest.h>
 #include <QStandardPaths>
 #include <cstdlib>
 
@@ -18,13 +16,7 @@ inline QApplication& qtAnwendung() {
         QStandardPaths::setTestModeEnabled(true);
         QApplication::setOrganizationName("Mervask");
         QApplication::setApplicationName("Brovane");
-        auto* a = new QApplication(argc, argv);
-        // Background work of the last test must end before the program's statics are destroyed.
-        struct Abwarten : ::testing::Environment {
-            void TearDown() override { QThreadPool::globalInstance()->waitForDone(30000); }
-        };
-        ::testing::AddGlobalTestEnvironment(new Abwarten);
-        return a;
+        return new QApplication(argc, argv);
     }();
     return *app;
 }
