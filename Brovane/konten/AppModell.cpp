@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "Brovane/ansicht/Hintergrund.h"
 #include "Brovane/ansicht/Text.h"
 #include "core/basis/CSV.h"
 #include "core/basis/Tag.h"
@@ -33,18 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs `arbeit` in the thread pool and hands its result to `fertig` on the thread of `kontext`.
-template <typename Arbeit, typename Fertig>
-void imHintergrund(QObject* kontext, Arbeit arbeit, Fertig fertig) {
-    using Ergebnis = std::invoke_result_t<Arbeit>;
-    auto* waechter = new QFutureWatcher<Ergebnis>(kontext);
-    QObject::connect(waechter, &QFutureWatcher<Ergebnis>::finished, kontext, [waechter, fertig = std::move(fertig)] {
-        Ergebnis e = waechter->result();
-        waechter->deleteLater();
-        fertig(std::move(e));
-    });
-    waechter->setFuture(QtConcurrent::run(std::move(arbeit)));
-}
 
 // The reason of a file error without the file's name, which the caller names itself.
 std::string grund(const std::exception& f) {
@@ -211,7 +200,7 @@ void AppModell::laden() {
     const std::uint64_t generation = ++ladeGeneration_;
     const Tag heute = Tag::aus(jetzt());
     const Zeitpunkt moment = jetzt();
-    imHintergrund(
+    hintergrund::ausfuehren(
         this,
         [generation, ordner = *ordner, heute, moment, vorDemLesen = umgebung_.vorDemLesen] {
             auto e = std::make_shared<Ladeergebnis>();

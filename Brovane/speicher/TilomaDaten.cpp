@@ -22,6 +22,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "Brovane/ansicht/Hintergrund.h"
 #include "Brovane/ansicht/Text.h"
 #include "core/aufgaben/AbhaengigkeitenDatei.h"
 #include "core/aufgaben/AufgabenCSV.h"
@@ -47,19 +48,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs `arbeit` in the thread pool and hands its result to `fertig` on the
-// thread of `kontext` (the GUI thread). The watcher dies with the context.
-template <typename Arbeit, typename Fertig>
-void imHintergrund(QObject* kontext, Arbeit arbeit, Fertig fertig) {
-    using Ergebnis = std::invoke_result_t<Arbeit>;
-    auto* waechter = new QFutureWatcher<Ergebnis>(kontext);
-    QObject::connect(waechter, &QFutureWatcher<Ergebnis>::finished, kontext, [waechter, fertig = std::move(fertig)] {
-        Ergebnis e = waechter->result();
-        waechter->deleteLater();
-        fertig(std::move(e));
-    });
-    waechter->setFuture(QtConcurrent::run(std::move(arbeit)));
-}
 
 using Loeschvermerke = TilomaDaten::Loeschvermerke;
 
@@ -419,7 +407,7 @@ void TilomaDaten::neuLaden() {
     std::vector<std::string> namen(TilomaOrdner::tabellenNamen.begin(), TilomaOrdner::tabellenNamen.end());
     std::shared_ptr<const Loeschvermerke> cache = loeschvermerke_;
     const Tag heute = Tag::aus(jetzt());
-    imHintergrund(
+    hintergrund::ausfuehren(
         this,
         [generation, wurzel, namen, cache, heute] {
             auto e = std::make_shared<Ladeergebnis>();
@@ -524,7 +512,7 @@ void TilomaDaten::aenderungenPruefen() {
     fs::path wurzel = *ordnerURL_;
     std::uint64_t generation = standGeneration_;
     // Listed off the GUI thread, since the folder may lie on a slow mount.
-    imHintergrund(
+    hintergrund::ausfuehren(
         this, [wurzel] { return dateiStand(wurzel); },
         [this, wurzel, generation](Dateistand neu) {
             pruefungLaeuft_ = false;
@@ -978,7 +966,7 @@ void TilomaDaten::feiertageLaden(std::optional<std::int64_t> jahr) {
     std::string basis =
         umgebung_.feiertageBasis.empty() ? std::string(OpenHolidays::standardBasis) : umgebung_.feiertageBasis;
     NetzOptionen optionen = umgebung_.netz;
-    imHintergrund(
+    hintergrund::ausfuehren(
         this,
         [arbeit = std::move(arbeit), laden, basis, optionen]() mutable {
             Ergebnis e;
