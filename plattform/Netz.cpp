@@ -48,6 +48,10 @@ void globalVorbereiten() {
     std::call_once(einmal, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// curl's global set-up is not thread-safe against other libraries' use of OpenSSL;
+// doing it at load time keeps it off the worker threads that make the requests.
+[[maybe_unused]] const bool curlBereit = (globalVorbereiten(), true);
+
 struct UrlLoescher {
     void operator()(CURLU* u) const { curl_url_cleanup(u); }
 };

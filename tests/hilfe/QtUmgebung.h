@@ -3,7 +3,10 @@
 // and standard paths) on the offscreen platform.
 #include <QApplication>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace testhilfe {
 
@@ -16,7 +19,19 @@ inline QApplication& qtAnwendung() {
         QStandardPaths::setTestModeEnabled(true);
         QApplication::setOrganizationName("Mervask");
         QApplication::setApplicationName("Brovane");
-        return new QApplication(argc, argv);
+        auto* a = new QApplication(argc, argv);
+        // The application object is never destroyed, so nothing else waits for the
+        // last test's background work; it must end before exit tears down OpenSSL and
+        // the statics. Waiting only for the running tasks keeps the idle threads, whose
+        // per-thread library state would otherwise be reported as leaks.
+        struct Abwarten : ::testing::Environment {
+            void TearDown() override {
+                auto* pool = QThreadPool::globalInstance();
+                for (int i = 0; i < 6000 && pool->activeThreadCount() > 0; ++i) QThread::msleep(5);
+            }
+        };
+        ::testing::AddGlobalTestEnvironment(new Abwarten);
+        return a;
     }();
     return *app;
 }
