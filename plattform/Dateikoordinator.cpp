@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
@@ -17,14 +18,38 @@ namespace {
 
 std::string name(const fs::path& p) { return p.filename().string(); }
 
-// Lock files live outside the shared folder, so they never sync to the phone.
-fs::path sperrPfad(const fs::path& pfad) {
+// Lock files live outside the shared folder, so they never sync to the phone: in the
+// user's runtime folder, else the cache folder, else the temporary folder.
+fs::path sperrOrdnerAnlegen() {
+    std::error_code ec;
+    auto versuchen = [&](const fs::path& o) {
+        if (o.empty() || !o.is_absolute()) return false;
+        fs::create_directories(o.parent_path(), ec);
+        if (::mkdir(o.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        struct stat st {};
+        return ::lstat(o.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+               ::access(o.c_str(), W_OK | X_OK) == 0;
+    };
+    if (const char* lauf = std::getenv("XDG_RUNTIME_DIR"); lauf && *lauf) {
+        fs::path o = fs::path(lauf) / "brovane-sperren";
+        if (versuchen(o)) return o;
+    }
+    fs::path cache;
+    if (const char* c = std::getenv("XDG_CACHE_HOME"); c && *c) cache = c;
+    else if (const char* h = std::getenv("HOME"); h && *h) cache = fs::path(h) / ".cache";
+    if (!cache.empty() && versuchen(cache / "brovane" / "sperren")) return cache / "brovane" / "sperren";
+    fs::path o = fs::temp_directory_path(ec) / ("brovane-sperren-" + std::to_string(::getuid()));
+    versuchen(o);
+    return o;
+}
+
+const fs::path& sperrOrdner() {
     // Never destroyed: a background load may still take a lock while the program exits.
-    static const fs::path& ordner = *[] {
-        auto* o = new fs::path(fs::temp_directory_path() / ("brovane-sperren-" + std::to_string(getuid())));
-        ::mkdir(o->c_str(), 0700);
-        return o;
-    }();
+    static const fs::path& ordner = *new fs::path(sperrOrdnerAnlegen());
+    return ordner;
+}
+
+fs::path sperrPfad(const fs::path& pfad) {
     std::error_code ec;
     fs::path absolut = fs::absolute(pfad, ec).lexically_normal();
     std::uint64_t h = 14695981039346656037ULL;
@@ -34,32 +59,52 @@ fs::path sperrPfad(const fs::path& pfad) {
     }
     char puffer[32];
     std::snprintf(puffer, sizeof puffer, "%016llx.lock", static_cast<unsigned long long>(h));
-    return ordner / puffer;
+    return sperrOrdner() / puffer;
 }
 
-int sperreNehmen(const fs::path& pfad, int art) {
-    fs::path sp = sperrPfad(pfad);
-    int fd = ::open(sp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;  // without a lock file we still read and write atomically
-    while (::flock(fd, art) != 0) {
-        if (errno != EINTR) {
-            ::close(fd);
-            return -1;
+struct GehalteneSperre {
+    int fd = -1;
+    fs::path datei;
+};
+
+// The lock file is removed by the last holder, so a holder that waited may find its
+// file gone or replaced once it has the lock: then it starts over with the new one.
+GehalteneSperre sperreNehmen(const fs::path& pfad, int art) {
+    GehalteneSperre s{-1, sperrPfad(pfad)};
+    for (int versuch = 0; versuch < 1000; ++versuch) {
+        int fd = ::open(s.datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return {};  // without a lock file we still read and write atomically
+        int r;
+        while ((r = ::flock(fd, art)) != 0 && errno == EINTR) {
         }
-    }
-    return fd;
-}
-
-void sperreFreigeben(int fd) {
-    if (fd >= 0) {
-        ::flock(fd, LOCK_UN);
+        if (r != 0) {
+            ::close(fd);
+            return {};
+        }
+        struct stat gehalten {}, jetzt {};
+        if (::fstat(fd, &gehalten) == 0 && ::stat(s.datei.c_str(), &jetzt) == 0 && gehalten.st_ino == jetzt.st_ino &&
+            gehalten.st_dev == jetzt.st_dev) {
+            s.fd = fd;
+            return s;
+        }
         ::close(fd);
     }
+    return {};
+}
+
+void sperreFreigeben(GehalteneSperre& s) {
+    if (s.fd < 0) return;
+    // Only a holder that can have the file to itself removes it; anyone still waiting
+    // on it notices the removal and opens a fresh one.
+    if (::flock(s.fd, LOCK_EX | LOCK_NB) == 0) ::unlink(s.datei.c_str());
+    ::flock(s.fd, LOCK_UN);
+    ::close(s.fd);
+    s.fd = -1;
 }
 
 struct SperrWaechter {
-    int fd;
-    ~SperrWaechter() { sperreFreigeben(fd); }
+    GehalteneSperre s;
+    ~SperrWaechter() { sperreFreigeben(s); }
 };
 
 }  // namespace
@@ -284,7 +329,7 @@ void Dateikoordinator::schreiben(const fs::path& pfad, std::string_view inhalt, 
 
 void Dateikoordinator::verschiebenOhneErsetzen(const fs::path& von, const fs::path& nach) {
     SperrWaechter a{sperreNehmen(von, LOCK_EX)};
-    SperrWaechter b{von == nach ? -1 : sperreNehmen(nach, LOCK_EX)};
+    SperrWaechter b{von == nach ? GehalteneSperre{} : sperreNehmen(nach, LOCK_EX)};
     if (::renameat2(AT_FDCWD, von.c_str(), AT_FDCWD, nach.c_str(), RENAME_NOREPLACE) != 0) {
         int e = errno;
         if (e == EEXIST)
@@ -295,9 +340,19 @@ void Dateikoordinator::verschiebenOhneErsetzen(const fs::path& von, const fs::pa
     }
 }
 
-Dateikoordinator::Sperre::Sperre(const fs::path& pfad) : pfad_(pfad), fd_(sperreNehmen(pfad, LOCK_EX)) {}
+Dateikoordinator::Sperre::Sperre(const fs::path& pfad) : pfad_(pfad) {
+    GehalteneSperre s = sperreNehmen(pfad, LOCK_EX);
+    fd_ = s.fd;
+    sperrDatei_ = std::move(s.datei);
+}
 
-Dateikoordinator::Sperre::~Sperre() { sperreFreigeben(fd_); }
+Dateikoordinator::Sperre::~Sperre() {
+    GehalteneSperre s{fd_, std::move(sperrDatei_)};
+    sperreFreigeben(s);
+}
+
+std::filesystem::path Dateikoordinator::sperrOrdner() { return ::sperrOrdner(); }
+std::filesystem::path Dateikoordinator::sperrDatei(const std::filesystem::path& pfad) { return sperrPfad(pfad); }
 
 std::string Dateikoordinator::Sperre::lesen(std::size_t maxBytes) const {
     auto r = rohLesen(pfad_, maxBytes);

@@ -76,8 +76,14 @@ public:
 
     private:
         std::filesystem::path pfad_;
+        std::filesystem::path sperrDatei_;
         int fd_ = -1;
     };
+
+    // Where the lock files are, and the one for `pfad`; a lock file exists only
+    // while someone holds it.
+    static std::filesystem::path sperrOrdner();
+    static std::filesystem::path sperrDatei(const std::filesystem::path& pfad);
 
     // The raw operations without locking (used under a Sperre).
     static std::optional<std::string> rohLesen(const std::filesystem::path& pfad, std::size_t maxBytes);

@@ -4,6 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "tests/hilfe/TestHilfe.h"
 #include "plattform/Dateikoordinator.h"
 #include "plattform/Uuid.h"
@@ -116,6 +120,55 @@ TEST(Dateikoordinator, LeserSiehtNieHalbeDatei) {
     waitpid(kind, &status, 0);
     EXPECT_EQ(fehler, 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Lock files go when no one holds them; a holder that waited on a file its
+// predecessor removed still excludes everyone else.
+TEST(Dateikoordinator, SperrdateienBleibenNichtLiegen) {
+    TempOrdner t;
+    const auto ordner = Dateikoordinator::sperrOrdner();
+    EXPECT_NE(ordner.string().find("brovane"), std::string::npos);
+    int liegenGeblieben = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const auto p = t / ("Datei" + std::to_string(i) + ".csv");
+        Dateikoordinator::schreiben(p, "x");
+        EXPECT_EQ(Dateikoordinator::lesen(p), "x");
+        {
+            Dateikoordinator::Sperre s(p);
+            EXPECT_TRUE(std::filesystem::exists(Dateikoordinator::sperrDatei(p)));
+        }
+        Dateikoordinator::verschiebenOhneErsetzen(p, t / ("Neu" + std::to_string(i) + ".csv"));
+        liegenGeblieben += std::filesystem::exists(Dateikoordinator::sperrDatei(p)) +
+                           std::filesystem::exists(Dateikoordinator::sperrDatei(t / ("Neu" + std::to_string(i) + ".csv")));
+    }
+    EXPECT_EQ(liegenGeblieben, 0);
+
+    // Two processes of four threads each count up one file under the lock.
+    const auto zaehler = t / "Zaehler.txt";
+    Dateikoordinator::schreiben(zaehler, "0");
+    auto hochzaehlen = [&] {
+        std::vector<std::thread> faeden;
+        for (int f = 0; f < 4; ++f)
+            faeden.emplace_back([&] {
+                for (int i = 0; i < 50; ++i) {
+                    Dateikoordinator::Sperre s(zaehler);
+                    s.schreiben(std::to_string(std::stoi(s.lesen()) + 1));
+                }
+            });
+        for (auto& f : faeden) f.join();
+    };
+    pid_t kind = fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        hochzaehlen();
+        _exit(0);
+    }
+    hochzaehlen();
+    int status = 0;
+    waitpid(kind, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Dateikoordinator::lesen(zaehler), "400");
+    EXPECT_FALSE(std::filesystem::exists(Dateikoordinator::sperrDatei(zaehler)));
 }
 
 TEST(Uuid, GrossUndEindeutig) {
