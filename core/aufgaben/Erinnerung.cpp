@@ -75,4 +75,22 @@ std::string_view vorgabe(std::int64_t slot, bool mitUhrzeit) {
     return mitZeit[slot < 0 ? 0 : (slot > 2 ? 2 : slot)];
 }
 
+std::string beschriftung(std::string_view code) {
+    if (auto t = lesen(code)) {
+        char zeit[32];
+        std::snprintf(zeit, sizeof zeit, "%02lld:%02lld", static_cast<long long>(t->stunde),
+                      static_cast<long long>(t->minute));
+        if (t->tage == 0) return std::string("Am Tag um ") + zeit;
+        if (t->tage == 1) return std::string("1 Tag vorher um ") + zeit;
+        return std::to_string(t->tage) + " Tage vorher um " + zeit;
+    }
+    if (auto m = minuten(code)) {
+        if (*m < 60) return std::to_string(*m) + " Min. vorher";
+        return std::to_string(*m / 60) + " Std. vorher";
+    }
+    if (code == "1d") return "1 Tag vorher";
+    if (code == "2d") return "2 Tage vorher";
+    return "Keine";
+}
+
 }  // namespace Erinnerung

@@ -34,5 +34,8 @@ std::optional<std::int64_t> minuten(std::string_view code);
 std::optional<std::int64_t> tage(std::string_view code);
 // Default code of a slot (0 based; clamped to 0 … 2).
 std::string_view vorgabe(std::int64_t slot, bool mitUhrzeit);
+// The label of a code in the reminder row: "Am Tag um 08:00", "15 Min. vorher",
+// "2 Tage vorher", "Keine".
+std::string beschriftung(std::string_view code);
 
 }  // namespace Erinnerung

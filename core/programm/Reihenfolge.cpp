@@ -1,12 +1,16 @@
 #include "core/programm/Reihenfolge.h"
 
+#include "core/basis/Unicode.h"
+
 namespace Reihenfolge {
 
 namespace {
 
-std::int64_t stelle(const std::vector<std::string>& liste, std::string_view schluessel) {
-    const auto it = std::find(liste.begin(), liste.end(), schluessel);
-    return it == liste.end() ? -1 : static_cast<std::int64_t>(it - liste.begin());
+// Keys compare under canonical equivalence; blanks and case count.
+std::int64_t stelle(const std::vector<std::string>& liste, std::string_view schluessel, std::size_t bis = SIZE_MAX) {
+    for (std::size_t i = 0; i < liste.size() && i < bis; ++i)
+        if (Unicode::gleich(liste[i], schluessel)) return static_cast<std::int64_t>(i);
+    return -1;
 }
 
 }  // namespace
@@ -18,16 +22,15 @@ std::vector<std::string> ordnen(std::string_view gespeichert, const std::vector<
         std::size_t ende = gespeichert.find(',', anfang);
         if (ende == std::string_view::npos) ende = gespeichert.size();
         const std::string_view stueck = gespeichert.substr(anfang, ende - anfang);
-        if (!stueck.empty() && stelle(standard, stueck) >= 0 && stelle(ergebnis, stueck) < 0)
-            ergebnis.emplace_back(stueck);
+        // The name as the default list spells it, so callers compare it plainly.
+        const std::int64_t i = stueck.empty() ? -1 : stelle(standard, stueck);
+        if (i >= 0 && stelle(ergebnis, stueck) < 0) ergebnis.push_back(standard[static_cast<std::size_t>(i)]);
         anfang = ende + 1;
     }
     // Tested against the stored part only, so a key listed twice by default stays twice.
     const std::size_t gespeichertAnzahl = ergebnis.size();
     for (const std::string& s : standard)
-        if (std::find(ergebnis.begin(), ergebnis.begin() + static_cast<std::ptrdiff_t>(gespeichertAnzahl), s) ==
-            ergebnis.begin() + static_cast<std::ptrdiff_t>(gespeichertAnzahl))
-            ergebnis.push_back(s);
+        if (stelle(ergebnis, s, gespeichertAnzahl) < 0) ergebnis.push_back(s);
     return ergebnis;
 }
 
@@ -42,7 +45,7 @@ std::vector<std::string> verschieben(std::string_view schluessel, std::int64_t v
 
 std::vector<std::string> verschiebenAuf(std::string_view schluessel, std::string_view ziel,
                                         const std::vector<std::string>& liste) {
-    if (schluessel == ziel) return liste;
+    if (Unicode::gleich(schluessel, ziel)) return liste;
     const std::int64_t i = stelle(liste, schluessel);
     const std::int64_t j = stelle(liste, ziel);
     if (i < 0 || j < 0) return liste;

@@ -78,3 +78,14 @@ TEST(Erinnerung, VorgabenUndAngebote) {
     const std::array<std::string_view, 2> ganztags{"1d", "2d"};
     EXPECT_EQ(Erinnerung::ganztagsCodes(), ganztags);
 }
+
+TEST(Erinnerung, Beschriftung) {
+    const std::pair<const char*, const char*> faelle[] = {
+        {"5m", "5 Min. vorher"},   {"15m", "15 Min. vorher"}, {"30m", "30 Min. vorher"},
+        {"45m", "45 Min. vorher"}, {"1h", "1 Std. vorher"},   {"2h", "2 Std. vorher"},
+        {"1d", "1 Tag vorher"},    {"2d", "2 Tage vorher"},   {"0d@08:00", "Am Tag um 08:00"},
+        {"1d@08:00", "1 Tag vorher um 08:00"}, {"2d@07:05", "2 Tage vorher um 07:05"},
+        {"off", "Keine"},          {"", "Keine"},             {"3d@08:00", "Keine"},
+    };
+    for (auto [code, text] : faelle) EXPECT_EQ(Erinnerung::beschriftung(code), text) << code;
+}

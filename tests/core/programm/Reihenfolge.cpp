@@ -21,6 +21,8 @@ TEST(Reihenfolge, Ordnen) {
         {"A,b", abc, {"b", "a", "c"}},
         {"budget,alt,ausgaben,budget", {"ausgaben", "journal", "budget", "karten"}, {"budget", "ausgaben", "journal", "karten"}},
         {",c,,a,", abc, {"c", "a", "b"}},
+        // A name the phone stored decomposed is the same name, shown as the default spells it.
+        {"gru\xCC\x88n,a", {"a", "gr\xC3\xBCn"}, {"gr\xC3\xBCn", "a"}},
         // A key listed twice by default and not stored stays twice.
         {"", {"a", "a"}, {"a", "a"}},
     };
@@ -45,6 +47,7 @@ TEST(Reihenfolge, Verschieben) {
     EXPECT_EQ(Reihenfolge::verschiebenAuf("a", "c", abc), (Liste{"b", "c", "a"}));
     EXPECT_EQ(Reihenfolge::verschiebenAuf("a", "a", abc), abc);
     EXPECT_EQ(Reihenfolge::verschiebenAuf("a", "x", abc), abc);
+    EXPECT_EQ(Reihenfolge::verschieben("gru\xCC\x88n", -1, {"a", "gr\xC3\xBCn"}), (Liste{"gr\xC3\xBCn", "a"}));
     // Both moves act on the first occurrence.
     EXPECT_EQ(Reihenfolge::verschieben("a", 1, {"a", "b", "a"}), (Liste{"b", "a", "a"}));
     EXPECT_EQ(Reihenfolge::text({"a", "b", "c"}), "a,b,c");
