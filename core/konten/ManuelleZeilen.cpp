@@ -5,16 +5,9 @@
 
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
+#include "core/konten/LVKonto.h"
 
 namespace {
-
-// Life-insurance files carry the guarantee columns or value adjustments.
-bool istLebensversicherung(const Konto& konto) {
-    const auto& kopf = konto.tabelle->kopf;
-    if (std::find(kopf.begin(), kopf.end(), "Garantierte Auszahlung") != kopf.end()) return true;
-    return std::any_of(konto.buchungen.begin(), konto.buchungen.end(),
-                       [](const Buchung& b) { return b.zellen.size() >= 4 && b.zellen[3] == "Wertanpassung"; });
-}
 
 std::string euroOderLeer(const std::optional<Dezimal>& wert) { return wert ? Werte::euroText(*wert) : ""; }
 
@@ -44,7 +37,7 @@ std::optional<ManuellerKontoTyp> manuellerKontoTypAusDateiname(const Konto& kont
     if (n.find("drv") != std::string::npos) return ManuellerKontoTyp::drv;
     if (n.find("sap") != std::string::npos && n.find("betriebsrente") != std::string::npos)
         return ManuellerKontoTyp::sapBetriebsrente;
-    if (istLebensversicherung(konto)) return ManuellerKontoTyp::lebensversicherung;
+    if (LVAuswertung::istLVKonto(konto)) return ManuellerKontoTyp::lebensversicherung;
     return std::nullopt;
 }
 
