@@ -1,0 +1,132 @@
+#include "VaultCore/CSVTable.h"
+
+#include <algorithm>
+
+#include "VaultCore/CSVImport.h"
+#include "VaultCore/VaultText.h"
+
+namespace {
+
+void wipeText(std::string& s) {
+    ByteTools::wipeMemory(s.data(), s.size());
+    s.clear();
+}
+
+bool blankOnly(const CSVTable::Row& record) {
+    return std::all_of(record.begin(), record.end(),
+                       [](const std::string& f) { return VaultText::trimmedBlanks(f).empty(); });
+}
+
+}  // namespace
+
+char CSVTable::detectDelimiter(std::string_view text) {
+    std::size_t commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted) continue;
+        if (c == '\r' || c == '\n') break;
+        if (c == ',') ++commas;
+        else if (c == ';') ++semicolons;
+        else if (c == '\t') ++tabs;
+    }
+    char choice = ';';
+    std::size_t best = semicolons;
+    if (tabs > best) {
+        choice = '\t';
+        best = tabs;
+    }
+    if (commas > best) choice = ',';
+    return choice;
+}
+
+CSVTable CSVTable::parse(std::string_view text) {
+    CSVTable table;
+    table.delimiter = detectDelimiter(text);
+    const char d = table.delimiter;
+
+    std::vector<Row> records;
+    Row record;
+    std::string field;
+    bool quoted = false;
+    bool atFieldStart = true;
+    const auto endRecord = [&] {
+        record.push_back(std::move(field));
+        field.clear();
+        // Blank records go at once, so a file of empty lines never piles up.
+        if (blankOnly(record)) {
+            for (std::string& f : record) wipeText(f);
+            record.clear();
+        } else {
+            records.push_back(std::move(record));
+            record = Row();
+        }
+        atFieldStart = true;
+    };
+
+    // Delimiters, quotes and line ends are ASCII, so walking bytes of UTF-8
+    // text is walking its code points.
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < n && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"' && atFieldStart) {
+            quoted = true;
+            atFieldStart = false;
+        } else if (c == d) {
+            record.push_back(std::move(field));
+            field.clear();
+            atFieldStart = true;
+        } else if (c == '\n') {
+            endRecord();
+        } else if (c == '\r') {
+            if (i + 1 < n && text[i + 1] == '\n') ++i;
+            endRecord();
+        } else {
+            field += c;
+            atFieldStart = false;
+        }
+    }
+    if (!field.empty() || !record.empty()) endRecord();
+
+    if (records.empty()) return table;
+    table.header.reserve(records.front().size());
+    for (const std::string& name : records.front()) table.header.emplace_back(VaultText::trimmedBlanks(name));
+    for (std::string& f : records.front()) wipeText(f);
+    table.rows.assign(std::make_move_iterator(records.begin() + 1), std::make_move_iterator(records.end()));
+    return table;
+}
+
+CSVTable CSVTable::fromData(ByteView bytes) {
+    std::string text = CSVImport::decodeText(bytes);
+    CSVTable table = parse(text);
+    wipeText(text);
+    return table;
+}
+
+void CSVTable::wipe() {
+    for (std::string& h : header) wipeText(h);
+    for (Row& r : rows)
+        for (std::string& c : r) wipeText(c);
+    for (std::vector<Row>& versions : history)
+        for (Row& r : versions)
+            for (std::string& c : r) wipeText(c);
+    header.clear();
+    rows.clear();
+    history.clear();
+}
