@@ -110,11 +110,46 @@ std::vector<const Buchung*> briefeNachDatum(const Konto& konto) {
     return briefe;
 }
 
-std::vector<Rentenbilanz::Fluss> alsFluesse(const std::vector<std::pair<Tag, Dezimal>>& fluesse) {
-    std::vector<Rentenbilanz::Fluss> r;
-    r.reserve(fluesse.size());
-    for (const auto& [t, betrag] : fluesse) r.push_back({t, betrag.alsDouble()});
-    return r;
+// The internal rate of return of the pension balance (Rentenbilanz::zinsfussBerechnen): the same
+// bracket, the same 80 halvings and the same sums in list order, so the same bits. The value at the
+// lower end is kept rather than computed again, since it only changes when that end moves to a
+// middle whose value is known; a contract of 40 years' monthly rows thus needs half the powers.
+std::optional<double> zinsfuss(const std::vector<std::pair<Tag, Dezimal>>& fluesse, const Tag& start) {
+    if (fluesse.empty()) return std::nullopt;
+    std::vector<double> betraege, zeiten;
+    betraege.reserve(fluesse.size());
+    zeiten.reserve(fluesse.size());
+    const std::int64_t t0 = start.tageszahl();
+    for (const auto& [tag, betrag] : fluesse) {
+        const double x = betrag.alsDouble();
+        if (!std::isfinite(x)) return std::nullopt;
+        betraege.push_back(x);
+        zeiten.push_back(static_cast<double>(tag.tageszahl() - t0) / 365.25);
+    }
+    auto barwert = [&](double r) -> std::optional<double> {
+        double summe = 0;
+        const double basis = r + 1.0;
+        for (std::size_t i = 0; i < betraege.size(); ++i) summe += betraege[i] / std::pow(basis, zeiten[i]);
+        if (!std::isfinite(summe)) return std::nullopt;
+        return summe;
+    };
+    auto produktNegativ = [](double a, double b) { return a != 0 && b != 0 && (a < 0) != (b < 0); };
+    double unten = -0.9, oben = 1.0;
+    const auto a = barwert(unten), b = barwert(oben);
+    if (!a || !b || !produktNegativ(*a, *b)) return std::nullopt;
+    double wUnten = *a;
+    for (int schritt = 0; schritt < 80; ++schritt) {
+        const double mitte = (oben + unten) * 0.5;
+        const auto wMitte = barwert(mitte);
+        if (!wMitte) return std::nullopt;
+        if (!produktNegativ(wUnten, *wMitte) && wUnten != 0 && *wMitte != 0) {
+            unten = mitte;
+            wUnten = *wMitte;
+        } else {
+            oben = mitte;
+        }
+    }
+    return endlich((unten + oben) * 0.5);
 }
 
 // Per calendar year: how often each positive dated contribution occurs.
@@ -311,7 +346,7 @@ std::optional<LVGesamt> gesamtBerechnen(const Konto& konto, const std::vector<De
     if (!positiv(eingezahlt) || !erster) return std::nullopt;
     if (letzteAuszahlung && positiv(ausgezahlt))
         return LVGesamt{eingezahlt, ausgezahlt, *letzteAuszahlung, *erster,
-                        Rentenbilanz::zinsfussBerechnen(alsFluesse(fluesse), *erster)};
+                        zinsfuss(fluesse, *erster)};
 
     const Buchung* letzterWert = letzte(konto, [](const Buchung& b) { return b.art() == "Wertanpassung"; });
     if (!letzterWert || letzterWert->id < 0 || static_cast<std::size_t>(letzterWert->id) >= salden.size())
@@ -333,7 +368,7 @@ std::optional<LVGesamt> gesamtBerechnen(const Konto& konto, const std::vector<De
         }
     }
     fluesse.emplace_back(stand, wert);
-    return LVGesamt{einzahlungen, wert, stand, *erster, Rentenbilanz::zinsfussBerechnen(alsFluesse(fluesse), *erster)};
+    return LVGesamt{einzahlungen, wert, stand, *erster, zinsfuss(fluesse, *erster)};
 }
 
 std::string kleinerName(const Konto& konto) { return Unicode::klein(konto.dateiname); }
@@ -506,7 +541,7 @@ std::optional<RiesterGarantie> riesterGarantie(const Konto& konto) {
     if (!beginn) return std::nullopt;
     r.beginn = *beginn;
     fluesse.emplace_back(stand, r.garantie);
-    r.zinsfuss = Rentenbilanz::zinsfussBerechnen(alsFluesse(fluesse), r.beginn);
+    r.zinsfuss = zinsfuss(fluesse, r.beginn);
     return r;
 }
 

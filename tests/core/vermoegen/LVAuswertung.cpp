@@ -269,7 +269,10 @@ TEST(LVGesamt, SummenUndGarantien) {
     EXPECT_EQ(aus->stand, (Tag{2024, 12, 1}));
     EXPECT_EQ(aus->beginn, (Tag{2010, 7, 1}));
     EXPECT_DOUBLE_EQ(*aus->rendite(), 0.2);
-    EXPECT_TRUE(aus->zinsfuss);
+    // The rate of the totals is the pension balance's, to the last bit.
+    const auto bilanz = Rentenbilanz::auswerten(fixture("Konto_Versicherer_Kapital-LV_Haushalt.csv"));
+    ASSERT_TRUE(aus->zinsfuss && bilanz && bilanz->zinsfuss);
+    EXPECT_EQ(*aus->zinsfuss, *bilanz->zinsfuss);
 
     EXPECT_FALSE(LVAuswertung::gesamt(konto({{Tag{2020, 1, 1}, "Beitrag", "100"}, {Tag{2020, 1, 1}, "Wertanpassung", "5"}})));
     const auto laufend = LVAuswertung::gesamt(konto({{Tag{2021, 1, 1}, "Beitrag", "1000"},
@@ -281,6 +284,8 @@ TEST(LVGesamt, SummenUndGarantien) {
     EXPECT_EQ(laufend->einzahlungen, d("1500"));  // the undated one counts in the sum
     EXPECT_EQ(laufend->wert, d("1600"));          // the first of the two rows of the latest day
     EXPECT_NEAR(*laufend->zinsfuss, 0.6, 0.001);   // but not in the flows: 1000 became 1600 in a year
+    EXPECT_EQ(laufend->zinsfuss, Rentenbilanz::zinsfussBerechnen({{Tag{2021, 1, 1}, -1000}, {Tag{2022, 1, 1}, 1600}},
+                                                                 Tag{2021, 1, 1}));
 
     const Konto riester = fixture("Konto_Versicherer_Riester_Haushalt.csv");
     EXPECT_EQ(LVAuswertung::zulagenGesamt(riester), d("1600"));
@@ -290,7 +295,12 @@ TEST(LVGesamt, SummenUndGarantien) {
     EXPECT_EQ(rg->garantie, d("12000"));
     EXPECT_EQ(rg->beginn, (Tag{2021, 1, 1}));
     EXPECT_NEAR(*rg->rendite(), 0.1538, 0.0001);
-    EXPECT_TRUE(rg->zinsfuss && *rg->zinsfuss > 0);
+    ASSERT_TRUE(rg->zinsfuss && *rg->zinsfuss > 0);
+    std::vector<Rentenbilanz::Fluss> fluesse;
+    for (const Buchung& b : riester.buchungen)
+        if (b.art() == "Beitrag" && b.datum && !(Tag{2023, 12, 31} < *b.datum)) fluesse.push_back({*b.datum, -b.betrag.alsDouble()});
+    fluesse.push_back({Tag{2023, 12, 31}, 12000});
+    EXPECT_EQ(*rg->zinsfuss, Rentenbilanz::zinsfussBerechnen(fluesse, rg->beginn));
     // The guarantee stands in for the paid-in sum of a Riester contract.
     EXPECT_EQ(LVAuswertung::gesamt(riester)->einzahlungen, d("12000"));
 
