@@ -684,33 +684,45 @@ std::vector<LVJahr> riesterPrognose(const Konto& konto, const std::vector<LVJahr
     return zeilen;
 }
 
-std::optional<VermoegenStand> vermoegenStand(const Konto& konto, const std::vector<VermoegenStand>& eintraege) {
-    std::vector<std::string> referenzen;
+}  // namespace LVAuswertung
+
+namespace {
+
+// The latest register entry whose contract number matches a row's reference; with `nurMitEnde`
+// only entries that carry a contract end take part.
+const VermoegenStand* passenderEintrag(const Konto& konto, const std::vector<VermoegenStand>& eintraege,
+                                       bool nurMitEnde) {
+    std::vector<std::string_view> referenzen;
     for (const Buchung& b : konto.buchungen) {
         std::string_view ref = b.referenz();
         if (auto p = ref.find(" | "); p != std::string_view::npos) ref = ref.substr(0, p);
         ref = Unicode::trimmen(ref);
-        if (!ref.empty()) referenzen.emplace_back(ref);
+        if (!ref.empty()) referenzen.push_back(ref);
     }
     std::sort(referenzen.begin(), referenzen.end());
     referenzen.erase(std::unique(referenzen.begin(), referenzen.end()), referenzen.end());
     const VermoegenStand* best = nullptr;
     for (const VermoegenStand& e : eintraege) {
-        if (e.vertrag.empty()) continue;
-        const bool passt = std::any_of(referenzen.begin(), referenzen.end(), [&](const std::string& r) {
-            return e.vertrag.starts_with(r) || r.starts_with(e.vertrag);
-        });
+        if (e.vertrag.empty() || (nurMitEnde && !e.ende)) continue;
+        const std::string_view v = e.vertrag;
+        const bool passt = std::any_of(referenzen.begin(), referenzen.end(),
+                                       [&](std::string_view r) { return v.starts_with(r) || r.starts_with(v); });
         if (passt && (!best || best->datum.value_or(ohneDatum) < e.datum.value_or(ohneDatum))) best = &e;
     }
-    if (!best) return std::nullopt;
-    return *best;
+    return best;
+}
+
+}  // namespace
+
+namespace LVAuswertung {
+
+std::optional<VermoegenStand> vermoegenStand(const Konto& konto, const std::vector<VermoegenStand>& eintraege) {
+    if (const VermoegenStand* e = passenderEintrag(konto, eintraege, false)) return *e;
+    return std::nullopt;
 }
 
 std::optional<Tag> vertragsende(const Konto& konto, const std::vector<VermoegenStand>& eintraege) {
-    std::vector<VermoegenStand> mitEnde;
-    std::copy_if(eintraege.begin(), eintraege.end(), std::back_inserter(mitEnde),
-                 [](const VermoegenStand& e) { return e.ende.has_value(); });
-    if (auto e = vermoegenStand(konto, mitEnde)) return e->ende;
+    if (const VermoegenStand* e = passenderEintrag(konto, eintraege, true)) return e->ende;
     return std::nullopt;
 }
 
