@@ -33,6 +33,8 @@
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/aufgaben/AufgabeBlatt.h"
+#include "Brovane/aufgaben/AufgabeZeileDelegat.h"
 #include "Brovane/aufgaben/AufgabenWerkzeuge.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/aufgaben/Aufgabenfarbe.h"
@@ -175,6 +177,10 @@ QVariant AufgabenModell::data(const QModelIndex& index, int rolle) const {
         case checklisteRolle: return info.checkliste;
         case ueberfaelligRolle: return info.ueberfaellig;
         case farbeRolle: return info.farbe;
+        case markenRolle:
+            return z.istKopf() ? 0
+                               : ((z.a.wichtigkeit && *z.a.wichtigkeit >= 3) ? wichtigMarke : 0) |
+                                     ((z.a.dringlichkeit && *z.a.dringlichkeit >= 3) ? dringlichMarke : 0);
         default: break;
     }
     if (z.istKopf()) {
@@ -445,20 +451,37 @@ void AufgabeSeite::auswahlSetzen(const IdMenge& auswahl) {
     aufbauen();
 }
 
+AufgabeSeite::~AufgabeSeite() {
+    // The editor's own destructor saves later; nothing here may react to that write.
+    disconnect(&daten_, nullptr, this, nullptr);
+}
+
+AufgabeBlatt* AufgabeSeite::blatt() const { return qobject_cast<AufgabeBlatt*>(inhalt_.data()); }
+
 QString AufgabeSeite::anzeige() const {
     if (auto* k = qobject_cast<KeinInhalt*>(inhalt_.data())) return k->titel();
+    if (auto* b = blatt()) return qt(b->aufgabe().titel);
     if (auto* l = inhalt_ ? inhalt_->findChild<QLabel*>("seitenTitel") : nullptr) return l->text();
     return {};
 }
 
 void AufgabeSeite::aufbauen() {
-    const Aufgabe* eine = nullptr;
-    if (auswahl_.size() == 1)
+    if (baut_) return;
+    auto finden = [this]() -> const Aufgabe* {
+        if (auswahl_.size() != 1) return nullptr;
         for (const Aufgabe& a : daten_.aufgaben())
-            if (a.id == *auswahl_.begin()) {
-                eine = &a;
-                break;
-            }
+            if (a.id == *auswahl_.begin()) return &a;
+        return nullptr;
+    };
+    // The editor of the same task stays: it takes changes of its task over by itself.
+    if (auto* b = blatt()) {
+        if (const Aufgabe* a = finden(); a && b->id() == a->id) return;
+        // Leaving the editor saves it before anything else is shown; its write calls back here.
+        baut_ = true;
+        b->speichern();
+        baut_ = false;
+    }
+    const Aufgabe* eine = finden();
     // The panel keeps its picked day and typed text while the selection stays several.
     if (auswahl_.size() >= 2) {
         if (auto* p = pflege()) {
@@ -474,20 +497,11 @@ void AufgabeSeite::aufbauen() {
     if (auswahl_.size() >= 2) {
         neu = new SammelPflege(daten_, umgebung_, auswahl_);
     } else if (eine) {
-        // Until the task editor is part of the program, one task shows its title.
-        neu = new QWidget;
-        auto* v = new QVBoxLayout(neu);
-        auto* titel = new QLabel(neu);
-        titel->setObjectName("seitenTitel");
-        titel->setTextFormat(Qt::PlainText);
-        titel->setWordWrap(true);
-        QFont f = titel->font();
-        f.setBold(true);
-        f.setPointSizeF(f.pointSizeF() * 1.3);
-        titel->setFont(f);
-        titel->setText(qt(eine->titel));
-        v->addWidget(titel);
-        v->addStretch(1);
+        AufgabeBlatt::Umgebung u;
+        u.undo = umgebung_.undo;
+        u.heute = umgebung_.heute;
+        u.melder = umgebung_.melder;
+        neu = new AufgabeBlatt(daten_, *eine, std::move(u), weiter_);
     } else {
         neu = new KeinInhalt(QStringLiteral("Keine Aufgabe gewählt"), "checklist",
                              QStringLiteral("Wähle eine Aufgabe, um Details zu sehen und zu ändern."));
@@ -528,6 +542,10 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     tabelle_->setShowGrid(false);
     tabelle_->setWordWrap(false);
     tabelle_->verticalHeader()->hide();
+    tabelle_->setItemDelegate(new AufgabeZeileDelegat(tabelle_));
+    // One fixed height: the rows are never measured, however many there are.
+    tabelle_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tabelle_->verticalHeader()->setDefaultSectionSize(AufgabeZeileDelegat::zeilenHoehe(tabelle_->font()));
     tabelle_->setDragEnabled(true);
     tabelle_->setDragDropMode(QAbstractItemView::DragOnly);
     tabelle_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -587,6 +605,7 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     hv->addWidget(leiste_);
 
     seite_ = new AufgabeSeite(daten_, umgebung_, split_);
+    seite_->weiterSetzen([this] { naechsteWaehlen(); });
     seite_->setMinimumWidth(320);
     seite_->setMaximumWidth(600);
     split_->addWidget(haupt);

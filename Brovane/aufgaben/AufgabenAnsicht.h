@@ -50,7 +50,9 @@ public:
         checklisteRolle, // "1/2", empty without check list
         ueberfaelligRolle,
         farbeRolle,      // QColor of the dot, invalid without one
+        markenRolle,     // int: wichtigMarke | dringlichMarke
     };
+    enum Marke { wichtigMarke = 1, dringlichMarke = 2 };
 
     explicit AufgabenModell(TilomaDaten& daten, QObject* eltern = nullptr);
 
@@ -132,12 +134,18 @@ private:
     bool fragt_ = false;
 };
 
-// The details pane: the bulk panel for several tasks, a plain pane for one, a hint for none.
+class AufgabeBlatt;
+
+// The details pane: the bulk panel for several tasks, the task editor for one, a hint for none.
 class AufgabeSeite : public QWidget {
     Q_OBJECT
 public:
     AufgabeSeite(TilomaDaten& daten, AufgabenUmgebung umgebung, QWidget* eltern = nullptr);
+    ~AufgabeSeite() override;
     void auswahlSetzen(const IdMenge& auswahl);
+    // The editor's continue action.
+    void weiterSetzen(std::function<void()> weiter) { weiter_ = std::move(weiter); }
+    AufgabeBlatt* blatt() const;
     // The title shown: the hint's, the task's or the panel's heading.
     QString anzeige() const;
     SammelPflege* pflege() const { return qobject_cast<SammelPflege*>(inhalt_.data()); }
@@ -146,6 +154,8 @@ private:
     void aufbauen();
     TilomaDaten& daten_;
     AufgabenUmgebung umgebung_;
+    std::function<void()> weiter_;
+    bool baut_ = false;
     IdMenge auswahl_;
     QVBoxLayout* layout_;
     QPointer<QWidget> inhalt_;
