@@ -4,6 +4,8 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -56,6 +58,15 @@ void zeileZusammenfassen(std::vector<Wort>& zeile, std::vector<Wort>& aus) {
     zeile.clear();
 }
 
+// Tesseract runs parts of its network in OpenMP teams whose threads spin for free cores; on a
+// busy machine one page then takes minutes instead of a second. Screenshots are read on one
+// thread: no parallel region of the calling thread becomes active.
+void einFaden() {
+    using Setzen = void (*)(int);
+    static const auto setzen = reinterpret_cast<Setzen>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (setzen) setzen(0);
+}
+
 bool abbrechenFragen(void* daten, int) {
     const auto* f = static_cast<const std::function<bool()>*>(daten);
     return f && *f && (*f)();
@@ -92,6 +103,7 @@ std::vector<Texterkennung::Beobachtung> Texterkennung::erkennen(const std::uint8
                                                                 int zeilenBytes, const std::function<bool()>& abbrechen) {
     std::vector<Beobachtung> ergebnis;
     if (!grau || breite <= 0 || hoehe <= 0) return ergebnis;
+    einFaden();
     tesseract::TessBaseAPI& api = motor_->api;
     api.SetImage(grau, breite, hoehe, 1, zeilenBytes);
     tesseract::ETEXT_DESC monitor;

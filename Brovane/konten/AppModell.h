@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "Brovane/konten/OrdnerBeobachter.h"
+#include "Brovane/konten/SapOCR.h"
 #include "core/basis/Dezimal.h"
 #include "core/basis/Tabelle.h"
 #include "core/budget/FixeAusgaben.h"
@@ -69,6 +71,8 @@ public:
         std::chrono::milliseconds spaeterLadenNach{300};
         // Called in the load task after the watcher's snapshot and before the first read (tests).
         std::function<void()> vorDemLesen;
+        // The text recognition of screenshots; empty: Tesseract.
+        SapOCR::Erkenner erkenner;
     };
 
     explicit AppModell(QObject* eltern = nullptr);
@@ -101,6 +105,8 @@ public:
     bool ocrLaeuft() const { return ocrLaeuft_; }
     const std::vector<WartendesBild>& wartendeBilder() const { return wartendeBilder_; }
     BildFormat bildFormat() const { return bildFormat_; }
+    // Steps done by the running text recognition, out of SapOCR::schritte.
+    int ocrSchritte() const { return ocrSchritte_; }
 
     void ordnerURLSetzen(std::optional<std::filesystem::path> wert);
     void kontenSetzen(std::vector<Konto> wert);
@@ -126,6 +132,7 @@ public:
     void ocrLaeuftSetzen(bool wert);
     void wartendeBilderSetzen(std::vector<WartendesBild> wert);
     void bildFormatSetzen(BildFormat wert);
+    void ocrSchritteSetzen(int wert);
 
     // --- folder and loading -----------------------------------------------------
     static constexpr const char* lesezeichenSchluessel = "MervaskOrdner";
@@ -160,6 +167,15 @@ public:
     bool vollImportieren(const VollPlan& plan, std::optional<Kontoart> art, QUndoStack* undo);
     void vollZielAendern(const std::string& getippt);
     bool depotImportieren(const DepotPlan& plan, QUndoStack* undo);
+
+    // --- screenshots -------------------------------------------------------------
+    // Drops the first waiting image.
+    void bildVerwerfen();
+    // Reads the first waiting image as `format` in the background into a full-import plan.
+    // Needs the accounts folder; one run at a time.
+    void bilderLesen(BildFormat format);
+    // Ends the running recognition; its image is dropped without plan or message.
+    void ocrAbbrechen();
 
     // --- accounts and hand-entered rows ----------------------------------------
     bool kontoAnlegen(const std::string& dateiname, QUndoStack* undo);
@@ -206,6 +222,7 @@ signals:
     void ocrLaeuftChanged();
     void wartendeBilderChanged();
     void bildFormatChanged();
+    void ocrSchritteChanged();
     // After every applied load.
     void geladen();
 
@@ -249,6 +266,21 @@ private:
     bool ocrLaeuft_ = false;
     std::vector<WartendesBild> wartendeBilder_;
     BildFormat bildFormat_ = BildFormat::sapBetriebsrente;
+    int ocrSchritte_ = 0;
+
+    // The state a recognition run shares with its background task; the run stops when the
+    // model goes.
+    struct OcrLauf {
+        std::atomic<bool> stopp{false};
+        std::atomic<int> schritte{0};
+    };
+    struct OcrHalter {
+        std::shared_ptr<OcrLauf> lauf;
+        ~OcrHalter() {
+            if (lauf) lauf->stopp = true;
+        }
+    };
+    OcrHalter ocr_;
 
     // Loads: one at a time; a request during one asks for one more.
     bool ladenLaeuft_ = false;
