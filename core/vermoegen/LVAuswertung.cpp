@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <string_view>
@@ -61,33 +62,29 @@ std::optional<Dezimal> haeufigster(const Zaehler& z) {
     return r;
 }
 
-// Dated contributions and refunds by date, with running sums, and the undated ones apart.
+// Dated contributions and refunds by day number, each with the running sum up to it, and the
+// undated ones apart.
 struct Einzahlungen {
-    std::vector<Tag> tage;
-    std::vector<Dezimal> summen;  // summen[i]: the first i + 1 by date
+    std::vector<std::pair<std::int64_t, Dezimal>> summen;
     Dezimal ohneDatum;
 
     explicit Einzahlungen(const Konto& konto) {
-        std::vector<std::pair<Tag, Dezimal>> z;
+        summen.reserve(konto.buchungen.size());
         for (const Buchung& b : konto.buchungen) {
             if (!istZahlung(b)) continue;
             if (b.datum)
-                z.emplace_back(*b.datum, b.betrag);
+                summen.emplace_back(b.datum->tageszahl(), b.betrag);
             else
                 ohneDatum += b.betrag;
         }
-        std::stable_sort(z.begin(), z.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        Dezimal s;
-        for (const auto& [t, betrag] : z) {
-            s += betrag;
-            tage.push_back(t);
-            summen.push_back(s);
-        }
+        std::stable_sort(summen.begin(), summen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 1; i < summen.size(); ++i) summen[i].second += summen[i - 1].second;
     }
     // Dated ones on or before the day.
     Dezimal datiertBis(const Tag& tag) const {
-        const auto n = static_cast<std::size_t>(std::upper_bound(tage.begin(), tage.end(), tag) - tage.begin());
-        return n ? summen[n - 1] : Dezimal(0);
+        const auto it = std::upper_bound(summen.begin(), summen.end(), tag.tageszahl(),
+                                         [](std::int64_t t, const auto& e) { return t < e.first; });
+        return it == summen.begin() ? Dezimal(0) : std::prev(it)->second;
     }
     // Also the undated ones.
     Dezimal bis(const Tag& tag) const { return ohneDatum + datiertBis(tag); }
@@ -168,6 +165,7 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
     std::map<std::int64_t, Dezimal> e;
     std::map<std::int64_t, Zaehler> c;
     std::vector<std::pair<Tag, Dezimal>> f;
+    f.reserve(konto.buchungen.size());
     for (const Buchung& b : konto.buchungen) {
         if (!istZahlung(b) || !b.datum) continue;
         const std::int64_t j = vj(*b.datum);
@@ -217,6 +215,9 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
     std::stable_sort(f.begin(), f.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<Tag> flussTage;
     std::vector<Dezimal> summeBetrag{Dezimal(0)}, summeGewichtet{Dezimal(0)};
+    flussTage.reserve(f.size());
+    summeBetrag.reserve(f.size() + 1);
+    summeGewichtet.reserve(f.size() + 1);
     for (const auto& [t, betrag] : f) {
         flussTage.push_back(t);
         summeBetrag.push_back(summeBetrag.back() + betrag);
@@ -331,6 +332,7 @@ std::optional<LVGesamt> gesamtBerechnen(const Konto& konto, const std::vector<De
     Dezimal eingezahlt, ausgezahlt;
     std::optional<Tag> erster, letzteAuszahlung;
     std::vector<std::pair<Tag, Dezimal>> fluesse;
+    fluesse.reserve(konto.buchungen.size() + 1);
     for (const Buchung& b : konto.buchungen) {
         if (!b.datum) continue;
         if (istZahlung(b)) {
@@ -531,6 +533,7 @@ std::optional<RiesterGarantie> riesterGarantie(const Konto& konto) {
     r.garantie = garantiert(*brief);
     std::optional<Tag> beginn;
     std::vector<std::pair<Tag, Dezimal>> fluesse;
+    fluesse.reserve(konto.buchungen.size() + 1);
     for (const Buchung& b : konto.buchungen) {
         if (!istZahlung(b) || (b.datum && stand < *b.datum)) continue;
         r.eigenbeitraege += b.betrag;
