@@ -46,9 +46,12 @@ void BM_DreissigVertraege(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) konten.push_back(vertrag(i, 40, 1));
     const auto reg = register_(30);
     for (auto _ : state) {
-        int n = 0;
-        for (const Konto& k : konten) n += LVAuswertung::auswerten(k, reg, Tag{2026, 6, 15}).has_value();
-        benchmark::DoNotOptimize(n);
+        // Like the insurance view, which collects the views and hands the list over.
+        std::vector<LVSicht> sichten;
+        sichten.reserve(konten.size());
+        for (const Konto& k : konten)
+            if (auto s = LVAuswertung::auswerten(k, reg, Tag{2026, 6, 15})) sichten.push_back(std::move(*s));
+        benchmark::DoNotOptimize(sichten);
     }
 }
 BENCHMARK(BM_DreissigVertraege)->Unit(benchmark::kMillisecond);
