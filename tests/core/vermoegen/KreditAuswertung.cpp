@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/basis/Werte.h"
 #include "core/vermoegen/KreditAuswertung.h"
 #include "tests/hilfe/TestHilfe.h"
+
+// Amounts in failure messages as numbers, not bytes.
+inline void PrintTo(const Dezimal& d, std::ostream* os) { *os << d.text(); }
 
 namespace {
 

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/basis/Werte.h"
 #include "core/vermoegen/LVAuswertung.h"
 #include "tests/hilfe/TestHilfe.h"
+
+// Amounts in failure messages as numbers, not bytes.
+inline void PrintTo(const Dezimal& d, std::ostream* os) { *os << d.text(); }
 
 namespace {
 
