@@ -216,8 +216,17 @@ std::vector<OCRLesung> tabelleLesen(const QImage& bild, const Optionen& o) {
     const int links = gerundet(datumsSpalte * w);
     const QRect region(links, oben, lauf.breite() - links, lauf.hoehe() - oben);
     int schritt = 2;
+    // A large screenshot reaches the canvas limit early; a factor cut down to the one before
+    // would read the same canvas again, so its words are taken over.
+    int letzterFaktor = 0;
+    OCRLesung letzteWoerter;
     for (std::size_t i = 0; i < std::size(tabellenFaktoren); ++i) {
-        anhaengen(lauf.lesen(region, tabellenFaktoren[i]));
+        const int f = faktorFuer(tabellenFaktoren[i], region.intersected(grau.rect()).size());
+        if (f != letzterFaktor) {
+            letzteWoerter = lauf.lesen(region, tabellenFaktoren[i]);
+            letzterFaktor = f;
+        }
+        anhaengen(letzteWoerter);
         lauf.schritt(++schritt);
         if (i > 0 && annahme(lesungen)) {
             lauf.schritt(schritte);

@@ -170,6 +170,19 @@ TEST(SapOCR, AnnahmeUndFehler) {
         EXPECT_EQ(e.groessen[1].height(), (800 - 208) * 3 + 80);
         EXPECT_TRUE(l[4].empty() && l[5].empty());
     }
+    // A large screenshot: factors 4 and 5 are cut down to 3, whose words they take over.
+    {
+        Ersatz e;
+        SapOCR::Optionen o;
+        o.erkenner = e.erkenner();
+        o.annahme = [](const std::vector<OCRLesung>&) { return false; };
+        const auto l = SapOCR::tabelleLesen(weiss(3000, 2000), o);
+        ASSERT_EQ(l.size(), 6u);
+        EXPECT_EQ(e.groessen.size(), 4u);
+        EXPECT_EQ(e.groessen[3], QSize(2550 * 3 + 80, 1480 * 3 + 80));
+        EXPECT_EQ(l[2], l[1]);
+        EXPECT_EQ(l[3], l[1]);
+    }
     // A row centre at 0.010: its band starts at the top edge.
     {
         Ersatz e;
