@@ -20,7 +20,11 @@ const std::array<Eintrag, anzahl>& eintraege() {
     return liste;
 }
 
-bool dunkel() { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; }
+bool dunkel() {
+    // Dark when the window is darker than its text: no colour-scheme query to ask.
+    const QPalette p = QGuiApplication::palette();
+    return p.color(QPalette::Window).lightness() < p.color(QPalette::WindowText).lightness();
+}
 
 std::vector<QColor> aufgabenPalette() {
     const bool d = dunkel();

@@ -114,7 +114,7 @@ void AufgabenModell::zeilenSetzen(std::vector<AufgabeZeile> zeilen, const Tag& h
             const auto w = a.wirksamesDatum(heute);
             info.ueberfaellig = !a.erledigt && w && *w < heute;
             if (auto index = Aufgabenfarbe::farbe(a, nachKategorie, daten_.kategoriefarben()))
-                if (auto f = Aufgabenpalette::farbe(*index)) info.farbe = *f;
+                if (Aufgabenpalette::farbe(*index)) info.farbe = *index;
             if (!info.details.isEmpty()) info.tooltip += QStringLiteral("<br>") + qt(a.details).toHtmlEscaped();
         }
         info.datumSchluessel = a.datum ? a.datum->tageszahl() : std::numeric_limits<std::int64_t>::max();
@@ -176,7 +176,7 @@ QVariant AufgabenModell::data(const QModelIndex& index, int rolle) const {
         case detailsRolle: return info.details;
         case checklisteRolle: return info.checkliste;
         case ueberfaelligRolle: return info.ueberfaellig;
-        case farbeRolle: return info.farbe;
+        case farbeRolle: return info.farbe ? Aufgabenpalette::farbe(*info.farbe).value_or(QColor()) : QColor();
         case markenRolle:
             return z.istKopf() ? 0
                                : ((z.a.wichtigkeit && *z.a.wichtigkeit >= 3) ? wichtigMarke : 0) |
@@ -235,13 +235,13 @@ QVariant AufgabenModell::data(const QModelIndex& index, int rolle) const {
             if (s != erledigt && s != prioritaet) return QPalette().color(QPalette::PlaceholderText);
             return {};
         case Qt::DecorationRole:
-            if (s == titel && info.farbe.isValid()) {
+            if (s == titel && info.farbe) {
                 QPixmap p(8, 8);
                 p.fill(Qt::transparent);
                 QPainter m(&p);
                 m.setRenderHint(QPainter::Antialiasing);
                 m.setPen(Qt::NoPen);
-                m.setBrush(info.farbe);
+                m.setBrush(Aufgabenpalette::farbe(*info.farbe).value_or(QColor()));
                 m.drawEllipse(0, 0, 8, 8);
                 return p;
             }

@@ -79,7 +79,9 @@ private:
     struct Info {
         QString titel, details, checkliste, datum, dauer, kategorie, tooltip;
         std::int64_t datumSchluessel = 0;
-        QColor farbe;
+        // The palette index; its colour is looked up when drawn, so a change of the
+        // appearance shows at the next repaint.
+        std::optional<std::int64_t> farbe;
         bool ueberfaellig = false;
     };
     TilomaDaten& daten_;

@@ -426,6 +426,7 @@ TEST(Aufgabenpalette, HellUndDunkel) {
     EXPECT_EQ(Aufgabenpalette::farbAuswahl().size(), 6u);
     QPalette hell = vorher;
     hell.setColor(QPalette::Window, Qt::white);
+    hell.setColor(QPalette::WindowText, Qt::black);
     app.setPalette(hell);
     EXPECT_EQ(Aufgabenpalette::farbe(0), QColor(58, 109, 240));
     EXPECT_EQ(Aufgabenpalette::farbe(6), Aufgabenpalette::farbe(0));
@@ -434,9 +435,14 @@ TEST(Aufgabenpalette, HellUndDunkel) {
     EXPECT_EQ(Aufgabenpalette::farbe(-1), std::nullopt);
     QPalette dunkel = vorher;
     dunkel.setColor(QPalette::Window, QColor(30, 30, 30));
+    dunkel.setColor(QPalette::WindowText, Qt::white);
     app.setPalette(dunkel);
     EXPECT_EQ(Aufgabenpalette::farbe(0), QColor(109, 147, 255));
     EXPECT_EQ(Aufgabenpalette::farbe(6), Aufgabenpalette::farbe(0));
     EXPECT_EQ(Aufgabenpalette::farbAuswahl()[3], QColor(255, 98, 87));
+    // A mid-grey window under white text is the dark appearance too.
+    dunkel.setColor(QPalette::Window, QColor(140, 140, 140));
+    app.setPalette(dunkel);
+    EXPECT_EQ(Aufgabenpalette::farbe(0), QColor(109, 147, 255));
     app.setPalette(vorher);
 }

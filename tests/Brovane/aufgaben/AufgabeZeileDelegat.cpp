@@ -95,6 +95,15 @@ TEST(AufgabeZeileDelegat, MarkenPunktUndEinheitlicheHoehe) {
     EXPECT_TRUE(hatFarbe(bild, zelle("u").intersected(bild.rect()), QColor(220, 50, 47)));
     EXPECT_FALSE(hatFarbe(bild, zelle("x").intersected(bild.rect()), QColor(220, 50, 47)));
 
+    // A dark appearance shows at the next repaint, without new rows.
+    const QPalette vorher = QApplication::palette();
+    QPalette dunkel = vorher;
+    dunkel.setColor(QPalette::Window, QColor(30, 30, 30));
+    dunkel.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dunkel);
+    EXPECT_EQ(m->index(m->zeileVon("w"), 0).data(AufgabenModell::farbeRolle).value<QColor>(), QColor(240, 163, 60));
+    QApplication::setPalette(vorher);
+
     // One chosen task: the editor in the pane.
     ansicht.auswahlSetzen({"w"});
     blatthilfe::warten();
