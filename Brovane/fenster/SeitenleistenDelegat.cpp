@@ -71,7 +71,8 @@ void SeitenleistenDelegat::paint(QPainter* p, const QStyleOptionViewItem& o, con
         p->drawText(rechts, Qt::AlignCenter, badge);
         p->restore();
     } else if (hatMenue(i)) {
-        Symbole::icon("ellipsis.circle").paint(p, rechts);
+        const QString knopf = i.data(SeitenleistenModell::knopfRolle).toString();
+        Symbole::icon(knopf.isEmpty() ? std::string("ellipsis.circle") : knopf.toStdString()).paint(p, rechts);
     }
 }
 

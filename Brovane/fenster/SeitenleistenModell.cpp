@@ -2,12 +2,15 @@
 
 #include <QFont>
 #include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/fenster/DokumenteZeilen.h"
 #include "Brovane/fenster/GespeicherteListen.h"
+#include "Brovane/fenster/KontenZeilen.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/aufgaben/AufgabenBand.h"
 #include "core/aufgaben/Projekte.h"
@@ -42,7 +45,7 @@ void fett(QStandardItem* z) {
 }
 
 std::vector<std::string> texteAus(const QMimeData* daten) {
-    if (!daten || !daten->hasText()) return {};
+    if (!daten || !daten->hasText() || daten->hasFormat(SeitenleistenModell::kontoMime)) return {};
     return {utf8(daten->text())};
 }
 
@@ -63,6 +66,14 @@ SeitenleistenModell::Zeilenart SeitenleistenModell::art(const QModelIndex& i) {
     // KategorieZeilen marks its rows by their path alone.
     if (i.data(pfadRolle).isValid()) return Zeilenart::kategorie;
     return static_cast<Zeilenart>(i.data(artRolle).toInt());
+}
+
+void SeitenleistenModell::zeilenSetzen(KontenZeilen* konten, DokumenteZeilen* dokumente) {
+    konten_ = konten;
+    dokumenteZeilen_ = dokumente;
+    if (konten_) connect(konten_, &KontenZeilen::geaendert, this, &SeitenleistenModell::spaeterNeuAufbauen);
+    if (dokumenteZeilen_) connect(dokumenteZeilen_, &DokumenteZeilen::geaendert, this, &SeitenleistenModell::spaeterNeuAufbauen);
+    neuAufbauen();
 }
 
 // --- stored orders -----------------------------------------------------------------
@@ -160,6 +171,11 @@ void SeitenleistenModell::neuAufbauen() {
             // The accounts group comes with its own model; until then its title stands here.
             QStandardItem* k = neueZeile(Zeilenart::konten, QStringLiteral("Konten"), "creditcard");
             k->setData(QStringLiteral("konten"), schluesselRolle);
+            if (konten_) {
+                waehlbar(k, Eintrag::bereich(Funktion::kontenUebersicht));
+                k->setData(QStringLiteral("Konten: importieren, ordnen, anlegen, entfernen"), menueRolle);
+                konten_->fuellen(k);
+            }
             zeilen << k;
         } else if (auto f = Funktion::init(schluessel)) {
             QStandardItem* z = neueZeile(Zeilenart::funktion, qt(f->titel()), f->symbol());
@@ -175,6 +191,14 @@ void SeitenleistenModell::neuAufbauen() {
     dokumente->setData(qt(Gruppe(Gruppe::listen).rawValue()), schluesselRolle);
     dokumente->setToolTip(QStringLiteral("Zum Umsortieren auf eine andere Gruppe ziehen"));
     dokumente->setFlags(Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    if (dokumenteZeilen_) {
+        dokumente->setData(QStringLiteral("Dokumente: neue Datei, Ordner verknüpfen, ordnen. Entfernen: das Minus an der "
+                                          "Zeile (beim Überfahren)"),
+                           menueRolle);
+        dokumente->setToolTip(QStringLiteral("Zum Umsortieren auf eine andere Gruppe ziehen\nMarkdown-Dateien hierher "
+                                             "ziehen, um sie in „Dokumente“ zu übernehmen"));
+        dokumenteZeilen_->fuellen(dokumente);
+    }
 
     // The rows are built off the model: the views hear of two inserts, not one per row.
     clear();
@@ -276,11 +300,24 @@ void SeitenleistenModell::gruppenStandard() { listen_.schreiben(Seitenleiste::gr
 
 // --- item model ----------------------------------------------------------------------
 
-QStringList SeitenleistenModell::mimeTypes() const { return {QStringLiteral("text/plain")}; }
+QStringList SeitenleistenModell::mimeTypes() const {
+    return {QStringLiteral("text/plain"), QString::fromLatin1(kontoMime),
+            QString::fromLatin1(DokumenteZeilen::verknuepfungMime), QStringLiteral("text/uri-list")};
+}
 
 QMimeData* SeitenleistenModell::mimeData(const QModelIndexList& indexes) const {
     if (indexes.isEmpty()) return nullptr;
     const QModelIndex i = indexes.first();
+    if (art(i) == Zeilenart::dokumentOrdner || art(i) == Zeilenart::dokumentFehlt) {
+        auto* d = new QMimeData;
+        d->setData(DokumenteZeilen::verknuepfungMime, QByteArray::number(i.row()));
+        return d;
+    }
+    if (art(i) == Zeilenart::konto) {
+        auto* d = new QMimeData;
+        d->setData(kontoMime, i.data(dateiRolle).toString().toUtf8());
+        return d;
+    }
     QString text;
     if (art(i) == Zeilenart::kategorie)
         text = KategorieZeilen::ziehdaten(KategorieZeilen::pfadAus(i));
@@ -313,13 +350,40 @@ bool SeitenleistenModell::nimmt(const std::vector<std::string>& texte, int zeile
     }
 }
 
+int SeitenleistenModell::linkZiel(const QModelIndex& eltern, int zeile) const {
+    if (!eltern.isValid()) return -1;
+    if (art(eltern) == Zeilenart::gruppenKopf && eltern == dokumente()->index()) return zeile < 0 ? -1 : zeile;
+    const Zeilenart a = art(eltern);
+    if ((a == Zeilenart::dokumentOrdner || a == Zeilenart::dokumentFehlt) && zeile < 0) return eltern.row();
+    return -1;
+}
+
 bool SeitenleistenModell::canDropMimeData(const QMimeData* daten, Qt::DropAction, int zeile, int,
                                           const QModelIndex& eltern) const {
+    if (konten_ && daten && daten->hasFormat(kontoMime))
+        return KontenZeilen::ziel(eltern, zeile, QString::fromUtf8(daten->data(kontoMime))).has_value();
+    if (dokumenteZeilen_ && daten && daten->hasFormat(DokumenteZeilen::verknuepfungMime))
+        return linkZiel(eltern, zeile) >= 0;
+    if (dokumenteZeilen_ && daten && daten->hasUrls()) return eltern.isValid() && art(eltern) == Zeilenart::gruppenKopf;
     return eltern.isValid() && nimmt(texteAus(daten), zeile, eltern);
 }
 
 bool SeitenleistenModell::dropMimeData(const QMimeData* daten, Qt::DropAction, int zeile, int,
                                        const QModelIndex& eltern) {
+    if (konten_ && daten && daten->hasFormat(kontoMime))
+        return konten_->ablegen(eltern, zeile, QString::fromUtf8(daten->data(kontoMime)));
+    if (dokumenteZeilen_ && daten && daten->hasFormat(DokumenteZeilen::verknuepfungMime)) {
+        const int ziel = linkZiel(eltern, zeile);
+        bool ok = false;
+        const int quelle = daten->data(DokumenteZeilen::verknuepfungMime).toInt(&ok);
+        if (ziel >= 0 && ok) dokumenteZeilen_->verschieben(quelle, ziel);
+        // The rows follow the model; the view removes nothing itself.
+        return false;
+    }
+    if (dokumenteZeilen_ && daten && daten->hasUrls()) {
+        if (!eltern.isValid() || art(eltern) != Zeilenart::gruppenKopf) return false;
+        return dokumenteZeilen_->abgelegt(daten->urls());
+    }
     const std::vector<std::string> texte = texteAus(daten);
     if (!eltern.isValid() || texte.empty()) return false;
     if (zeile >= 0) {

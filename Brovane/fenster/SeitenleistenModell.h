@@ -16,7 +16,9 @@
 #include "core/basis/Tag.h"
 #include "core/programm/Gruppe.h"
 
+class DokumenteZeilen;
 class GespeicherteListen;
+class KontenZeilen;
 class TilomaDaten;
 
 class SeitenleistenModell : public QStandardItemModel {
@@ -33,6 +35,12 @@ public:
     static constexpr int anzahlRolle = KategorieZeilen::anzahlRolle;
     // The help text of the row's menu button; rows without one have none.
     static constexpr int menueRolle = Qt::UserRole + 6;
+    // The symbol of the row's button when it is not the menu ("minus.circle").
+    static constexpr int knopfRolle = Qt::UserRole + 7;
+    // The file of an account or depot row, the id of a link row.
+    static constexpr int dateiRolle = Qt::UserRole + 8;
+    // Dragged accounts carry their file name under this type; it never leaves the sidebar.
+    static constexpr const char* kontoMime = "application/x-brovane-konto";
 
     enum class Zeilenart {
         applikationenKopf,
@@ -45,10 +53,20 @@ public:
         ohneKategorie,
         kategorie,
         gruppenKopf,
+        kontoUebersicht,
+        kontoGruppe,
+        konto,
+        depot,
+        depotHinweis,
+        dokumentOrdner,
+        dokumentFehlt,
     };
 
     SeitenleistenModell(TilomaDaten& tiloma, GespeicherteListen& listen, KategorieZeilen& kategorien,
                         std::function<Tag()> heute, QObject* eltern = nullptr);
+
+    // The accounts and documents rows; each may be left out (no such model).
+    void zeilenSetzen(KontenZeilen* konten, DokumenteZeilen* dokumente);
 
     // Now; the signals of the store and the lists rebuild once per turn of the event loop.
     void neuAufbauen();
@@ -97,11 +115,15 @@ signals:
 private:
     // Which payload the target takes; nothing when it takes none of these texts.
     bool nimmt(const std::vector<std::string>& texte, int zeile, const QModelIndex& eltern) const;
+    // The offset a dragged link goes before; -1 outside the documents section.
+    int linkZiel(const QModelIndex& eltern, int zeile) const;
     QStandardItem* aufgabenGruppe(const std::vector<std::string>& eintraege) const;
 
     TilomaDaten& tiloma_;
     GespeicherteListen& listen_;
     KategorieZeilen& kategorien_;
     std::function<Tag()> heute_;
+    KontenZeilen* konten_ = nullptr;
+    DokumenteZeilen* dokumenteZeilen_ = nullptr;
     bool geplant_ = false;
 };
