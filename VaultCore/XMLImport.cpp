@@ -488,7 +488,17 @@ std::string groupPath(const Document& doc, std::uint32_t entry) {
 }
 
 CSVTable table(ByteView data) {
-    const Document doc = parse(data);
+    Document doc = parse(data);
+    // The tree holds the export's passwords in clear: overwritten before it goes.
+    struct Wischen {
+        Document& d;
+        ~Wischen() {
+            for (Node& n : d.nodes) {
+                ByteTools::wipeMemory(n.text.data(), n.text.size());
+                for (auto& [name, value] : n.attributes) ByteTools::wipeMemory(value.data(), value.size());
+            }
+        }
+    } wischen{doc};
     const std::vector<std::uint32_t> found = entries(doc);
     if (found.empty()) throw Failure::noEntries();
 
