@@ -12,7 +12,7 @@
 namespace {
 
 // One table for the whole program.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 44> tabelle{{
+constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"eurosign.circle", "view-financial-category-expense"},
     {"bolt", "utilities-energy-monitor"},
     {"repeat", "media-repeat-all"},
@@ -57,7 +57,54 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 44> tabelle{
     {"plus", "list-add"},
     {"trash", "edit-delete"},
     {"folder.fill", "folder"},
-}};
+    // Accounts views
+    {"hand.point.up.left.fill", "draw-freehand"},
+    {"plus.circle", "list-add"},
+    {"plus.circle.fill", "list-add"},
+    {"minus", "list-remove"},
+    {"minus.circle", "list-remove"},
+    {"minus.circle.fill", "list-remove"},
+    {"exclamationmark.triangle", "dialog-warning"},
+    {"exclamationmark.triangle.fill", "dialog-warning"},
+    {"checkmark.circle", "dialog-ok"},
+    {"creditcard.and.123", "view-financial-account-credit-card"},
+    {"banknote", "view-financial-account-cash"},
+    {"heart.text.square", "view-financial-account-asset"},
+    {"chart.line.uptrend.xyaxis", "office-chart-line"},
+    {"magnifyingglass", "edit-find"},
+    // Vault views
+    {"eye", "view-visible"},
+    {"eye.slash", "view-hidden"},
+    {"doc.on.doc", "edit-copy"},
+    {"lock.fill", "object-locked"},
+    {"lock", "object-locked"},
+    {"clock.arrow.circlepath", "view-history"},
+    {"person.badge.key.fill", "password-copy"},
+    {"wifi", "network-wireless"},
+    {"creditcard.fill", "view-financial-account-credit-card"},
+    {"key.fill", "document-encrypt"},
+    {"person.badge.shield.checkmark.fill", "security-high"},
+    {"info.circle.fill", "dialog-information"},
+    {"banknote.fill", "view-bank"},
+    {"person.text.rectangle.fill", "user-identity"},
+    {"desktopcomputer", "computer"},
+    {"safari", "internet-web-browser"},
+    {"square.and.arrow.up", "document-export"},
+    // Sidebar accounts and documents, their menus and the order lists
+    {"archivebox", "package-x-generic"},
+    {"tray.full", "folder-documents"},
+    {"doc.badge.plus", "document-new"},
+    {"arrow.uturn.backward", "edit-undo"},
+    {"chevron.up", "go-up"},
+    {"chevron.down", "go-down"},
+    {"pencil", "edit-rename"},
+    // Task calendar and category tools
+    {"chevron.left", "go-previous"},
+    {"chevron.right", "go-next"},
+    {"link", "insert-link"},
+    {"link.badge.plus", "remove-link"},
+    {"text.alignleft", "format-justify-left"},
+};
 
 }  // namespace
 
@@ -76,8 +123,8 @@ void themaEinrichten() {
 }
 
 QString themenName(std::string_view symbol) {
-    auto it = std::find_if(tabelle.begin(), tabelle.end(), [&](const auto& p) { return p.first == symbol; });
-    return it == tabelle.end() ? QString() : qt(it->second);
+    auto it = std::find_if(std::begin(tabelle), std::end(tabelle), [&](const auto& p) { return p.first == symbol; });
+    return it == std::end(tabelle) ? QString() : qt(it->second);
 }
 
 QIcon icon(std::string_view symbol) {

@@ -1,0 +1,139 @@
+#include "Brovane/tresor/TresorIndex.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "Brovane/ansicht/Text.h"
+#include "Brovane/tresor/PasswoerterModell.h"
+#include "VaultCore/CardNumber.h"
+#include "VaultCore/VaultSearch.h"
+
+namespace {
+
+const QCollator& sammler() {
+    static const QCollator c = [] {
+        QCollator k(QLocale(QLocale::German, QLocale::Germany));
+        k.setCaseSensitivity(Qt::CaseInsensitive);
+        k.setNumericMode(false);
+        return k;
+    }();
+    return c;
+}
+
+std::string text(const XMLNodePtr& n) { return n ? n->text : std::string(); }
+
+std::string stempel(const VaultEntry& e, const std::string& gruppenName) {
+    const XMLNodePtr times = e.node->child("Times");
+    std::string s = text(times ? times->child("LastModificationTime") : nullptr);
+    s += '\x1f';
+    s += text(e.node->child("Tags"));
+    s += '\x1f';
+    s += e.customData(VaultEntry::reviewedKey).value_or("-");
+    s += '\x1f';
+    s += e.customData(EntryKind::customDataKey).value_or("-");
+    s += '\x1f';
+    s += gruppenName;
+    return s;
+}
+
+QString untertitel(const VaultEntry& e, EntryKind k) {
+    switch (k) {
+        case EntryKind::wlan: return qt(e.fieldValue("SSID"));
+        case EntryKind::card: {
+            const std::string nummer = e.fieldValue("Kartennummer");
+            return nummer.empty() ? QString() : qt(CardNumber::masked(nummer));
+        }
+        default: return qt(e.userName());
+    }
+}
+
+void gruppenSammeln(const VaultGroup& g, std::unordered_set<const XMLNode*>& out) {
+    out.insert(g.node.get());
+    for (const VaultGroup& k : g.groups()) gruppenSammeln(k, out);
+}
+
+}  // namespace
+
+void TresorIndex::leeren() {
+    revision_ = -1;
+    // The folded texts hold titles, names and notes: overwrite them before they go.
+    for (TresorIndexZeile& z : zeilen_) std::fill(z.suchtext.begin(), z.suchtext.end(), '\0');
+    zeilen_.clear();
+    sortiert_.clear();
+    nachUuid_.clear();
+    anzahlAlle_ = anzahlPruefen_ = 0;
+    anzahlArt_.fill(0);
+}
+
+int TresorIndex::zeile(const std::string& uuid) const {
+    const auto it = nachUuid_.find(uuid);
+    return it == nachUuid_.end() ? -1 : it->second;
+}
+
+void TresorIndex::aktualisieren(const PasswoerterModell& m) {
+    if (revision_ == m.revision() && (!zeilen_.empty() || !m.vault())) return;
+    std::vector<TresorIndexZeile> alt = std::move(zeilen_);
+    std::unordered_map<const XMLNode*, int> altNachNode;
+    for (std::size_t i = 0; i < alt.size(); ++i) altNachNode.emplace(alt[i].node.get(), static_cast<int>(i));
+    zeilen_.clear();
+    nachUuid_.clear();
+    anzahlAlle_ = anzahlPruefen_ = 0;
+    anzahlArt_.fill(0);
+    revision_ = m.revision();
+
+    const std::shared_ptr<Vault> geheim = m.secret();
+    std::string joined;
+    for (const std::shared_ptr<Vault>& teil : m.offeneTresore()) {
+        std::unordered_set<const XMLNode*> korb;
+        if (const auto k = teil->recycleBinGroup()) gruppenSammeln(*k, korb);
+        for (const Vault::EntryWithGroup& eg : teil->allEntries(true)) {
+            const XMLNodePtr name = eg.group.node->child("Name");
+            const std::string gruppenName = text(name);
+            TresorIndexZeile z;
+            z.node = eg.entry.node;
+            z.stempel = stempel(eg.entry, gruppenName);
+            const auto a = altNachNode.find(z.node.get());
+            if (a != altNachNode.end() && alt[static_cast<std::size_t>(a->second)].stempel == z.stempel) {
+                z = std::move(alt[static_cast<std::size_t>(a->second)]);
+            } else {
+                z.uuid = eg.entry.uuid();
+                z.art = eg.entry.kind();
+                z.pruefen = eg.entry.needsReview();
+                z.titel = qt(eg.entry.title());
+                z.untertitel = untertitel(eg.entry, z.art);
+                VaultSearch::searchTextInto(eg.entry, gruppenName, joined, z.suchtext);
+                z.sortSchluessel.emplace(sammler().sortKey(z.titel));
+            }
+            z.geheim = teil == geheim;
+            z.papierkorb = korb.count(eg.group.node.get()) > 0;
+            z.gruppe = eg.group.uuid();
+            z.reihenfolge = static_cast<int>(zeilen_.size());
+            if (!z.papierkorb) {
+                ++anzahlAlle_;
+                if (z.pruefen) ++anzahlPruefen_;
+                ++anzahlArt_[static_cast<std::size_t>(static_cast<EntryKind::Case>(z.art))];
+            }
+            nachUuid_.emplace(z.uuid, static_cast<int>(zeilen_.size()));
+            zeilen_.push_back(std::move(z));
+        }
+    }
+    std::fill(joined.begin(), joined.end(), '\0');
+    for (TresorIndexZeile& z : alt) std::fill(z.suchtext.begin(), z.suchtext.end(), '\0');
+    sortiert_.resize(zeilen_.size());
+    for (std::size_t i = 0; i < zeilen_.size(); ++i) sortiert_[i] = static_cast<int>(i);
+    nachTitel(sortiert_);
+}
+
+bool TresorIndex::trifft(const TresorIndexZeile& z, const std::vector<std::string>& woerter) {
+    return std::all_of(woerter.begin(), woerter.end(),
+                       [&](const std::string& w) { return z.suchtext.find(w) != std::string::npos; });
+}
+
+void TresorIndex::nachTitel(std::vector<int>& reihen) const {
+    std::stable_sort(reihen.begin(), reihen.end(), [this](int a, int b) {
+        return zeilen_[static_cast<std::size_t>(a)].sortSchluessel->compare(*zeilen_[static_cast<std::size_t>(b)].sortSchluessel) < 0;
+    });
+}

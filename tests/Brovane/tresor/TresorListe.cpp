@@ -1,0 +1,262 @@
+// The entry list of the open vault: filter items with their counts, the shown
+// entries per filter and search, the sort, the selection summary, the moves
+// between the parts and what a lock leaves of them.
+#include "Brovane/tresor/TresorListe.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "Brovane/tresor/TresorEintragAnsicht.h"
+#include "Brovane/tresor/TresorListenModell.h"
+#include "tests/Brovane/tresor/TresorFixture.h"
+
+using namespace tresortest;
+
+namespace {
+
+struct TresorListeTest : TresorTest {
+    std::unique_ptr<TresorListe> liste;
+
+    void zeigen() {
+        liste = std::make_unique<TresorListe>(*modell, QString(), umgebung());
+        liste->resize(1180, 760);
+        liste->show();
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::string> titel() {
+        std::vector<std::string> out;
+        for (const std::string& u : liste->angezeigteEintraege()) out.push_back(modell->eintrag(u)->title());
+        return out;
+    }
+    std::vector<QString> texte() {
+        std::vector<QString> out;
+        for (const auto& [t, f] : liste->filterEintraege()) out.push_back(t);
+        return out;
+    }
+    int pruefenAnzahl() {
+        int n = 0;
+        for (const VaultEntry& e : modell->alleEintraege()) n += e.needsReview();
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(TresorListeTest, FilterEintraegeMitZahlen) {
+    tresorBauen();
+    zeigen();
+    const std::vector<QString> erwartet = {
+        "Alle (10)",
+        "Bald fällig",
+        "Zuletzt benutzt",
+        "Zu prüfen (" + QString::number(pruefenAnzahl()) + ")",
+        "Passwörter (2)",
+        "WLAN (1)",
+        "Kreditkarten (1)",
+        "Verschlüsselungsschlüssel (1)",
+        "Passkeys (1)",
+        "Informationen (1)",
+        "Banking (1)",
+        "Identitäten (1)",
+        "Geräte/Logins (1)",
+        "Passwörter",
+        "   Arbeit",
+        "   Privat",
+        "      Bank & Karten",
+        "🔒 Geheim",
+        "   🔒 Reisen",
+        "Papierkorb",
+        "Sicherungen (" + QString::number(modell->sicherungen().size()) + ")…",
+    };
+    EXPECT_EQ(texte(), erwartet);
+    // The selector: separators before the kinds, the groups, the hidden groups and the recycle bin.
+    QComboBox* c = liste->filterAuswahl();
+    EXPECT_EQ(c->count(), static_cast<int>(erwartet.size()) + 4);
+    EXPECT_EQ(c->currentText(), QStringLiteral("Alle (10)"));
+    c->showPopup();
+    QCoreApplication::processEvents();
+    bildSichern(c->view()->window(), "liste-filtermenue");
+    c->hidePopup();
+    bildSichern(liste.get(), "liste");
+
+    // Locked hidden part: no lock marks, no hidden groups.
+    modell->sperren();
+    bool fertig = false;
+    modell->entsperren(erstesPw, [&] { fertig = true; });
+    ASSERT_TRUE(testhilfe::warteBis([&] { return fertig; }, 180000));
+    zeigen();
+    EXPECT_EQ(texte().front(), QStringLiteral("Alle (9)"));
+    for (const QString& t : texte()) EXPECT_FALSE(t.contains(QStringLiteral("🔒"))) << t.toStdString();
+}
+
+TEST_F(TresorListeTest, SortierungFilterUndSuche) {
+    tresorBauen();
+    const auto v = modell->vault();
+    for (const char* t : {"beta", "Alpha", "alpha"}) eintrag(v, t, EntryKind::password, "x", "Baum-Haus-Tor-Weg-22", nullptr);
+    modell->aenderungSpeichern();
+    warteFrei();
+    zeigen();
+    std::vector<std::string> alle = titel();
+    std::vector<std::string> drei;
+    for (const std::string& t : alle)
+        if (t == "beta" || t == "Alpha" || t == "alpha") drei.push_back(t);
+    EXPECT_EQ(drei, (std::vector<std::string>{"Alpha", "alpha", "beta"}));
+
+    const struct {
+        const char* name;
+        TresorFilter filter;
+        QString suche;
+        std::vector<std::string> titel;
+    } faelle[] = {
+        {"Art", TresorFilter::vonArt(EntryKind::card), "", {"Visa"}},
+        {"Gruppe mit Untergruppe", TresorFilter::vonGruppe(VaultGroup{v->rootGroup()}.groups()[1].uuid()), "",
+         {"Girokonto", "Heimnetz", "Personalausweis", "Visa"}},
+        {"geheime Gruppe", TresorFilter::vonGruppe(VaultGroup{modell->secret()->rootGroup()}.uuid()), "", {"Tagebuch"}},
+        {"Papierkorb", {TresorFilter::Fall::papierkorb, {}, {}}, "", {"Alte Seite"}},
+        {"Suche im Papierkorb", {TresorFilter::Fall::papierkorb, {}, {}}, "alte", {"Alte Seite"}},
+        {"Suche ohne Papierkorb", {}, "alte", {}},
+        {"Suche", {}, "  giro\t", {"Girokonto"}},
+        {"gelöschte Gruppe", TresorFilter::vonGruppe("00000000000000000000000000000000"), "", {}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        liste->sucheSetzen(f.suche);
+        liste->filterSetzen(f.filter);
+        EXPECT_EQ(titel(), f.titel);
+        EXPECT_EQ(liste->leerText()->isVisibleTo(liste.get()), f.titel.empty());
+        if (f.titel.empty())
+            EXPECT_EQ(liste->leerText()->text(), f.suche.isEmpty() ? QStringLiteral("Keine Einträge") : QStringLiteral("Keine Treffer"));
+    }
+    // Blanks alone do not narrow the list, but they are a search text.
+    liste->filterSetzen({});
+    liste->sucheSetzen(QStringLiteral("   "));
+    EXPECT_EQ(titel().size(), alle.size());
+
+    // Rows: subtitle by kind, no name, review mark.
+    liste->sucheSetzen(QString());
+    TresorListenModell* m = liste->modell();
+    auto zeile = [&](const std::string& t) { return m->index(m->zeileVon(uuid.at(t))); };
+    EXPECT_EQ(zeile("Heimnetz").data(TresorListenModell::UntertitelRolle).toString(), QStringLiteral("Heimnetz-5G"));
+    EXPECT_EQ(zeile("Visa").data(TresorListenModell::UntertitelRolle).toString(), QStringLiteral("•••• 1111"));
+    EXPECT_EQ(zeile("Mail").data(TresorListenModell::UntertitelRolle).toString(), QStringLiteral("anna@example.org"));
+    EXPECT_EQ(zeile("Tresorcode Keller").data(TresorListenModell::UntertitelRolle).toString(), QString());
+    EXPECT_TRUE(zeile("Tagebuch").data(TresorListenModell::GeheimRolle).toBool());
+    EXPECT_FALSE(zeile("Mail").data(TresorListenModell::GeheimRolle).toBool());
+    EXPECT_EQ(zeile("Visa").data(Qt::ToolTipRole).toString(), QStringLiteral("Kreditkarte"));
+}
+
+TEST_F(TresorListeTest, SicherungenOeffnenDasBlattUndBehaltenDenFilter) {
+    tresorBauen();
+    // A later save, so that backups carry two names.
+    zeit.vorspulen(seconds(2));
+    modell->aenderungSpeichern();
+    warteFrei();
+    zeigen();
+    QSignalSpy blatt(liste.get(), &TresorListe::sicherungenOeffnen);
+    QComboBox* c = liste->filterAuswahl();
+    c->setCurrentIndex(c->findText(QStringLiteral("Kreditkarten (1)")));
+    EXPECT_EQ(liste->filter(), TresorFilter::vonArt(EntryKind::card));
+    const QString sicherungen = "Sicherungen (" + QString::number(modell->sicherungen().size()) + ")…";
+    ASSERT_GE(modell->sicherungen().size(), 2u);
+    c->setCurrentIndex(c->findText(sicherungen));
+    EXPECT_EQ(blatt.count(), 1);
+    EXPECT_TRUE(liste->sicherungenOffen());
+    EXPECT_EQ(liste->filter(), TresorFilter::vonArt(EntryKind::card));
+    EXPECT_EQ(c->currentText(), QStringLiteral("Kreditkarten (1)"));
+}
+
+TEST_F(TresorListeTest, AuswahlUeberBeideTeileUndVerschiebenUeberDasKontextmenue) {
+    tresorBauen();
+    zeigen();
+    liste->auswahlSetzen({uuid["Mail"], uuid["Tagebuch"]});
+    QWidget* z = liste->zusammenfassung();
+    ASSERT_TRUE(z->isVisibleTo(liste.get()));
+    EXPECT_EQ(z->findChild<QLabel*>("anzahl")->text(), QStringLiteral("2 Einträge ausgewählt"));
+    EXPECT_EQ(z->findChild<QLabel*>("teile")->text(), QStringLiteral("1 allgemein, 1 geheim"));
+    EXPECT_TRUE(knopf(z, QStringLiteral("In den geheimen Teil verschieben"))->isEnabled());
+    EXPECT_TRUE(knopf(z, QStringLiteral("In den allgemeinen Teil verschieben"))->isEnabled());
+    EXPECT_EQ(liste->liste()->selectionModel()->selectedIndexes().size(), 2);
+    bildSichern(liste.get(), "liste-zwei-gewaehlt");
+
+    // A row outside the selection moves alone.
+    {
+        std::unique_ptr<QMenu> m(liste->kontextMenue(uuid["Heimnetz"]));
+        const QStringList texte = [&] {
+            QStringList t;
+            for (QAction* a : m->actions()) t << a->text();
+            return t;
+        }();
+        EXPECT_EQ(texte, (QStringList{"Benutzer kopieren", "Passwort kopieren", "", "In den geheimen Teil verschieben"}));
+        EXPECT_EQ(m->actions().back()->text(), QStringLiteral("In den geheimen Teil verschieben"));
+    }
+    // A hidden row of the selection offers the way back for the whole selection.
+    {
+        std::unique_ptr<QMenu> m(liste->kontextMenue(uuid["Tagebuch"]));
+        EXPECT_EQ(m->actions().back()->text(), QStringLiteral("2 in den allgemeinen Teil verschieben"));
+    }
+
+    liste->auswahlSetzen({uuid["Mail"], uuid["rclone"], uuid["NAS"]});
+    std::unique_ptr<QMenu> m(liste->kontextMenue(uuid["rclone"]));
+    QAction* verschieben = m->actions().back();
+    EXPECT_EQ(verschieben->text(), QStringLiteral("3 in den geheimen Teil verschieben"));
+    verschieben->trigger();
+    EXPECT_EQ(modell->toast(), QStringLiteral("3 Einträge in den geheimen Teil verschoben"));
+    EXPECT_TRUE(liste->auswahl().empty());
+    for (const char* t : {"Mail", "rclone", "NAS"}) EXPECT_TRUE(modell->secret()->entryByUUID(uuid[t])) << t;
+    warteFrei();
+
+    // Opened with the first password, the three are gone.
+    modell->sperren();
+    EXPECT_TRUE(liste->index().zeilen().empty());
+    bool fertig = false;
+    modell->entsperren(erstesPw, [&] { fertig = true; });
+    ASSERT_TRUE(testhilfe::warteBis([&] { return fertig; }, 180000));
+    ASSERT_TRUE(modell->vault());
+    EXPECT_FALSE(modell->secret());
+    std::set<std::string> offen;
+    for (const VaultEntry& e : modell->alleEintraege()) offen.insert(e.title());
+    for (const char* t : {"Mail", "rclone", "NAS", "Tagebuch"}) EXPECT_FALSE(offen.count(t)) << t;
+    EXPECT_TRUE(offen.count("Visa"));
+}
+
+TEST_F(TresorListeTest, OhneGeheimenTeilKeinVerschieben) {
+    tresorBauen();
+    modell->sperren();
+    bool fertig = false;
+    modell->entsperren(erstesPw, [&] { fertig = true; });
+    ASSERT_TRUE(testhilfe::warteBis([&] { return fertig; }, 180000));
+    zeigen();
+    liste->auswahlSetzen({uuid["Mail"], uuid["Visa"]});
+    QWidget* z = liste->zusammenfassung();
+    EXPECT_EQ(z->findChild<QLabel*>("teile"), nullptr);
+    EXPECT_EQ(knopf(z, QStringLiteral("In den geheimen Teil verschieben")), nullptr);
+    std::unique_ptr<QMenu> m(liste->kontextMenue(uuid["Mail"]));
+    EXPECT_EQ(m->actions().size(), 2);
+    // Moving nothing says so.
+    liste->verschieben({uuid["Mail"]}, false);
+    EXPECT_EQ(modell->toast(), QStringLiteral("Nichts verschoben"));
+}
+
+TEST_F(TresorListeTest, RechteSpalteUndSperren) {
+    tresorBauen();
+    zeigen();
+    auto* platz = liste->findChild<QLabel*>();
+    (void)platz;
+    liste->auswahlSetzen({uuid["Visa"]});
+    ASSERT_TRUE(liste->detail()->isVisibleTo(liste.get()));
+    EXPECT_EQ(liste->detail()->titel(), QStringLiteral("Visa"));
+    // A selected UUID that names nothing shows the placeholder.
+    liste->auswahlSetzen({"ffffffffffffffffffffffffffffffff"});
+    EXPECT_FALSE(liste->detail()->isVisibleTo(liste.get()));
+    bool platzhalter = false;
+    for (QLabel* l : liste->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("10 Passwörter") && l->isVisibleTo(liste.get())) platzhalter = true;
+    EXPECT_TRUE(platzhalter);
+    liste->sperrenAktion()->trigger();
+    EXPECT_FALSE(modell->vault());
+}
