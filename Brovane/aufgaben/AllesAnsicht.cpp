@@ -5,7 +5,10 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/aufgaben/AufgabenWerkzeuge.h"
+#include "Brovane/aufgaben/KalenderAnsicht.h"
 
 namespace {
 
@@ -96,16 +99,53 @@ void AufgabenReiter::sucheSetzen(const QString& suche) {
 }
 
 AllesAnsicht::AllesAnsicht(TilomaDaten& daten, const QString& suche, AufgabenAnsicht::Umgebung umgebung,
-                           QWidget* eltern)
-    : QWidget(eltern) {
+                           AppleKalender* apple, QWidget* eltern)
+    : QWidget(eltern), daten_(daten), suche_(suche), umgebung_(std::move(umgebung)), apple_(apple) {
     setObjectName("AllesAnsicht");
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    AufgabenAnsicht::Eingaben e;
-    e.suche = suche;
-    e.sicht = AufgabenSicht{AufgabenSicht::Art::alle, std::nullopt, {}};
-    liste_ = new AufgabenAnsicht(daten, e, std::move(umgebung), this);
-    v->addWidget(liste_);
+    bauen();
 }
 
-void AllesAnsicht::sucheSetzen(const QString& suche) { liste_->sucheSetzen(suche); }
+QSettings& AllesAnsicht::einstellungen() const {
+    if (umgebung_.einstellungen) return *umgebung_.einstellungen;
+    if (!eigeneEinstellungen_) eigeneEinstellungen_ = std::make_unique<QSettings>();
+    return *eigeneEinstellungen_;
+}
+
+bool AllesAnsicht::kalenderGezeigt() const {
+    return apple_ && einstellungen().value("aufgabenAllesKalender", false).toBool();
+}
+
+KalenderAnsicht* AllesAnsicht::kalender() const { return qobject_cast<KalenderAnsicht*>(inhalt_.data()); }
+
+void AllesAnsicht::kalenderSetzen(bool an) {
+    if (an == kalenderGezeigt()) return;
+    einstellungen().setValue("aufgabenAllesKalender", an);
+    bauen();
+}
+
+void AllesAnsicht::bauen() {
+    // The switch that flips the view sits in the view it replaces: that one goes later.
+    if (inhalt_) {
+        inhalt_->hide();
+        inhalt_->deleteLater();
+    }
+    AufgabenWerkzeuge::Schalter schalter{[this] { return kalenderGezeigt(); }, [this](bool an) { kalenderSetzen(an); }};
+    if (kalenderGezeigt()) {
+        inhalt_ = new KalenderAnsicht(daten_, apple_, umgebung_, schalter, this);
+    } else {
+        AufgabenAnsicht::Eingaben e;
+        e.suche = suche_;
+        e.sicht = AufgabenSicht{AufgabenSicht::Art::alle, std::nullopt, {}};
+        if (apple_) e.jahrKalender = schalter;
+        inhalt_ = new AufgabenAnsicht(daten_, e, umgebung_, this);
+    }
+    layout()->addWidget(inhalt_);
+    Leiste::geaendert(this);
+}
+
+void AllesAnsicht::sucheSetzen(const QString& suche) {
+    suche_ = suche;
+    if (auto* l = liste()) l->sucheSetzen(suche);
+}

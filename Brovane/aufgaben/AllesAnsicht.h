@@ -7,6 +7,8 @@
 #include "Brovane/aufgaben/AufgabenAnsicht.h"
 #include "Brovane/fenster/DetailSpalte.h"
 
+class AppleKalender;
+class KalenderAnsicht;
 class SegmentAuswahl;
 
 class AufgabenReiter : public QWidget, public RoutenAnsicht, public SucheAnnehmen {
@@ -45,11 +47,24 @@ private:
 class AllesAnsicht : public QWidget, public SucheAnnehmen {
     Q_OBJECT
 public:
+    // With `apple` the view can show the task calendar instead of the list ("aufgabenAllesKalender").
     AllesAnsicht(TilomaDaten& daten, const QString& suche, AufgabenAnsicht::Umgebung umgebung,
-                 QWidget* eltern = nullptr);
+                 AppleKalender* apple = nullptr, QWidget* eltern = nullptr);
     void sucheSetzen(const QString& suche) override;
-    AufgabenAnsicht* liste() const { return liste_; }
+    // Null while the calendar is shown.
+    AufgabenAnsicht* liste() const { return qobject_cast<AufgabenAnsicht*>(inhalt_.data()); }
+    KalenderAnsicht* kalender() const;
+    bool kalenderGezeigt() const;
+    void kalenderSetzen(bool an);
 
 private:
-    AufgabenAnsicht* liste_;
+    QSettings& einstellungen() const;
+    void bauen();
+
+    TilomaDaten& daten_;
+    QString suche_;
+    AufgabenAnsicht::Umgebung umgebung_;
+    AppleKalender* apple_;
+    mutable std::unique_ptr<QSettings> eigeneEinstellungen_;
+    QPointer<QWidget> inhalt_;
 };

@@ -3,6 +3,7 @@
 #include "Brovane/tresor/TresorEntsperren.h"
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -130,6 +131,14 @@ TEST_F(PasswortFeldTest, NichtsInDiePrimaereAuswahl) {
         testhilfe::warteBis([&] { return p.state() == QProcess::NotRunning; }, 5000);
         return QString::fromUtf8(p.readAllStandardOutput());
     };
+    // The harness itself: an ordinary field does fill the primary selection.
+    QLineEdit offen(QStringLiteral("offen-sichtbar"));
+    offen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&offen));
+    offen.setFocus();
+    QTest::keySequence(&offen, QKeySequence::SelectAll);
+    ASSERT_TRUE(primaer().contains(QStringLiteral("offen-sichtbar")));
+    offen.hide();
     QGuiApplication::clipboard()->setText(QStringLiteral("leer"), QClipboard::Selection);
     ZeigenSchalter zeigen;
     zeigen.setzen(true);
