@@ -4,6 +4,7 @@
 #include "Brovane/app/Befehle.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/AufgabenRouten.h"
+#include "Brovane/aufgaben/KalenderRouten.h"
 
 MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
 
@@ -82,6 +83,8 @@ Hauptfenster& MervaskApp::fenster() {
     fenster_->setObjectName("haupt");
     kalender();
     AufgabenRouten::registrieren(*fenster_, habit(), {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
+    KalenderRouten::registrieren(*fenster_, habit(), kalender(),
+                                 {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());

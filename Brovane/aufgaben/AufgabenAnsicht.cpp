@@ -35,6 +35,7 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/AufgabeBlatt.h"
 #include "Brovane/aufgaben/AufgabeZeileDelegat.h"
+#include "Brovane/aufgaben/AufgabenKalender.h"
 #include "Brovane/aufgaben/AufgabenWerkzeuge.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/aufgaben/Aufgabenfarbe.h"
@@ -523,6 +524,7 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     aussen->addWidget(split_);
 
     auto* haupt = new QWidget(split_);
+    haupt_ = haupt;
     haupt->setMinimumWidth(420);
     auto* hv = new QVBoxLayout(haupt);
     hv->setContentsMargins(0, 0, 0, 0);
@@ -691,7 +693,12 @@ void AufgabenAnsicht::zeigeDetailsSetzen(bool an) {
 void AufgabenAnsicht::werkzeugeSetzen() {
     AufgabenWerkzeuge::Eingaben e;
     e.neu = [this] { neueAufgabe(); };
-    e.heute = [this] { zuHeute(); };
+    const auto& sicht = eingaben_.sicht;
+    if (sicht.art == AufgabenSicht::Art::band && (sicht.band == AufgabenBand::woche || sicht.band == AufgabenBand::tage30))
+        e.kalender = AufgabenWerkzeuge::Schalter{[this] { return kalenderGezeigt(); }, [this](bool an) { alsKalenderSetzen(an); }};
+    else if (sicht.art == AufgabenSicht::Art::alle)
+        e.kalender = eingaben_.jahrKalender;
+    if (!kalenderGezeigt()) e.heute = [this] { zuHeute(); };
     e.details = {[this] { return zeigeDetails(); }, [this](bool an) { zeigeDetailsSetzen(an); }};
     werkzeuge_->setzen(std::move(e));
 }
@@ -736,6 +743,46 @@ void AufgabenAnsicht::neuBerechnen() {
         unter += QStringLiteral(" offen");
     Leiste::titelSetzen(this, titel(), unter);
     auswahlZeigen();
+    kalenderZeigen();
+}
+
+bool AufgabenAnsicht::kalenderGezeigt() const {
+    const auto& s = eingaben_.sicht;
+    return s.art == AufgabenSicht::Art::band && (s.band == AufgabenBand::woche || s.band == AufgabenBand::tage30) &&
+           einstellungen().value("aufgabenKalender", false).toBool();
+}
+
+void AufgabenAnsicht::alsKalenderSetzen(bool an) {
+    einstellungen().setValue("aufgabenKalender", an);
+    kalenderZeigen();
+    if (werkzeuge_) werkzeugeSetzen();
+}
+
+void AufgabenAnsicht::kalenderZeigen() {
+    const bool an = kalenderGezeigt();
+    if (an && !kalender_) {
+        KalenderQuelle q;
+        q.aufgaben = [this]() -> const std::vector<Aufgabe>& { return daten_.aufgaben(); };
+        q.heute = [this] { return heute(); };
+        q.auswahl = [this] { return auswahl_; };
+        q.waehlen = [this](const IdMenge& ids) { auswahlSetzen(ids); };
+        if (eingaben_.sicht.band == AufgabenBand::woche)
+            kalender_ = new WochenKalender(std::move(q), haupt_);
+        else
+            kalender_ = new MonatsKalender(std::move(q), haupt_);
+        static_cast<QVBoxLayout*>(haupt_->layout())->insertWidget(0, kalender_, 1);
+    } else if (!an && kalender_) {
+        kalender_->hide();
+        kalender_->deleteLater();
+        kalender_ = nullptr;
+        neuBerechnen();
+        return;
+    }
+    if (!kalender_) return;
+    tabelle_->hide();
+    leer_->hide();
+    kalender_->show();
+    kalender_->update();
 }
 
 QString AufgabenAnsicht::titel() const { return aufgabenSichtTitel(eingaben_.sicht); }
@@ -776,6 +823,7 @@ void AufgabenAnsicht::auswahlSetzen(const IdMenge& ids) {
         if (!AufgabeZeile::istKopfId(id)) ohneKopf.insert(id);
     auswahl_ = std::move(ohneKopf);
     auswahlZeigen();
+    if (kalender_) kalender_->update();
 }
 
 void AufgabenAnsicht::auswahlZeigen() {

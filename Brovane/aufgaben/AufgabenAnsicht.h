@@ -16,6 +16,7 @@
 
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/ansicht/Meldung.h"
+#include "Brovane/aufgaben/AufgabenWerkzeuge.h"
 #include "Brovane/aufgaben/SammelAktionZiel.h"
 #include "Brovane/fenster/DetailRoute.h"
 #include "core/aufgaben/AufgabenZeilen.h"
@@ -173,6 +174,8 @@ public:
         AufgabenSicht sicht;
         bool archiv = false;
         std::optional<bool> mitKategorie;
+        // An outside list/calendar switch, offered in the view of all tasks.
+        std::optional<AufgabenWerkzeuge::Schalter> jahrKalender;
     };
 
     AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung umgebung, QWidget* eltern = nullptr);
@@ -210,6 +213,10 @@ public:
     AufgabeSeite* seite() const { return seite_; }
     KeinInhalt* leerHinweis() const { return leer_; }
     AufgabenWerkzeuge* werkzeuge() const { return werkzeuge_; }
+    // The week or month calendar in place of the table ("aufgabenKalender", bands woche and tage30).
+    bool kalenderGezeigt() const;
+    void alsKalenderSetzen(bool an);
+    QWidget* kalender() const { return kalender_; }
 
 private:
     Tag heute() const;
@@ -239,4 +246,7 @@ private:
     QAction* erledigteAktion_ = nullptr;
     AufgabenWerkzeuge* werkzeuge_ = nullptr;
     void werkzeugeSetzen();
+    QWidget* haupt_ = nullptr;
+    QPointer<QWidget> kalender_;
+    void kalenderZeigen();
 };

@@ -541,8 +541,8 @@ IdMenge TilomaDaten::loeschvermerke() {
     return loeschvermerke_->ids;
 }
 
-void TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu) {
+    if (!ordnerURL_) return false;
     TilomaOrdner ordner(*ordnerURL_);
     std::optional<std::vector<Aufgabe>> platte = aufgabenVonDatei();
     std::vector<Aufgabe> liste = (!platte || *platte == aufgaben_)
@@ -557,7 +557,7 @@ void TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu) {
         AbhaengigkeitenDatei::inOrdnerSchreiben(ordner, liste);
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Aufgaben.csv", f));
-        return;
+        return false;
     }
     aufgabenSetzen(std::move(liste));
     auto it = tabellen_.find("Aufgaben");
@@ -568,6 +568,7 @@ void TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu) {
         it->second = std::move(tabelle);
         emit tabellenChanged();
     }
+    return true;
 }
 
 void TilomaDaten::aufgabeSpeichern(const Aufgabe& aufgabe) {
@@ -753,15 +754,16 @@ void TilomaDaten::sicherungAnlegen(std::string_view tabelle) {
     }
 }
 
-void TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
+    if (!ordnerURL_) return false;
     try {
         baum.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Projekte.json", f));
-        return;
+        return false;
     }
     projekteSetzen(baum);
+    return true;
 }
 
 void TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {

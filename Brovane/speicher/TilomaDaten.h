@@ -160,8 +160,8 @@ public:
 
     // --- tasks ----------------------------------------------------------------
     // The one writer of the task files: merges with changes on disk, drops the ids
-    // deleted on the phone, backs up and writes.
-    void aufgabenSchreiben(std::vector<Aufgabe> neu);
+    // deleted on the phone, backs up and writes. False when nothing was written.
+    bool aufgabenSchreiben(std::vector<Aufgabe> neu);
     void aufgabenSpeichern(std::vector<Aufgabe> neu) { aufgabenSchreiben(std::move(neu)); }
     // Replaces the task of the same id, or appends it.
     void aufgabeSpeichern(const Aufgabe& aufgabe);
@@ -187,7 +187,8 @@ public:
     // Copies the table's file into the backups and keeps the newest 50 of that table.
     void sicherungAnlegen(std::string_view tabelle);
     static constexpr std::size_t maxSicherungen = 50;
-    void projekteSchreiben(const Projektbaum& baum);
+    // False when nothing was written.
+    bool projekteSchreiben(const Projektbaum& baum);
     void budgetSchreiben(const BudgetEinstellungen& einstellungen);
     void planSchreiben(const PlanEinstellungen& einstellungen);
     void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
