@@ -18,6 +18,7 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/TresorFarbe.h"
+#include "Brovane/tresor/TresorPruefGrund.h"
 #include "VaultCore/TOTP.h"
 
 namespace {
@@ -143,7 +144,7 @@ void TresorEintragAnsicht::neuAufbauen() {
         auto* symbol = new QLabel;
         symbol->setPixmap(getoentesSymbol("exclamationmark.triangle.fill", 16, QColor(0xc9, 0x5f, 0x00)));
         h->addWidget(symbol);
-        h->addWidget(TresorStil::text(QStringLiteral("Zu prüfen"), TresorStil::Art::orange));
+        h->addWidget(TresorStil::text(QStringLiteral("Zu prüfen: ") + pruefGrund(e), TresorStil::Art::orange));
         h->addStretch(1);
         auto* geprueft = new QPushButton(QStringLiteral("Geprüft"));
         geprueft->setToolTip(QStringLiteral("Aus „Zu prüfen“ nehmen – gilt, bis sich das Passwort ändert"));
