@@ -140,6 +140,7 @@ namespace {
 struct OhneLeere {
     std::size_t& rohZeilen;
     std::vector<std::size_t>& rohIndex;
+    std::size_t& zellen;  // cells of the kept rows so far
 };
 
 std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std::vector<Zeile>& zeilen,
@@ -160,9 +161,14 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
             return;
         }
         if (leerOffen > 0) {
+            // A cell is far larger than its byte in the file: past the bound, a file of tiny
+            // cells would take many times its size.
+            if (ohneLeere && ohneLeere->zellen + zeile.size() + leerOffen >= maxZellen)
+                throw ImportFehler::zuVieleZellen(maxZellen);
             zeile.resize(zeile.size() + leerOffen);
             leerOffen = 0;
         }
+        if (ohneLeere && ohneLeere->zellen + zeile.size() >= maxZellen) throw ImportFehler::zuVieleZellen(maxZellen);
         zeile.emplace_back(inhalt);
     };
     auto zeileFertig = [&] {
@@ -182,6 +188,7 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
                 return;
             }
             ohneLeere->rohIndex.push_back(ohneLeere->rohZeilen++);
+            ohneLeere->zellen += zeile.size();
         }
         if (!zeile.empty()) breite = zeile.size();  // so the next row is sized once
         zeilen.push_back(std::move(zeile));
@@ -412,7 +419,7 @@ std::size_t Leser::verarbeiten(std::string_view text, bool ende) {
         anfang = bom ? bomBytes.size() : 0;
     }
     return anfang + zeilenAnhaengen(sicher.substr(anfang), tabelle_.trenner, ende, zeilen_, breite_,
-                                    OhneLeere{rohZeilen_, rohIndex_});
+                                    OhneLeere{rohZeilen_, rohIndex_, zellen_});
 }
 
 void Leser::weiter(std::string_view stueck) {

@@ -17,6 +17,10 @@ namespace CSV {
 // the columns the caller's reader needs (alternatives split by "|", case ignored): a first row
 // with content that holds them all is the header; otherwise the header is searched for.
 Tabelle lesen(std::string_view bytes, const std::vector<std::string>& kopfSpalten = {});
+
+// Cells a table may hold: each takes far more memory than its byte in the file, so a file
+// of tiny cells within the size caps is refused (ImportFehler::zuVieleZellen) instead.
+inline constexpr std::size_t maxZellen = 10'000'000;
 std::string schreiben(const Tabelle& tabelle);
 
 // Reads a file piece by piece, so that a large file is never held whole beside
@@ -44,6 +48,7 @@ private:
     std::size_t breite_ = 0;
     std::size_t rohZeilen_ = 0;             // rows so far, with or without content
     std::vector<std::size_t> rohIndex_;     // index among all rows of each kept row
+    std::size_t zellen_ = 0;                // cells of the kept rows
     bool formBekannt_ = false;  // byte-order mark and separator
     bool crLf_ = false;
     char letztes_ = 0;

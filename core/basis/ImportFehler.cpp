@@ -29,6 +29,12 @@ ImportFehler ImportFehler::unbekannteKodierung() {
     return ImportFehler(Fall::unbekannteKodierung, "Die Datei ist nicht als UTF-8 lesbar.");
 }
 
+ImportFehler ImportFehler::zuVieleZellen(std::size_t grenze) {
+    std::string zahl = std::to_string(grenze);
+    for (auto i = static_cast<std::ptrdiff_t>(zahl.size()) - 3; i > 0; i -= 3) zahl.insert(static_cast<std::size_t>(i), ".");
+    return ImportFehler(Fall::zuVieleZellen, "Die Datei hat mehr als " + zahl + " Zellen und wird nicht gelesen.");
+}
+
 bool ImportFehler::operator==(const ImportFehler& b) const {
     if (fall() != b.fall()) return false;
     switch (fall()) {

@@ -5,7 +5,7 @@
 
 #include "plattform/Fehler.h"
 
-enum class ImportFehlerFall { betrag, keineBetragsspalte, leer, budgetExport, unbekannteKodierung };
+enum class ImportFehlerFall { betrag, keineBetragsspalte, leer, budgetExport, unbekannteKodierung, zuVieleZellen };
 
 class ImportFehler : public FehlerMitFall<ImportFehlerFall> {
 public:
@@ -14,6 +14,7 @@ public:
     static ImportFehler leer();
     static ImportFehler budgetExport();
     static ImportFehler unbekannteKodierung();
+    static ImportFehler zuVieleZellen(std::size_t grenze);
 
     std::string errorDescription() const { return what(); }
     const std::string& text() const { return text_; }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/basis/CSV.h"
+#include "core/basis/ImportFehler.h"
 #include "plattform/Dateikoordinator.h"
 
 // Heap accounting: bytes the allocator really hands out (usable size plus its
@@ -209,6 +210,45 @@ void BM_Schreiben(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * groesse));
 }
 BENCHMARK(BM_Schreiben)->ArgName("langerZweck")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Hostile files at the bank-export cap of 50 MB: only line breaks, only separators, tiny
+// cells after content, and one-byte cells. Time and peak memory per file byte; a file past
+// the cell bound is refused (counter "abgewiesen"). Target: a few times the size, a few seconds.
+void BM_Feindlich(benchmark::State& state) {
+    constexpr std::size_t groesse = 50u << 20;
+    static const std::string faelle[] = {
+        std::string(groesse, '\n'),
+        std::string(groesse, ';'),
+        "Datum;Betrag\nx" + std::string(groesse, ';'),
+        [] {
+            std::string s;
+            s.reserve(groesse);
+            while (s.size() < groesse) s += "a;b;c;d;e;f;g;h;i;j\n";
+            return s;
+        }(),
+    };
+    const std::string& bytes = faelle[state.range(0)];
+    double spitze = 0;
+    bool abgewiesen = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const long vorher = heapJetzt.load();
+        heapSpitze.store(vorher);
+        state.ResumeTiming();
+        try {
+            Tabelle t = CSV::lesen(bytes);
+            benchmark::DoNotOptimize(t);
+        } catch (const ImportFehler&) {
+            abgewiesen = true;
+        }
+        state.PauseTiming();
+        spitze = std::max(spitze, static_cast<double>(heapSpitze.load() - vorher) / static_cast<double>(bytes.size()));
+        state.ResumeTiming();
+    }
+    state.counters["spitzeJeDatei"] = spitze;
+    state.counters["abgewiesen"] = abgewiesen ? 1 : 0;
+}
+BENCHMARK(BM_Feindlich)->ArgName("fall")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

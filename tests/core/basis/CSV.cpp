@@ -519,6 +519,16 @@ TEST(CSV, EigenschaftGeschriebenGelesenGleich) {
     }
 }
 
+// Past the cell bound a file is refused before its cells are made, whole or in pieces.
+TEST(CSV, ZuVieleZellenWerdenAbgewiesen) {
+    const std::string viele = std::string(CSV::maxZellen, ';') + "x\n";
+    const Ergebnis abgewiesen = std::string("Die Datei hat mehr als 10.000.000 Zellen und wird nicht gelesen.");
+    EXPECT_TRUE(ganzLesen(viele) == abgewiesen);
+    EXPECT_TRUE(stueckweiseLesen(viele, std::size_t{1} << 20) == abgewiesen);
+    // Well under the bound the same shape reads.
+    EXPECT_EQ(CSV::lesen(std::string(1000, ';') + "x\n").kopf.size(), 1001u);
+}
+
 TEST(CSV, LeereZeilenUndZellenKostenNichts) {
     // Rows without content are counted, not kept; the header's index still counts them.
     struct Fall {
