@@ -159,7 +159,8 @@ Tabelle Kategoriefarben::tabelle() const {
 Kategoriefarben Kategoriefarben::lesen(const std::filesystem::path& wurzel) {
     try {
         TilomaOrdner ordner(wurzel);
-        std::optional<Tabelle> t = CSV::dateiLesenFallsVorhanden(ordner.url(dateiname), TilomaOrdner::maxTabellenBytes);
+        std::optional<Tabelle> t = CSV::dateiLesenFallsVorhanden(ordner.url(dateiname), TilomaOrdner::maxTabellenBytes,
+                                                                   {"Kategorie", "Farbe"});
         if (!t) return {};
         return Kategoriefarben(std::move(*t));
     } catch (const std::exception&) {

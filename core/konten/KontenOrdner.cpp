@@ -138,7 +138,7 @@ std::vector<fs::path> KontenOrdner::kontoDateien() const {
 }
 
 Konto KontenOrdner::kontoLesen(const fs::path& datei) const {
-    return Konto::ausTabelle(datei.filename().string(), CSV::dateiLesen(datei, maxDateiGroesse));
+    return Konto::ausTabelle(datei.filename().string(), CSV::dateiLesen(datei, maxDateiGroesse, Konto::kopfSpalten()));
 }
 
 std::vector<Konto> KontenOrdner::kontenLesen() const {
@@ -147,9 +147,9 @@ std::vector<Konto> KontenOrdner::kontenLesen() const {
     return konten;
 }
 
-std::optional<Tabelle> KontenOrdner::tabelleAusUrl(const fs::path& datei) {
+std::optional<Tabelle> KontenOrdner::tabelleAusUrl(const fs::path& datei, const std::vector<std::string>& kopfSpalten) {
     try {
-        return CSV::dateiLesen(datei, maxDateiGroesse);
+        return CSV::dateiLesen(datei, maxDateiGroesse, kopfSpalten);
     } catch (const std::exception&) {
         return std::nullopt;  // an unreadable file counts as missing here
     }
@@ -167,16 +167,18 @@ std::vector<std::pair<std::string, Tabelle>> KontenOrdner::depotDateien() const 
 
 std::optional<Tabelle> KontenOrdner::tabelleLesen(std::string_view name, Bereich bereich) const {
     if (!istZulaessigerName(name)) return std::nullopt;
-    return tabelleAusUrl(dateiPfad(name, bereich));
+    return tabelleAusUrl(dateiPfad(name, bereich),
+                         bereich == Bereich::konten ? Konto::kopfSpalten() : std::vector<std::string>{});
 }
 
 bool KontenOrdner::existiert(std::string_view name, Bereich bereich) const {
     return istZulaessigerName(name) && vorhanden(dateiPfad(name, bereich));
 }
 
-std::optional<Tabelle> KontenOrdner::einstellungsTabelleLesen(std::string_view name) const {
+std::optional<Tabelle> KontenOrdner::einstellungsTabelleLesen(std::string_view name,
+                                                              const std::vector<std::string>& kopfSpalten) const {
     try {
-        return CSV::rohDateiLesen(kontenUrl() / std::string(name), maxDateiGroesse);
+        return CSV::rohDateiLesen(kontenUrl() / std::string(name), maxDateiGroesse, kopfSpalten);
     } catch (const std::exception&) {
         return std::nullopt;  // unreadable settings read as empty settings
     }
@@ -189,7 +191,7 @@ void KontenOrdner::einstellungsTabelleSchreiben(const Tabelle& tabelle, std::str
 }
 
 KontenEinstellungen KontenOrdner::einstellungenLesen() const {
-    return dateiLesen<KontenEinstellungen>(KontenEinstellungen::dateiname, KontenEinstellungen::lesen);
+    return dateiLesen<KontenEinstellungen>(KontenEinstellungen::dateiname, KontenEinstellungen::lesen, {"File", "Type"});
 }
 
 void KontenOrdner::einstellungenSchreiben(const KontenEinstellungen& einstellungen) const {
@@ -198,7 +200,7 @@ void KontenOrdner::einstellungenSchreiben(const KontenEinstellungen& einstellung
 }
 
 Importhinweise KontenOrdner::importhinweiseLesen() const {
-    return dateiLesen<Importhinweise>(Importhinweise::dateiname, Importhinweise::lesen);
+    return dateiLesen<Importhinweise>(Importhinweise::dateiname, Importhinweise::lesen, {"Art", "Muster", "Konto"});
 }
 
 void KontenOrdner::importhinweiseSchreiben(const Importhinweise& hinweise) const {
@@ -373,7 +375,7 @@ std::optional<fs::path> KontenOrdner::zeileEintragen(std::string_view name, Zeil
     const fs::path pfad = dateiPfad(name, Bereich::konten);
     Dateikoordinator::Sperre sperre(pfad);
     const std::string alt = sperre.lesen(maxDateiGroesse);
-    const Tabelle neu = ManuelleZeilen::einfuegen(CSV::lesen(alt), std::move(zeile), markierung);
+    const Tabelle neu = ManuelleZeilen::einfuegen(CSV::lesen(alt, Konto::kopfSpalten()), std::move(zeile), markierung);
     fs::path sicherung = sicherungAnlegen(alt, pfad.filename().string(), jetzt);
     sperre.schreiben(CSV::schreiben(neu));
     return sicherung;
@@ -385,7 +387,7 @@ std::optional<fs::path> KontenOrdner::zeileLoeschen(std::string_view name, const
     const fs::path pfad = dateiPfad(name, Bereich::konten);
     Dateikoordinator::Sperre sperre(pfad);
     const std::string alt = sperre.lesen(maxDateiGroesse);
-    const Tabelle tabelle = CSV::lesen(alt);
+    const Tabelle tabelle = CSV::lesen(alt, Konto::kopfSpalten());
     std::optional<Tabelle> neu;
     for (std::size_t i = 0; i < tabelle.zeilen.size() && !neu; ++i)
         if (tabelle.zeilen[i] == zellen) neu = ManuelleZeilen::entfernen(tabelle, static_cast<std::int64_t>(i));

@@ -74,13 +74,14 @@ public:
     // The readable depot files; unreadable ones and a missing folder give nothing.
     std::vector<std::pair<std::string, Tabelle>> depotDateien() const;
     std::optional<Tabelle> tabelleLesen(std::string_view name, Bereich bereich) const;
-    static std::optional<Tabelle> tabelleAusUrl(const std::filesystem::path& datei);
+    static std::optional<Tabelle> tabelleAusUrl(const std::filesystem::path& datei,
+                                                const std::vector<std::string>& kopfSpalten = {});
     bool existiert(std::string_view name, Bereich bereich) const;
 
     // A settings file of the accounts folder, read plainly; the empty value when missing or unreadable.
     template <typename Wert, typename Umwandlung>
-    Wert dateiLesen(std::string_view name, Umwandlung umwandeln) const {
-        auto tabelle = einstellungsTabelleLesen(name);
+    Wert dateiLesen(std::string_view name, Umwandlung umwandeln, const std::vector<std::string>& kopfSpalten) const {
+        auto tabelle = einstellungsTabelleLesen(name, kopfSpalten);
         return tabelle ? umwandeln(*tabelle) : Wert{};
     }
     template <typename Wert, typename Umwandlung>
@@ -137,7 +138,7 @@ public:
                       std::chrono::system_clock::time_point jetzt) const;
 
 private:
-    std::optional<Tabelle> einstellungsTabelleLesen(std::string_view name) const;
+    std::optional<Tabelle> einstellungsTabelleLesen(std::string_view name, const std::vector<std::string>& kopfSpalten) const;
     void einstellungsTabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
     std::filesystem::path sicherungAnlegen(std::string_view bytes, std::string_view name,
                                            std::chrono::system_clock::time_point jetzt) const;

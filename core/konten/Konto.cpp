@@ -121,8 +121,13 @@ Tabelle Konto::neueTabelle() {
 
 Konto Konto::neu(std::string dateiname) { return ausTabelle(std::move(dateiname), neueTabelle()); }
 
+const std::vector<std::string>& Konto::kopfSpalten() {
+    static const std::vector<std::string> k{"Datum", "Betrag"};
+    return k;
+}
+
 Konto Konto::ausDatei(const std::filesystem::path& pfad) {
-    auto tabelle = CSV::rohDateiLesen(pfad, maxDateiGroesse);
+    auto tabelle = CSV::rohDateiLesen(pfad, maxDateiGroesse, kopfSpalten());
     if (!tabelle)
         throw DateiFehler(DateiFehlerFall::nichtGefunden, pfad.filename().string(), "gelesen",
                           DateiFehler::grundText(ENOENT));

@@ -30,6 +30,8 @@ struct Konto {
     static Tabelle neueTabelle();
     // Reads the file directly (not coordinated); throws DateiFehler or ImportFehler.
     static Konto ausDatei(const std::filesystem::path& pfad);
+    // The columns that make an account file's first row its header, whatever a booking text says.
+    static const std::vector<std::string>& kopfSpalten();
 
     // "Konto_" + bank + "_" + kind + "_" + owner + ".csv", blanks inside a part turned into "-".
     static std::string dateinameBauen(std::string_view bank, std::string_view art, std::string_view inhaber);

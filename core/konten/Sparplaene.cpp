@@ -162,7 +162,7 @@ std::string feldSchreiben(std::string_view wert, char trenner) {
 
 std::vector<Sparplan> Sparplaene::lesen(const KontenOrdner& ordner) {
     try {
-        auto tabelle = KontenOrdner::tabelleAusUrl(ordner.kontenUrl() / std::string(dateiname));
+        auto tabelle = KontenOrdner::tabelleAusUrl(ordner.kontenUrl() / std::string(dateiname), {"File", "Betrag"});
         return tabelle ? ausTabelle(*tabelle) : std::vector<Sparplan>{};
     } catch (const std::exception&) {
         return {};  // a plan file that cannot be read books nothing
@@ -233,7 +233,7 @@ bool Sparplaene::buchen(const KontenOrdner& ordner, std::string_view datei, cons
         [&](const std::optional<std::string>& bytes) {
             KontenOrdner::Fassung f;
             if (!bytes) return f;
-            Konto konto = Konto::ausTabelle(std::string(datei), CSV::lesen(*bytes));
+            Konto konto = Konto::ausTabelle(std::string(datei), CSV::lesen(*bytes, Konto::kopfSpalten()));
             const auto zeilen = einzahlungenBuchen(konto, heute, giroKonten, plaene);
             if (zeilen.empty()) return f;
             for (const Zeile& z : zeilen) {
@@ -253,7 +253,7 @@ std::optional<std::string> Sparplaene::kontoUmbenennen(std::string_view bytes, s
                                                        std::string_view neu) {
     Tabelle t;
     try {
-        t = CSV::lesen(bytes);
+        t = CSV::lesen(bytes, {"File"});
     } catch (const std::exception&) {
         return std::nullopt;  // a file that does not read names no account
     }

@@ -206,8 +206,24 @@ void TilomaOrdner::dateienEinordnen(const Ordnerplan& plan) const {
     }
 }
 
+std::vector<std::string> TilomaOrdner::kopfSpaltenVon(std::string_view tabelle) {
+    static const std::pair<std::string_view, std::vector<std::string>> bekannt[] = {
+        {"FixeAusgabenArten", {"Stichwort", "Art"}},
+        {"FixeAusgabenWoerter", {"Wort", "Art"}},
+        {"EinnahmenArten", {"Stichwort", "Art"}},
+        {"BudgetPosten", {"Name", "Betrag"}},
+        {"BudgetPlan", {"Id", "Name"}},
+        {"EVLadungen", {"car id", "date", "percent"}},
+        {"Nebenkosten", {"date|datum"}},
+    };
+    for (const auto& [name, spalten] : bekannt)
+        if (name == tabelle) return spalten;
+    return {};
+}
+
 Tabelle TilomaOrdner::tabelleLesen(std::string_view tabelle, const std::vector<std::string>& kopfSpalten) const {
-    return CSV::dateiLesen(csvUrl(tabelle), maxTabellenBytes, kopfSpalten);
+    return CSV::dateiLesen(csvUrl(tabelle), maxTabellenBytes,
+                           kopfSpalten.empty() ? kopfSpaltenVon(tabelle) : kopfSpalten);
 }
 
 void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const {

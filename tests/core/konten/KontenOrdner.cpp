@@ -187,6 +187,35 @@ TEST(KontenOrdner, Einstellungsdateien) {
     EXPECT_TRUE(u.ordner.einstellungenLesen().eintraege.empty());
 }
 
+// Rows whose texts hold bank header words must never become the header of the program's
+// own files: the file would read as empty and the next write would drop every row.
+TEST(KontenOrdner, EigeneDateienBehaltenIhreKopfzeile) {
+    Umgebung u;
+    dateiSchreiben(u.datei("Konten.csv"),
+                   "File;Type;Archived;Notiz;Bemerkung\r\n"
+                   "Konto_Umsatz.csv;Giro;;Buchung;Betrag\r\n"
+                   "Konto_B.csv;Sparen;;;\r\n");
+    EXPECT_EQ(u.ordner.einstellungenLesen().eintraege.size(), 2u);
+
+    dateiSchreiben(u.datei("Importhinweise.csv"),
+                   "Art;Muster;Konto;Notiz\r\n"
+                   "IBAN;DE12 Umsatz;Konto_Buchung.csv;Betrag\r\n"
+                   "IBAN;DE34;Konto_B.csv;\r\n");
+    EXPECT_EQ(u.ordner.importhinweiseLesen().liste.size(), 2u);
+
+    // A hand-entered row without a date, its texts full of bank words.
+    const std::string konto =
+        "Konto;Datum;Wertstellung;Art;Beschreibung;Betrag;Währung;Gegenpartei;Referenz\r\n"
+        "Umsatzkonto;;Valuta;Buchung;Betrag laut IBAN;Umsatz;EUR Währung;Empfänger;Kategorie\r\n"
+        "K;03.01.2025 (Fr);;;x;1,00 €;EUR;;\r\n";
+    dateiSchreiben(u.datei("Konto_A.csv"), konto);
+    EXPECT_EQ(u.ordner.kontoLesen(u.datei("Konto_A.csv")).buchungen.size(), 2u);
+    EXPECT_EQ(Konto::ausDatei(u.datei("Konto_A.csv")).buchungen.size(), 2u);
+    const auto tabelle = u.ordner.tabelleLesen("Konto_A.csv", Bereich::konten);
+    ASSERT_TRUE(tabelle);
+    EXPECT_EQ(CSV::schreiben(*tabelle), konto);
+}
+
 TEST(KontenOrdner, Umbenennen) {
     Umgebung u;
     dateiSchreiben(u.datei("Konto_a.csv"), "klein");

@@ -314,6 +314,25 @@ TEST(TilomaOrdner, TabellenLesenUndSchreiben) {
     EXPECT_FALSE(fs::exists(t / "Karten.csv"));
 }
 
+// A row whose words look like a bank header outscores the table's own header, which has
+// no such words; the columns the table's reader needs keep the first row the header.
+TEST(TilomaOrdner, TabellenMitLeserBehaltenIhreKopfzeile) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    const std::string inhalt =
+        "Stichwort;Art;Steuerlich;Ignorieren\r\n"
+        "Buchungsgebühr;Umsatz;IBAN-Gebühr;\r\n"
+        "Miete;Wohnen;;\r\n";
+    dateiSchreiben(t / "FixeAusgabenArten.csv", inhalt);
+    const Tabelle gelesen = o.tabelleLesen("FixeAusgabenArten");
+    EXPECT_EQ(gelesen.kopf, (Zeile{"Stichwort", "Art", "Steuerlich", "Ignorieren"}));
+    ASSERT_EQ(gelesen.zeilen.size(), 2u);
+    EXPECT_EQ(CSV::schreiben(gelesen), inhalt);
+    // A table without a reader keeps the search for a header under a preamble.
+    dateiSchreiben(t / "Journal" / "Journal.csv", "Export vom 1.1.;;\r\nDatum;Betrag;Buchungstext\r\n1.1.2025;3;x\r\n");
+    EXPECT_EQ(o.tabelleLesen("Journal").kopf, (Zeile{"Datum", "Betrag", "Buchungstext"}));
+}
+
 TEST(TilomaOrdner, LeserSiehtNieEineHalbeTabelle) {
     TempOrdner t;
     TilomaOrdner o(t.pfad());
