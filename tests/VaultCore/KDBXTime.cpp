@@ -34,7 +34,11 @@ TEST(KDBXTime, TexteHinUndZurueck) {
     EXPECT_EQ(KDBXTime::encode(sys_time<milliseconds>(am(1970, 1, 1)) - milliseconds(500)),
               KDBXTime::encode(am(1970, 1, 1) - seconds(1)));
     EXPECT_EQ(KDBXTime::decode(KDBXTime::encode(am(9999, 12, 31, 23, 59, 59))), am(9999, 12, 31, 23, 59, 59));
-    EXPECT_EQ(KDBXTime::decode(KDBXTime::now()), floor<seconds>(system_clock::now()));
+    const auto vorher = floor<seconds>(system_clock::now());
+    const auto jetzt = KDBXTime::decode(KDBXTime::now());
+    ASSERT_TRUE(jetzt);
+    EXPECT_LE(vorher, *jetzt);
+    EXPECT_LE(*jetzt, floor<seconds>(system_clock::now()));
 }
 
 TEST(KDBXTime, IsoUndUnlesbares) {
