@@ -5,6 +5,7 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/AufgabenRouten.h"
 #include "Brovane/aufgaben/KalenderRouten.h"
+#include "Brovane/app/TresorRouten.h"
 
 MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
 
@@ -85,6 +86,7 @@ Hauptfenster& MervaskApp::fenster() {
     AufgabenRouten::registrieren(*fenster_, habit(), {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
     KalenderRouten::registrieren(*fenster_, habit(), kalender(),
                                  {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
+    TresorRouten::registrieren(*fenster_, habit());
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());

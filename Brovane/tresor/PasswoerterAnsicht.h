@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/tresor/TresorEinstellungen.h"
+#include "Brovane/tresor/TresorSicherungen.h"
 #include "Brovane/tresor/TresorUmgebung.h"
 
 class PasswoerterModell;
@@ -23,10 +25,8 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class TresorAnlegen;
-class TresorEinstellungen;
 class TresorEntsperren;
 class TresorListe;
-class TresorSicherungen;
 
 // The inner view: state switch, toolbar menu, toast, timer and sheets.
 class PasswoerterInhalt : public QWidget, public SucheAnnehmen {
