@@ -256,3 +256,21 @@ TEST(KalenderAnsicht, NeueAufgabeJahrwechselUndSchalter) {
     EXPECT_TRUE(alles.kalender());
     EXPECT_TRUE(s.einstellungen.value("aufgabenAllesKalender").toBool());
 }
+
+TEST(KalenderAnsicht, FeiertagsjahrWaehrendEinesLadensFolgtDanach) {
+    Aufbau s({});
+    // A load is running: the store takes no request now.
+    s.tiloma->feiertageLaedtSetzen(true);
+    KalenderAnsicht k(*s.tiloma, nullptr, s.umgebung());
+    k.show();
+    QApplication::processEvents();
+    k.jahrVor();
+    k.jahrVor();
+    EXPECT_EQ(k.jahr(), 2028);
+    // When it ends, the last year asked for is asked for at once (a new load starts).
+    s.tiloma->feiertageLaedtSetzen(false);
+    EXPECT_TRUE(s.tiloma->feiertageLaedt());
+    EXPECT_TRUE(testhilfe::warteBis([&] { return !s.tiloma->feiertageLaedt(); }));
+    // The failed fetch is named in the legend.
+    EXPECT_FALSE(k.feiertageFehler()->text().isEmpty());
+}
