@@ -1,0 +1,382 @@
+#include "Brovane/konten/BuchungenTabelle.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <limits>
+#include <unordered_map>
+
+#include "Brovane/ansicht/Symbole.h"
+#include "Brovane/ansicht/Text.h"
+#include "Brovane/konten/KontenAnzeige.h"
+#include "core/konten/ManuelleZeilen.h"
+#include "core/konten/Suche.h"
+
+namespace {
+
+bool blank(std::string_view s) {
+    for (char c : s)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') return false;
+    return true;
+}
+
+BuchungZeile zeileAus(const std::string& datei, const std::string& name, const Buchung& b, const Dezimal& vorzeichen) {
+    BuchungZeile z;
+    z.id = datei + "#" + std::to_string(b.id);
+    z.konto = name;
+    z.datum = b.datum;
+    z.wertstellung = b.wertstellung ? b.wertstellung : b.datum;
+    z.art = b.art();
+    z.beschreibung = b.beschreibung();
+    z.gegenpartei = b.gegenpartei();
+    z.referenz = b.referenz();
+    z.betrag = b.betrag * vorzeichen;
+    z.position = b.id;
+    return z;
+}
+
+std::int64_t tagSchluessel(const std::optional<Tag>& t) {
+    return t ? t->tageszahl() : std::numeric_limits<std::int64_t>::min();
+}
+
+template <typename T>
+int dreiwege(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// A day that is none shows as the distant past, where it also sorts.
+QString tagText(const std::optional<Tag>& t) { return KontenAnzeige::datum(t ? t : std::optional<Tag>(Tag{1, 1, 1})); }
+
+}  // namespace
+
+// --- rows ------------------------------------------------------------------------
+
+std::vector<BuchungZeile> BuchungZeilen::ausKonto(const Konto& konto, std::string_view suche) {
+    const std::string name = konto.name();
+    const Dezimal vorzeichen = konto.vorzeichen();
+    const std::vector<Dezimal> salden = konto.laufendeSalden();
+    std::vector<BuchungZeile> r;
+    auto eine = [&](const Buchung& b) {
+        BuchungZeile z = zeileAus(konto.dateiname, name, b, vorzeichen);
+        if (b.id >= 0 && static_cast<std::size_t>(b.id) < salden.size()) z.saldo = salden[static_cast<std::size_t>(b.id)];
+        z.manuell = ManuelleZeilen::istManuell(*konto.tabelle, b.id);
+        r.push_back(std::move(z));
+    };
+    if (blank(suche)) {
+        r.reserve(konto.buchungen.size());
+        for (const Buchung& b : konto.buchungen) eine(b);
+    } else {
+        for (const Buchung& b : konto.treffer(suche)) eine(b);
+    }
+    return r;
+}
+
+std::vector<BuchungZeile> BuchungZeilen::ausSuche(const std::vector<Konto>& konten, std::string_view suche) {
+    std::unordered_map<std::string, Dezimal> vorzeichen;
+    for (const Konto& k : konten) vorzeichen.emplace(k.dateiname, k.vorzeichen());
+    std::vector<BuchungZeile> r;
+    for (const Treffer& t : Suche::suchen(konten, suche)) {
+        auto it = vorzeichen.find(t.konto);
+        r.push_back(zeileAus(t.konto, t.kontoName, t.buchung, it == vorzeichen.end() ? Dezimal(1) : it->second));
+    }
+    return r;
+}
+
+QString BuchungZeilen::kopierText(const std::vector<BuchungZeile>& zeilen, const std::set<std::string>& ids) {
+    QStringList zeilenTexte;
+    for (const BuchungZeile& z : zeilen) {
+        if (!ids.count(z.id)) continue;
+        zeilenTexte << tagText(z.datum) + '\t' + qt(z.beschreibung) + '\t' + qt(z.gegenpartei) + '\t' +
+                           KontenAnzeige::euro(z.betrag);
+    }
+    return zeilenTexte.join('\n');
+}
+
+// --- model -----------------------------------------------------------------------
+
+void BuchungenModell::zeilenSetzen(std::vector<BuchungZeile> zeilen, bool mitLoeschen) {
+    beginResetModel();
+    zeilen_ = std::move(zeilen);
+    mitLoeschen_ = mitLoeschen;
+    texte_.clear();
+    texte_.reserve(zeilen_.size());
+    // Every text a cell shows is made here, once; painting only reads them.
+    for (const BuchungZeile& z : zeilen_) {
+        Texte t;
+        t.datum = tagText(z.datum);
+        t.wertstellung = tagText(z.wertstellung);
+        t.betrag = KontenAnzeige::euro(z.betrag);
+        if (z.saldo) t.saldo = KontenAnzeige::euro(*z.saldo);
+        t.konto = qt(z.konto);
+        t.beschreibung = qt(z.beschreibung);
+        t.gegenpartei = qt(z.gegenpartei);
+        t.art = qt(z.art);
+        t.hilfe = KontenAnzeige::tipp(z.referenz.empty() ? t.beschreibung : t.beschreibung + '\n' + qt(z.referenz));
+        texte_.push_back(std::move(t));
+    }
+    endResetModel();
+}
+
+int BuchungenModell::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : static_cast<int>(zeilen_.size()); }
+int BuchungenModell::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : spaltenAnzahl; }
+
+QVariant BuchungenModell::data(const QModelIndex& i, int rolle) const {
+    if (!i.isValid() || i.row() >= static_cast<int>(zeilen_.size())) return {};
+    const BuchungZeile& z = zeilen_[static_cast<std::size_t>(i.row())];
+    const Texte& t = texte_[static_cast<std::size_t>(i.row())];
+    const int s = i.column();
+    switch (rolle) {
+        case Qt::DisplayRole:
+            switch (s) {
+                case datum: return t.datum;
+                case konto: return t.konto;
+                case beschreibung: return t.beschreibung;
+                case gegenpartei: return t.gegenpartei;
+                case art: return t.art;
+                case wertstellung: return t.wertstellung;
+                case betrag: return t.betrag;
+                case saldo: return t.saldo;
+                default: return {};
+            }
+        case Qt::DecorationRole: {
+            static const QIcon hand = Symbole::icon("hand.point.up.left.fill");
+            static const QIcon minus = KontenAnzeige::minusKreis(true, KontenAnzeige::rot());
+            if (s == datum && z.manuell) return hand;
+            if (s == loeschen && z.manuell && mitLoeschen_) return minus;
+            return {};
+        }
+        case Qt::ToolTipRole:
+            if (s == datum && z.manuell) return QStringLiteral("Von Hand eingetragen");
+            if (s == beschreibung) return t.hilfe;
+            if (s == loeschen && z.manuell && mitLoeschen_) return QStringLiteral("Diese von Hand eingetragene Zeile löschen");
+            return {};
+        case Qt::AccessibleTextRole:
+            if (s == loeschen && z.manuell && mitLoeschen_) return QStringLiteral("Zeile löschen");
+            return {};
+        case Qt::ForegroundRole:
+            if (s == betrag) return z.betrag.istNegativ() ? QVariant() : QVariant(KontenAnzeige::gruen());
+            if (s == gegenpartei || s == art || s == wertstellung || s == saldo) return QColor(110, 110, 110);
+            if (s == loeschen) return KontenAnzeige::rot();
+            return {};
+        case Qt::BackgroundRole:
+            if ((s == datum || s == beschreibung) && z.manuell) return KontenAnzeige::gelb(0.28);
+            return {};
+        case Qt::TextAlignmentRole:
+            if (s == betrag || s == saldo) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+            if (s == loeschen) return QVariant(Qt::AlignCenter);
+            return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        case idRolle: return qt(z.id);
+        default: return {};
+    }
+}
+
+QVariant BuchungenModell::headerData(int section, Qt::Orientation o, int rolle) const {
+    if (o != Qt::Horizontal || rolle != Qt::DisplayRole) return {};
+    switch (section) {
+        case datum: return QStringLiteral("Datum");
+        case konto: return QStringLiteral("Konto");
+        case beschreibung: return QStringLiteral("Beschreibung");
+        case gegenpartei: return QStringLiteral("Gegenpartei");
+        case art: return QStringLiteral("Art");
+        case wertstellung: return QStringLiteral("Wertstellung");
+        case betrag: return QStringLiteral("Betrag");
+        case saldo: return QStringLiteral("Saldo");
+        default: return QString();
+    }
+}
+
+int BuchungenModell::vergleichen(int spalte, int a, int b) const {
+    const BuchungZeile& x = zeilen_[static_cast<std::size_t>(a)];
+    const BuchungZeile& y = zeilen_[static_cast<std::size_t>(b)];
+    switch (spalte) {
+        case datum: return dreiwege(tagSchluessel(x.datum), tagSchluessel(y.datum));
+        case wertstellung: return dreiwege(tagSchluessel(x.wertstellung), tagSchluessel(y.wertstellung));
+        case betrag: return dreiwege(x.betrag, y.betrag);
+        // UTF-8 compared byte by byte is code point order.
+        case konto: return x.konto.compare(y.konto);
+        case beschreibung: return x.beschreibung.compare(y.beschreibung);
+        case gegenpartei: return x.gegenpartei.compare(y.gegenpartei);
+        case art: return x.art.compare(y.art);
+        default: return 0;
+    }
+}
+
+bool BuchungenSortierung::lessThan(const QModelIndex& links, const QModelIndex& rechts) const {
+    const auto* m = static_cast<const BuchungenModell*>(sourceModel());
+    const int c = m->vergleichen(sortColumn(), links.row(), rechts.row());
+    if (c != 0) return c < 0;
+    // Equal keys: the model's order in both directions (a descending sort asks with swapped sides).
+    return sortOrder() == Qt::AscendingOrder ? links.row() < rechts.row() : links.row() > rechts.row();
+}
+
+// --- table -----------------------------------------------------------------------
+
+BuchungenTabelle::BuchungenTabelle(QWidget* eltern) : QWidget(eltern) {
+    setObjectName("BuchungenTabelle");
+    modell_ = new BuchungenModell(this);
+    sortierung_ = new BuchungenSortierung(this);
+    sortierung_->setSourceModel(modell_);
+    sortierung_->setDynamicSortFilter(false);
+    ansicht_ = new QTableView(this);
+    ansicht_->setModel(sortierung_);
+    ansicht_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ansicht_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ansicht_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ansicht_->setWordWrap(false);
+    ansicht_->setAlternatingRowColors(false);
+    ansicht_->setShowGrid(false);
+    ansicht_->verticalHeader()->hide();
+    ansicht_->verticalHeader()->setDefaultSectionSize(ansicht_->fontMetrics().height() + 8);
+    ansicht_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ansicht_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView* kopf = ansicht_->horizontalHeader();
+    kopf->setSectionsMovable(true);
+    kopf->setHighlightSections(false);
+    kopf->setMinimumSectionSize(28);
+    const int breiten[] = {100, 140, 320, 150, 100, 84, 100, 100, 28};
+    for (int s = 0; s < BuchungenModell::spaltenAnzahl; ++s) ansicht_->setColumnWidth(s, breiten[s]);
+    kopf->setSectionResizeMode(BuchungenModell::beschreibung, QHeaderView::Stretch);
+    kopf->setSectionResizeMode(BuchungenModell::loeschen, QHeaderView::Fixed);
+    ansicht_->setColumnHidden(BuchungenModell::art, true);
+    ansicht_->setColumnHidden(BuchungenModell::wertstellung, true);
+    // Sorting by hand: "Saldo" and the delete column do not sort, a click there keeps the order.
+    kopf->setSectionsClickable(true);
+    kopf->setSortIndicatorShown(true);
+    kopf->setSortIndicator(BuchungenModell::datum, Qt::DescendingOrder);
+    sortierung_->sort(BuchungenModell::datum, Qt::DescendingOrder);
+    connect(kopf, &QHeaderView::sectionClicked, this, [this, kopf](int spalte) {
+        if (spalte == BuchungenModell::saldo || spalte == BuchungenModell::loeschen) {
+            kopf->setSortIndicator(sortierung_->sortColumn(), sortierung_->sortOrder());
+            return;
+        }
+        const Qt::SortOrder richtung = spalte == sortierung_->sortColumn() && sortierung_->sortOrder() == Qt::AscendingOrder
+                                           ? Qt::DescendingOrder
+                                           : Qt::AscendingOrder;
+        sortierung_->sort(spalte, richtung);
+        kopf->setSortIndicator(spalte, richtung);
+    });
+
+    // The header's menu shows and hides columns.
+    kopf->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(kopf, &QWidget::customContextMenuRequested, this, [this, kopf](const QPoint& p) {
+        auto* m = new QMenu(this);
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        for (int s = 0; s < BuchungenModell::loeschen; ++s) {
+            QAction* a = m->addAction(modell_->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString());
+            a->setCheckable(true);
+            a->setChecked(!ansicht_->isColumnHidden(s));
+            connect(a, &QAction::toggled, this, [this, s](bool an) { ansicht_->setColumnHidden(s, !an); });
+        }
+        m->popup(kopf->mapToGlobal(p));
+    });
+
+    auto* kopieren = new QAction(QStringLiteral("Kopieren"), ansicht_);
+    kopieren->setShortcut(QKeySequence::Copy);
+    kopieren->setShortcutContext(Qt::WidgetShortcut);
+    connect(kopieren, &QAction::triggered, this, [this] { this->kopieren(auswahl()); });
+    ansicht_->addAction(kopieren);
+
+    connect(ansicht_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        const QModelIndex i = ansicht_->indexAt(p);
+        if (!i.isValid()) return;
+        QMenu* m = kontextMenue(betroffen(utf8(i.data(BuchungenModell::idRolle).toString())), this);
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->popup(ansicht_->viewport()->mapToGlobal(p));
+    });
+    connect(ansicht_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        if (i.column() == BuchungenModell::loeschen) loeschenAnfragen(utf8(i.data(BuchungenModell::idRolle).toString()));
+    });
+
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(ansicht_);
+}
+
+void BuchungenTabelle::setzen(std::vector<BuchungZeile> zeilen, bool mitKonto, bool mitSaldo, Loeschen loeschen) {
+    const std::set<std::string> vorher = auswahl();
+    loeschen_ = std::move(loeschen);
+    const bool mitLoeschen = static_cast<bool>(loeschen_);
+    modell_->zeilenSetzen(std::move(zeilen), mitLoeschen);
+    sortierung_->sort(sortierung_->sortColumn(), sortierung_->sortOrder());
+    if (mitKonto_ != mitKonto) ansicht_->setColumnHidden(BuchungenModell::konto, !mitKonto);
+    if (mitSaldo_ != mitSaldo) ansicht_->setColumnHidden(BuchungenModell::saldo, !mitSaldo);
+    if (mitLoeschen_ != mitLoeschen) ansicht_->setColumnHidden(BuchungenModell::loeschen, !mitLoeschen);
+    mitKonto_ = mitKonto;
+    mitSaldo_ = mitSaldo;
+    mitLoeschen_ = mitLoeschen;
+    if (!vorher.empty()) auswahlSetzen(vorher);
+}
+
+std::vector<std::string> BuchungenTabelle::angezeigt() const {
+    std::vector<std::string> r;
+    for (int i = 0; i < sortierung_->rowCount(); ++i)
+        r.push_back(utf8(sortierung_->index(i, 0).data(BuchungenModell::idRolle).toString()));
+    return r;
+}
+
+std::set<std::string> BuchungenTabelle::auswahl() const {
+    std::set<std::string> r;
+    for (const QModelIndex& i : ansicht_->selectionModel()->selectedRows())
+        r.insert(utf8(i.data(BuchungenModell::idRolle).toString()));
+    return r;
+}
+
+void BuchungenTabelle::auswahlSetzen(const std::set<std::string>& ids) {
+    QItemSelection s;
+    for (int i = 0; i < sortierung_->rowCount(); ++i) {
+        const QModelIndex x = sortierung_->index(i, 0);
+        if (ids.count(utf8(x.data(BuchungenModell::idRolle).toString())))
+            s.select(x, sortierung_->index(i, BuchungenModell::spaltenAnzahl - 1));
+    }
+    ansicht_->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::set<std::string> BuchungenTabelle::betroffen(const std::string& id) const {
+    std::set<std::string> a = auswahl();
+    if (a.count(id)) return a;
+    return {id};
+}
+
+const BuchungZeile* BuchungenTabelle::finden(const std::string& id) const {
+    for (const BuchungZeile& z : modell_->zeilen())
+        if (z.id == id) return &z;
+    return nullptr;
+}
+
+QMenu* BuchungenTabelle::kontextMenue(const std::set<std::string>& ids, QWidget* eltern) {
+    auto* m = new QMenu(eltern);
+    m->addAction(QStringLiteral("Kopieren"), this, [this, ids] { kopieren(ids); });
+    if (loeschen_ && ids.size() == 1) {
+        const BuchungZeile* z = finden(*ids.begin());
+        if (z && z->manuell) {
+            m->addSeparator();
+            const std::string id = z->id;
+            m->addAction(KontenAnzeige::minusKreis(false, KontenAnzeige::rot()), QStringLiteral("Eigene Zeile löschen"), this,
+                         [this, id] { loeschenAnfragen(id); });
+        }
+    }
+    return m;
+}
+
+void BuchungenTabelle::kopieren(const std::set<std::string>& ids) const {
+    if (ids.empty()) return;
+    QApplication::clipboard()->setText(BuchungZeilen::kopierText(modell_->zeilen(), ids));
+}
+
+void BuchungenTabelle::loeschenAnfragen(const std::string& id) {
+    if (!loeschen_) return;
+    const BuchungZeile* z = finden(id);
+    if (z && z->manuell) loeschen_(*z);
+}
+
+void BuchungenTabelle::sortieren(int spalte, Qt::SortOrder richtung) {
+    if (spalte == BuchungenModell::saldo || spalte == BuchungenModell::loeschen) return;
+    sortierung_->sort(spalte, richtung);
+    ansicht_->horizontalHeader()->setSortIndicator(spalte, richtung);
+}
