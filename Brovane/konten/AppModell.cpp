@@ -43,7 +43,7 @@ std::string grund(const std::exception& f) {
 
 std::string inAnfuehrung(std::string_view name) { return "\u201E" + std::string(name) + "\u201C"; }
 
-constexpr std::size_t maxBildGroesse = 50u * 1024u * 1024u;
+constexpr std::size_t maxBildGroesse = 64u * 1024u * 1024u;
 constexpr std::size_t maxTabellenGroesse = 50u * 1024u * 1024u;
 
 // The whole file, at most `max` bytes; a file gone before reading counts as missing.
@@ -59,7 +59,7 @@ bool gleicheZeilen(const std::optional<Tabelle>& a, const std::optional<Tabelle>
     return a->kopf == b->kopf && a->zeilen == b->zeilen;
 }
 
-// A file chosen for import that is gone, or an image that is too large, gets a line of its own.
+// A file chosen for import that is gone, or a table that is too large, gets a line of its own.
 std::optional<std::string> eigeneZeile(const std::exception& f) {
     const auto* d = dynamic_cast<const DateiFehler*>(&f);
     if (!d) return std::nullopt;
@@ -391,7 +391,10 @@ void AppModell::dateienImportieren(const std::vector<fs::path>& auswahl) {
             try {
                 bilder.push_back({Uuid::neu(), name, dateiLesen(datei, maxBildGroesse)});
             } catch (const std::exception& f) {
-                zeile(name, eigeneZeile(f).value_or("lie\u00df sich nicht lesen"));
+                // An image too large for the text recognition is simply unreadable.
+                const auto* d = dynamic_cast<const DateiFehler*>(&f);
+                zeile(name, d && d->fall() == DateiFehlerFall::nichtGefunden ? "gibt es nicht mehr"
+                                                                             : "lie\u00df sich nicht lesen");
             }
             return;
         }
@@ -548,7 +551,7 @@ bool AppModell::importieren(const ImportPlan& plan, QUndoStack* undo) {
             [&](const std::optional<std::string>& jetzt) {
                 KontenOrdner::Fassung f;
                 std::optional<Konto> aktuell;
-                if (jetzt) aktuell = Konto::ausTabelle(plan.zielDateiname, CSV::lesen(*jetzt));
+                if (jetzt) aktuell = Konto::ausTabelle(plan.zielDateiname, CSV::lesen(*jetzt, Konto::kopfSpalten()));
                 const ImportPlan neu =
                     Import::planen(plan.export_, aktuell ? &*aktuell : nullptr, plan.zielDateiname);
                 if (!(neu.ergebnis == plan.ergebnis)) {
@@ -599,7 +602,9 @@ bool AppModell::vollImportieren(const VollPlan& plan, std::optional<Kontoart> ar
                 std::optional<Tabelle> aktuell;
                 if (jetzt) {
                     try {
-                        aktuell = CSV::lesen(*jetzt);
+                        aktuell = CSV::lesen(*jetzt, plan.bereich == KontenOrdner::Bereich::konten
+                                                         ? Konto::kopfSpalten()
+                                                         : std::vector<std::string>{});
                     } catch (const std::exception&) {
                         // An unreadable file counts as missing, as the plan reads it.
                     }
@@ -779,7 +784,7 @@ bool AppModell::zeileEintragen(const Konto& konto, Zeile zeile, QUndoStack* undo
                                       DateiFehler::grundText(ENOENT));
                 KontenOrdner::Fassung f;
                 f.art = KontenOrdner::Fassung::Art::schreiben;
-                bytes = CSV::schreiben(ManuelleZeilen::einfuegen(CSV::lesen(*jetzt), std::move(zeile),
+                bytes = CSV::schreiben(ManuelleZeilen::einfuegen(CSV::lesen(*jetzt, Konto::kopfSpalten()), std::move(zeile),
                                                                  ManuelleZeilen::kennung));
                 f.bytes = bytes;
                 return f;
@@ -812,7 +817,7 @@ bool AppModell::zeileLoeschen(const Konto& konto, std::int64_t index, QUndoStack
             [&](const std::optional<std::string>& jetzt) {
                 std::optional<Tabelle> neu;
                 if (jetzt) {
-                    const Tabelle t = CSV::lesen(*jetzt);
+                    const Tabelle t = CSV::lesen(*jetzt, Konto::kopfSpalten());
                     for (std::size_t i = 0; i < t.zeilen.size() && !neu; ++i)
                         if (t.zeilen[i] == zellen) neu = ManuelleZeilen::entfernen(t, static_cast<std::int64_t>(i));
                 }

@@ -297,11 +297,18 @@ TEST(AppModell, WarteschlangeSortiertDieDateien) {
 
     // A text file chosen directly is tried as an export; what fails is listed.
     dateiSchreiben(wahl / "x.xlsx", "kein Arbeitsblatt");
-    m->dateienImportieren({wahl / "notiz.txt", wahl / "weg.png", wahl / "x.xlsx"});
+    // Images over 64 MiB are not queued (a sparse file: nothing is written or read).
+    for (auto [name, groesse] : {std::pair{"gross.png", (64u << 20) + 1u}, std::pair{"genau.png", 64u << 20}}) {
+        dateiSchreiben(wahl / name, "");
+        fs::resize_file(wahl / name, groesse);
+    }
+    m->dateienImportieren({wahl / "notiz.txt", wahl / "weg.png", wahl / "x.xlsx", wahl / "gross.png", wahl / "genau.png"});
     ASSERT_TRUE(m->fehlermeldung());
     EXPECT_TRUE(m->fehlermeldung()->starts_with("Nicht importierbar:\n\u201Enotiz.txt\u201C: ")) << *m->fehlermeldung();
     EXPECT_NE(m->fehlermeldung()->find("\n\u201Eweg.png\u201C: gibt es nicht mehr"), std::string::npos);
     EXPECT_NE(m->fehlermeldung()->find("\n\u201Ex.xlsx\u201C: keine bekannte Excel-Datei"), std::string::npos);
+    EXPECT_NE(m->fehlermeldung()->find("\n\u201Egross.png\u201C: lie\u00df sich nicht lesen"), std::string::npos);
+    EXPECT_EQ(m->fehlermeldung()->find("genau.png"), std::string::npos);
 
     m->alleImporteAbbrechen();
     EXPECT_FALSE(m->importExport());
