@@ -86,12 +86,24 @@ void TresorIndex::aktualisieren(const PasswoerterModell& m) {
 
     const std::shared_ptr<Vault> geheim = m.secret();
     std::string joined;
+    // Room for all rows at once: a growing vector would copy every row it moves.
+    zeilen_.reserve(alt.size() + alt.size() / 8 + 16);
+    // Name and UUID once per group, not once per entry.
+    struct GruppenDaten {
+        std::string name;
+        std::string uuid;
+    };
+    std::unordered_map<const XMLNode*, GruppenDaten> gruppen;
     for (const std::shared_ptr<Vault>& teil : m.offeneTresore()) {
         std::unordered_set<const XMLNode*> korb;
         if (const auto k = teil->recycleBinGroup()) gruppenSammeln(*k, korb);
         for (const Vault::EntryWithGroup& eg : teil->allEntries(true)) {
-            const XMLNodePtr name = eg.group.node->child("Name");
-            const std::string gruppenName = text(name);
+            auto [g, neu] = gruppen.try_emplace(eg.group.node.get());
+            if (neu) {
+                g->second.name = text(eg.group.node->child("Name"));
+                g->second.uuid = eg.group.uuid();
+            }
+            const std::string& gruppenName = g->second.name;
             TresorIndexZeile z;
             z.node = eg.entry.node;
             z.stempel = stempel(eg.entry, gruppenName);
@@ -109,7 +121,7 @@ void TresorIndex::aktualisieren(const PasswoerterModell& m) {
             }
             z.geheim = teil == geheim;
             z.papierkorb = korb.count(eg.group.node.get()) > 0;
-            z.gruppe = eg.group.uuid();
+            z.gruppe = g->second.uuid;
             z.reihenfolge = static_cast<int>(zeilen_.size());
             if (!z.papierkorb) {
                 ++anzahlAlle_;
