@@ -1,0 +1,190 @@
+// A sync service lays the phone's task file down in place and may be caught half-way: the store
+// must read such a file as the state it had (or, for a list cut cleanly at a row, warn through
+// the loss guard), and its writer must never make a cut list or a cut task permanent.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <chrono>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "Brovane/ansicht/Text.h"
+#include "Brovane/speicher/TilomaDaten.h"
+#include "core/aufgaben/Aufgabe.h"
+#include "core/aufgaben/AufgabenCSV.h"
+#include "core/basis/CSV.h"
+#include "core/ordner/TilomaOrdner.h"
+#include "plattform/Dateikoordinator.h"
+#include "tests/hilfe/QtUmgebung.h"
+#include "tests/hilfe/TestHilfe.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+std::vector<Aufgabe> alteListe() {
+    std::vector<Aufgabe> liste;
+    for (int i = 0; i < 40; ++i)
+        liste.push_back(Aufgabe{.id = "A" + std::to_string(i), .titel = "Aufgabe Nummer " + std::to_string(i)});
+    return liste;
+}
+
+// The phone's state: one task renamed at length, two added.
+std::vector<Aufgabe> neueListe() {
+    std::vector<Aufgabe> liste = alteListe();
+    liste[5].titel = "Auf dem Telefon umbenannt und dabei deutlich länger geworden!";
+    liste.push_back(Aufgabe{.id = "B0", .titel = "Neu vom Telefon 0"});
+    liste.push_back(Aufgabe{.id = "B1", .titel = "Neu vom Telefon 1"});
+    return liste;
+}
+
+std::string bytesVon(const std::vector<Aufgabe>& liste) { return CSV::schreiben(AufgabenCSV::schreiben(liste)); }
+
+std::map<std::string, std::string> titelNachId(const std::vector<Aufgabe>& liste) {
+    std::map<std::string, std::string> aus;
+    for (const Aufgabe& a : liste) EXPECT_TRUE(aus.emplace(a.id, a.titel).second) << a.id << " doppelt";
+    return aus;
+}
+
+// In place, without the program's lock, as the sync service writes.
+void inPlatzSchreiben(const fs::path& datei, std::string_view bytes) {
+    const int fd = ::open(datei.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+struct Fall {
+    const char* name;
+    // Where the new bytes end on delivery, from the old and the new bytes.
+    std::size_t (*schnitt)(const std::string& alt, const std::string& neu);
+    // Cut at a row end: a complete shorter file, which only the loss guard can catch.
+    bool zeilengrenze;
+};
+
+const Fall faelle[] = {
+    {"mitten in einer Zeile", [](const std::string&, const std::string& neu) { return neu.size() * 3 / 5; }, false},
+    {"mit der alten Länge", [](const std::string& alt, const std::string&) { return alt.size(); }, false},
+    {"am Ende abgeschnitten", [](const std::string&, const std::string& neu) { return neu.size() - 5; }, false},
+    {"leer", [](const std::string&, const std::string&) { return std::size_t{0}; }, false},
+    {"an einer Zeilengrenze",
+     [](const std::string&, const std::string& neu) { return neu.find('\n', neu.size() / 2) + 1; }, true},
+};
+
+// A store on a fresh folder whose task file it has written once, so it knows its length.
+struct Lager {
+    Lager() {
+        testhilfe::qtAnwendung();
+        Dateikoordinator::schreiben(tiloma / "Aufgaben.csv", bytesVon(alteListe()));
+        einstellungen.setValue("TilomaOrdner", qt(tiloma.pfad().string()));
+        TilomaDaten::Umgebung u;
+        u.einstellungen = &einstellungen;
+        u.appOrdner = heim / "Mervask";
+        u.feiertageBasis = "https://127.0.0.1:9";
+        u.pruefIntervall = 3600s;
+        daten = std::make_unique<TilomaDaten>(u);
+        bereit = testhilfe::warteBis([&] { return !daten->laedt() && daten->zuletztGelesen(); }) &&
+                 daten->aufgabenSchreiben(daten->aufgaben());
+        datei = TilomaOrdner(tiloma.pfad()).url("Aufgaben.csv");
+    }
+
+    void laden() {
+        daten->neuLaden();
+        ASSERT_TRUE(testhilfe::warteBis([&] { return !daten->laedt(); }));
+    }
+
+    std::vector<Aufgabe> aufDatei() const {
+        return AufgabenCSV::lesen(CSV::lesen(Dateikoordinator::lesen(datei), AufgabenCSV::kopfSpalten()), {});
+    }
+
+    bool verlustGemeldet() const { return daten->fehler() && daten->fehler()->find("fehlen") != std::string::npos; }
+
+    testhilfe::TempOrdner heim;
+    testhilfe::TempOrdner tiloma;
+    QSettings einstellungen{qt((heim / "einstellungen.ini").string()), QSettings::IniFormat};
+    std::unique_ptr<TilomaDaten> daten;
+    fs::path datei;
+    bool bereit = false;
+};
+
+// The delivery stops half-way for good: loads keep the tasks they had, the writer writes its own
+// state over the cut file; a list cut at a row end is read but the loss guard reports it.
+TEST(HalbeDatei, BleibtHalbGeliefert) {
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Lager l;
+        ASSERT_TRUE(l.bereit);
+        const fs::path& datei = l.datei;
+        auto& daten = l.daten;
+        const std::string alt = bytesVon(alteListe());
+        const std::string neu = bytesVon(neueListe());
+        const std::size_t schnitt = fall.schnitt(alt, neu);
+        ASSERT_LT(schnitt, neu.size());
+        if (!fall.zeilengrenze && schnitt > 0) {
+            ASSERT_NE(neu[schnitt - 1], '\n');
+        }
+        const std::string halb = neu.substr(0, schnitt);
+
+        inPlatzSchreiben(datei, halb);
+        l.laden();
+        if (fall.zeilengrenze) {
+            EXPECT_TRUE(l.verlustGemeldet()) << (daten->fehler() ? *daten->fehler() : "");
+            continue;
+        }
+        EXPECT_EQ(titelNachId(daten->aufgaben()), titelNachId(alteListe()));
+        EXPECT_FALSE(daten->fehler()) << *daten->fehler();
+
+        // The writer meets the cut file itself, without a load in between.
+        inPlatzSchreiben(datei, halb);
+        Aufgabe eigene = alteListe()[0];
+        eigene.titel = "Hier geändert";
+        daten->aufgabeSpeichern(eigene);
+        std::vector<Aufgabe> erwartet = alteListe();
+        erwartet[0] = eigene;
+        EXPECT_EQ(titelNachId(l.aufDatei()), titelNachId(erwartet));
+        EXPECT_FALSE(daten->fehler()) << *daten->fehler();
+    }
+}
+
+// The delivery finishes a moment later: the load and the writer take the whole new file.
+TEST(HalbeDatei, WirdKurzDanachFertig) {
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Lager l;
+        ASSERT_TRUE(l.bereit);
+        const fs::path& datei = l.datei;
+        auto& daten = l.daten;
+        const std::string neu = bytesVon(neueListe());
+        const std::string halb = neu.substr(0, fall.schnitt(bytesVon(alteListe()), neu));
+        const auto liefern = [&] {
+            inPlatzSchreiben(datei, halb);
+            return std::thread([&] {
+                std::this_thread::sleep_for(40ms);
+                inPlatzSchreiben(datei, neu);
+            });
+        };
+
+        std::thread rest = liefern();
+        l.laden();
+        rest.join();
+        EXPECT_EQ(titelNachId(daten->aufgaben()), titelNachId(neueListe()));
+        EXPECT_FALSE(daten->fehler()) << *daten->fehler();
+
+        daten->aufgabenSchreiben(alteListe());  // back to the old state for the writer's turn
+        rest = liefern();
+        Aufgabe eigene = alteListe()[0];
+        eigene.titel = "Hier geändert";
+        daten->aufgabeSpeichern(eigene);
+        rest.join();
+        std::vector<Aufgabe> erwartet = neueListe();
+        erwartet[0] = eigene;
+        EXPECT_EQ(titelNachId(l.aufDatei()), titelNachId(erwartet));
+        EXPECT_FALSE(daten->fehler()) << *daten->fehler();
+    }
+}
+
+}  // namespace
