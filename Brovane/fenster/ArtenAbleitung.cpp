@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ostream>
+#include <sstream>
 #include <set>
 
 #include "Brovane/konten/AppModell.h"
@@ -52,12 +53,6 @@ std::string zeit(const std::optional<std::chrono::system_clock::time_point>& t) 
     return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 < 0 ? -(ms % 1000) : ms % 1000);
 }
 
-std::vector<Konto> giroKonten(const AppModell& konten) {
-    for (const KontoGruppe& g : konten.kontenEinstellungen().gruppen(konten.konten()))
-        if (g.art == Kontoart::giro) return g.konten;
-    return {};
-}
-
 std::string trimmen(std::string_view s) {
     const auto anfang = s.find_first_not_of(" \t");
     if (anfang == std::string_view::npos) return {};
@@ -87,35 +82,38 @@ std::string zeilenSchluessel(const Zeile& zeile) {
     return s;
 }
 
-void einnahmenArtenErgaenzen(TilomaDaten& tiloma, AppModell& konten, const Tag& heute, bool trockenlauf,
-                             std::ostream& trocken) {
-    if (!konten.zuletztGelesen() || konten.konten().empty() || !tiloma.zuletztGelesen()) return;
-    const Tabelle* einnahmen = tabelle(tiloma, "Einnahmen");
-    if (!einnahmen) return;
-    const std::vector<Konto> giro = giroKonten(konten);
-    const std::optional<Tabelle> arten = kopie(tiloma, "EinnahmenArten");
-    const std::vector<EinnahmenArtRegel> regeln = EinnahmenArtRegel::ausTabelle(arten);
+namespace {
 
-    if (const auto neu =
-            Einnahmenregel::tabelleAktualisieren(*einnahmen, giro, konten.konten(), regeln, heute.jahr, heute.monat)) {
-        if (!trockenlauf) {
+std::vector<Konto> giroKonten(const std::vector<Konto>& konten, const KontenEinstellungen& einstellungen) {
+    for (const KontoGruppe& g : einstellungen.gruppen(konten))
+        if (g.art == Kontoart::giro) return g.konten;
+    return {};
+}
+
+void einnahmenRechnen(const Eingaben& e, const std::vector<Konto>& konten, Ergebnis& r) {
+    if (!e.bereit || !e.einnahmen) return;
+    const Tabelle& einnahmen = *e.einnahmen;
+    const std::vector<Konto> giro = giroKonten(konten, e.kontenEinstellungen);
+    const std::vector<EinnahmenArtRegel> regeln = EinnahmenArtRegel::ausTabelle(e.einnahmenArten);
+
+    if (auto neu = Einnahmenregel::tabelleAktualisieren(einnahmen, giro, konten, regeln, e.heute.jahr, e.heute.monat)) {
+        if (!e.trockenlauf) {
             // The kinds follow in a later run, once the table is current.
-            tiloma.tabelleSchreiben("Einnahmen", *neu);
+            r.einnahmen = std::move(*neu);
             return;
         }
         std::set<std::string> alt;
-        for (const Zeile& z : einnahmen->zeilen) alt.insert(zeilenSchluessel(z));
+        for (const Zeile& z : einnahmen.zeilen) alt.insert(zeilenSchluessel(z));
         for (const Zeile& z : neu->zeilen) {
             std::string text;
             for (std::size_t i = 0; i < z.size(); ++i) text += (i ? ";" : "") + z[i];
-            if (!alt.contains(text)) trocken << "NEU " << text << '\n';
+            if (!alt.contains(text)) r.trocken += "NEU " + text + "\n";
         }
-        trocken.flush();
         return;
     }
 
     std::vector<std::string> texte;
-    for (const Zeile& z : einnahmen->zeilen) {
+    for (const Zeile& z : einnahmen.zeilen) {
         if (z.size() < 2) continue;
         std::string t = trimmen(z[1]);
         if (!t.empty()) texte.push_back(std::move(t));
@@ -123,8 +121,8 @@ void einnahmenArtenErgaenzen(TilomaDaten& tiloma, AppModell& konten, const Tag& 
     std::vector<Zeile> zeilen = EinnahmenArtRegel::neueZeilen(texte, regeln);
     if (zeilen.empty()) return;
     Tabelle t;
-    if (arten) {
-        t = *arten;
+    if (e.einnahmenArten) {
+        t = *e.einnahmenArten;
     } else {
         t.kopf = EinnahmenArtRegel::kopf();
     }
@@ -137,37 +135,32 @@ void einnahmenArtenErgaenzen(TilomaDaten& tiloma, AppModell& konten, const Tag& 
     });
     if (zeilen.empty()) return;
     t.zeilen.insert(t.zeilen.end(), zeilen.begin(), zeilen.end());
-    tiloma.tabelleSchreiben("EinnahmenArten", t);
+    r.einnahmenArten = std::move(t);
 }
 
-void fixeAusgabenArtenErgaenzen(TilomaDaten& tiloma, AppModell& konten, const Tag& heute) {
-    if (!konten.zuletztGelesen() || konten.konten().empty() || !tiloma.zuletztGelesen() || !tiloma.ordnerURL()) return;
-    const std::optional<Tabelle> woerterTabelle = kopie(tiloma, "FixeAusgabenWoerter");
-    if (!woerterTabelle) {
-        tiloma.tabelleSchreiben("FixeAusgabenWoerter", WortRegel::tabelle(WortRegel::standard()));
+void fixRechnen(const Eingaben& e, const std::vector<Konto>& konten, Ergebnis& r) {
+    if (!e.bereit || !e.ordner) return;
+    if (!e.woerter) {
+        r.woerter = WortRegel::tabelle(WortRegel::standard());
         return;
     }
-    const std::vector<WortRegel> woerter = WortRegel::ausTabelle(woerterTabelle);
-    const std::optional<Tabelle> arten = kopie(tiloma, "FixeAusgabenArten");
-    const std::vector<FixArtRegel> regeln = FixArtRegel::ausTabelle(arten);
+    const std::vector<WortRegel> woerter = WortRegel::ausTabelle(e.woerter);
+    const std::vector<FixArtRegel> regeln = FixArtRegel::ausTabelle(e.fixArten);
 
-    FixeAusgaben fix = FixeAusgaben::erkennen(konten.konten(), regeln, woerter, heute.jahr, heute.monat);
-    konten.fixSetzen(fix);
+    FixeAusgaben fix = FixeAusgaben::erkennen(konten, regeln, woerter, e.heute.jahr, e.heute.monat);
 
-    const auto haupt = Monatsplan::hauptgiroKonto(giroKonten(konten), tiloma.plan(), heute.jahr, heute.monat);
+    const auto haupt = Monatsplan::hauptgiroKonto(giroKonten(konten, e.kontenEinstellungen), e.plan, e.heute.jahr,
+                                                  e.heute.monat);
     std::vector<Konto> erwartet;
     if (haupt) erwartet.push_back(*haupt);
-    if (const Tabelle* einnahmen = tabelle(tiloma, "Einnahmen")) {
-        const auto regelnEin = EinnahmenArtRegel::ausTabelle(kopie(tiloma, "EinnahmenArten"));
-        std::vector<AppModell::EinnahmeErwartet> liste;
-        for (const Einnahmenregel::Erwartung& e :
-             Einnahmenregel::wiederkehrende(erwartet, konten.konten(), *einnahmen, regelnEin, heute.jahr, heute.monat))
-            liste.push_back({e.art, e.betrag, e.gebucht});
-        konten.einnahmenErwartetSetzen(std::move(liste));
-    }
+    if (e.einnahmen)
+        r.erwartet = Einnahmenregel::wiederkehrende(erwartet, konten, *e.einnahmen,
+                                                    EinnahmenArtRegel::ausTabelle(e.einnahmenArten), e.heute.jahr,
+                                                    e.heute.monat);
 
     std::vector<Zeile> zeilen = FixArtRegel::neueZeilen(regeln, woerter, fix);
-    Tabelle t = FixArtRegel::tabelleVorbereiten(arten);
+    r.fix = std::move(fix);
+    Tabelle t = FixArtRegel::tabelleVorbereiten(e.fixArten);
     if (!zeilen.empty()) {
         // Only rows the rule reader finds again, or they would be appended on every run.
         Tabelle probe = t;
@@ -178,12 +171,93 @@ void fixeAusgabenArtenErgaenzen(TilomaDaten& tiloma, AppModell& konten, const Ta
         });
     }
     if (zeilen.empty()) {
-        if (!arten || t == *arten) return;
-        tiloma.tabelleSchreiben("FixeAusgabenArten", t);
+        if (!e.fixArten || t == *e.fixArten) return;
+        r.fixArten = std::move(t);
         return;
     }
     t.zeilen.insert(t.zeilen.end(), zeilen.begin(), zeilen.end());
-    tiloma.tabelleSchreiben("FixeAusgabenArten", t);
+    r.fixArten = std::move(t);
+}
+
+Eingaben eingabenOhneKonten(const TilomaDaten& tiloma, const AppModell& konten, const Tag& heute, bool trockenlauf) {
+    Eingaben e;
+    e.bereit = konten.zuletztGelesen() && !konten.konten().empty() && tiloma.zuletztGelesen();
+    e.ordner = tiloma.ordnerURL().has_value();
+    e.kontenEinstellungen = konten.kontenEinstellungen();
+    e.einnahmen = kopie(tiloma, "Einnahmen");
+    e.einnahmenArten = kopie(tiloma, "EinnahmenArten");
+    e.woerter = kopie(tiloma, "FixeAusgabenWoerter");
+    e.fixArten = kopie(tiloma, "FixeAusgabenArten");
+    e.plan = tiloma.plan();
+    e.heute = heute;
+    e.trockenlauf = trockenlauf;
+    return e;
+}
+
+}  // namespace
+
+Eingaben erfassen(const TilomaDaten& tiloma, const AppModell& konten, const Tag& heute, bool trockenlauf) {
+    Eingaben e = eingabenOhneKonten(tiloma, konten, heute, trockenlauf);
+    e.konten.reserve(konten.konten().size());
+    for (const Konto& k : konten.konten()) e.konten.push_back({k.dateiname, k.tabelle, k.geschlossen});
+    return e;
+}
+
+Ergebnis rechnen(const Eingaben& eingaben) {
+    Ergebnis r;
+    if (!eingaben.bereit) return r;
+    // The bookings are read again from the shared tables, off the GUI thread.
+    std::vector<Konto> konten;
+    konten.reserve(eingaben.konten.size());
+    for (const KontoDaten& d : eingaben.konten) {
+        Konto k = Konto::ausTabelle(d.dateiname, *d.tabelle);
+        k.geschlossen = d.geschlossen;
+        konten.push_back(std::move(k));
+    }
+    einnahmenRechnen(eingaben, konten, r);
+    // As if run one after the other: the second step sees what the first writes.
+    if (r.einnahmen || r.einnahmenArten) {
+        Eingaben danach = eingaben;
+        if (r.einnahmen) danach.einnahmen = r.einnahmen;
+        if (r.einnahmenArten) danach.einnahmenArten = r.einnahmenArten;
+        fixRechnen(danach, konten, r);
+    } else {
+        fixRechnen(eingaben, konten, r);
+    }
+    return r;
+}
+
+void anwenden(TilomaDaten& tiloma, AppModell& konten, Ergebnis r, std::ostream& trocken) {
+    if (r.einnahmen) tiloma.tabelleSchreiben("Einnahmen", *r.einnahmen);
+    if (r.einnahmenArten) tiloma.tabelleSchreiben("EinnahmenArten", *r.einnahmenArten);
+    if (!r.trocken.empty()) {
+        trocken << r.trocken;
+        trocken.flush();
+    }
+    if (r.woerter) tiloma.tabelleSchreiben("FixeAusgabenWoerter", *r.woerter);
+    if (r.fix) konten.fixSetzen(std::move(r.fix));
+    if (r.erwartet) {
+        std::vector<AppModell::EinnahmeErwartet> liste;
+        for (Einnahmenregel::Erwartung& e : *r.erwartet) liste.push_back({std::move(e.art), e.betrag, e.gebucht});
+        konten.einnahmenErwartetSetzen(std::move(liste));
+    }
+    if (r.fixArten) tiloma.tabelleSchreiben("FixeAusgabenArten", *r.fixArten);
+}
+
+void einnahmenArtenErgaenzen(TilomaDaten& tiloma, AppModell& konten, const Tag& heute, bool trockenlauf,
+                             std::ostream& trocken) {
+    const Eingaben e = eingabenOhneKonten(tiloma, konten, heute, trockenlauf);
+    Ergebnis r;
+    einnahmenRechnen(e, konten.konten(), r);
+    anwenden(tiloma, konten, std::move(r), trocken);
+}
+
+void fixeAusgabenArtenErgaenzen(TilomaDaten& tiloma, AppModell& konten, const Tag& heute) {
+    const Eingaben e = eingabenOhneKonten(tiloma, konten, heute, false);
+    Ergebnis r;
+    fixRechnen(e, konten.konten(), r);
+    std::ostringstream nichts;
+    anwenden(tiloma, konten, std::move(r), nichts);
 }
 
 }  // namespace ArtenAbleitung

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "Brovane/ansicht/Hintergrund.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/dokumente/DokumenteModell.h"
@@ -364,12 +365,34 @@ void Hauptfenster::startAufgabePlanen() {
 }
 
 void Hauptfenster::startAufgabe() {
+    // One run at a time; a change during the run starts the next one when it ends.
+    if (startLaeuft_) {
+        startNochmal_ = true;
+        return;
+    }
     const QString kennung = startAufgabeKennung();
-    if (kennung == letzteKennung_) return;
+    if (kennung == letzteKennung_ || !umgebung_.konten) return;
     letzteKennung_ = kennung;
-    einnahmenArtenErgaenzen();
-    fixeAusgabenArtenErgaenzen();
-    emit startAufgabeGelaufen();
+    startLaeuft_ = true;
+    // The bookings are worked through off the GUI thread; their tables are shared, not copied.
+    ArtenAbleitung::Eingaben eingaben = ArtenAbleitung::erfassen(tiloma_, *umgebung_.konten, heute(),
+                                                                 qEnvironmentVariableIsSet("QK_EINNAHMEN_TROCKEN"));
+    hintergrund::ausfuehren(
+        this, [eingaben = std::move(eingaben)] { return ArtenAbleitung::rechnen(eingaben); },
+        [this, kennung](ArtenAbleitung::Ergebnis ergebnis) {
+            startLaeuft_ = false;
+            // Read from what the models held then; a newer load runs again instead.
+            if (startAufgabeKennung() == kennung && umgebung_.konten)
+                ArtenAbleitung::anwenden(tiloma_, *umgebung_.konten, std::move(ergebnis),
+                                         umgebung_.trockenAusgabe ? *umgebung_.trockenAusgabe : std::cerr);
+            else
+                letzteKennung_.clear();
+            emit startAufgabeGelaufen();
+            if (startNochmal_ || startAufgabeKennung() != letzteKennung_) {
+                startNochmal_ = false;
+                startAufgabePlanen();
+            }
+        });
 }
 
 Tag Hauptfenster::heute() const {

@@ -1,5 +1,7 @@
 // A start-task run that finds nothing new: 12 accounts of 10,000 bookings each,
-// the four tables already current; target under 50 ms on the GUI thread.
+// the four tables already current. Its GUI-thread share (identity, taking the
+// inputs, applying the result) must stay under 50 ms; the work between runs
+// in the background and is measured apart.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,52 +44,76 @@ Konto konto(int nummer) {
     return Konto::ausTabelle("Konto_Bank" + std::to_string(nummer) + "_Giro_Kim.csv", t);
 }
 
-void StartAufgabeOhneNeues(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    // Never destroyed: Qt's exit routines must not run after the benchmark's statics are gone.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+struct Stand {
     QTemporaryDir tmp;
-    QSettings einstellungen(tmp.filePath("e.ini"), QSettings::IniFormat);
-    const std::filesystem::path ordner = tmp.filePath("Tiloma").toStdString();
-    std::filesystem::create_directories(ordner / "Auswertungen");
-    Dateikoordinator::schreiben(ordner / "Auswertungen" / "Einnahmen.csv", "Datum;Art;Einnahmen\r\n");
-    einstellungen.setValue("TilomaOrdner", QString::fromStdString(ordner.string()));
-    TilomaDaten::Umgebung u;
-    u.einstellungen = &einstellungen;
-    u.appOrdner = tmp.filePath("app").toStdString();
-    u.feiertageBasis = "https://127.0.0.1:9";
-    u.pruefIntervall = std::chrono::hours(1);
-    TilomaDaten tiloma(u);
-    while (!tiloma.zuletztGelesen() || tiloma.laedt()) QApplication::processEvents();
-    AppModell konten(AppModell::Umgebung{&einstellungen, tmp.filePath("app").toStdString()});
-    std::vector<Konto> liste;
-    KontenEinstellungen e;
-    for (int i = 0; i < 12; ++i) {
-        liste.push_back(konto(i));
-        e.eintraege.push_back({liste.back().dateiname, Kontoart::giro, false, std::nullopt, std::nullopt});
+    QSettings einstellungen{tmp.filePath("e.ini"), QSettings::IniFormat};
+    std::unique_ptr<TilomaDaten> tiloma;
+    std::unique_ptr<AppModell> konten;
+
+    Stand() {
+        static int argc = 1;
+        static char name[] = "bench";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QStandardPaths::setTestModeEnabled(true);
+        // Never destroyed: Qt's exit routines must not run after the benchmark's statics are gone.
+        static QApplication* app = new QApplication(argc, argv);
+        (void)app;
+        const std::filesystem::path ordner = tmp.filePath("Tiloma").toStdString();
+        std::filesystem::create_directories(ordner / "Auswertungen");
+        Dateikoordinator::schreiben(ordner / "Auswertungen" / "Einnahmen.csv", "Datum;Art;Einnahmen\r\n");
+        einstellungen.setValue("TilomaOrdner", QString::fromStdString(ordner.string()));
+        TilomaDaten::Umgebung u;
+        u.einstellungen = &einstellungen;
+        u.appOrdner = tmp.filePath("app").toStdString();
+        u.feiertageBasis = "https://127.0.0.1:9";
+        u.pruefIntervall = std::chrono::hours(1);
+        tiloma = std::make_unique<TilomaDaten>(u);
+        while (!tiloma->zuletztGelesen() || tiloma->laedt()) QApplication::processEvents();
+        konten = std::make_unique<AppModell>(AppModell::Umgebung{&einstellungen, tmp.filePath("app").toStdString()});
+        std::vector<Konto> liste;
+        KontenEinstellungen e;
+        for (int i = 0; i < 12; ++i) {
+            liste.push_back(konto(i));
+            e.eintraege.push_back({liste.back().dateiname, Kontoart::giro, false, std::nullopt, std::nullopt});
+        }
+        konten->kontenSetzen(liste);
+        konten->kontenEinstellungenSetzen(e);
+        konten->zuletztGelesenSetzen(std::chrono::system_clock::now());
+        std::ostringstream trocken;
+        // Up to the fixpoint, not timed: the writes update the store's tables at once.
+        for (int i = 0; i < 6; ++i) {
+            ArtenAbleitung::einnahmenArtenErgaenzen(*tiloma, *konten, heute, false, trocken);
+            ArtenAbleitung::fixeAusgabenArtenErgaenzen(*tiloma, *konten, heute);
+        }
     }
-    konten.kontenSetzen(liste);
-    konten.kontenEinstellungenSetzen(e);
-    konten.zuletztGelesenSetzen(std::chrono::system_clock::now());
+};
+
+// What the GUI thread does per run: the identity, the inputs and applying a result with nothing new.
+void StartAufgabeGuiThread(benchmark::State& state) {
+    Stand s;
+    ArtenAbleitung::Ergebnis nichtsNeu = ArtenAbleitung::rechnen(ArtenAbleitung::erfassen(*s.tiloma, *s.konten, heute, false));
+    if (nichtsNeu.einnahmen || nichtsNeu.einnahmenArten || nichtsNeu.woerter || nichtsNeu.fixArten)
+        state.SkipWithError("the run found something new");
+    const std::string vorher = ArtenAbleitung::kennung(*s.tiloma, s.konten.get());
     std::ostringstream trocken;
-    // Up to the fixpoint, not timed: the writes update the store's tables at once.
-    for (int i = 0; i < 6; ++i) {
-        ArtenAbleitung::einnahmenArtenErgaenzen(tiloma, konten, heute, false, trocken);
-        ArtenAbleitung::fixeAusgabenArtenErgaenzen(tiloma, konten, heute);
-    }
-    const std::string vorher = ArtenAbleitung::kennung(tiloma, &konten);
     for (auto _ : state) {
-        ArtenAbleitung::einnahmenArtenErgaenzen(tiloma, konten, heute, false, trocken);
-        ArtenAbleitung::fixeAusgabenArtenErgaenzen(tiloma, konten, heute);
+        benchmark::DoNotOptimize(ArtenAbleitung::kennung(*s.tiloma, s.konten.get()));
+        auto eingaben = ArtenAbleitung::erfassen(*s.tiloma, *s.konten, heute, false);
+        benchmark::DoNotOptimize(eingaben);
+        ArtenAbleitung::anwenden(*s.tiloma, *s.konten, nichtsNeu, trocken);
     }
-    if (ArtenAbleitung::kennung(tiloma, &konten) != vorher) state.SkipWithError("a run found something new");
+    if (ArtenAbleitung::kennung(*s.tiloma, s.konten.get()) != vorher) state.SkipWithError("a run wrote a table");
 }
-BENCHMARK(StartAufgabeOhneNeues)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartAufgabeGuiThread)->Unit(benchmark::kMillisecond);
+
+// The background share of the same run.
+void StartAufgabeHintergrund(benchmark::State& state) {
+    Stand s;
+    const auto eingaben = ArtenAbleitung::erfassen(*s.tiloma, *s.konten, heute, false);
+    for (auto _ : state) benchmark::DoNotOptimize(ArtenAbleitung::rechnen(eingaben));
+}
+BENCHMARK(StartAufgabeHintergrund)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -37,7 +37,10 @@ std::map<std::string, std::string> stand(const fs::path& ordner) {
 bool laufen(Fenster& f) {
     QSignalSpy lauf(f.fenster.get(), &Hauptfenster::startAufgabeGelaufen);
     if (!f.neuLaden()) return false;
-    lauf.wait(2000);
+    if (lauf.isEmpty() && !lauf.wait(20000)) return false;
+    // Runs in the background; its writes start the next run until one changes nothing.
+    while (lauf.wait(1500)) {
+    }
     f.fertig();
     return true;
 }
@@ -88,12 +91,19 @@ TEST(ArtenAbleitung, KettenbisNichtsNeuIst) {
 }
 
 TEST(ArtenAbleitung, TrockenlaufSchreibtDieEinnahmenNicht) {
-    qputenv("QK_EINNAHMEN_TROCKEN", "1");
+    struct Trocken {
+        Trocken() { qputenv("QK_EINNAHMEN_TROCKEN", "1"); }
+        ~Trocken() { qunsetenv("QK_EINNAHMEN_TROCKEN"); }
+    } trocken;
     Fenster f(buchungen, Tag{2024, 3, 20});
     ASSERT_TRUE(testhilfe::warteBis([&] { return !f.trocken.str().empty(); }));
-    qunsetenv("QK_EINNAHMEN_TROCKEN");
+    const std::string erste = f.trocken.str();
+    // Later runs stay dry and print the same lines again.
+    ASSERT_TRUE(laufen(f));
     EXPECT_EQ(f.lesen("Auswertungen/Einnahmen.csv"), "Datum;Art;Einnahmen\r\n");
     const std::string zeilen = f.trocken.str();
+    ASSERT_GE(zeilen.size(), 2 * erste.size());
+    for (std::size_t i = 0; i < zeilen.size(); i += erste.size()) EXPECT_EQ(zeilen.substr(i, erste.size()), erste);
     EXPECT_TRUE(zeilen.starts_with("NEU ")) << zeilen;
     EXPECT_TRUE(zeilen.ends_with("\n"));
     EXPECT_NE(zeilen.find("Nordwind"), std::string::npos);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <algorithm>
 #include <QMimeData>
 #include <QTreeView>
 #include <QUrl>
@@ -117,4 +118,35 @@ TEST(SeitenleisteDokumente, UnerreichbareVerknuepfungUndMenue) {
     f.fertig();
     EXPECT_FALSE(f.fenster->ordnerWaehlen());
     EXPECT_EQ(f.dokumente->verknuepfungen().back().name, "Neu");
+}
+
+TEST(SeitenleisteDokumente, VerknuepfungenZiehen) {
+    Fenster f;
+    testhilfe::TempOrdner quelle;
+    for (const char* n : {"A", "B"}) {
+        fs::create_directories(quelle / n);
+        f.dokumente->verknuepfen(quelle / n);
+    }
+    f.fertig();
+    const auto namen = [&] {
+        Namen v;
+        for (const auto& l : f.dokumente->verknuepfungen()) v.push_back(l.name);
+        return v;
+    };
+    const Namen vorher = namen();
+    ASSERT_GE(vorher.size(), 2u);
+    SeitenleistenModell& m = f.modell();
+    const QModelIndex kopf = m.dokumente()->index();
+    const int letzte = m.rowCount(kopf) - 1;
+    std::unique_ptr<QMimeData> d(m.mimeData({m.index(letzte, 0, kopf)}));
+    ASSERT_TRUE(d);
+    // Only within the documents section.
+    EXPECT_FALSE(m.canDropMimeData(d.get(), Qt::MoveAction, 0, 0, m.finden(Art::konten)));
+    ASSERT_TRUE(m.canDropMimeData(d.get(), Qt::MoveAction, 0, 0, kopf));
+    m.dropMimeData(d.get(), Qt::MoveAction, 0, 0, kopf);
+    f.fertig();
+    Namen erwartet = vorher;
+    std::rotate(erwartet.begin(), erwartet.end() - 1, erwartet.end());
+    EXPECT_EQ(namen(), erwartet);
+    EXPECT_EQ(f.zeilen(f.modell().dokumente()->index()).front(), erwartet.front());
 }
