@@ -87,19 +87,21 @@ public:
             (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, w);
             int x = box.rect.right() + 8;
             const QString datum = i.data(PlanModell::datumRolle).toString();
-            const QFontMetrics fm(o.font);
             const QString titel = i.data().toString();
             // Rows of varying height get their hinted width; the text may use the whole viewport.
             const auto* ansicht = qobject_cast<const QAbstractItemView*>(o.widget);
-            const int rechts = ansicht ? ansicht->viewport()->width() - aussenRand : o.rect.right() - aussenRand;
-            const int tb = std::min(fm.horizontalAdvance(titel), rechts - x - 80);
-            p->drawText(QRect(x, o.rect.top(), std::max(tb, 0), o.rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                        fm.elidedText(titel, Qt::ElideRight, std::max(tb, 0)));
-            x += std::max(tb, 0) + 8;
+            const int rechts = std::max(o.rect.right(), ansicht ? ansicht->viewport()->width() : 0) - aussenRand;
+            QFont klein = o.font;
+            klein.setPointSizeF(o.font.pointSizeF() * 0.85);
+            const int db = datum.isEmpty() ? 0 : QFontMetrics(klein).horizontalAdvance(datum) + 8;
+            const QFontMetrics fm(o.font);
+            const int platz = std::max(0, rechts - x - db);
+            const QString text = fm.elidedText(titel, Qt::ElideRight, platz);
+            p->setFont(o.font);
+            p->drawText(QRect(x, o.rect.top(), platz, o.rect.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+            x += fm.horizontalAdvance(text) + 8;
             if (!datum.isEmpty()) {
-                QFont k = o.font;
-                k.setPointSizeF(o.font.pointSizeF() * 0.85);
-                p->setFont(k);
+                p->setFont(klein);
                 QColor s = pal.color(QPalette::WindowText);
                 s.setAlphaF(0.55f);
                 p->setPen(s);
