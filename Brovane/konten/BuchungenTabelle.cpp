@@ -145,7 +145,7 @@ QVariant BuchungenModell::data(const QModelIndex& i, int rolle) const {
                 default: return {};
             }
         case Qt::DecorationRole: {
-            static const QIcon hand = Symbole::icon("hand.point.up.left.fill");
+            static const QIcon hand = KontenAnzeige::getoent("hand.point.up.left.fill", KontenAnzeige::orange());
             static const QIcon minus = KontenAnzeige::minusKreis(true, KontenAnzeige::rot());
             if (s == datum && z.manuell) return hand;
             if (s == loeschen && z.manuell && mitLoeschen_) return minus;

@@ -69,6 +69,21 @@ QIcon minusKreis(bool gefuellt, const QColor& farbe) {
     return icon;
 }
 
+QIcon getoent(std::string_view symbol, const QColor& farbe) {
+    const QIcon quelle = Symbole::icon(symbol);
+    if (quelle.isNull()) return quelle;
+    QIcon icon;
+    for (int seite : {16, 32}) {
+        QPixmap bild = quelle.pixmap(seite, seite);
+        QPainter p(&bild);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(bild.rect(), farbe);
+        p.end();
+        icon.addPixmap(bild);
+    }
+    return icon;
+}
+
 QWidget* symbolText(const QString& text, std::string_view symbol, const std::optional<QColor>& farbe, QWidget* eltern) {
     auto* w = new QWidget(eltern);
     auto* h = new QHBoxLayout(w);

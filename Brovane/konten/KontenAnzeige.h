@@ -36,6 +36,8 @@ QString tipp(const QString& text);
 // A circle with a minus in the colour: filled (white bar) or drawn as a ring. The icon theme's
 // "list-remove" is a bare dash that does not read as a delete control.
 QIcon minusKreis(bool gefuellt, const QColor& farbe);
+// A symbol of the icon theme drawn in one colour (the hand of hand-entered rows is orange).
+QIcon getoent(std::string_view symbol, const QColor& farbe);
 // A label with a symbol in front (symbol names of Symbole).
 QWidget* symbolText(const QString& text, std::string_view symbol, const std::optional<QColor>& farbe,
                     QWidget* eltern = nullptr);

@@ -167,7 +167,7 @@ void ManuelleEintraegeBlock::aufbauen() {
         h->setContentsMargins(10, 6, 10, 6);
         h->setSpacing(10);
         auto* hand = new QLabel(w);
-        hand->setPixmap(Symbole::icon("hand.point.up.left.fill").pixmap(16, 16));
+        hand->setPixmap(KontenAnzeige::getoent("hand.point.up.left.fill", KontenAnzeige::orange()).pixmap(16, 16));
         h->addWidget(hand, 0, Qt::AlignTop);
         QLabel* datum = KontenAnzeige::klartext(tagText(b.datum), w);
         datum->setFixedWidth(84);
