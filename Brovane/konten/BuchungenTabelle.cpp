@@ -106,9 +106,15 @@ void BuchungenModell::zeilenSetzen(std::vector<BuchungZeile> zeilen, bool mitLoe
     mitLoeschen_ = mitLoeschen;
     texte_.clear();
     texte_.reserve(zeilen_.size());
+    datumSchluessel_.clear();
+    wertSchluessel_.clear();
+    datumSchluessel_.reserve(zeilen_.size());
+    wertSchluessel_.reserve(zeilen_.size());
     // Every text a cell shows is made here, once; painting only reads them.
     for (const BuchungZeile& z : zeilen_) {
         Texte t;
+        datumSchluessel_.push_back(tagSchluessel(z.datum));
+        wertSchluessel_.push_back(tagSchluessel(z.wertstellung));
         t.datum = tagText(z.datum);
         t.wertstellung = tagText(z.wertstellung);
         t.betrag = KontenAnzeige::euro(z.betrag);
@@ -195,8 +201,10 @@ int BuchungenModell::vergleichen(int spalte, int a, int b) const {
     const BuchungZeile& x = zeilen_[static_cast<std::size_t>(a)];
     const BuchungZeile& y = zeilen_[static_cast<std::size_t>(b)];
     switch (spalte) {
-        case datum: return dreiwege(tagSchluessel(x.datum), tagSchluessel(y.datum));
-        case wertstellung: return dreiwege(tagSchluessel(x.wertstellung), tagSchluessel(y.wertstellung));
+        case datum:
+            return dreiwege(datumSchluessel_[static_cast<std::size_t>(a)], datumSchluessel_[static_cast<std::size_t>(b)]);
+        case wertstellung:
+            return dreiwege(wertSchluessel_[static_cast<std::size_t>(a)], wertSchluessel_[static_cast<std::size_t>(b)]);
         case betrag: return dreiwege(x.betrag, y.betrag);
         // UTF-8 compared byte by byte is code point order.
         case konto: return x.konto.compare(y.konto);

@@ -72,6 +72,8 @@ private:
     };
     std::vector<BuchungZeile> zeilen_;
     std::vector<Texte> texte_;
+    // Day numbers of booking and value day, made once: sorting compares them many times.
+    std::vector<std::int64_t> datumSchluessel_, wertSchluessel_;
     bool mitLoeschen_ = false;
 };
 
