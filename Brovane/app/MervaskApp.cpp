@@ -6,6 +6,7 @@
 #include "Brovane/aufgaben/AufgabenRouten.h"
 #include "Brovane/aufgaben/KalenderRouten.h"
 #include "Brovane/app/TresorRouten.h"
+#include "Brovane/app/KontenRouten.h"
 
 MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
 
@@ -80,6 +81,8 @@ Hauptfenster& MervaskApp::fenster() {
     u.melder = umgebung_.melder;
     u.ordnerwaehler = umgebung_.ordnerwaehler;
     u.konten = &konten();
+    u.dokumente = &dokumente();
+    u.heute = umgebung_.heute;
     fenster_ = std::make_unique<Hauptfenster>(habit(), u);
     fenster_->setObjectName("haupt");
     kalender();
@@ -87,6 +90,7 @@ Hauptfenster& MervaskApp::fenster() {
     KalenderRouten::registrieren(*fenster_, habit(), kalender(),
                                  {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
     TresorRouten::registrieren(*fenster_, habit());
+    KontenRouten::registrieren(*fenster_, konten(), {{}, umgebung_.heute});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/fenster/Hauptfenster.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ DetailRoute detailRoute(const std::optional<Eintrag>& eintragOderNichts, const Q
                 } else {
                     r.ansicht = A::kontenListe;
                 }
-            } else if (f == Funktion::nebenkostenAuswertung) {
+            } else if (Hauptfenster::istNebenkostenAuswertung(f)) {
                 r.ansicht = A::kommt;
                 r.funktion = f;
             } else {

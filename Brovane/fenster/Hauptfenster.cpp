@@ -32,6 +32,9 @@
 #include "Brovane/fenster/SeitenleistenDelegat.h"
 #include "Brovane/fenster/SeitenleistenModell.h"
 #include "Brovane/konten/AppModell.h"
+#include "Brovane/konten/ImportBlatt.h"
+#include "Brovane/konten/KontenEinstellungenBlatt.h"
+#include "Brovane/konten/NeuesKontoBlatt.h"
 #include "core/programm/Seitenleiste.h"
 
 namespace {
@@ -122,6 +125,7 @@ void Hauptfenster::seitenleisteBauen() {
     listen_ = new GespeicherteListen([this]() -> QSettings& { return einstellungen(); }, this);
     kategorien_ = new KategorieZeilen(tiloma_, KategorieZeilen::Umgebung{umgebung_.melder, umgebung_.namensfrage, this}, this);
     listenModell_ = new SeitenleistenModell(tiloma_, *listen_, *kategorien_, umgebung_.heute, this);
+    seitenleisteZeilenBauen();
     liste_ = new QTreeView(split_);
     liste_->setObjectName("Seitenleiste");
     liste_->setModel(listenModell_);
@@ -151,6 +155,14 @@ void Hauptfenster::seitenleisteBauen() {
             case SeitenleistenModell::Zeilenart::aufgabenKopf: aufgabenOffen_ = offen; break;
             case SeitenleistenModell::Zeilenart::kategorienKopf: projekteOffen_ = offen; break;
             case SeitenleistenModell::Zeilenart::konten: kontenOffen_ = offen; break;
+            case SeitenleistenModell::Zeilenart::kontoGruppe: {
+                const QString titel = i.data(SeitenleistenModell::schluesselRolle).toString();
+                if (offen)
+                    offeneKontoGruppen_.insert(titel);
+                else
+                    offeneKontoGruppen_.erase(titel);
+                break;
+            }
             case SeitenleistenModell::Zeilenart::kategorie: {
                 const QString id = i.data(SeitenleistenModell::pfadRolle).toStringList().join(QChar(0x1F));
                 if (offen)
@@ -200,6 +212,13 @@ void Hauptfenster::ausklappen() {
     liste_->setExpanded(listenModell_->index(0, 0), doneOffen_);
     liste_->setExpanded(listenModell_->index(1, 0), listenOffen_);
     liste_->setExpanded(listenModell_->finden(Art::aufgabenKopf), aufgabenOffen_);
+    const QModelIndex konten = listenModell_->finden(Art::konten);
+    liste_->setExpanded(konten, kontenOffen_);
+    for (int r = 0; konten.isValid() && r < listenModell_->rowCount(konten); ++r) {
+        const QModelIndex g = listenModell_->index(r, 0, konten);
+        if (SeitenleistenModell::art(g) == Art::kontoGruppe)
+            liste_->setExpanded(g, offeneKontoGruppen_.contains(g.data(SeitenleistenModell::schluesselRolle).toString()));
+    }
     const QModelIndex kategorien = listenModell_->finden(Art::kategorienKopf);
     liste_->setExpanded(kategorien, projekteOffen_);
     if (kategorien.isValid()) {
@@ -262,6 +281,7 @@ void Hauptfenster::seitenleisteKontextmenue(const QPoint& punkt) {
             if (auto g = Gruppe::init(utf8(i.data(SeitenleistenModell::schluesselRolle).toString())))
                 m = gruppenMenue(*g, liste_);
             break;
+        case SeitenleistenModell::Zeilenart::dokumentFehlt: m = linkMenue(i, liste_); break;
         default: break;
     }
     if (!m) return;
@@ -280,6 +300,16 @@ void Hauptfenster::seitenleisteMenue(const QModelIndex& index, const QPoint& glo
             m->popup(global);
             break;
         }
+        case SeitenleistenModell::Zeilenart::konten:
+        case SeitenleistenModell::Zeilenart::gruppenKopf: {
+            const bool konten = SeitenleistenModell::art(index) == SeitenleistenModell::Zeilenart::konten;
+            QMenu* m = konten ? kontenMenue(liste_) : dokumenteMenue(liste_);
+            if (!m) break;
+            m->setAttribute(Qt::WA_DeleteOnClose);
+            m->popup(global);
+            break;
+        }
+        case SeitenleistenModell::Zeilenart::dokumentFehlt: linkEntfernen(index); break;
         default: break;
     }
 }
@@ -363,6 +393,7 @@ void Hauptfenster::modelleVerbinden() {
     });
     connect(this, &Hauptfenster::sucheChanged, this, &Hauptfenster::routeAktualisieren);
     connect(this, &Hauptfenster::seitenleisteAnpassenChanged, this, [this] { detail_->rechteSeite()->aktualisieren(); });
+    seitenleisteDialogeVerbinden();
     // A message or a chooser request that was there before the window.
     fehlerZeigen();
     ordnerwahlZeigen();
@@ -382,6 +413,10 @@ void Hauptfenster::kontenVerbinden() {
     connect(k, &AppModell::laedtChanged, this, &Hauptfenster::kontenSperreAktualisieren);
     connect(k, &AppModell::kontenChanged, this, &Hauptfenster::kontenSperreAktualisieren);
     connect(importierenKnopf_, &QAction::triggered, k, [k] { k->zeigeDateiwahlSetzen(true); });
+    // The form pane follows the accounts' requests and the import queue.
+    for (auto signal : {&AppModell::importExportChanged, &AppModell::importWarteschlangeChanged,
+                        &AppModell::zeigeKontenEinstellungenChanged, &AppModell::zeigeNeuesKontoChanged})
+        connect(k, signal, this, [this] { detail_->rechteSeite()->aktualisieren(); });
     routeAktualisieren();
     knoepfeAktualisieren();
     kontenSperreAktualisieren();
@@ -509,23 +544,49 @@ void Hauptfenster::seitenleisteAnpassenSetzen(std::optional<SeitenleisteBereich>
     emit seitenleisteAnpassenChanged();
 }
 
-bool Hauptfenster::blattOffen() const { return seitenleisteAnpassen_.has_value(); }
+bool Hauptfenster::blattOffen() const {
+    if (const AppModell* k = umgebung_.konten)
+        if (k->importExport() || k->zeigeKontenEinstellungen() || k->zeigeNeuesKonto()) return true;
+    return seitenleisteAnpassen_.has_value();
+}
 
 void Hauptfenster::blattOffenSetzen(bool offen) {
     if (offen) return;
+    if (AppModell* k = umgebung_.konten) {
+        if (k->importExport() || k->depotPlan() || k->vollPlan() || !k->wartendeBilder().empty())
+            k->alleImporteAbbrechen();
+        k->zeigeKontenEinstellungenSetzen(false);
+        k->zeigeNeuesKontoSetzen(false);
+    }
     seitenleisteAnpassenSetzen(std::nullopt);
 }
 
 RechteSeite::Seite Hauptfenster::blaetter() {
-    if (seitenleisteAnpassen_) {
-        const QString kennung = *seitenleisteAnpassen_ == SeitenleisteBereich::applikationen ? "a" : "t";
-        return {kennung, [] {
-                    auto* l = new QLabel(QStringLiteral("Seitenleiste anpassen"));
-                    l->setObjectName("SeitenleisteAnpassen");
-                    l->setAlignment(Qt::AlignCenter);
-                    return l;
+    AppModell* k = umgebung_.konten;
+    if (k && k->importExport()) {
+        const Export& e = *k->importExport();
+        const QString kennung = QString::number(k->importGesamt() - static_cast<std::int64_t>(k->importWarteschlange().size())) +
+                                "|" + qt(e.dateiname);
+        return {kennung, [this, k, e] {
+                    return new ImportBlatt(*k, undo_, e, [this](const std::optional<std::string>& datei) {
+                        if (datei) eintragSetzen(Eintrag::konto(*datei));
+                    });
                 }};
     }
+    if (seitenleisteAnpassen_) {
+        const QString kennung = *seitenleisteAnpassen_ == SeitenleisteBereich::applikationen ? "a" : "t";
+        return {kennung, [this, b = *seitenleisteAnpassen_] { return anpassenForm(b); }};
+    }
+    if (k && k->zeigeKontenEinstellungen())
+        return {"kontenEinstellungen", [this, k] {
+                    return new KontenEinstellungenBlatt(*k, [this] { blattOffenSetzen(false); });
+                }};
+    if (k && k->zeigeNeuesKonto())
+        return {"neuesKonto", [this, k] {
+                    return new NeuesKontoBlatt(
+                        *k, undo_, [this](const std::string& datei) { eintragSetzen(Eintrag::konto(datei)); },
+                        [this] { blattOffenSetzen(false); });
+                }};
     return {};
 }
 

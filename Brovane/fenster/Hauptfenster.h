@@ -2,9 +2,12 @@
 // The main window: the sidebar beside the detail pane of the selected entry,
 // the toolbar with search, the form pane, the folder chooser and the error alert.
 #include <QMainWindow>
+#include <QPointer>
+#include <QUrl>
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +25,10 @@
 class AnsichtLeiste;
 class AppModell;
 class DetailSpalte;
+class DokumenteModell;
+class DokumenteZeilen;
+class KontenZeilen;
+class QDialog;
 class GespeicherteListen;
 class KategorieZeilen;
 class QMenu;
@@ -47,6 +54,8 @@ public:
     static constexpr int seitenleisteIdealBreite = 230;
     // The item data role that carries a sidebar row's entry in its string form.
     static constexpr int eintragRolle = Qt::UserRole + 1;
+    // The one function whose page the detail pane picks by itself.
+    static constexpr bool istNebenkostenAuswertung(Funktion f) { return f == Funktion::nebenkostenAuswertung; }
 
     // Shows a folder chooser without blocking; `fertig` gets the chosen folder or nothing.
     using Ordnerwaehler =
@@ -71,6 +80,10 @@ public:
         AppModell* konten = nullptr;
         // Empty: the platform's file dialog.
         Dateiwaehler dateiwaehler;
+        // Not owned; null: no documents section rows.
+        DokumenteModell* dokumente = nullptr;
+        // Where the dry run of the income update writes; null: standard error.
+        std::ostream* trockenAusgabe = nullptr;
     };
 
     enum class Spalten { alle, nurDetail };
@@ -142,6 +155,38 @@ public:
     // "Neu laden": the accounts, then the store.
     void allesNeuLaden();
 
+    // --- accounts and documents of the sidebar, their dialogs ---------------------------
+    KontenZeilen* kontenZeilen() const { return kontenZeilen_; }
+    DokumenteZeilen* dokumenteZeilen() const { return dokumenteZeilen_; }
+    // The accounts menu and the documents menu; the caller shows and deletes them.
+    QMenu* kontenMenue(QWidget* eltern);
+    QMenu* dokumenteMenue(QWidget* eltern);
+    void kategorieNameSetzen(const QString& name);
+    const std::optional<std::string>& kontoUmbenennen() const { return kontoUmbenennen_; }
+    void kontoUmbenennenSetzen(std::optional<std::string> datei);
+    QString kontoNeuerName() const { return kontoNeuerName_; }
+    void kontoNeuerNameSetzen(const QString& name);
+    const std::optional<std::string>& kontoEntfernen() const { return kontoEntfernen_; }
+    void kontoEntfernenSetzen(std::optional<std::string> datei);
+    bool ordnerWaehlen() const { return ordnerWaehlen_; }
+    void ordnerWaehlenSetzen(bool offen);
+    bool zielFrage() const { return zielFrage_; }
+    void zielFrageSetzen(bool offen);
+    // The open dialog of that name ("NeueKategorie", "KontoUmbenennen", "KontoEntfernen"), or null.
+    QDialog* dialog(const QString& name) const;
+    void neueKategorieAnlegen();
+    bool kontoUmbenennenGesperrt() const;
+    void kontoUmbenennenAusfuehren();
+    void kontoEntfernenAusfuehren();
+    // Dropped on the documents header: folders are linked, files taken over as lists.
+    bool dokumenteAbgelegt(const QList<QUrl>& urls);
+    bool listenUebernehmen(const std::vector<std::filesystem::path>& dateien);
+
+    // --- start task: income and fixed-cost kinds after every load ------------------------
+    QString startAufgabeKennung() const;
+    void einnahmenArtenErgaenzen();
+    void fixeAusgabenArtenErgaenzen();
+
 signals:
     void eintragChanged();
     void sucheChanged();
@@ -150,6 +195,10 @@ signals:
     void neueKategorieChanged();
     // Once, when the window is first shown.
     void ersteAnzeige();
+    void kontoDialogeChanged();
+    void dokumenteAnfrageChanged();
+    // After each run of the start task.
+    void startAufgabeGelaufen();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -177,6 +226,16 @@ private:
     void kontenWahlZeigen();
     void kontenSperreAktualisieren();
     std::optional<std::string> listenOrt(const std::string& name) const;
+    void seitenleisteZeilenBauen();
+    void seitenleisteDialogeVerbinden();
+    QMenu* linkMenue(const QModelIndex& zeile, QWidget* eltern);
+    void linkEntfernen(const QModelIndex& zeile);
+    QWidget* anpassenForm(SeitenleisteBereich bereich);
+    void dialogeZeigen();
+    void dokumenteOrdnerwahlZeigen();
+    void startAufgabePlanen();
+    void startAufgabe();
+    Tag heute() const;
 
     TilomaDaten& tiloma_;
     Umgebung umgebung_;
@@ -218,4 +277,22 @@ private:
     QAction* seitenleisteKnopf_ = nullptr;
     QAction* neuLadenKnopf_ = nullptr;
     QAction* importierenKnopf_ = nullptr;
+
+    KontenZeilen* kontenZeilen_ = nullptr;
+    DokumenteZeilen* dokumenteZeilen_ = nullptr;
+    std::optional<std::string> kontoUmbenennen_;
+    QString kontoNeuerName_;
+    std::optional<std::string> kontoEntfernen_;
+    bool ordnerWaehlen_ = false;
+    bool zielFrage_ = false;
+    bool dokumenteWahlOffen_ = false;
+    // Account groups opened by the user, by title; not stored.
+    std::set<QString> offeneKontoGruppen_;
+    QPointer<QDialog> kategorieDialog_;
+    QPointer<QDialog> umbenennenDialog_;
+    QPointer<QDialog> entfernenDialog_;
+    QString letzteKennung_;
+    bool startGeplant_ = false;
+    bool startLaeuft_ = false;
+    bool startNochmal_ = false;
 };

@@ -18,8 +18,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "Brovane/ansicht/Hintergrund.h"
@@ -31,6 +34,7 @@
 #include "core/aufgaben/Kette.h"
 #include "core/aufgaben/Sammelrueckgabe.h"
 #include "core/ordner/ListenDateien.h"
+#include "core/dokumente/ListenNamen.h"
 #include "core/aufgaben/Loeschvermerk.h"
 #include "core/haushalt/OpenHolidays.h"
 #include "core/aufgaben/Projekte.h"
@@ -79,6 +83,50 @@ std::shared_ptr<const Loeschvermerke> loeschvermerkeLesen(const fs::path& wurzel
     neu->groesse = groesse;
     if (auto bytes = ordner.tilomaJsonLesen()) neu->ids = Loeschvermerk::geloeschteIds(*bytes);
     return neu;
+}
+
+// The task file's number of lines at its last read or write, per file. The phone and sync
+// services rewrite the file in place without our lock, so a read may land in a rewrite.
+std::mutex aufgabenLaengenSperre;
+std::map<fs::path, std::size_t> aufgabenLaengen;
+
+void aufgabenLaengeMerken(const fs::path& datei, std::size_t laenge) {
+    std::lock_guard<std::mutex> sperre(aufgabenLaengenSperre);
+    aufgabenLaengen[datei] = laenge;
+}
+
+// The task table. Bytes with fewer lines than last known, empty or ending inside a row, from a
+// file changed in the last few seconds are read once more after a short pause: a rewrite in
+// progress must not pass for tasks deleted on the phone or a cut task. Fewer lines that stay
+// the same over the pause are a complete shorter file. `unsicher` tells whether the second read
+// still looked cut or was still changing; its table is then no state to act on.
+Tabelle aufgabenTabelleLesen(const TilomaOrdner& ordner, bool* unsicher = nullptr) {
+    using namespace std::chrono;
+    const fs::path datei = ordner.csvUrl("Aufgaben");
+    std::optional<std::size_t> bekannt;
+    {
+        std::lock_guard<std::mutex> sperre(aufgabenLaengenSperre);
+        if (auto it = aufgabenLaengen.find(datei); it != aufgabenLaengen.end()) bekannt = it->second;
+    }
+    const auto angeschnitten = [](const std::string& b) { return b.empty() || b.back() != '\n'; };
+    const auto kuerzer = [&](const std::string& b) {
+        return bekannt && static_cast<std::size_t>(std::count(b.begin(), b.end(), '\n')) < *bekannt;
+    };
+    const auto frisch = [&] {
+        const auto alter = system_clock::now() - TilomaOrdner::aenderungsdatum(datei);
+        return alter < 5s && alter > -5s;
+    };
+    std::string bytes = Dateikoordinator::lesen(datei, TilomaOrdner::maxTabellenBytes);
+    bool zweifel = false;
+    if ((angeschnitten(bytes) || kuerzer(bytes)) && frisch()) {
+        std::this_thread::sleep_for(150ms);
+        std::string nochmal = Dateikoordinator::lesen(datei, TilomaOrdner::maxTabellenBytes);
+        zweifel = (angeschnitten(nochmal) || (nochmal != bytes && kuerzer(nochmal))) && frisch();
+        bytes = std::move(nochmal);
+    }
+    if (unsicher) *unsicher = zweifel;
+    if (!zweifel) aufgabenLaengeMerken(datei, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+    return CSV::lesen(bytes, AufgabenCSV::kopfSpalten());
 }
 
 // The tasks of a task table with the side files beside it, in file order.
@@ -170,6 +218,8 @@ struct TilomaDaten::Ladeergebnis {
     // Steps of the task read that need no GUI state: the tasks with predecessors, less
     // those deleted on the phone.
     std::vector<Aufgabe> aufgaben;
+    // The task file still looked cut after the second read: the tasks stay as they were.
+    bool aufgabenUnsicher = false;
     std::shared_ptr<const Loeschvermerke> loeschvermerke;
     // The other files of the folder, with the starter timeline, the own-share takeover and
     // the derived project tree already written where the folder lacked them.
@@ -210,55 +260,89 @@ void TilomaDaten::dateienLesen(Ladeergebnis& e, const Tag& heute) {
 
     // Timeline. Starter entries only take the place of a missing file: an existing file
     // that cannot be used is left alone and reported, or the next edit would wipe it.
-    try {
-        if (auto eintraege = ZeitstrahlDatei::lesen(ordner)) {
-            e.zeitstrahl = std::move(*eintraege);
-        } else {
-            std::vector<ZeitstrahlEintrag> start = Zeitstrahl::startEintraege();
+    // Reading and what the load writes share the file's lock with the window's writers,
+    // so an edit made meanwhile is never replaced by starter entries or a stale takeover.
+    std::error_code ec;
+    {
+        const fs::path zeitstrahlPfad = ZeitstrahlDatei::pfad(ordner);
+        fs::create_directories(zeitstrahlPfad.parent_path(), ec);  // a failure shows when writing
+        Dateikoordinator::Sperre zeitstrahlSperre(zeitstrahlPfad);
+        try {
+            std::optional<std::string> bytes;
             try {
-                ZeitstrahlDatei::schreiben(start, ordner);
-                eigeneSchreibung(stand, ZeitstrahlDatei::pfad(ordner));
-            } catch (const std::exception&) {
-                // The starter entries stay in memory; the next load tries the write again.
+                bytes = zeitstrahlSperre.lesenFallsVorhanden(ZeitstrahlDatei::maxBytes);
+            } catch (const std::exception& f) {
+                throw ZeitstrahlFehler::nichtLesbar(f.what());
             }
-            e.zeitstrahl = std::move(start);
+            if (bytes) {
+                e.zeitstrahl = ZeitstrahlDatei::ausDaten(*bytes);
+            } else {
+                std::vector<ZeitstrahlEintrag> start = Zeitstrahl::startEintraege();
+                try {
+                    zeitstrahlSperre.schreiben(ZeitstrahlDatei::daten(start));
+                    eigeneSchreibung(stand, zeitstrahlPfad);
+                } catch (const std::exception&) {
+                    // The starter entries stay in memory; the next load tries the write again.
+                }
+                e.zeitstrahl = std::move(start);
+            }
+        } catch (const ZeitstrahlFehler& f) {
+            e.zeitstrahlFehler = f.meldung();
         }
-    } catch (const ZeitstrahlFehler& f) {
-        e.zeitstrahlFehler = f.meldung();
-    }
-    e.zeitstrahlEinstellungen = ZeitstrahlEinstellungen::lesen(ordner);
-    if (e.zeitstrahl) {
-        if (auto neu = Zeitstrahl::ownUebernehmen(*e.zeitstrahl, e.zeitstrahlEinstellungen, heute)) {
-            try {
-                ZeitstrahlDatei::schreiben(*neu, ordner);
-                eigeneSchreibung(stand, ZeitstrahlDatei::pfad(ordner));
-                e.zeitstrahl = std::move(*neu);
-                ZeitstrahlEinstellungen kopie = e.zeitstrahlEinstellungen;
-                kopie.ownUebernommen = true;
-                kopie.ownMonatlichUebernommen = true;
-                kopie.schreiben(ordner);
-                eigeneSchreibung(stand, ZeitstrahlEinstellungen::pfad(ordner));
-                e.zeitstrahlEinstellungen = std::move(kopie);
-            } catch (const std::exception&) {
-                // Taken over at the next load that can write.
+        const fs::path einstellungenPfad = ZeitstrahlEinstellungen::pfad(ordner);
+        Dateikoordinator::Sperre einstellungenSperre(einstellungenPfad);
+        try {
+            if (auto bytes = einstellungenSperre.lesenFallsVorhanden(ZeitstrahlEinstellungen::maxBytes))
+                e.zeitstrahlEinstellungen = ZeitstrahlEinstellungen::ausJson(*bytes);
+        } catch (const std::exception&) {
+            // Unreadable settings read as defaults, as everywhere.
+        }
+        if (e.zeitstrahl) {
+            if (auto neu = Zeitstrahl::ownUebernehmen(*e.zeitstrahl, e.zeitstrahlEinstellungen, heute)) {
+                try {
+                    zeitstrahlSperre.schreiben(ZeitstrahlDatei::daten(*neu));
+                    eigeneSchreibung(stand, zeitstrahlPfad);
+                    e.zeitstrahl = std::move(*neu);
+                    ZeitstrahlEinstellungen kopie = e.zeitstrahlEinstellungen;
+                    kopie.ownUebernommen = true;
+                    kopie.ownMonatlichUebernommen = true;
+                    einstellungenSperre.schreiben(kopie.jsonDaten());
+                    eigeneSchreibung(stand, einstellungenPfad);
+                    e.zeitstrahlEinstellungen = std::move(kopie);
+                } catch (const std::exception&) {
+                    // Taken over at the next load that can write.
+                }
             }
         }
-    }
+    }  // the timeline's locks end here
     e.jahresplan = JahresplanDatei::lesen(ordner);
 
     // Project tree; derived from the tasks only when the file is missing.
     e.projekte = Projektbaum::ausOrdner(ordner);
-    if (!e.projekte) {
-        std::error_code ec;
-        if (!fs::exists(ordner.url(Projektbaum::dateiname), ec) && !ec && !e.aufgaben.empty()) {
+    if (!e.projekte && !e.aufgaben.empty()) {
+        const fs::path ziel = ordner.zielUrl(Projektbaum::dateiname);
+        fs::create_directories(ziel.parent_path(), ec);
+        Dateikoordinator::Sperre sperre(ziel);
+        auto fehlt = [&](const fs::path& p) {
+            std::error_code ec2;
+            return !fs::exists(p, ec2) && !ec2;
+        };
+        // Checked again under the lock: a tree the window wrote meanwhile stays.
+        if (fehlt(ordner.url(Projektbaum::dateiname)) && fehlt(ziel)) {
             Projektbaum neu{Projekte::allePfade({}, e.aufgaben)};
             try {
-                neu.inOrdnerSchreiben(ordner);
-                eigeneSchreibung(stand, ordner.zielUrl(Projektbaum::dateiname));
+                const auto daten = neu.daten();
+                if (!daten || daten->empty()) throw std::runtime_error("nicht kodierbar");
+                sperre.schreiben(*daten);
+                eigeneSchreibung(stand, ziel);
             } catch (const std::exception&) {
                 // Written again by the next load while the file is missing.
             }
             e.projekte = std::move(neu);
+        } else if (ordner.url(Projektbaum::dateiname) == ziel) {
+            if (auto bytes = sperre.lesenFallsVorhanden()) e.projekte = Projektbaum::ausDaten(*bytes);
+        } else {
+            e.projekte = Projektbaum::ausOrdner(ordner);
         }
     }
 }
@@ -358,6 +442,51 @@ void TilomaDaten::listeSchreiben(std::string_view name, std::string_view text) {
     }
 }
 
+std::vector<std::string> TilomaDaten::listenDateien() const {
+    const auto ordner = listenOrdner();
+    if (!ordner) return {};
+    return ListenDateien::namen(*ordner);
+}
+
+std::vector<std::string> TilomaDaten::listenImportieren(const std::vector<fs::path>& dateien) {
+    std::vector<std::string> neu;
+    std::vector<std::string> abgelehnt;
+    for (const fs::path& datei : dateien) {
+        std::string endung = datei.extension().string();
+        if (!endung.empty()) endung.erase(0, 1);
+        std::transform(endung.begin(), endung.end(), endung.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto name = ListenNamen::bereinigen(datei.stem().string());
+        std::optional<std::string> text;
+        std::error_code ec;
+        // Only plain local files of a sensible size are read: a dropped device or pipe would block.
+        if (ListenNamen::endungen().contains(endung) && name && fs::is_regular_file(datei, ec) &&
+            fs::file_size(datei, ec) <= maxListenImport && !ec) {
+            try {
+                std::string roh = Dateikoordinator::lesen(datei, maxListenImport);
+                if (Unicode::istGueltigesUtf8(roh)) text = std::move(roh);
+            } catch (const DateiFehler&) {
+                // Unreadable: refused below like any other file.
+            }
+        }
+        if (!text) {
+            abgelehnt.push_back(datei.filename().string());
+            continue;
+        }
+        const std::string eindeutig = ListenNamen::eindeutig(*name, listenDateien());
+        listeSchreiben(eindeutig, *text);
+        const auto ziel = listenURL(eindeutig);
+        if (ziel && fs::exists(*ziel, ec)) neu.push_back(eindeutig);
+    }
+    notizListenSetzen(listenDateien());
+    if (!abgelehnt.empty()) {
+        std::string meldung = "Nicht übernommen (nur Markdown-Text): ";
+        for (std::size_t i = 0; i < abgelehnt.size(); ++i) meldung += (i ? ", " : "") + abgelehnt[i];
+        fehlerSetzen(meldung);
+    }
+    return neu;
+}
+
 fs::path TilomaDaten::appOrdner() const {
     fs::path ordner = umgebung_.appOrdner.empty() ? standardAppOrdner() : umgebung_.appOrdner;
     std::error_code ec;
@@ -365,10 +494,27 @@ fs::path TilomaDaten::appOrdner() const {
     return ordner;
 }
 
-fs::path TilomaDaten::iCloudOrdnerVorschlag() {
+namespace {
+
+// The home folder from the user database, which a changed $HOME does not move.
+fs::path echtesHeim() {
     fs::path heim;
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) heim = pw->pw_dir;
     if (heim.empty()) heim = utf8(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+    return heim;
+}
+
+}  // namespace
+
+std::optional<fs::path> TilomaDaten::alterAppOrdner(std::optional<fs::path> heim) {
+    fs::path ordner = heim.value_or(echtesHeim()) / "Library/Application Support/Mervask";
+    std::error_code ec;
+    if (!fs::is_directory(ordner, ec)) return std::nullopt;
+    return ordner;
+}
+
+fs::path TilomaDaten::iCloudOrdnerVorschlag() {
+    const fs::path heim = echtesHeim();
     fs::path wolke = heim / "Library/Mobile Documents/com~apple~CloudDocs";
     std::error_code ec;
     // On Linux the cloud drive is wherever the household syncs it; start at home then.
@@ -379,14 +525,15 @@ fs::path TilomaDaten::sicherungsOrdner() const { return appOrdner() / "Sicherung
 
 // --- loading -----------------------------------------------------------------
 
-TilomaDaten::Tabellen TilomaDaten::tabellenLesen(const std::vector<std::string>& namen, const fs::path& wurzel) {
+TilomaDaten::Tabellen TilomaDaten::tabellenLesen(const std::vector<std::string>& namen, const fs::path& wurzel,
+                                                bool* aufgabenUnsicher) {
     TilomaOrdner ordner(wurzel);
     Tabellen aus;
     for (const std::string& name : namen) {
         try {
             // The task file starts with its header even when a task's words look like a bank's.
-            aus.emplace(name, ordner.tabelleLesen(name, name == "Aufgaben" ? AufgabenCSV::kopfSpalten()
-                                                                         : std::vector<std::string>{}));
+            aus.emplace(name, name == "Aufgaben" ? aufgabenTabelleLesen(ordner, aufgabenUnsicher)
+                                                 : ordner.tabelleLesen(name));
         } catch (const std::exception&) {
             // A table that cannot be read is simply missing; its views show no data.
         }
@@ -416,7 +563,7 @@ void TilomaDaten::neuLaden() {
             // Listed before reading: a file that changes during the read differs from
             // this snapshot and causes one more load.
             e->stand = dateiStand(wurzel);
-            e->tabellen = tabellenLesen(namen, wurzel);
+            e->tabellen = tabellenLesen(namen, wurzel, &e->aufgabenUnsicher);
             TilomaOrdner ordner(wurzel);
             e->loeschvermerke = loeschvermerkeLesen(wurzel, cache);
             if (auto it = e->tabellen.find("Aufgaben"); it != e->tabellen.end())
@@ -438,6 +585,14 @@ void TilomaDaten::ladenFertig(std::shared_ptr<Ladeergebnis> e) {
 }
 
 void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
+    if (e.aufgabenUnsicher) {
+        if (auto it = tabellen_.find("Aufgaben"); it != tabellen_.end())
+            e.tabellen.insert_or_assign("Aufgaben", it->second);
+        else
+            e.tabellen.erase("Aufgaben");
+        // Left out of the snapshot, so the next check loads the file again once it has settled.
+        e.stand.erase(TilomaOrdner(e.wurzel).csvUrl("Aufgaben").string());
+    }
     tabellenSetzen(std::move(e.tabellen));
     notizListenSetzen(std::move(e.notizListen));
     if (e.zaehler) zaehlerSetzen(std::move(*e.zaehler));
@@ -454,9 +609,11 @@ void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
     // Tasks (read in the background), through the loss guard.
     loeschvermerke_ = e.loeschvermerke;
     // Another folder's tasks are no previous state of this one's.
-    if (aufgabenOrdner_ == e.wurzel) verlustPruefen(aufgaben_, e.aufgaben);
-    aufgabenOrdner_ = e.wurzel;
-    aufgabenSetzen(std::move(e.aufgaben));
+    if (!e.aufgabenUnsicher || aufgabenOrdner_ != e.wurzel) {
+        if (aufgabenOrdner_ == e.wurzel) verlustPruefen(aufgaben_, e.aufgaben);
+        aufgabenOrdner_ = e.wurzel;
+        aufgabenSetzen(std::move(e.aufgaben));
+    }
     if (e.projekte) projekteSetzen(std::move(*e.projekte));
 
     zuletztGelesenSetzen(jetzt());
@@ -529,7 +686,11 @@ std::optional<std::vector<Aufgabe>> TilomaDaten::aufgabenVonDatei() const {
     if (!ordnerURL_) return std::nullopt;
     TilomaOrdner ordner(*ordnerURL_);
     try {
-        return aufgabenAusTabelle(ordner, ordner.tabelleLesen("Aufgaben", AufgabenCSV::kopfSpalten()));
+        bool unsicher = false;
+        Tabelle tabelle = aufgabenTabelleLesen(ordner, &unsicher);
+        // A file still being rewritten reads as the state last loaded.
+        if (unsicher && aufgabenOrdner_ == ordnerURL_) return aufgaben_;
+        return aufgabenAusTabelle(ordner, tabelle);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -553,6 +714,9 @@ bool TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu) {
     Tabelle tabelle = AufgabenCSV::schreiben(liste);
     try {
         ordner.tabelleSchreiben(tabelle, "Aufgaben");
+        const std::string geschrieben = CSV::schreiben(tabelle);
+        aufgabenLaengeMerken(ordner.csvUrl("Aufgaben"),
+                             static_cast<std::size_t>(std::count(geschrieben.begin(), geschrieben.end(), '\n')));
         WiederholungDatei::inOrdnerSchreiben(ordner, liste);
         AbhaengigkeitenDatei::inOrdnerSchreiben(ordner, liste);
     } catch (const std::exception& f) {

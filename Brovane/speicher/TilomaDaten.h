@@ -136,6 +136,10 @@ public:
     static std::filesystem::path standardAppOrdner();
     // Start folder of the folder chooser.
     static std::filesystem::path iCloudOrdnerVorschlag();
+    // Where the former version kept its backups and holiday cache
+    // ("Library/Application Support/Mervask" in the real home folder), or nothing
+    // when no such folder exists. `heim` replaces the user database's home folder.
+    static std::optional<std::filesystem::path> alterAppOrdner(std::optional<std::filesystem::path> heim = {});
 
     // --- lists ----------------------------------------------------------------
     // The folder the folder plan gives the key; nothing without a shared folder.
@@ -147,6 +151,13 @@ public:
     std::optional<std::filesystem::path> listenURL(std::string_view name) const;
     // Writes the list's file; a failure goes into `fehler`.
     void listeSchreiben(std::string_view name, std::string_view text);
+    // The names of the lists in the lists folder, in the file manager's order.
+    std::vector<std::string> listenDateien() const;
+    // Copies each dropped Markdown or text file (a regular file up to 16 MiB of UTF-8) into the
+    // lists folder under a name not taken yet; the new names in order. Refused files are named
+    // in `fehler`.
+    std::vector<std::string> listenImportieren(const std::vector<std::filesystem::path>& dateien);
+    static constexpr std::uintmax_t maxListenImport = 16u * 1024u * 1024u;
 
     // --- change detection -----------------------------------------------------
     // The ".csv", ".json" and ".md" files directly in the root and in every planned
@@ -156,7 +167,9 @@ public:
     void aenderungenPruefen();
 
     // Reads the named tables of the folder; a table that cannot be read is left out. Any thread.
-    static Tabellen tabellenLesen(const std::vector<std::string>& namen, const std::filesystem::path& wurzel);
+    // `aufgabenUnsicher`: set when the task file still looked cut after a second read.
+    static Tabellen tabellenLesen(const std::vector<std::string>& namen, const std::filesystem::path& wurzel,
+                                  bool* aufgabenUnsicher = nullptr);
 
     // --- tasks ----------------------------------------------------------------
     // The one writer of the task files: merges with changes on disk, drops the ids
@@ -246,7 +259,6 @@ private:
 
     void starten();
     void ordnerWiederherstellen();
-    void feiertageCacheLesenBeimStart();
     void ladenFertig(std::shared_ptr<Ladeergebnis> ergebnis);
     void ladenAnwenden(Ladeergebnis& ergebnis);
     static void dateienLesen(Ladeergebnis& ergebnis, const Tag& heute);

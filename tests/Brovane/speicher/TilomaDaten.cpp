@@ -11,16 +11,19 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/aufgaben/AbhaengigkeitenDatei.h"
 #include "core/aufgaben/AufgabenCSV.h"
+#include "core/aufgaben/Projektbaum.h"
 #include "core/basis/CSV.h"
 #include "core/basis/Tag.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "core/basis/Werte.h"
 #include "core/vermoegen/ZeitstrahlDatei.h"
+#include "plattform/Dateikoordinator.h"
 #include "tests/hilfe/HttpsServer.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
@@ -257,6 +260,41 @@ TEST(TilomaDaten, ErsterLadenSchreibtFehlendeStartdateien) {
         // The files the load wrote are in its snapshot, so they cause no reload.
         EXPECT_EQ(daten->stand().at(zeitstrahl.string()), TilomaOrdner::aenderungsdatum(zeitstrahl));
     }
+}
+
+// What the window writes while a load runs is never replaced by the load's starter
+// files: the load checks again under the files' locks.
+TEST(TilomaDaten, LadenLaesstWasDasFensterSchreibtStehen) {
+    Umgebung u;
+    u.schreiben("Aufgaben/Aufgaben.csv", aufgabenDaten(aufgabenListe(2, {"Haus"})));
+    const TilomaOrdner ordner(u.tiloma.pfad());
+    fs::create_directories(ZeitstrahlDatei::pfad(ordner).parent_path());
+    const std::vector<ZeitstrahlEintrag> eigene =
+        ZeitstrahlDatei::ausDaten("Spalte;Titel;Betrag;Datum\r\nMove;Neues Auto;20.000,00 €;01.05.2027\r\n");
+    ASSERT_EQ(eigene.size(), 1u);
+    const Projektbaum baum{{{"Garten"}}};
+    std::unique_ptr<TilomaDaten> daten;
+    {
+        Dateikoordinator::Sperre zeitstrahl(ZeitstrahlDatei::pfad(ordner));
+        Dateikoordinator::Sperre projekte(ordner.zielUrl(Projektbaum::dateiname));
+        u.einstellungen->setValue("TilomaOrdner", qt(u.tiloma.pfad().string()));
+        daten = std::make_unique<TilomaDaten>(u.umgebung());
+        std::this_thread::sleep_for(300ms);  // the load now waits for the locks
+        zeitstrahl.schreiben(ZeitstrahlDatei::daten(eigene));
+        projekte.schreiben(*baum.daten());
+    }
+    ASSERT_TRUE(Umgebung::geladen(*daten));
+    // The own-share takeover may add to the file, but on top of the window's entries.
+    const auto gelesen = ZeitstrahlDatei::lesen(ordner);
+    ASSERT_TRUE(gelesen);
+    auto hat = [&](std::string_view titel) {
+        return std::any_of(gelesen->begin(), gelesen->end(), [&](auto& e) { return e.titel == titel; });
+    };
+    EXPECT_TRUE(hat("Neues Auto"));
+    EXPECT_FALSE(hat("Sommerurlaub"));
+    EXPECT_EQ(daten->zeitstrahl(), *gelesen);
+    EXPECT_EQ(Projektbaum::ausOrdner(ordner), baum);
+    EXPECT_EQ(daten->projekte(), baum);
 }
 
 TEST(TilomaDaten, VomTelefonGeloeschteAufgabenFehlen) {
@@ -822,4 +860,16 @@ TEST(TilomaDaten, ZaehlerEmojiAusEinstellungenOderNachArt) {
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(daten.zaehlerEmoji(Messpunkt{.spalte = 2, .name = f.name}), f.symbol) << f.name;
+}
+
+TEST(TilomaDaten, AlterAppOrdnerNurWennErDaIst) {
+    testhilfe::TempOrdner heim;
+    EXPECT_FALSE(TilomaDaten::alterAppOrdner(heim.pfad()));
+    const fs::path alt = heim / "Library/Application Support/Mervask";
+    fs::create_directories(alt.parent_path());
+    testhilfe::dateiSchreiben(alt, "keine Mappe");
+    EXPECT_FALSE(TilomaDaten::alterAppOrdner(heim.pfad()));
+    fs::remove(alt);
+    fs::create_directories(alt);
+    EXPECT_EQ(TilomaDaten::alterAppOrdner(heim.pfad()), alt);
 }
