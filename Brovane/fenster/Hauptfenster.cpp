@@ -1,5 +1,7 @@
 #include "Brovane/fenster/Hauptfenster.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -35,6 +37,9 @@
 #include "Brovane/konten/ImportBlatt.h"
 #include "Brovane/konten/KontenEinstellungenBlatt.h"
 #include "Brovane/konten/NeuesKontoBlatt.h"
+#include "Brovane/vermoegen/BildFormatBlatt.h"
+#include "Brovane/vermoegen/TexterkennungBanner.h"
+#include "Brovane/vermoegen/VollImportBlatt.h"
 #include "core/programm/Seitenleiste.h"
 
 namespace {
@@ -96,8 +101,14 @@ QSettings& Hauptfenster::einstellungen() const {
 // --- frame --------------------------------------------------------------------------
 
 void Hauptfenster::rahmenBauen() {
-    split_ = new QSplitter(Qt::Horizontal, this);
+    // The split view over the note of a running text recognition, which hides itself.
+    auto* mitte = new QWidget(this);
+    auto* spalte = new QVBoxLayout(mitte);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+    split_ = new QSplitter(Qt::Horizontal, mitte);
     split_->setChildrenCollapsible(false);
+    spalte->addWidget(split_, 1);
     seitenleisteBauen();
     split_->addWidget(liste_);
 
@@ -116,7 +127,7 @@ void Hauptfenster::rahmenBauen() {
     split_->setStretchFactor(0, 0);
     split_->setStretchFactor(1, 1);
     split_->setSizes({seitenleisteIdealBreite, 1200 - seitenleisteIdealBreite});
-    setCentralWidget(split_);
+    setCentralWidget(mitte);
 
     werkzeugleisteBauen();
 }
@@ -415,8 +426,11 @@ void Hauptfenster::kontenVerbinden() {
     connect(importierenKnopf_, &QAction::triggered, k, [k] { k->zeigeDateiwahlSetzen(true); });
     // The form pane follows the accounts' requests and the import queue.
     for (auto signal : {&AppModell::importExportChanged, &AppModell::importWarteschlangeChanged,
-                        &AppModell::zeigeKontenEinstellungenChanged, &AppModell::zeigeNeuesKontoChanged})
+                        &AppModell::zeigeKontenEinstellungenChanged, &AppModell::zeigeNeuesKontoChanged,
+                        &AppModell::vollPlanChanged, &AppModell::wartendeBilderChanged})
         connect(k, signal, this, [this] { detail_->rechteSeite()->aktualisieren(); });
+    if (auto* spalte = qobject_cast<QVBoxLayout*>(centralWidget()->layout()))
+        spalte->addWidget(new TexterkennungBanner(*k, centralWidget()));
     routeAktualisieren();
     knoepfeAktualisieren();
     kontenSperreAktualisieren();
@@ -427,7 +441,7 @@ void Hauptfenster::kontenVerbinden() {
 // While the first accounts load, nothing of the window is usable; a reload with accounts shown blocks nothing.
 void Hauptfenster::kontenSperreAktualisieren() {
     const bool gesperrt = umgebung_.konten->laedt() && umgebung_.konten->konten().empty();
-    split_->setEnabled(!gesperrt);
+    centralWidget()->setEnabled(!gesperrt);
     if (auto* leiste = findChild<QToolBar*>("Werkzeugleiste")) leiste->setEnabled(!gesperrt);
 }
 
@@ -546,7 +560,9 @@ void Hauptfenster::seitenleisteAnpassenSetzen(std::optional<SeitenleisteBereich>
 
 bool Hauptfenster::blattOffen() const {
     if (const AppModell* k = umgebung_.konten)
-        if (k->importExport() || k->zeigeKontenEinstellungen() || k->zeigeNeuesKonto()) return true;
+        if (k->importExport() || k->vollPlan() || !k->wartendeBilder().empty() || k->zeigeKontenEinstellungen() ||
+            k->zeigeNeuesKonto())
+            return true;
     return seitenleisteAnpassen_.has_value();
 }
 
@@ -572,6 +588,24 @@ RechteSeite::Seite Hauptfenster::blaetter() {
                         if (datei) eintragSetzen(Eintrag::konto(*datei));
                     });
                 }};
+    }
+    if (k && k->vollPlan()) {
+        const VollPlan& plan = *k->vollPlan();
+        return {"voll|" + qt(plan.quelle) + "|" + qt(plan.dateiname), [this, k] {
+                    // After the import the pane shows the file the sheet wrote, under the name typed there.
+                    auto blatt = std::make_shared<QPointer<VollImportBlatt>>();
+                    *blatt = new VollImportBlatt(*k, undo_, *k->vollPlan(), [this, blatt] {
+                        if (!*blatt) return;
+                        const std::string datei = (*blatt)->zielDatei();
+                        eintragSetzen((*blatt)->plan().bereich == KontenOrdner::Bereich::depots ? Eintrag::depot(datei)
+                                                                                                 : Eintrag::konto(datei));
+                    });
+                    return blatt->data();
+                }};
+    }
+    if (k && !k->wartendeBilder().empty()) {
+        const WartendesBild bild = k->wartendeBilder().front();
+        return {"bild|" + qt(bild.id), [k, bild] { return new BildFormatBlatt(*k, bild); }};
     }
     if (seitenleisteAnpassen_) {
         const QString kennung = *seitenleisteAnpassen_ == SeitenleisteBereich::applikationen ? "a" : "t";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -12,7 +14,10 @@
 
 #include "Brovane/ansicht/Benachrichtigungen.h"
 #include "Brovane/fenster/DetailSpalte.h"
+#include "Brovane/fenster/RechteSeite.h"
 #include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/vermoegen/BildFormatBlatt.h"
+#include "Brovane/vermoegen/VollImportBlatt.h"
 #include "Brovane/fenster/SeitenleistenModell.h"
 #include "Brovane/fenster/OrdnerFehlt.h"
 #include "Brovane/konten/AppModell.h"
@@ -333,4 +338,37 @@ TEST(Hauptfenster, KontenModell) {
     ASSERT_EQ(meldungen.size(), 1u);
     EXPECT_EQ(meldungen[0].text, "Nicht importierbar:\n\u201Efehlt.csv\u201C: gibt es nicht mehr");
     EXPECT_FALSE(konten.fehlermeldung());
+
+    // A full-import plan and a waiting screenshot each open their sheet in the form pane
+    // (once the store has its folder); closing the pane drops them.
+    tiloma.ordnerUebernehmen(tmp / "Tiloma");
+    ASSERT_TRUE(warteBis([&] { return tiloma.ordnerURL().has_value(); }));
+    RechteSeite* seite = fenster.detailSpalte()->rechteSeite();
+    VollPlan plan;
+    plan.bereich = KontenOrdner::Bereich::konten;
+    plan.dateiname = "Konto_SAP_Rente.csv";
+    plan.quelle = "Bild";
+    plan.ergebnis.kopf = {"Konto", "Datum", "Betrag"};
+    konten.vollPlanSetzen(plan);
+    ASSERT_NE(seite->form(), nullptr);
+    EXPECT_NE(seite->findChild<VollImportBlatt*>(), nullptr);
+    konten.vollPlanSetzen(std::nullopt);
+    EXPECT_EQ(seite->form(), nullptr);
+    const std::string png = [] {
+        QImage bild(4, 4, QImage::Format_RGB32);
+        bild.fill(Qt::white);
+        QByteArray b;
+        QBuffer puffer(&b);
+        puffer.open(QIODevice::WriteOnly);
+        bild.save(&puffer, "PNG");
+        return b.toStdString();
+    }();
+    std::filesystem::create_directories(tmp / "wahl");
+    testhilfe::dateiSchreiben(tmp / "wahl" / "rente.png", png);
+    konten.dateienImportieren({tmp / "wahl" / "rente.png"});
+    ASSERT_EQ(konten.wartendeBilder().size(), 1u);
+    EXPECT_NE(seite->findChild<BildFormatBlatt*>(), nullptr);
+    fenster.detailSpalte()->rechteSeite()->grab().save(qt((tmp / "bild.png").string()));
+    konten.alleImporteAbbrechen();
+    EXPECT_EQ(seite->form(), nullptr);
 }
