@@ -8,6 +8,7 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/TresorFarbe.h"
+#include "Brovane/tresor/TresorQRCode.h"
 #include "VaultCore/CardNumber.h"
 #include "VaultCore/IBAN.h"
 
@@ -90,7 +91,14 @@ TresorArtAbschnitt::TresorArtAbschnitt(PasswoerterModell& session, const VaultEn
             Zustand* z = &zustand;
             connect(qr, &QCheckBox::toggled, qr, [z](bool an) { z->qr = an; });
             form->addRow(qr);
-            // The QR image comes with the Wi-Fi code view; until then the toggle shows nothing.
+            QObject::connect(qr, &QCheckBox::toggled, qr, [neuZeichnen] { neuZeichnen(); });
+            if (zustand.qr) {
+                auto* code = new TresorWlanCode(wlanQrText(entry));
+                if (code->hatBild())
+                    form->addRow(code);
+                else
+                    delete code;
+            }
             break;
         }
         case EntryKind::card: {

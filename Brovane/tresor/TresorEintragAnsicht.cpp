@@ -18,6 +18,7 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/TresorFarbe.h"
+#include "Brovane/tresor/TresorNotizen.h"
 #include "Brovane/tresor/TresorPruefGrund.h"
 #include "VaultCore/TOTP.h"
 
@@ -190,12 +191,12 @@ void TresorEintragAnsicht::neuAufbauen() {
         }));
     }
 
-    // 4. Notes (plain text until the notes view renders them).
+    // 4. Notes.
     const std::string notizen = e.notes();
     if (!QString(qt(notizen)).trimmed().isEmpty()) {
         QFormLayout* form = nullptr;
         QGroupBox* g = TresorStil::abschnitt(QStringLiteral("Notizen"), form);
-        QLabel* w = wert(qt(notizen), false);
+        auto* w = new TresorNotizen(qt(notizen), umgebung_.urlOeffnen);
         w->setObjectName("wert:Notizen");
         form->addRow(w);
         spalte->addWidget(g);
@@ -326,8 +327,6 @@ void TresorEintragAnsicht::neuAufbauen() {
         if (!imKorb) {
             auto* bearbeiten = new QPushButton(QStringLiteral("Bearbeiten"));
             bearbeiten->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-            // The editor comes with the second vault window; until then the button waits.
-            bearbeiten->setEnabled(false);
             connect(bearbeiten, &QPushButton::clicked, this, [this] {
                 if (edit_) edit_();
             });

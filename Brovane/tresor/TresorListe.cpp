@@ -28,7 +28,10 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/TresorEintragAnsicht.h"
+#include "Brovane/tresor/TresorEintragBearbeiten.h"
 #include "Brovane/tresor/TresorFarbe.h"
+#include "Brovane/tresor/TresorGenerator.h"
+#include "Brovane/tresor/TresorImportBlatt.h"
 #include "Brovane/tresor/TresorListenModell.h"
 #include "VaultCore/VaultSearch.h"
 
@@ -130,7 +133,7 @@ TresorListe::TresorListe(PasswoerterModell& session, const QString& suche, Treso
 
     rechts_ = new QStackedWidget;
     rechts_->setMinimumWidth(380);
-    detail_ = new TresorEintragAnsicht(session_, umgebung_, {});
+    detail_ = new TresorEintragAnsicht(session_, umgebung_, [this] { bearbeitenOeffnen(detail_->uuid()); });
     zusammenfassung_ = new QWidget;
     zusammenfassung_->setObjectName("Zusammenfassung");
     platzhalter_ = new QWidget;
@@ -160,11 +163,14 @@ TresorListe::TresorListe(PasswoerterModell& session, const QString& suche, Treso
     auto* importieren = new QAction(TresorStil::symbol("square.and.arrow.down"), QStringLiteral("Importieren…"), this);
     importieren->setToolTip(QStringLiteral("Password Depot (XML oder CSV), Apple Passwörter, KeePassXC"));
     auto* generator = new QAction(TresorStil::symbol("wand.and.stars"), QStringLiteral("Generator"), this);
-    // Editor, import sheet and generator come with the second vault window.
-    for (QAction* a : {neu, importieren, generator}) {
-        a->setEnabled(false);
-        Leiste::hinzufuegen(this, a, Leiste::Platz::primaer);
-    }
+    for (QAction* a : {neu, importieren, generator}) Leiste::hinzufuegen(this, a, Leiste::Platz::primaer);
+    connect(neu, &QAction::triggered, this, [this] { bearbeitenOeffnen(std::nullopt); });
+    connect(importieren, &QAction::triggered, this, &TresorListe::importOeffnen);
+    connect(generator, &QAction::triggered, this, [this] {
+        auto* blatt = new TresorGeneratorBlatt(session_, this);
+        blatt->setAttribute(Qt::WA_DeleteOnClose);
+        blatt->open();
+    });
     auto* exportMenue = new QMenu(this);
     exportTmv_ = exportMenue->addAction(QStringLiteral("Tresor-Datei sichern unter… (.tmv, doppelt verschlüsselt)"));
     exportKdbx_ = exportMenue->addAction(QStringLiteral("Als KDBX exportieren… (für KeePassXC)"));
@@ -210,9 +216,30 @@ TresorListe::~TresorListe() { index_.leeren(); }
 
 void TresorListe::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    // The import sheet comes with the second vault window; the request is taken back all the same.
-    if (!e->spontaneous() && session_.importNachAnlegen()) session_.setImportNachAnlegen(false);
+    // A vault just created may ask for the import sheet once.
+    if (!e->spontaneous() && session_.importNachAnlegen()) {
+        importOeffnen();
+        session_.setImportNachAnlegen(false);
+    }
     meldungZeigen();
+}
+
+void TresorListe::bearbeitenOeffnen(std::optional<std::string> uuid) {
+    std::optional<std::string> gruppe;
+    // A group deleted meanwhile is no place to start in.
+    if (filter_.fall == TresorFilter::Fall::gruppe && session_.gruppe(filter_.gruppe)) gruppe = filter_.gruppe;
+    std::vector<std::string> reihenfolge;
+    if (uuid) reihenfolge = angezeigteEintraege();
+    auto* blatt = new TresorEintragBearbeiten(session_, umgebung_, std::move(uuid), std::move(gruppe),
+                                              std::move(reihenfolge), this);
+    blatt->setAttribute(Qt::WA_DeleteOnClose);
+    blatt->open();
+}
+
+void TresorListe::importOeffnen() {
+    auto* blatt = new TresorImportBlatt(session_, {}, this);
+    blatt->setAttribute(Qt::WA_DeleteOnClose);
+    blatt->open();
 }
 
 void TresorListe::sucheSetzen(const QString& suche) {
@@ -412,7 +439,7 @@ void TresorListe::rechtsZeigen() {
     if (auswahl_.size() == 1 && session_.eintrag(*auswahl_.begin())) {
         if (rechts_->currentWidget() != detail_) {
             // A fresh detail view: nothing revealed.
-            auto* neu = new TresorEintragAnsicht(session_, umgebung_, {});
+            auto* neu = new TresorEintragAnsicht(session_, umgebung_, [this] { bearbeitenOeffnen(detail_->uuid()); });
             rechts_->insertWidget(0, neu);
             rechts_->removeWidget(detail_);
             detail_->deleteLater();

@@ -106,6 +106,9 @@ private:
     void auswahlAusListe();
     void meldungZeigen();
     void exportieren(bool kdbx);
+    // The editor for one entry, or for a new one (in the filtered group, if any).
+    void bearbeitenOeffnen(std::optional<std::string> uuid);
+    void importOeffnen();
 
     PasswoerterModell& session_;
     TresorUmgebung umgebung_;

@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "Brovane/tresor/TresorArtAbschnitt.h"
+#include "Brovane/tresor/TresorNotizen.h"
 #include "tests/Brovane/tresor/TresorFixture.h"
 
 using namespace tresortest;
@@ -170,7 +172,16 @@ TEST_F(TresorEintragAnsichtTest, ArtenMitFeldlisteUndOhneAbschnitt) {
     EXPECT_EQ(text("Passwort"), QStringLiteral("••••••••••••"));
     ansicht->uuidSetzen(uuid["Tresorcode Keller"]);
     EXPECT_EQ(inhalt()->findChild<TresorArtAbschnitt*>(), nullptr);
-    EXPECT_EQ(text("Notizen"), QStringLiteral("Links neben der Tür."));
+    // The notes are shown by the notes view, each paragraph a label of rich text.
+    auto* notizen = inhalt()->findChild<TresorNotizen*>("wert:Notizen");
+    ASSERT_TRUE(notizen);
+    QStringList absaetze;
+    for (QLabel* l : notizen->findChildren<QLabel*>()) {
+        QTextDocument d;
+        d.setHtml(l->text());
+        absaetze << d.toPlainText();
+    }
+    EXPECT_EQ(absaetze, QStringList{QStringLiteral("Links neben der Tür.")});
     ansicht->uuidSetzen(uuid["Tagebuch"]);
     EXPECT_EQ(text("Gruppe"), QStringLiteral("🔒 Geheim › Reisen"));
 }

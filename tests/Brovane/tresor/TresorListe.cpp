@@ -5,13 +5,19 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 
 #include "Brovane/tresor/TresorEintragAnsicht.h"
+#include "Brovane/tresor/TresorEintragBearbeiten.h"
+#include "Brovane/tresor/TresorGenerator.h"
+#include "Brovane/tresor/TresorImportBlatt.h"
+#include "Brovane/tresor/TresorQRCode.h"
 #include "Brovane/tresor/TresorListenModell.h"
 #include "tests/Brovane/tresor/TresorFixture.h"
 
@@ -37,6 +43,17 @@ struct TresorListeTest : TresorTest {
         std::vector<QString> out;
         for (const auto& [t, f] : liste->filterEintraege()) out.push_back(t);
         return out;
+    }
+    QAction* aktion(const QString& text) {
+        for (QAction* a : liste->findChildren<QAction*>())
+            if (a->text() == text) return a;
+        return nullptr;
+    }
+    // Closes an open sheet; it deletes itself on close.
+    void schliessen(QDialog* d) {
+        d->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
     int pruefenAnzahl() {
         int n = 0;
@@ -259,4 +276,108 @@ TEST_F(TresorListeTest, RechteSpalteUndSperren) {
     EXPECT_TRUE(platzhalter);
     liste->sperrenAktion()->trigger();
     EXPECT_FALSE(modell->vault());
+}
+
+TEST_F(TresorListeTest, WerkzeugeOeffnenEditorImportUndGenerator) {
+    tresorBauen();
+    zeigen();
+    // A new entry from a group filter starts in that group.
+    std::optional<TresorFilter> privat;
+    for (const auto& [t, f] : liste->filterEintraege())
+        if (t.trimmed() == QStringLiteral("Privat")) privat = f;
+    ASSERT_TRUE(privat);
+    liste->filterSetzen(*privat);
+    QAction* neu = aktion(QStringLiteral("Neues Passwort"));
+    ASSERT_TRUE(neu);
+    ASSERT_TRUE(neu->isEnabled());
+    neu->trigger();
+    QCoreApplication::processEvents();
+    auto* editor = liste->findChild<TresorEintragBearbeiten*>();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->uuid());
+    EXPECT_EQ(editor->formular().group, privat->gruppe);
+    {
+        // The sheet is a window of its own: drawn over the list for the picture.
+        QPixmap bild = liste->grab();
+        QPainter p(&bild);
+        const QPixmap blatt = editor->grab();
+        const QRect platz((bild.width() - blatt.width()) / 2, 0, blatt.width(), blatt.height());
+        p.drawPixmap(platz.topLeft(), blatt);
+        p.setPen(QColor(120, 120, 120));
+        p.drawRect(platz.adjusted(0, 0, -1, -1));
+        p.end();
+        fs::create_directories("/tmp/tresor30");
+        ASSERT_TRUE(bild.save("/tmp/tresor30/liste-editor-neu.png"));
+    }
+    schliessen(editor);
+    EXPECT_FALSE(liste->findChild<TresorEintragBearbeiten*>());
+
+    // The detail's edit button opens the shown entry, stepping through the listed ones.
+    liste->filterSetzen({});
+    liste->auswahlSetzen({uuid["Heimnetz"]});
+    QCoreApplication::processEvents();
+    auto* bearbeiten = knopf<QPushButton>(liste->detail()->inhalt(), QStringLiteral("Bearbeiten"));
+    ASSERT_TRUE(bearbeiten);
+    ASSERT_TRUE(bearbeiten->isEnabled());
+    bearbeiten->click();
+    QCoreApplication::processEvents();
+    editor = liste->findChild<TresorEintragBearbeiten*>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->uuid(), uuid["Heimnetz"]);
+    EXPECT_EQ(editor->reihenfolge(), liste->angezeigteEintraege());
+    EXPECT_EQ(editor->formular().title, QStringLiteral("Heimnetz"));
+    schliessen(editor);
+
+    // The Wi-Fi detail shows the code while its switch is on, and keeps it on the redraw.
+    auto* qr = liste->detail()->inhalt()->findChild<QCheckBox*>();
+    ASSERT_TRUE(qr);
+    EXPECT_FALSE(liste->detail()->inhalt()->findChild<TresorWlanCode*>());
+    qr->click();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    auto* code = liste->detail()->inhalt()->findChild<TresorWlanCode*>();
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(code->hatBild());
+    EXPECT_TRUE(code->isVisibleTo(liste->detail()));
+    qr = liste->detail()->inhalt()->findChild<QCheckBox*>();
+    ASSERT_TRUE(qr);
+    EXPECT_TRUE(qr->isChecked());
+    bildSichern(liste->detail(), "detail-wlan-qr");
+    qr->click();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(liste->detail()->inhalt()->findChild<TresorWlanCode*>());
+
+    // Import and generator each open their sheet.
+    const struct {
+        const char* aktion;
+        std::function<QDialog*()> blatt;
+    } blaetter[] = {
+        {"Importieren…", [&]() -> QDialog* { return liste->findChild<TresorImportBlatt*>(); }},
+        {"Generator", [&]() -> QDialog* { return liste->findChild<TresorGeneratorBlatt*>(); }},
+    };
+    for (const auto& b : blaetter) {
+        SCOPED_TRACE(b.aktion);
+        QAction* a = aktion(QString::fromUtf8(b.aktion));
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+        QCoreApplication::processEvents();
+        QDialog* d = b.blatt();
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->isVisible());
+        schliessen(d);
+        EXPECT_FALSE(b.blatt());
+    }
+
+    // A vault created with the import wish opens the import sheet once when its list shows.
+    modell->setImportNachAnlegen(true);
+    zeigen();
+    EXPECT_FALSE(modell->importNachAnlegen());
+    auto* import = liste->findChild<TresorImportBlatt*>();
+    ASSERT_TRUE(import);
+    schliessen(import);
+    liste->hide();
+    liste->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(liste->findChild<TresorImportBlatt*>());
 }
