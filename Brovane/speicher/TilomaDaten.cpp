@@ -119,7 +119,7 @@ Tabelle aufgabenTabelleLesen(const TilomaOrdner& ordner, bool* unsicher = nullpt
     std::string bytes = Dateikoordinator::lesen(datei, TilomaOrdner::maxTabellenBytes);
     bool zweifel = false;
     if ((angeschnitten(bytes) || kuerzer(bytes)) && frisch()) {
-        std::this_thread::sleep_for(150ms);
+        std::this_thread::sleep_for(400ms);
         std::string nochmal = Dateikoordinator::lesen(datei, TilomaOrdner::maxTabellenBytes);
         zweifel = (angeschnitten(nochmal) || (nochmal != bytes && kuerzer(nochmal))) && frisch();
         bytes = std::move(nochmal);
