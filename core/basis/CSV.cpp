@@ -160,15 +160,14 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
             ++leerOffen;
             return;
         }
+        // A cell is far larger than its byte in the file: past the bound, a file of tiny cells
+        // would take many times its size. Checked before the waiting empty cells are made.
+        if (ohneLeere && ohneLeere->zellen + zeile.size() + leerOffen >= maxZellen)
+            throw ImportFehler::zuVieleZellen(maxZellen);
         if (leerOffen > 0) {
-            // A cell is far larger than its byte in the file: past the bound, a file of tiny
-            // cells would take many times its size.
-            if (ohneLeere && ohneLeere->zellen + zeile.size() + leerOffen >= maxZellen)
-                throw ImportFehler::zuVieleZellen(maxZellen);
             zeile.resize(zeile.size() + leerOffen);
             leerOffen = 0;
         }
-        if (ohneLeere && ohneLeere->zellen + zeile.size() >= maxZellen) throw ImportFehler::zuVieleZellen(maxZellen);
         zeile.emplace_back(inhalt);
     };
     auto zeileFertig = [&] {
