@@ -136,7 +136,9 @@ namespace {
 // it yet, or a CR that may be the first half of CR LF). Gives the bytes used.
 // With `leere`, rows without content are counted there instead of kept, and `rohIndex` gets
 // each kept row's index among all rows: a file of nothing but line breaks or separators then
-// costs next to nothing. Empty cells wait as a count until the row holds some other cell.
+// costs next to nothing. Empty cells wait as a count until a later cell of their row has
+// content or the row ends, so a row of one cell and millions of separators is refused by its
+// count before any of them is made.
 struct OhneLeere {
     std::size_t& rohZeilen;
     std::vector<std::size_t>& rohIndex;
@@ -153,21 +155,28 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
     const char* zeilenAnfang = p;
     Zeile zeile;
     std::string feld;  // scratch for fields that are not one plain run of bytes
-    std::size_t leerOffen = 0;  // empty cells not yet in `zeile`, while it holds nothing else
+    std::size_t leerOffen = 0;  // empty cells at the end of the row so far, not yet in `zeile`
 
+    // A cell is far larger than its byte in the file: past the bound, a file of tiny cells
+    // would take many times its size. Empty cells after content are checked as they are
+    // counted, since the row keeps them whatever follows.
+    auto zellenPruefen = [&] {
+        if (ohneLeere && ohneLeere->zellen + zeile.size() + leerOffen >= maxZellen)
+            throw ImportFehler::zuVieleZellen(maxZellen);
+    };
+    auto leereMachen = [&] {
+        if (leerOffen == 0) return;
+        zeile.resize(zeile.size() + leerOffen);
+        leerOffen = 0;
+    };
     auto zelleAnhaengen = [&](std::string_view inhalt) {
-        if (ohneLeere && zeile.empty() && inhalt.empty()) {
+        if (inhalt.empty()) {
+            if (!zeile.empty()) zellenPruefen();
             ++leerOffen;
             return;
         }
-        // A cell is far larger than its byte in the file: past the bound, a file of tiny cells
-        // would take many times its size. Checked before the waiting empty cells are made.
-        if (ohneLeere && ohneLeere->zellen + zeile.size() + leerOffen >= maxZellen)
-            throw ImportFehler::zuVieleZellen(maxZellen);
-        if (leerOffen > 0) {
-            zeile.resize(zeile.size() + leerOffen);
-            leerOffen = 0;
-        }
+        zellenPruefen();
+        leereMachen();
         zeile.emplace_back(inhalt);
     };
     auto zeileFertig = [&] {
@@ -178,6 +187,7 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
             zeilenAnfang = p;
             return;
         }
+        leereMachen();
         if (zeile.size() == 1 && zeile.front().empty()) zeile.clear();  // an empty line
         if (ohneLeere) {
             if (!hatInhalt(zeile)) {

@@ -527,6 +527,15 @@ TEST(CSV, ZuVieleZellenWerdenAbgewiesen) {
     EXPECT_TRUE(stueckweiseLesen(viele, std::size_t{1} << 20) == abgewiesen);
     // Well under the bound the same shape reads.
     EXPECT_EQ(CSV::lesen(std::string(1000, ';') + "x\n").kopf.size(), 1001u);
+
+    // Empty cells after content: one cell past the bound, at the row's end, before more content,
+    // without a final line break, under a header.
+    const std::string leer(CSV::maxZellen, ';');
+    const std::string nachInhalt[] = {"x" + leer, "x" + leer + "\n", "x;;y" + leer.substr(2) + "\n",
+                                      "Datum;Betrag\nx" + leer.substr(2)};
+    for (const auto& bytes : nachInhalt) EXPECT_TRUE(ganzLesen(bytes) == abgewiesen) << bytes.substr(0, 20);
+    for (const auto& bytes : {nachInhalt[0], nachInhalt[2]})
+        EXPECT_TRUE(stueckweiseLesen(bytes, std::size_t{1} << 20) == abgewiesen) << bytes.substr(0, 20);
 }
 
 TEST(CSV, LeereZeilenUndZellenKostenNichts) {
@@ -548,8 +557,12 @@ TEST(CSV, LeereZeilenUndZellenKostenNichts) {
         {"Kopf unter Leerem", "\n;\n \t;\n" + std::string(1000, '\n') + "Datum;Betrag;IBAN\n1;;3\n;;\n;;x\n",
          {"Datum", "Betrag", "IBAN"}, 2, 1003},
         {"leere Zellen vor Inhalt", std::string(10, ';') + "x\n", Zeile(11), 0, 0},
+        // Empty cells after content stay where they are, also at the row's end.
+        {"leere Zellen nach Inhalt", "x;;y;;\n;;\n1;;;", {"x", "", "y", "", ""}, 1, 0},
+        {"viele leere Zellen am Zeilenende", "x" + std::string(5000, ';'), Zeile(5001), 0, 0},
     };
     faelle[4].kopf.back() = "x";
+    faelle[6].kopf.front() = "x";
     for (const auto& f : faelle) {
         const Tabelle t = CSV::lesen(f.bytes);
         EXPECT_EQ(t.kopf, f.kopf) << f.name;
@@ -557,4 +570,7 @@ TEST(CSV, LeereZeilenUndZellenKostenNichts) {
         EXPECT_EQ(t.kopfZeile, f.kopfZeile) << f.name;
         EXPECT_EQ(stueckweiseLesen(f.bytes, 4096), Ergebnis(t)) << f.name;
     }
+    const Tabelle t = CSV::lesen("x;;y;;\n;;\n1;;;");
+    ASSERT_EQ(t.zeilen.size(), 1u);
+    EXPECT_EQ(t.zeilen[0], (Zeile{"1", "", "", ""}));
 }
