@@ -1,7 +1,6 @@
 // The timeline's projection year by year.
 #include <algorithm>
 #include <array>
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,10 +58,14 @@ public:
             basis_ += "-";
         }
     }
+    // Built in place: one allocation per line, no formatting call.
     std::string naechste() {
-        char puffer[16];
-        std::snprintf(puffer, sizeof puffer, "%012" PRIX64, static_cast<std::uint64_t>((knoten_ + zaehler_++) & 0xFFFFFFFFFFFFull));
-        return basis_ + puffer;
+        static constexpr char ziffern[] = "0123456789ABCDEF";
+        std::string id(basis_.size() + 12, '0');
+        std::copy(basis_.begin(), basis_.end(), id.begin());
+        std::uint64_t wert = (knoten_ + zaehler_++) & 0xFFFFFFFFFFFFull;
+        for (std::size_t i = id.size(); i > basis_.size(); wert >>= 4) id[--i] = ziffern[wert & 0xF];
+        return id;
     }
 
 private:
@@ -72,11 +75,54 @@ private:
 };
 
 struct Vorkommen {
-    const ZeitstrahlEintrag* eintrag;
     Tag tag;
-    const Dezimal* betrag;  // the entry's amount or one of its exceptions
-    std::int64_t schluessel;
-    bool offen;
+    const ZeitstrahlEintrag* eintrag;
+    const Dezimal* betrag;    // the entry's amount or one of its exceptions
+    const Dezimal* erledigt;  // the checked-off amount in the entry; null while open
+};
+
+bool frueher(const Vorkommen& a, const Vorkommen& b) {
+    if (a.tag.jahr != b.tag.jahr) return a.tag.jahr < b.tag.jahr;
+    if (a.tag.monat != b.tag.monat) return a.tag.monat < b.tag.monat;
+    return a.tag.tag < b.tag.tag;
+}
+
+// The depot columns and the day money up to a day, summed by walking the date-sorted open
+// occurrences once; asked for ascending days only. Each sum adds the same amounts in the
+// same order as a walk from the start would, so it is exact in the same way.
+class Fortlauf {
+public:
+    struct Stand {
+        std::array<Dezimal, ZeitstrahlSpalte::anzahl> spalten;  // own, move, grow; tagesgeld and immobilie stay 0
+        Dezimal tagesgeld;
+    };
+
+    Fortlauf(const std::vector<Vorkommen>& vorkommen, Tag heute, bool mitDepot)
+        : vorkommen_(vorkommen), heute_(heute), mitDepot_(mitDepot) {}
+
+    const Stand& bis(Tag tag) {
+        for (; pos_ < vorkommen_.size() && !(tag < vorkommen_[pos_].tag); ++pos_) {
+            const Vorkommen& v = vorkommen_[pos_];
+            if (v.erledigt) continue;
+            const ZeitstrahlSpalte s = v.eintrag->spalte;
+            const bool danach = v.tag > heute_;
+            if (s == ZeitstrahlSpalte::tagesgeld) {
+                if (danach) stand_.tagesgeld += *v.betrag;
+            } else if (s.istDepot()) {
+                // A one-time Own or Move entry up to today is already in the depot's shares.
+                if (danach || (!v.eintrag->wiederkehrend() && (!mitDepot_ || s == ZeitstrahlSpalte::grow)))
+                    stand_.spalten[static_cast<std::size_t>(static_cast<ZeitstrahlSpalte::Fall>(s))] += *v.betrag;
+            }
+        }
+        return stand_;
+    }
+
+private:
+    const std::vector<Vorkommen>& vorkommen_;
+    Tag heute_;
+    bool mitDepot_;
+    std::size_t pos_ = 0;
+    Stand stand_;
 };
 
 // At least the number of occurrences from erstesJahr to letztesJahr, for reserving.
@@ -162,38 +208,28 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
     for (const auto& e : eintraege) {
         if (!eintragImRahmen(e)) continue;
         e.vorkommenBesuchen(ab, letzt, [&](Tag tag, const Dezimal& betrag) {
-            const auto schluessel = e.schluessel(tag.jahr, tag.monat);
-            vorkommen.push_back({&e, tag, &betrag, schluessel, !e.erledigt.contains(schluessel)});
+            const Dezimal* erledigt = nullptr;
+            if (!e.erledigt.empty())
+                if (const auto it = e.erledigt.find(e.schluessel(tag.jahr, tag.monat)); it != e.erledigt.end())
+                    erledigt = &it->second;
+            vorkommen.push_back({tag, &e, &betrag, erledigt});
         });
     }
-    std::stable_sort(vorkommen.begin(), vorkommen.end(),
-                     [](const Vorkommen& a, const Vorkommen& b) { return a.tag < b.tag; });
+    std::stable_sort(vorkommen.begin(), vorkommen.end(), frueher);
 
-    // Depot columns and day money as running sums over the open occurrences.
-    std::array<Summen, ZeitstrahlSpalte::anzahl> spalten;
-    Summen tagesgeldSummen;
-    for (const auto& v : vorkommen) {
-        if (!v.offen) continue;
-        const ZeitstrahlSpalte s = v.eintrag->spalte;
-        const bool danach = v.tag > heute;
-        if (s == ZeitstrahlSpalte::tagesgeld) {
-            if (danach) tagesgeldSummen.hinzu(v.tag, *v.betrag);
-        } else if (s.istDepot()) {
-            // A one-time Own or Move entry up to today is already in the depot's shares.
-            if (danach || (!v.eintrag->wiederkehrend() && (!depot || s == ZeitstrahlSpalte::grow)))
-                spalten[static_cast<std::size_t>(static_cast<ZeitstrahlSpalte::Fall>(s))].hinzu(v.tag, *v.betrag);
-        }
-    }
-    const auto spaltenWert = [&](ZeitstrahlSpalte s, Tag tag) {
-        return spalten[static_cast<std::size_t>(static_cast<ZeitstrahlSpalte::Fall>(s))].bis(tag);
+    // Depot columns and day money: one walk for the loan ends (ascending), one for the year ends.
+    const Dezimal depotOwnWert = depot ? depot->ownWert() : Dezimal();
+    const Dezimal depotMoveWert = depot ? depot->moveWert() : Dezimal();
+    const auto spaltenWert = [](const Fortlauf::Stand& stand, ZeitstrahlSpalte s) {
+        return stand.spalten[static_cast<std::size_t>(static_cast<ZeitstrahlSpalte::Fall>(s))];
     };
-    const auto ownWert = [&](Tag tag) {
-        return spaltenWert(ZeitstrahlSpalte::own, tag) + (depot ? depot->ownWert() : Dezimal());
+    const auto ownWert = [&](const Fortlauf::Stand& stand) {
+        return spaltenWert(stand, ZeitstrahlSpalte::own) + depotOwnWert;
     };
-    const auto moveWert = [&](Tag tag) {
-        return spaltenWert(ZeitstrahlSpalte::move, tag) + (depot ? depot->moveWert() : Dezimal());
+    const auto moveWert = [&](const Fortlauf::Stand& stand) {
+        return spaltenWert(stand, ZeitstrahlSpalte::move) + depotMoveWert;
     };
-    const auto growWert = [&](Tag tag) { return spaltenWert(ZeitstrahlSpalte::grow, tag); };
+    const auto growWert = [&](const Fortlauf::Stand& stand) { return spaltenWert(stand, ZeitstrahlSpalte::grow); };
 
     // Contracts and loans.
     std::vector<const ZeitstrahlVertrag*> vertraegeImRahmen;
@@ -232,6 +268,7 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
     std::map<Zahl, std::vector<ZeitstrahlKreditEnde>> endenNachJahr;
     Summen ausDepotSummen, ausLVSummen;
     Dezimal depotGenommen;
+    Fortlauf anKreditende(vorkommen, heute, depot != nullptr);
     for (const auto* k : darlehen) {
         Dezimal rest = k->restAmEnde;
         Dezimal ausLV;
@@ -244,8 +281,9 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
                 ausLV += nimm;
             }
         }
+        const Fortlauf::Stand& stand = anKreditende.bis(k->ende);
         const Dezimal verfuegbar =
-            std::max(Dezimal(), ownWert(k->ende) + moveWert(k->ende) + growWert(k->ende) - depotGenommen);
+            std::max(Dezimal(), ownWert(stand) + moveWert(stand) + growWert(stand) - depotGenommen);
         const Dezimal ausDepot = std::min(verfuegbar, rest);
         if (ausDepot > Dezimal()) {
             ausDepotSummen.hinzu(k->ende, ausDepot);
@@ -275,6 +313,7 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
     }
 
     DetailIDs ids;
+    Fortlauf anJahresende(vorkommen, heute, depot != nullptr);
     std::vector<ZeitstrahlJahr> jahre;
     jahre.reserve(static_cast<std::size_t>(letzt - start + 1));
     std::size_t naechstes = 0;
@@ -290,7 +329,7 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
         std::size_t bis = naechstes;
         for (; bis < vorkommen.size() && vorkommen[bis].tag.jahr == j; ++bis) {
             const Vorkommen& v = vorkommen[bis];
-            if (!v.offen) continue;
+            if (v.erledigt) continue;
             if (v.eintrag->spalte == ZeitstrahlSpalte::immobilie) jahr.immobilienKauf += *v.betrag;
             if (v.eintrag->spalte == ZeitstrahlSpalte::tagesgeld && v.tag > heute) jahr.tagesgeldPlus += *v.betrag;
         }
@@ -365,7 +404,8 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
         jahr.einmaligSteuerBis = einmalSteuer.bis(ende);
         jahr.inflationsfaktor = inflationsfaktor(einstellungen.inflation, j > heute.jahr ? j - heute.jahr : 0);
         if (j >= heute.jahr) {
-            Dezimal own = ownWert(ende), move = moveWert(ende), grow = growWert(ende);
+            const Fortlauf::Stand& stand = anJahresende.bis(ende);
+            Dezimal own = ownWert(stand), move = moveWert(stand), grow = growWert(stand);
             Dezimal abzug = ausDepotSummen.bis(ende);
             for (Dezimal* spalte : {&own, &move, &grow}) {
                 const Dezimal nimm = std::max(Dezimal(), std::min(*spalte, abzug));
@@ -375,7 +415,7 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
             jahr.depotOwn = own;
             jahr.depotMove = move;
             jahr.depotGrow = grow;
-            jahr.tagesgeldEnde = startGeld + tagesgeldSummen.bis(ende);
+            jahr.tagesgeldEnde = startGeld + stand.tagesgeld;
             jahr.einmaligEnde = own + move + grow + std::max(Dezimal(), einmalBis - ausLVSummen.bis(ende));
         }
 
@@ -393,11 +433,10 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
                 w->id = ids.naechste();
                 jahr.details.push_back(std::move(*w));
             }
-            const auto erledigt = v.eintrag->erledigt.find(v.schluessel);
-            jahr.details.emplace_back(
-                ids.naechste(), v.tag, v.eintrag->titel, std::optional<Dezimal>(*v.betrag),
-                std::string(v.eintrag->spalte.rawValue()), std::optional<std::string>(v.eintrag->id),
-                erledigt != v.eintrag->erledigt.end() ? std::optional<Dezimal>(erledigt->second) : std::nullopt);
+            jahr.details.emplace_back(ids.naechste(), v.tag, v.eintrag->titel, std::optional<Dezimal>(*v.betrag),
+                                      std::string(v.eintrag->spalte.rawValue()),
+                                      std::optional<std::string>(v.eintrag->id),
+                                      v.erledigt ? std::optional<Dezimal>(*v.erledigt) : std::nullopt);
         }
         for (; w != weitere.end(); ++w) {
             w->id = ids.naechste();

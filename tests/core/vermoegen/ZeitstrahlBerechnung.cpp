@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/basis/Werte.h"
 #include "core/vermoegen/Zeitstrahl.h"
 
 namespace {
@@ -388,4 +392,279 @@ TEST(ZeitstrahlBerechnung, FeindlicheEingaben) {
     ASSERT_EQ(viele.size(), 2u);
     EXPECT_EQ(viele[0].details.size(), 120000u);
     EXPECT_EQ(viele[1].inflationsfaktor, d("1"));
+}
+
+namespace {
+
+// The projection computed the plain way, year by year over all occurrences, for comparing
+// with the running sums of the real one. Slow on purpose; only for small registers.
+std::vector<ZeitstrahlJahr> einfachRechnen(Tag heute, Dezimal tagesgeld, std::vector<ZeitstrahlEintrag> eintraege,
+                                           const ZeitstrahlEinstellungen& einstellungen,
+                                           std::vector<ZeitstrahlKredit> kredite,
+                                           std::vector<ZeitstrahlVertrag> vertraege,
+                                           const std::vector<UrlaubEintrag>& urlaube,
+                                           std::optional<ZeitstrahlDepotStand> depot) {
+    const auto imRahmen = [](const Dezimal& b) { return Zeitstrahl::imRahmen(b); };
+    std::erase_if(eintraege, [&](const ZeitstrahlEintrag& e) {
+        return !imRahmen(e.betrag) ||
+               std::any_of(e.ausnahmen.begin(), e.ausnahmen.end(), [&](const auto& p) { return !imRahmen(p.second); });
+    });
+    std::erase_if(kredite, [&](const ZeitstrahlKredit& k) {
+        return !imRahmen(k.restAmEnde) ||
+               std::any_of(k.restProJahr.begin(), k.restProJahr.end(), [&](const auto& p) { return !imRahmen(p.second); });
+    });
+    std::erase_if(vertraege, [&](const ZeitstrahlVertrag& v) {
+        return (v.einmalig && !imRahmen(*v.einmalig)) || (v.monatsrente && !imRahmen(*v.monatsrente));
+    });
+    if (depot && !(imRahmen(depot->ownStueck) && imRahmen(depot->moveStueck) && imRahmen(depot->gesperrtStueck) &&
+                   imRahmen(depot->kurs)))
+        depot.reset();
+    if (!imRahmen(tagesgeld)) tagesgeld = Dezimal();
+    const Dezimal satz = *Dezimal::ausDouble(einstellungen.steuersatz);
+    const std::int64_t start = einstellungen.startJahr;
+    const std::int64_t letzt = std::max(start, einstellungen.horizont);
+
+    struct V {
+        const ZeitstrahlEintrag* e;
+        Tag tag;
+        Dezimal betrag;
+        std::optional<Dezimal> erledigt;
+    };
+    std::vector<V> alle;
+    for (const auto& e : eintraege)
+        for (const auto& [tag, betrag] : e.vorkommen(letzt)) {
+            const auto it = e.erledigt.find(e.schluessel(tag.jahr, tag.monat));
+            alle.push_back({&e, tag, betrag, it == e.erledigt.end() ? std::nullopt : std::optional(it->second)});
+        }
+    std::stable_sort(alle.begin(), alle.end(), [](const V& a, const V& b) { return a.tag < b.tag; });
+
+    const auto spaltenWert = [&](ZeitstrahlSpalte s, Tag tag) {
+        Dezimal summe;
+        for (const auto& v : alle)
+            if (!v.erledigt && v.e->spalte == s && v.tag <= tag &&
+                (v.tag > heute || (!v.e->wiederkehrend() && (!depot || s == ZeitstrahlSpalte::grow))))
+                summe += v.betrag;
+        return summe;
+    };
+    const auto depotWert = [&](Tag tag) {
+        return spaltenWert(ZeitstrahlSpalte::own, tag) + (depot ? depot->ownWert() : Dezimal()) +
+               spaltenWert(ZeitstrahlSpalte::move, tag) + (depot ? depot->moveWert() : Dezimal()) +
+               spaltenWert(ZeitstrahlSpalte::grow, tag);
+    };
+
+    struct Pool {
+        const ZeitstrahlVertrag* v;
+        Dezimal rest;
+    };
+    std::vector<Pool> pool;
+    for (const auto& v : vertraege)
+        if (v.art == Auszahlungsart::einmalig && v.einmalig && *v.einmalig > Dezimal()) pool.push_back({&v, *v.einmalig});
+    std::stable_sort(pool.begin(), pool.end(), [](const Pool& a, const Pool& b) { return a.v->beginn < b.v->beginn; });
+    std::stable_sort(kredite.begin(), kredite.end(),
+                     [](const ZeitstrahlKredit& a, const ZeitstrahlKredit& b) { return a.ende < b.ende; });
+    std::vector<ZeitstrahlKreditEnde> enden;
+    for (const auto& k : kredite) {
+        Dezimal rest = k.restAmEnde, ausLV;
+        for (auto& p : pool)
+            if (p.v->beginn <= k.ende && rest > Dezimal() && p.rest > Dezimal()) {
+                const Dezimal nimm = std::min(rest, p.rest);
+                p.rest -= nimm;
+                rest -= nimm;
+                ausLV += nimm;
+            }
+        Dezimal frueher;
+        for (const auto& e : enden)
+            if (e.ende <= k.ende && e.ausDepot > Dezimal()) frueher += e.ausDepot;
+        const Dezimal ausDepot = std::min(std::max(Dezimal(), depotWert(k.ende) - frueher), rest);
+        enden.push_back({k.name, k.ende, k.restAmEnde, ausLV, ausDepot});
+    }
+
+    std::vector<ZeitstrahlJahr> jahre;
+    for (std::int64_t j = start; j <= letzt; ++j) {
+        ZeitstrahlJahr jahr;
+        jahr.jahr = j;
+        jahr.vergangen = j < heute.jahr;
+        const Tag ende{j, 12, 31};
+        Dezimal laufend = tagesgeld;
+        for (const auto& v : alle) {
+            if (!v.erledigt && v.e->spalte == ZeitstrahlSpalte::tagesgeld && v.tag > heute && v.tag <= ende)
+                laufend += v.betrag;
+            if (v.tag.jahr != j) continue;
+            jahr.details.push_back({"", v.tag, v.e->titel, v.betrag, std::string(v.e->spalte.rawValue()), v.e->id,
+                                    v.erledigt});
+            if (v.erledigt) continue;
+            if (v.e->spalte == ZeitstrahlSpalte::immobilie) jahr.immobilienKauf += v.betrag;
+            if (v.e->spalte == ZeitstrahlSpalte::tagesgeld && v.tag > heute) jahr.tagesgeldPlus += v.betrag;
+        }
+        for (const auto& e : enden) {
+            if (e.ende.jahr != j) continue;
+            jahr.kreditEnden.push_back(e);
+            jahr.meilensteine.push_back("Kreditende " + e.name);
+            jahr.details.push_back(
+                {"", e.ende,
+                 "Kreditende " + e.name + ": Restschuld " + Werte::euroText(e.rest) + ", " +
+                     (e.offen().istNull() ? std::string("gedeckt") : "Lücke " + Werte::euroText(e.offen())) +
+                     " (Lebensversicherung " + Werte::euroText(e.ausLV) + ", Depot " + Werte::euroText(e.ausDepot) + ")",
+                 -e.rest, "Immobilien", std::nullopt, std::nullopt});
+        }
+        for (const auto& k : kredite)
+            if (k.ende.jahr > j && k.restProJahr.contains(j)) jahr.kreditRest += k.restProJahr.at(j);
+        Dezimal einmalBis, ausLVBis, ausDepotBis;
+        for (const auto& v : vertraege) {
+            if (v.art == Auszahlungsart::rente && v.monatsrente && j >= v.beginn.jahr) {
+                std::int64_t monate = 12;
+                if (j == v.beginn.jahr) monate = std::max<std::int64_t>(0, 13 - v.beginn.monat - (v.beginn.tag != 1));
+                jahr.renten += *v.monatsrente * Dezimal(monate);
+                if (v.steuer == Steuerart::steuerpflichtig)
+                    jahr.rentenSteuer += (*v.monatsrente * Dezimal(monate) * satz).gerundet(2);
+                if (j == v.beginn.jahr) {
+                    jahr.meilensteine.push_back("Rentenbeginn " + v.name);
+                    jahr.details.push_back({"", v.beginn,
+                                            "Rentenbeginn " + v.name + ": " + Werte::euroText(*v.monatsrente) + " im Monat",
+                                            *v.monatsrente, "Renten", std::nullopt, std::nullopt});
+                }
+            }
+            if (v.art == Auszahlungsart::einmalig && v.einmalig && j == v.beginn.jahr) {
+                jahr.lvAuszahlung += *v.einmalig;
+                jahr.meilensteine.push_back("Auszahlung " + v.name);
+                jahr.details.push_back({"", v.beginn, "Auszahlung " + v.name + " (einmalig)", *v.einmalig,
+                                        "Lebensversicherung", std::nullopt, std::nullopt});
+            }
+            if (v.art == Auszahlungsart::einmalig && v.beginn <= ende) {
+                einmalBis += v.einmalig.value_or(Dezimal());
+                if (v.steuer == Steuerart::steuerpflichtig)
+                    jahr.einmaligSteuerBis += (v.einmalig.value_or(Dezimal()) * satz).gerundet(2);
+            }
+        }
+        for (const auto& u : urlaube) {
+            const std::string text = "Urlaub " + (u.name.empty() ? std::string() : u.name + " ") + "(" +
+                                     std::to_string(u.tage) + " Tage)";
+            if (u.von.jahr == j) jahr.details.push_back({"", u.von, text, std::nullopt, "Urlaub", std::nullopt, std::nullopt});
+            else if (u.von.jahr < j && u.bis.jahr == j)
+                jahr.details.push_back({"", Tag{j, 1, 1}, text, std::nullopt, "Urlaub", std::nullopt, std::nullopt});
+        }
+        if (depot && j == heute.jahr) {
+            std::string stand = "–";
+            if (depot->stand) {
+                char puffer[32];
+                std::snprintf(puffer, sizeof puffer, "%02d.%02d.%02d", static_cast<int>(depot->stand->tag),
+                              static_cast<int>(depot->stand->monat), static_cast<int>(depot->stand->jahr % 100));
+                stand = puffer;
+            }
+            jahr.details.push_back({"", heute,
+                                    "SAP-Depot (Stand " + stand + "): Own " + Zeitstrahl::stueckText(depot->ownStueck) +
+                                        " Stück, Move " + Zeitstrahl::stueckText(depot->moveStueck) + " Stück zu " +
+                                        Zeitstrahl::stueckText(depot->kurs) + " € " +
+                                        (depot->kursLive ? "(aktuell)" : "(Portfolio-Export)"),
+                                    depot->ownWert() + depot->moveWert(), "Own", std::nullopt, std::nullopt});
+            if (depot->gesperrtStueck > Dezimal())
+                jahr.details.push_back({"", heute,
+                                        "Gesperrte RSU: " + Zeitstrahl::stueckText(depot->gesperrtStueck) + " Stück ≈ " +
+                                            Werte::euroText(depot->gesperrtWert()) + ", zählen erst, wenn sie frei sind",
+                                        std::nullopt, "Move", std::nullopt, std::nullopt});
+        }
+        for (const auto& e : enden)
+            if (e.ende <= ende) {
+                ausLVBis += e.ausLV;
+                if (e.ausDepot > Dezimal()) ausDepotBis += e.ausDepot;
+            }
+        const double inflation = einstellungen.inflation;
+        jahr.inflationsfaktor =
+            j > heute.jahr ? *Dezimal::ausDouble(1.0 / std::pow(1.0 + inflation, static_cast<double>(j - heute.jahr)))
+                           : Dezimal(1);
+        if (j >= heute.jahr) {
+            Dezimal own = spaltenWert(ZeitstrahlSpalte::own, ende) + (depot ? depot->ownWert() : Dezimal());
+            Dezimal move = spaltenWert(ZeitstrahlSpalte::move, ende) + (depot ? depot->moveWert() : Dezimal());
+            Dezimal grow = spaltenWert(ZeitstrahlSpalte::grow, ende);
+            for (Dezimal* spalte : {&own, &move, &grow}) {
+                const Dezimal nimm = std::max(Dezimal(), std::min(*spalte, ausDepotBis));
+                *spalte -= nimm;
+                ausDepotBis -= nimm;
+            }
+            jahr.depotOwn = own;
+            jahr.depotMove = move;
+            jahr.depotGrow = grow;
+            jahr.tagesgeldEnde = laufend;
+            jahr.einmaligEnde = own + move + grow + std::max(Dezimal(), einmalBis - ausLVBis);
+        }
+        std::stable_sort(jahr.details.begin(), jahr.details.end(),
+                         [](const ZeitstrahlDetail& a, const ZeitstrahlDetail& b) { return a.datum < b.datum; });
+        jahre.push_back(std::move(jahr));
+    }
+    return jahre;
+}
+
+}  // namespace
+
+TEST(ZeitstrahlBerechnung, WieEinfachGerechnet) {
+    std::mt19937 zufall(20270515);
+    const auto zahl = [&](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(zufall); };
+    const auto betrag = [&] {
+        switch (zahl(0, 11)) {
+        case 0: return Dezimal();
+        case 1: return d("2000000000000");  // beyond the bound: its entry, loan or contract is left out
+        default: return Dezimal::ausMantisse(zahl(-5'000'000, 5'000'000), 2);
+        }
+    };
+    const auto tag = [&](int vonJahr, int bisJahr) { return Tag{zahl(vonJahr, bisJahr), zahl(1, 12), zahl(1, 31)}; };
+    const auto& spalten = ZeitstrahlSpalte::allCases();
+    for (int lauf = 0; lauf < 150; ++lauf) {
+        SCOPED_TRACE(lauf);
+        const Tag jetzt{zahl(2022, 2032), zahl(1, 12), zahl(1, 28)};
+        ZeitstrahlEinstellungen einstellungen;
+        einstellungen.startJahr = zahl(2024, 2028);
+        einstellungen.horizont = einstellungen.startJahr + zahl(-1, 20);
+        einstellungen.steuersatz = zahl(0, 4) * 0.125;
+        einstellungen.inflation = zahl(0, 3) * 0.01;
+        std::vector<ZeitstrahlEintrag> eintraege;
+        for (int i = zahl(0, 25); i > 0; --i) {
+            const int art = zahl(0, 2);  // one-time, yearly, monthly
+            ZeitstrahlEintrag e("E" + std::to_string(i), spalten[static_cast<std::size_t>(zahl(0, 4))],
+                                "Eintrag " + std::to_string(i), betrag(), tag(2018, 2050), art == 1, art == 2);
+            if (zahl(0, 3) == 0) e.bisJahr = e.datum.jahr + zahl(-1, 12);
+            for (int k = zahl(0, 5); k > 0; --k) {
+                const std::int64_t jahr = e.datum.jahr + zahl(0, 15);
+                const std::int64_t schluessel = e.monatlich ? jahr * 100 + zahl(1, 12) : jahr;
+                (zahl(0, 1) ? e.ausnahmen : e.erledigt)[schluessel] = zahl(0, 9) ? betrag() : Dezimal();
+            }
+            eintraege.push_back(std::move(e));
+        }
+        std::vector<ZeitstrahlKredit> kredite;
+        for (int i = zahl(0, 4); i > 0; --i) {
+            ZeitstrahlKredit k{"Kredit " + std::to_string(i), tag(2020, 2050), zahl(0, 9) ? betrag().betragswert() : betrag(), {}};
+            for (int jahr = 2020; jahr < 2050; jahr += zahl(1, 3)) k.restProJahr[jahr] = betrag();
+            kredite.push_back(std::move(k));
+        }
+        std::vector<ZeitstrahlVertrag> vertraege;
+        for (int i = zahl(0, 6); i > 0; --i)
+            vertraege.push_back({"Vertrag " + std::to_string(i), tag(2020, 2045),
+                                 zahl(0, 5) ? std::optional(betrag()) : std::nullopt,
+                                 zahl(0, 5) ? std::optional(betrag()) : std::nullopt,
+                                 zahl(0, 1) ? Auszahlungsart::einmalig : Auszahlungsart::rente,
+                                 zahl(0, 1) ? Steuerart::steuerpflichtig : Steuerart::frei});
+        std::vector<UrlaubEintrag> urlaube;
+        for (int i = zahl(0, 3); i > 0; --i) {
+            const Tag von = tag(2022, 2045);
+            urlaube.emplace_back(von, Tag{von.jahr + zahl(0, 2), zahl(1, 12), zahl(1, 28)}, zahl(1, 30), std::nullopt,
+                                 zahl(0, 1) ? "Reise" : "");
+        }
+        std::optional<ZeitstrahlDepotStand> depot;
+        if (zahl(0, 1))
+            depot = ZeitstrahlDepotStand{Dezimal(zahl(0, 300)), Dezimal(zahl(0, 300)), Dezimal(zahl(0, 50)),
+                                         Dezimal::ausMantisse(zahl(1000, 40000), 2), zahl(0, 1) == 1,
+                                         zahl(0, 1) ? std::optional(tag(2020, 2030)) : std::nullopt};
+        const Dezimal tagesgeld = betrag();
+
+        auto schnell = Zeitstrahl::berechnen(jetzt, tagesgeld, eintraege, einstellungen, kredite, vertraege, urlaube, depot);
+        for (auto& jahr : schnell)
+            for (auto& zeile : jahr.details) zeile.id.clear();
+        const auto einfach =
+            einfachRechnen(jetzt, tagesgeld, eintraege, einstellungen, kredite, vertraege, urlaube, depot);
+        ASSERT_EQ(schnell.size(), einfach.size());
+        for (std::size_t i = 0; i < schnell.size(); ++i) {
+            SCOPED_TRACE(schnell[i].jahr);
+            EXPECT_EQ(schnell[i].details, einfach[i].details);
+            EXPECT_EQ(schnell[i], einfach[i]);
+        }
+    }
 }
