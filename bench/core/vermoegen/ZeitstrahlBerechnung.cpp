@@ -1,6 +1,11 @@
 // Target: the projection over 40 years with 500 entries (50 of them monthly), 5 loans,
 // 10 contracts and a depot state under 20 ms. Doubling the years or the entries should
 // roughly double the time, not multiply it.
+//
+// BM_Projektion drops each result at once; its ~7 MB of lines (40 years) then go back to the
+// system and the next run faults them in afresh, which on a virtual machine can cost more
+// than the projection itself. BM_ProjektionErsetzt replaces the previous result, as the
+// timeline view does, so the memory is reused and the figure is the projection's own work.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -56,6 +61,21 @@ void BM_Projektion(benchmark::State& state) {
                                                        e.vertraege, {}, e.depot));
 }
 BENCHMARK(BM_Projektion)->Args({40, 500})->Args({80, 500})->Args({40, 1000})->Unit(benchmark::kMillisecond);
+
+void BM_ProjektionErsetzt(benchmark::State& state) {
+    const Eingaben e = eingaben(state.range(0), static_cast<int>(state.range(1)));
+    const Tag heute{2027, 5, 15};
+    std::vector<ZeitstrahlJahr> angezeigt;
+    for (auto _ : state) {
+        angezeigt = Zeitstrahl::berechnen(heute, Dezimal(10000), e.eintraege, e.einstellungen, e.kredite, e.vertraege,
+                                          {}, e.depot);
+        benchmark::DoNotOptimize(angezeigt.data());
+    }
+    std::size_t zeilen = 0;
+    for (const auto& jahr : angezeigt) zeilen += jahr.details.size();
+    state.counters["Zeilen"] = static_cast<double>(zeilen);
+}
+BENCHMARK(BM_ProjektionErsetzt)->Args({40, 500})->Args({80, 500})->Args({40, 1000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();
