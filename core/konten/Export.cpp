@@ -20,15 +20,14 @@ DateiFehler zuGross(std::string_view dateiname) {
 Export ausTabelle(std::string_view dateiname, Tabelle tabelle, bool ohneSchluss) {
     Export e;
     e.dateiname = std::string(dateiname);
-    e.tabelle = std::move(tabelle);
-    auto& zeilen = e.tabelle.zeilen;
+    auto& zeilen = tabelle.zeilen;
     if (ohneSchluss && !zeilen.empty()) {
         const std::size_t n = zeilen.back().size();
-        const bool kuerzer = n < e.tabelle.kopf.size() && (zeilen.size() < 2 || n < zeilen[zeilen.size() - 2].size());
+        const bool kuerzer = n < tabelle.kopf.size() && (zeilen.size() < 2 || n < zeilen[zeilen.size() - 2].size());
         if (kuerzer) {
             std::string text;
             for (const auto& zelle : zeilen.back()) {
-                if (!text.empty()) text += e.tabelle.trenner;
+                if (!text.empty()) text += tabelle.trenner;
                 text += zelle;
             }
             e.abgeschnitten = std::move(text);
@@ -36,9 +35,10 @@ Export ausTabelle(std::string_view dateiname, Tabelle tabelle, bool ohneSchluss)
         }
     }
     if (zeilen.empty()) throw ImportFehler::leer();
-    e.format = Bankformat::erkennen(e.tabelle.kopf);
+    e.format = Bankformat::erkennen(tabelle.kopf);
     if (e.format == Bankformat::budget) throw ImportFehler::budgetExport();
-    e.ibans = Konto::ibansInZeilen(e.tabelle.zeilen, 0.6);
+    e.ibans = Konto::ibansInZeilen(tabelle.zeilen, 0.6);
+    e.tabelle = std::move(tabelle);
     return e;
 }
 

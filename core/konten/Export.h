@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "core/konten/Bankformat.h"
+#include "core/basis/Geteilt.h"
 #include "core/basis/Tabelle.h"
 
 struct Export {
     std::string dateiname;  // as the user chose it, with extension
-    Tabelle tabelle;
+    Geteilt<Tabelle> tabelle;  // shared by the export's copies (an import plan holds one)
     Bankformat format = Bankformat::allgemein;  // never `budget`
     std::set<std::string> ibans;                 // found in at least 60 % of the rows
     // The last row as the file holds it, when the file ends inside it (no final line break and

@@ -263,7 +263,7 @@ std::int64_t vorhandenIn(const std::vector<Schluessel>& exportKeys, const Konto&
 // The export's rows converted without an account name; nothing when the conversion fails.
 std::optional<std::vector<Schluessel>> umgewandelteSchluessel(const Export& e) {
     try {
-        return schluessel(Bankformat::umwandeln(e.format, e.tabelle.kopf, e.tabelle.zeilen, "").zeilen);
+        return schluessel(Bankformat::umwandeln(e.format, e.tabelle->kopf, e.tabelle->zeilen, "").zeilen);
     } catch (const ImportFehler&) {
         return std::nullopt;  // an export that cannot be converted holds no rows of any account
     }
@@ -350,30 +350,36 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     if (ohneEndung.ends_with(".csv")) ohneEndung.remove_suffix(4);
     const std::string kontoName = Bankformat::kontoName(exportDatei.format, ohneEndung, zielZeilen);
     Umgewandelt umgewandelt =
-        Bankformat::umwandeln(exportDatei.format, exportDatei.tabelle.kopf, exportDatei.tabelle.zeilen, kontoName);
+        Bankformat::umwandeln(exportDatei.format, exportDatei.tabelle->kopf, exportDatei.tabelle->zeilen, kontoName);
 
-    // Export rows: the converted rows with a day.
+    // Export rows: the converted rows with a day. Into an account without rows nothing is
+    // matched, so the texts of the keys are not needed.
+    const bool ohneZielZeilen = zielZeilen.empty();
     std::vector<Zeile> exportZeilen;
-    std::vector<Eintrag> exportEintraege;
-    exportZeilen.reserve(umgewandelt.zeilen.size());
-    exportEintraege.reserve(umgewandelt.zeilen.size());
+    std::vector<Tag> expTage;            // each export row's day
+    std::vector<Dezimal> expBetraege;    // and its amount as read, for the balances
+    std::vector<Eintrag> exportEintraege;  // the keys, only when there are rows to match
+    const std::size_t umgewandeltAnzahl = umgewandelt.zeilen.size();
+    exportZeilen.reserve(umgewandeltAnzahl);
+    expTage.reserve(umgewandeltAnzahl);
+    expBetraege.reserve(umgewandeltAnzahl);
+    if (!ohneZielZeilen) exportEintraege.reserve(umgewandeltAnzahl);
     for (auto& z : umgewandelt.zeilen) {
-        Eintrag e = eintragAus(z);
+        Eintrag e = eintragAus(z, !ohneZielZeilen);
         if (!e.key.datum) {
             ++plan.ohneDatum;
             continue;
         }
-        exportEintraege.push_back(std::move(e));
+        expTage.push_back(*e.key.datum);
+        expBetraege.push_back(e.betrag);
+        if (!ohneZielZeilen) exportEintraege.push_back(std::move(e));
         exportZeilen.push_back(std::move(z));
     }
     if (exportZeilen.empty()) throw ImportFehler::leer();
 
     // Account rows on days the export does not cover need no texts: they can match no export row.
-    Tag von = *exportEintraege.front().key.datum, bis = von;
-    for (const auto& e : exportEintraege) {
-        von = std::min(von, *e.key.datum);
-        bis = std::max(bis, *e.key.datum);
-    }
+    const auto [vonIt, bisIt] = std::minmax_element(expTage.begin(), expTage.end());
+    const Tag von = *vonIt, bis = *bisIt;
     std::vector<Eintrag> zielEintraege;
     zielEintraege.reserve(zielZeilen.size());
     for (const auto& z : zielZeilen) {
@@ -381,13 +387,22 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         if (e.key.datum && von <= *e.key.datum && *e.key.datum <= bis) e = eintragAus(z);
         zielEintraege.push_back(std::move(e));
     }
-    Abgleich a(std::move(exportEintraege), std::move(zielEintraege));
-    const auto& exp = a.exp;
-    const auto& zielE = a.ziel;
-    plan.von = a.expTage.front().tag;
-    plan.bis = a.expTage.back().tag;
-    const std::optional<Tag> beginn = a.beginn();
-    const std::vector<Tag> abweichend = beginn ? a.abweichend(*beginn, plan.bis) : std::vector<Tag>{};
+    plan.von = von;
+    plan.bis = bis;
+    // Without account rows every export day is covered: the window is the whole export.
+    std::optional<Abgleich> abgleich;
+    std::optional<Tag> beginn = von;
+    std::vector<Tag> abweichend;
+    if (!ohneZielZeilen) {
+        abgleich.emplace(std::move(exportEintraege), std::move(zielEintraege));
+        beginn = abgleich->beginn();
+        if (beginn) abweichend = abgleich->abweichend(*beginn, plan.bis);
+    }
+    const auto& zielE = abgleich ? abgleich->ziel : zielEintraege;
+    static const std::vector<std::int32_t> keineNummern;
+    const auto& expNummern = abgleich ? abgleich->expNummern : keineNummern;
+    const auto& zielNummern = abgleich ? abgleich->zielNummern : keineNummern;
+    const std::size_t anzahl = abgleich ? abgleich->anzahl : 0;
     auto imFenster = [&](const std::optional<Tag>& d) {
         return beginn && d && *beginn <= *d && *d <= plan.bis &&
                !std::binary_search(abweichend.begin(), abweichend.end(), *d);
@@ -395,24 +410,24 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
 
     // Account rows inside the window are replaced; all others stay.
     std::vector<std::size_t> ersetzt, behalten;
-    std::vector<std::int64_t> behalteneAnzahl(a.anzahl, 0);
+    std::vector<std::int64_t> behalteneAnzahl(anzahl, 0);
     for (std::size_t i = 0; i < zielE.size(); ++i) {
         if (imFenster(zielE[i].key.datum)) {
             ersetzt.push_back(i);
         } else {
             behalten.push_back(i);
-            if (a.zielNummern[i] >= 0) ++behalteneAnzahl[static_cast<std::size_t>(a.zielNummern[i])];
+            if (zielNummern[i] >= 0) ++behalteneAnzahl[static_cast<std::size_t>(zielNummern[i])];
         }
     }
 
     std::vector<std::size_t> eingefuegt;
-    for (std::size_t i = 0; i < exp.size(); ++i) {
-        const Tag& tag = *exp[i].key.datum;
+    for (std::size_t i = 0; i < expTage.size(); ++i) {
+        const Tag& tag = expTage[i];
         if (imFenster(tag)) {
             eingefuegt.push_back(i);
             plan.fensterAb = plan.fensterAb ? std::min(*plan.fensterAb, tag) : tag;
             plan.fensterBis = plan.fensterBis ? std::max(*plan.fensterBis, tag) : tag;
-        } else if (auto& n = behalteneAnzahl[static_cast<std::size_t>(a.expNummern[i])]; n > 0) {
+        } else if (auto& n = behalteneAnzahl[static_cast<std::size_t>(expNummern[i])]; n > 0) {
             --n;
             ++plan.schonVorhanden;
         } else {
@@ -432,17 +447,21 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     alte.reserve(behalten.size());
     neue.reserve(eingefuegt.size());
     for (std::size_t i : behalten) alte.push_back({zielE[i].key.datum.value_or(ohneTag), &zielZeilen[i]});
-    for (std::size_t i : eingefuegt) neue.push_back({*exp[i].key.datum, &exportZeilen[i], &exportZeilen[i]});
+    for (std::size_t i : eingefuegt) neue.push_back({expTage[i], &exportZeilen[i], &exportZeilen[i]});
     // A stable sort of both lists together, done as a merge since both are mostly in order already.
     if (!std::is_sorted(alte.begin(), alte.end(), frueher)) std::stable_sort(alte.begin(), alte.end(), frueher);
     if (!std::is_sorted(neue.begin(), neue.end(), frueher)) std::stable_sort(neue.begin(), neue.end(), frueher);
-    plaetze.reserve(alte.size() + neue.size());
-    std::merge(alte.begin(), alte.end(), neue.begin(), neue.end(), std::back_inserter(plaetze), frueher);
+    if (alte.empty()) {
+        plaetze = std::move(neue);
+    } else {
+        plaetze.reserve(alte.size() + neue.size());
+        std::merge(alte.begin(), alte.end(), neue.begin(), neue.end(), std::back_inserter(plaetze), frueher);
+    }
 
-    std::vector<std::int64_t> exportAnzahl(a.anzahl, 0);
-    for (std::int32_t n : a.expNummern) ++exportAnzahl[static_cast<std::size_t>(n)];
+    std::vector<std::int64_t> exportAnzahl(anzahl, 0);
+    for (std::int32_t n : expNummern) ++exportAnzahl[static_cast<std::size_t>(n)];
     for (std::size_t i : ersetzt) {
-        if (auto& n = exportAnzahl[static_cast<std::size_t>(a.zielNummern[i])]; n > 0)
+        if (auto& n = exportAnzahl[static_cast<std::size_t>(zielNummern[i])]; n > 0)
             --n;
         else
             plan.entfernt.push_back(Buchung::ausZeile(static_cast<std::int64_t>(plan.entfernt.size()), zielZeilen[i]));
@@ -471,7 +490,7 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         Summe vorher, nachher;
         for (const auto& e : zielE) vorher.add(e.betrag);
         for (std::size_t i : behalten) nachher.add(zielE[i].betrag);
-        for (std::size_t i : eingefuegt) nachher.add(exp[i].betrag);
+        for (std::size_t i : eingefuegt) nachher.add(expBetraege[i]);
         plan.saldoVorher = vorher.wert() * vorzeichen;
         plan.saldoNachher = nachher.wert() * vorzeichen;
     } else {

@@ -44,17 +44,17 @@ bool Importhinweis::passt(const Export& e) const {
         }
         case Art::karte: {
             // Only the first 50 rows: card numbers show up at once, and long exports stay cheap.
-            const std::size_t n = std::min<std::size_t>(e.tabelle.zeilen.size(), 50);
+            const std::size_t n = std::min<std::size_t>(e.tabelle->zeilen.size(), 50);
             for (std::size_t i = 0; i < n; ++i)
-                for (const auto& zelle : e.tabelle.zeilen[i])
+                for (const auto& zelle : e.tabelle->zeilen[i])
                     if (enthaelt(zelle)) return true;
             return false;
         }
         case Art::kopf: {
             std::string kopf;
-            for (std::size_t i = 0; i < e.tabelle.kopf.size(); ++i) {
+            for (std::size_t i = 0; i < e.tabelle->kopf.size(); ++i) {
                 if (i) kopf += ';';
-                kopf += e.tabelle.kopf[i];
+                kopf += e.tabelle->kopf[i];
             }
             return enthaelt(kopf);
         }

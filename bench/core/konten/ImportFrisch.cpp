@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,17 +95,26 @@ void ErsterImport(benchmark::State& state) {
 }
 BENCHMARK(ErsterImport)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The process's peak resident memory so far.
+double spitzeMiB() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return static_cast<double>(r.ru_maxrss) / 1024.0;
+}
+
 // The child: one import, its time on stdout in seconds.
 int kind(bool eingerichtet, const char* datei) {
     if (eingerichtet) Speicher::haldeEinrichten();
     const auto start = std::chrono::steady_clock::now();
     const Export e = Export::ausDatei(datei);
     const auto gelesen = std::chrono::steady_clock::now();
+    const double spitzeGelesen = spitzeMiB();
     const ImportPlan plan = Import::planen(e, nullptr);
     if (std::getenv("BROVANE_FRISCH_TEILE"))
-        std::fprintf(stderr, "lesen %.1f ms, planen %.1f ms\n",
-                     std::chrono::duration<double, std::milli>(gelesen - start).count(),
-                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gelesen).count());
+        std::fprintf(stderr, "lesen %.1f ms (Spitze %.1f MiB), planen %.1f ms (Spitze %.1f MiB)\n",
+                     std::chrono::duration<double, std::milli>(gelesen - start).count(), spitzeGelesen,
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gelesen).count(),
+                     spitzeMiB());
     const std::chrono::duration<double> dauer = std::chrono::steady_clock::now() - start;
     if (plan.eingefuegt != 50000) return 1;
     std::printf("%.6f\n", dauer.count());

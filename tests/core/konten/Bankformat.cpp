@@ -546,7 +546,7 @@ TEST(Bankformat, ExporteEchterBanken) {
         const Export e = Export::lesen(f.datei, testhilfe::dateiLesen(testhilfe::testdaten(pfad)));
         // Read from the file as the program does, with the same result.
         EXPECT_EQ(Export::ausDatei(testhilfe::testdaten(pfad)), e);
-        const Umgewandelt u = Bankformat::umwandeln(e.format, e.tabelle.kopf, e.tabelle.zeilen, "K");
+        const Umgewandelt u = Bankformat::umwandeln(e.format, e.tabelle->kopf, e.tabelle->zeilen, "K");
         std::vector<std::string> zeilen;
         for (const auto& z : u.zeilen) zeilen.push_back(kurz(z));
         EXPECT_EQ(zeilen, f.zeilen);
@@ -559,20 +559,20 @@ TEST(Bankformat, AbgeschnitteneLetzteZeile) {
     const std::string kopf = "Datum;Text;Betrag;Währung\n01.03.2024;Einkauf;-5,00;EUR\n";
     // Cut: named in the hint, not imported.
     Export e = Export::lesen("x.csv", kopf + "02.03.2024;Mie");
-    EXPECT_EQ(e.tabelle.zeilen.size(), 1u);
+    EXPECT_EQ(e.tabelle->zeilen.size(), 1u);
     EXPECT_EQ(e.abgeschnitten, "02.03.2024;Mie");
     EXPECT_EQ(e.hinweis(),
               "Die Datei endet mitten in ihrer letzten Zeile, die deshalb nicht importiert wurde: „02.03.2024;Mie“");
     // A whole last row without a final line break, or a short row that ends with one, stays.
     for (const std::string& ende : {std::string("02.03.2024;Miete;-500,00;EUR"), std::string("02.03.2024;Mie\n")}) {
         e = Export::lesen("x.csv", kopf + ende);
-        EXPECT_EQ(e.tabelle.zeilen.size(), 2u) << ende;
+        EXPECT_EQ(e.tabelle->zeilen.size(), 2u) << ende;
         EXPECT_EQ(e.abgeschnitten, std::nullopt) << ende;
         EXPECT_EQ(e.hinweis(), std::nullopt) << ende;
     }
     // Banks that leave out empty trailing cells write every row short: the last one is whole.
     e = Export::lesen("x.csv", "Datum;Text;Betrag;Notiz\n01.03.2024;A;-1,00\n02.03.2024;B;-2,00");
-    EXPECT_EQ(e.tabelle.zeilen.size(), 2u);
+    EXPECT_EQ(e.tabelle->zeilen.size(), 2u);
     // A file of one cut row has nothing to import.
     EXPECT_EQ(meldungVon([] { Export::lesen("x.csv", "Datum;Text;Betrag\n01.03.2024;Ein"); }),
               ImportFehler::leer().what());

@@ -203,6 +203,12 @@ TEST(Import, Zusammenfuehren) {
                        "07.03.2024;07.03.2024;Laden;;;Karte;Kauf;-3,00;EUR\r\n");
     Fall faelle[] = {
         {"neues Konto", std::nullopt, exportAus({{6, "B", "20"}, {5, "A", "-10"}}), "A B", "", 2, 0, 0, 5, 6, "0", "10"},
+        // Without account rows nothing is matched: twins stay twins, the day order is stable.
+        {"neues Konto mit Zwillingen", std::nullopt,
+         exportAus({{6, "B", "20"}, {5, "A", "-10"}, {6, "B", "20"}, {5, "C", "1.5"}}), "A C B B", "", 4, 0, 0, 5, 6,
+         "0", "31.5"},
+        {"Konto ohne Zeilen", konto({}), exportAus({{6, "B", "20"}, {5, "A", "-10"}, {5, "A", "-10"}}), "A A B", "", 3,
+         0, 0, 5, 6, "0", "0"},
         {"überlappender Export", konto({{1, "X", "100"}, {5, "A", "-10"}, {6, "B", "20"}}), ueberlappend, "X A B C", "",
          3, 2, 0, 5, 8, "110", "105"},
         {"derselbe Export noch einmal", nachErstemImport, ueberlappend, "X A B C", "", 3, 3, 0, 5, 8, "105", "105"},
