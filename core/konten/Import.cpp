@@ -355,17 +355,16 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     // Export rows: the converted rows with a day. Into an account without rows nothing is
     // matched, so the texts of the keys are not needed.
     const bool ohneZielZeilen = zielZeilen.empty();
-    std::vector<Zeile> exportZeilen;
+    std::vector<Zeile>& exportZeilen = umgewandelt.zeilen;  // rows without a day are dropped in place
     std::vector<Tag> expTage;            // each export row's day
     std::vector<Dezimal> expBetraege;    // and its amount as read, for the balances
     std::vector<Eintrag> exportEintraege;  // the keys, only when there are rows to match
-    const std::size_t umgewandeltAnzahl = umgewandelt.zeilen.size();
-    exportZeilen.reserve(umgewandeltAnzahl);
-    expTage.reserve(umgewandeltAnzahl);
-    expBetraege.reserve(umgewandeltAnzahl);
-    if (!ohneZielZeilen) exportEintraege.reserve(umgewandeltAnzahl);
-    for (auto& z : umgewandelt.zeilen) {
-        Eintrag e = eintragAus(z, !ohneZielZeilen);
+    expTage.reserve(exportZeilen.size());
+    expBetraege.reserve(exportZeilen.size());
+    if (!ohneZielZeilen) exportEintraege.reserve(exportZeilen.size());
+    std::size_t mitTag = 0;
+    for (std::size_t i = 0; i < exportZeilen.size(); ++i) {
+        Eintrag e = eintragAus(exportZeilen[i], !ohneZielZeilen);
         if (!e.key.datum) {
             ++plan.ohneDatum;
             continue;
@@ -373,8 +372,10 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         expTage.push_back(*e.key.datum);
         expBetraege.push_back(e.betrag);
         if (!ohneZielZeilen) exportEintraege.push_back(std::move(e));
-        exportZeilen.push_back(std::move(z));
+        if (mitTag != i) exportZeilen[mitTag] = std::move(exportZeilen[i]);
+        ++mitTag;
     }
+    exportZeilen.resize(mitTag);
     if (exportZeilen.empty()) throw ImportFehler::leer();
 
     // Account rows on days the export does not cover need no texts: they can match no export row.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -55,10 +56,15 @@ fs::path exportDatei() {
     return pfad;
 }
 
-// Runs the child and returns the seconds it reported, or a negative value on failure.
-double kindLaufen(bool eingerichtet) {
+struct Messung {
+    double sekunden = -1;     // wall time of the import
+    double cpuSekunden = -1;  // CPU time of the import: on a busy machine the steadier figure
+};
+
+// Runs the child and returns what it reported; negative seconds on failure.
+Messung kindLaufen(bool eingerichtet) {
     int rohr[2];
-    if (pipe(rohr) != 0) return -1;
+    if (pipe(rohr) != 0) return {};
     posix_spawn_file_actions_t aktionen;
     posix_spawn_file_actions_init(&aktionen);
     posix_spawn_file_actions_adddup2(&aktionen, rohr[1], STDOUT_FILENO);
@@ -74,23 +80,28 @@ double kindLaufen(bool eingerichtet) {
     char puffer[256];
     for (ssize_t n; (n = read(rohr[0], puffer, sizeof puffer)) > 0;) aus.append(puffer, static_cast<std::size_t>(n));
     close(rohr[0]);
-    if (fehler != 0) return -1;
+    if (fehler != 0) return {};
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::atof(aus.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    Messung m;
+    if (std::sscanf(aus.c_str(), "%lf %lf", &m.sekunden, &m.cpuSekunden) != 2) return {};
+    return m;
 }
 
 void ErsterImport(benchmark::State& state) {
     const bool eingerichtet = state.range(0) != 0;
+    double cpu = 0;
     for (auto _ : state) {
-        const double sekunden = kindLaufen(eingerichtet);
-        if (sekunden < 0) {
+        const Messung m = kindLaufen(eingerichtet);
+        if (m.sekunden < 0) {
             state.SkipWithError("Kindprozess fehlgeschlagen");
             break;
         }
-        state.SetIterationTime(sekunden);
+        state.SetIterationTime(m.sekunden);
+        cpu += m.cpuSekunden;
     }
+    if (state.iterations() > 0) state.counters["cpuMs"] = 1000 * cpu / static_cast<double>(state.iterations());
     state.SetLabel(eingerichtet ? "Halde wie im Programm eingerichtet" : "Halde des Systems");
 }
 BENCHMARK(ErsterImport)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -106,6 +117,7 @@ double spitzeMiB() {
 int kind(bool eingerichtet, const char* datei) {
     if (eingerichtet) Speicher::haldeEinrichten();
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     const Export e = Export::ausDatei(datei);
     const auto gelesen = std::chrono::steady_clock::now();
     const double spitzeGelesen = spitzeMiB();
@@ -116,8 +128,9 @@ int kind(bool eingerichtet, const char* datei) {
                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gelesen).count(),
                      spitzeMiB());
     const std::chrono::duration<double> dauer = std::chrono::steady_clock::now() - start;
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     if (plan.eingefuegt != 50000) return 1;
-    std::printf("%.6f\n", dauer.count());
+    std::printf("%.6f %.6f\n", dauer.count(), cpu);
     return 0;
 }
 
