@@ -68,7 +68,7 @@ BuchungenAnsicht::BuchungenAnsicht(AppModell& modell, std::optional<std::string>
 void BuchungenAnsicht::sucheSetzen(const QString& suche) {
     if (suche == suche_) return;
     suche_ = suche;
-    aktualisieren();
+    zeigen();
 }
 
 KeinInhalt* BuchungenAnsicht::leerHinweis() const {
@@ -76,27 +76,37 @@ KeinInhalt* BuchungenAnsicht::leerHinweis() const {
 }
 
 void BuchungenAnsicht::aktualisieren() {
-    const std::optional<Konto> konto = dateiname_ ? modell_.konto(*dateiname_) : std::nullopt;
+    kontoZeilen_.reset();
+    if (dateiname_) {
+        if (std::optional<Konto> konto = modell_.konto(*dateiname_)) {
+            saldo_ = KontenAnzeige::euro(konto->saldo());
+            kontoZusatz_.clear();
+            if (konto->geschlossen) kontoZusatz_ += QStringLiteral(" · geschlossen");
+            if (const auto iban = konto->iban()) kontoZusatz_ += QStringLiteral(" · ") + qt(*iban);
+            kontoZeilen_ = std::make_shared<KontoZeilen>(std::move(*konto));
+        }
+    }
+    zeigen();
+}
+
+void BuchungenAnsicht::zeigen() {
     const std::string suche = utf8(suche_);
     std::vector<BuchungZeile> zeilen;
     KeinInhalt* leer = nullptr;
-    if (konto) {
+    if (kontoZeilen_) {
+        const Konto& konto = kontoZeilen_->konto();
         inhalt_ = Inhalt::konto;
-        typ_ = manuellerKontoTypAusDateiname(*konto);
-        zeilen = BuchungZeilen::ausKonto(*konto, suche);
+        typ_ = manuellerKontoTypAusDateiname(konto);
+        std::vector<std::int32_t> treffer = kontoZeilen_->treffer(suche);
         BuchungenTabelle::Loeschen loeschen;
         if (typ_) loeschen = [this](const BuchungZeile& z) { loeschenFragen(z); };
-        const std::size_t anzahl = zeilen.size();
-        tabelle_->setzen(std::move(zeilen), false, suche_.isEmpty(), std::move(loeschen));
-        titel_ = qt(konto->name());
-        const QString saldo = KontenAnzeige::euro(konto->saldo());
-        if (!suche_.isEmpty()) {
-            untertitel_ = QString::number(anzahl) + QStringLiteral(" Treffer · Saldo ") + saldo;
-        } else {
-            untertitel_ = QStringLiteral("Saldo ") + saldo;
-            if (konto->geschlossen) untertitel_ += QStringLiteral(" · geschlossen");
-            if (const auto iban = konto->iban()) untertitel_ += QStringLiteral(" · ") + qt(*iban);
-        }
+        const std::size_t anzahl = treffer.size();
+        tabelle_->setzen(kontoZeilen_, std::move(treffer), suche_.isEmpty(), std::move(loeschen));
+        titel_ = qt(kontoZeilen_->name());
+        if (!suche_.isEmpty())
+            untertitel_ = QString::number(anzahl) + QStringLiteral(" Treffer · Saldo ") + saldo_;
+        else
+            untertitel_ = QStringLiteral("Saldo ") + saldo_ + kontoZusatz_;
         if (anzahl == 0) {
             leer = suche_.isEmpty()
                        ? new KeinInhalt(QStringLiteral("Noch keine Buchungen"), "tray",

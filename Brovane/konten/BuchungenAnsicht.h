@@ -6,12 +6,14 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/konten/BuchungenTabelle.h"
 #include "Brovane/konten/KontenAnzeige.h"
+#include "Brovane/konten/KontoZeilen.h"
 #include "Brovane/konten/ManuellesFormular.h"
 #include "core/konten/ManuelleZeilen.h"
 
@@ -36,6 +38,7 @@ public:
     BuchungenAnsicht(AppModell& modell, std::optional<std::string> dateiname, QString suche, Umgebung umgebung,
                      QWidget* eltern = nullptr);
 
+    // Searches the rows of the last load again.
     void sucheSetzen(const QString& suche);
     // Rebuilds the rows from the model (after a load).
     void aktualisieren();
@@ -55,6 +58,7 @@ public:
     KeinInhalt* leerHinweis() const;
 
 private:
+    void zeigen();
     void formularAktualisieren();
 
     AppModell& modell_;
@@ -65,6 +69,9 @@ private:
     std::optional<ManuellerKontoTyp> typ_;
     bool formularOffen_ = false;
     QString titel_, untertitel_;
+    // The shown account's rows and its subtitle parts, made once per load.
+    std::shared_ptr<KontoZeilen> kontoZeilen_;
+    QString saldo_, kontoZusatz_;
 
     QVBoxLayout* layout_;
     QWidget* formularRahmen_;

@@ -9,22 +9,17 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/konten/KontenAnzeige.h"
-#include "core/konten/ManuelleZeilen.h"
+#include "Brovane/konten/KontoZeilen.h"
 #include "core/konten/Suche.h"
 
 namespace {
-
-bool blank(std::string_view s) {
-    for (char c : s)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') return false;
-    return true;
-}
 
 BuchungZeile zeileAus(const std::string& datei, const std::string& name, const Buchung& b, const Dezimal& vorzeichen) {
     BuchungZeile z;
@@ -58,22 +53,11 @@ QString tagText(const std::optional<Tag>& t) { return KontenAnzeige::datum(t ? t
 // --- rows ------------------------------------------------------------------------
 
 std::vector<BuchungZeile> BuchungZeilen::ausKonto(const Konto& konto, std::string_view suche) {
-    const std::string name = konto.name();
-    const Dezimal vorzeichen = konto.vorzeichen();
-    const std::vector<Dezimal> salden = konto.laufendeSalden();
+    const KontoZeilen k(konto);
+    const Suche::Anfrage anfrage(suche);
     std::vector<BuchungZeile> r;
-    auto eine = [&](const Buchung& b) {
-        BuchungZeile z = zeileAus(konto.dateiname, name, b, vorzeichen);
-        if (b.id >= 0 && static_cast<std::size_t>(b.id) < salden.size()) z.saldo = salden[static_cast<std::size_t>(b.id)];
-        z.manuell = ManuelleZeilen::istManuell(*konto.tabelle, b.id);
-        r.push_back(std::move(z));
-    };
-    if (blank(suche)) {
-        r.reserve(konto.buchungen.size());
-        for (const Buchung& b : konto.buchungen) eine(b);
-    } else {
-        for (const Buchung& b : konto.treffer(suche)) eine(b);
-    }
+    for (std::size_t i = 0; i < k.anzahl(); ++i)
+        if (anfrage.passt(k.buchung(i))) r.push_back(k.zeile(i));
     return r;
 }
 
@@ -102,43 +86,161 @@ QString BuchungZeilen::kopierText(const std::vector<BuchungZeile>& zeilen, const
 
 void BuchungenModell::zeilenSetzen(std::vector<BuchungZeile> zeilen, bool mitLoeschen) {
     beginResetModel();
+    konto_.reset();
+    treffer_.clear();
     zeilen_ = std::move(zeilen);
+    zeilenGemacht_ = true;
+    anzahl_ = zeilen_.size();
     mitLoeschen_ = mitLoeschen;
-    texte_.clear();
-    texte_.reserve(zeilen_.size());
-    datumSchluessel_.clear();
-    wertSchluessel_.clear();
-    datumSchluessel_.reserve(zeilen_.size());
-    wertSchluessel_.reserve(zeilen_.size());
-    // Every text a cell shows is made here, once; painting only reads them.
-    for (const BuchungZeile& z : zeilen_) {
-        Texte t;
-        datumSchluessel_.push_back(tagSchluessel(z.datum));
-        wertSchluessel_.push_back(tagSchluessel(z.wertstellung));
-        t.datum = tagText(z.datum);
-        t.wertstellung = tagText(z.wertstellung);
-        t.betrag = KontenAnzeige::euro(z.betrag);
-        if (z.saldo) t.saldo = KontenAnzeige::euro(*z.saldo);
-        t.konto = qt(z.konto);
-        t.beschreibung = qt(z.beschreibung);
-        t.gegenpartei = qt(z.gegenpartei);
-        t.art = qt(z.art);
-        t.hilfe = KontenAnzeige::tipp(z.referenz.empty() ? t.beschreibung : t.beschreibung + '\n' + qt(z.referenz));
-        texte_.push_back(std::move(t));
-    }
+    schluesselMachen();
     endResetModel();
 }
 
-int BuchungenModell::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : static_cast<int>(zeilen_.size()); }
+void BuchungenModell::kontoSetzen(std::shared_ptr<const KontoZeilen> konto, std::vector<std::int32_t> treffer,
+                                  bool mitLoeschen) {
+    beginResetModel();
+    konto_ = std::move(konto);
+    treffer_ = std::move(treffer);
+    zeilen_.clear();
+    zeilenGemacht_ = false;
+    anzahl_ = treffer_.size();
+    mitLoeschen_ = mitLoeschen;
+    schluesselMachen();
+    endResetModel();
+}
+
+const std::vector<BuchungZeile>& BuchungenModell::zeilen() const {
+    if (!zeilenGemacht_) {
+        zeilen_.reserve(treffer_.size());
+        for (std::int32_t i : treffer_) zeilen_.push_back(konto_->zeile(static_cast<std::size_t>(i)));
+        zeilenGemacht_ = true;
+    }
+    return zeilen_;
+}
+
+std::vector<BuchungZeile> BuchungenModell::zeilenMit(const std::set<std::string>& ids) const {
+    std::vector<BuchungZeile> r;
+    if (ids.empty()) return r;
+    if (!konto_) {
+        for (const BuchungZeile& z : zeilen_)
+            if (ids.count(z.id)) r.push_back(z);
+        return r;
+    }
+    for (std::size_t i = 0; i < treffer_.size(); ++i)
+        if (ids.count(id(static_cast<int>(i)))) r.push_back(konto_->zeile(static_cast<std::size_t>(treffer_[i])));
+    return r;
+}
+
+std::string BuchungenModell::id(int zeile) const {
+    if (konto_) return konto_->id(static_cast<std::size_t>(treffer_[static_cast<std::size_t>(zeile)]));
+    return zeilen_[static_cast<std::size_t>(zeile)].id;
+}
+
+bool BuchungenModell::manuell(int zeile) const {
+    if (konto_) return konto_->manuell(static_cast<std::size_t>(treffer_[static_cast<std::size_t>(zeile)]));
+    return zeilen_[static_cast<std::size_t>(zeile)].manuell;
+}
+
+bool BuchungenModell::negativ(int zeile) const {
+    if (konto_) return konto_->betrag(static_cast<std::size_t>(treffer_[static_cast<std::size_t>(zeile)])).istNegativ();
+    return zeilen_[static_cast<std::size_t>(zeile)].betrag.istNegativ();
+}
+
+const std::string& BuchungenModell::text(int spalte, int zeile) const {
+    if (konto_) {
+        const std::size_t i = static_cast<std::size_t>(treffer_[static_cast<std::size_t>(zeile)]);
+        const Buchung& b = konto_->buchung(i);
+        switch (spalte) {
+            case konto: return konto_->name();
+            case beschreibung: return b.beschreibung();
+            case gegenpartei: return b.gegenpartei();
+            default: return b.art();
+        }
+    }
+    const BuchungZeile& z = zeilen_[static_cast<std::size_t>(zeile)];
+    switch (spalte) {
+        case konto: return z.konto;
+        case beschreibung: return z.beschreibung;
+        case gegenpartei: return z.gegenpartei;
+        default: return z.art;
+    }
+}
+
+void BuchungenModell::schluesselMachen() {
+    texte_.assign(std::min(cacheGroesse, std::max<std::size_t>(anzahl_, 1)), Texte{});
+    const std::size_t n = anzahl_;
+    datumSchluessel_.resize(n);
+    wertSchluessel_.resize(n);
+    betragSchluessel_.resize(n);
+    // The stored amount; an account with reversed signs turns every key around.
+    auto gespeichert = [this](std::size_t i) -> const Dezimal& {
+        return konto_ ? konto_->buchung(static_cast<std::size_t>(treffer_[i])).betrag : zeilen_[i].betrag;
+    };
+    const bool umgekehrt = konto_ && konto_->vorzeichenUmgekehrt();
+    int skala = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (konto_) {
+            const Buchung& b = konto_->buchung(static_cast<std::size_t>(treffer_[i]));
+            datumSchluessel_[i] = tagSchluessel(b.datum);
+            wertSchluessel_[i] = tagSchluessel(b.wertstellung ? b.wertstellung : b.datum);
+        } else {
+            datumSchluessel_[i] = tagSchluessel(zeilen_[i].datum);
+            wertSchluessel_[i] = tagSchluessel(zeilen_[i].wertstellung);
+        }
+        skala = std::max(skala, gespeichert(i).skala());
+    }
+    // Up to 18 places and 19 digits the scaled mantissa stays far inside 128 bits.
+    constexpr __int128 grenze = static_cast<__int128>(10'000'000'000'000'000'000ULL);
+    bool ganz = skala <= 18;
+    for (std::size_t i = 0; i < n && ganz; ++i) {
+        const Dezimal& d = gespeichert(i);
+        __int128 m = d.mantisse();
+        if (m >= grenze || m <= -grenze) {
+            ganz = false;
+            break;
+        }
+        for (int p = d.skala(); p < skala; ++p) m *= 10;
+        betragSchluessel_[i] = umgekehrt ? -m : m;
+    }
+    if (!ganz) betragSchluessel_.clear();
+}
+
+const BuchungenModell::Texte& BuchungenModell::texte(int zeile) const {
+    Texte& t = texte_[static_cast<std::size_t>(zeile) % texte_.size()];
+    if (t.zeile == zeile) return t;
+    BuchungZeile gemacht;
+    if (konto_) gemacht = konto_->zeile(static_cast<std::size_t>(treffer_[static_cast<std::size_t>(zeile)]));
+    const BuchungZeile& z = konto_ ? gemacht : zeilen_[static_cast<std::size_t>(zeile)];
+    t.zeile = zeile;
+    t.datum = tagText(z.datum);
+    t.wertstellung = tagText(z.wertstellung);
+    t.betrag = KontenAnzeige::euro(z.betrag);
+    t.saldo = z.saldo ? KontenAnzeige::euro(*z.saldo) : QString();
+    t.konto = qt(z.konto);
+    t.beschreibung = qt(z.beschreibung);
+    t.gegenpartei = qt(z.gegenpartei);
+    t.art = qt(z.art);
+    t.hilfe = KontenAnzeige::tipp(z.referenz.empty() ? t.beschreibung : t.beschreibung + '\n' + qt(z.referenz));
+    return t;
+}
+
+QModelIndex BuchungenModell::index(int zeile, int spalte, const QModelIndex& p) const {
+    // Sorting asks for two indexes per comparison; the bounds are checked here without the
+    // virtual row and column counts.
+    if (p.isValid() || zeile < 0 || spalte < 0 || zeile >= static_cast<int>(anzahl_) || spalte >= spaltenAnzahl) return {};
+    return createIndex(zeile, spalte);
+}
+
+int BuchungenModell::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : static_cast<int>(anzahl_); }
 int BuchungenModell::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : spaltenAnzahl; }
 
 QVariant BuchungenModell::data(const QModelIndex& i, int rolle) const {
-    if (!i.isValid() || i.row() >= static_cast<int>(zeilen_.size())) return {};
-    const BuchungZeile& z = zeilen_[static_cast<std::size_t>(i.row())];
-    const Texte& t = texte_[static_cast<std::size_t>(i.row())];
+    if (!i.isValid() || i.row() >= static_cast<int>(anzahl_)) return {};
     const int s = i.column();
     switch (rolle) {
-        case Qt::DisplayRole:
+        case Qt::DisplayRole: {
+            if (s == loeschen) return {};
+            const Texte& t = texte(i.row());
             switch (s) {
                 case datum: return t.datum;
                 case konto: return t.konto;
@@ -150,34 +252,35 @@ QVariant BuchungenModell::data(const QModelIndex& i, int rolle) const {
                 case saldo: return t.saldo;
                 default: return {};
             }
+        }
         case Qt::DecorationRole: {
             static const QIcon hand = KontenAnzeige::getoent("hand.point.up.left.fill", KontenAnzeige::orange());
             static const QIcon minus = KontenAnzeige::minusKreis(true, KontenAnzeige::rot());
-            if (s == datum && z.manuell) return hand;
-            if (s == loeschen && z.manuell && mitLoeschen_) return minus;
+            if (s == datum && manuell(i.row())) return hand;
+            if (s == loeschen && mitLoeschen_ && manuell(i.row())) return minus;
             return {};
         }
         case Qt::ToolTipRole:
-            if (s == datum && z.manuell) return QStringLiteral("Von Hand eingetragen");
-            if (s == beschreibung) return t.hilfe;
-            if (s == loeschen && z.manuell && mitLoeschen_) return QStringLiteral("Diese von Hand eingetragene Zeile löschen");
+            if (s == datum && manuell(i.row())) return QStringLiteral("Von Hand eingetragen");
+            if (s == beschreibung) return texte(i.row()).hilfe;
+            if (s == loeschen && mitLoeschen_ && manuell(i.row())) return QStringLiteral("Diese von Hand eingetragene Zeile löschen");
             return {};
         case Qt::AccessibleTextRole:
-            if (s == loeschen && z.manuell && mitLoeschen_) return QStringLiteral("Zeile löschen");
+            if (s == loeschen && mitLoeschen_ && manuell(i.row())) return QStringLiteral("Zeile löschen");
             return {};
         case Qt::ForegroundRole:
-            if (s == betrag) return z.betrag.istNegativ() ? QVariant() : QVariant(KontenAnzeige::gruen());
+            if (s == betrag) return negativ(i.row()) ? QVariant() : QVariant(KontenAnzeige::gruen());
             if (s == gegenpartei || s == art || s == wertstellung || s == saldo) return QColor(110, 110, 110);
             if (s == loeschen) return KontenAnzeige::rot();
             return {};
         case Qt::BackgroundRole:
-            if ((s == datum || s == beschreibung) && z.manuell) return KontenAnzeige::gelb(0.28);
+            if ((s == datum || s == beschreibung) && manuell(i.row())) return KontenAnzeige::gelb(0.28);
             return {};
         case Qt::TextAlignmentRole:
             if (s == betrag || s == saldo) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
             if (s == loeschen) return QVariant(Qt::AlignCenter);
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-        case idRolle: return qt(z.id);
+        case idRolle: return qt(id(i.row()));
         default: return {};
     }
 }
@@ -198,22 +301,27 @@ QVariant BuchungenModell::headerData(int section, Qt::Orientation o, int rolle) 
 }
 
 int BuchungenModell::vergleichen(int spalte, int a, int b) const {
-    const BuchungZeile& x = zeilen_[static_cast<std::size_t>(a)];
-    const BuchungZeile& y = zeilen_[static_cast<std::size_t>(b)];
+    const auto x = static_cast<std::size_t>(a);
+    const auto y = static_cast<std::size_t>(b);
     switch (spalte) {
-        case datum:
-            return dreiwege(datumSchluessel_[static_cast<std::size_t>(a)], datumSchluessel_[static_cast<std::size_t>(b)]);
-        case wertstellung:
-            return dreiwege(wertSchluessel_[static_cast<std::size_t>(a)], wertSchluessel_[static_cast<std::size_t>(b)]);
-        case betrag: return dreiwege(x.betrag, y.betrag);
+        case datum: return dreiwege(datumSchluessel_[x], datumSchluessel_[y]);
+        case wertstellung: return dreiwege(wertSchluessel_[x], wertSchluessel_[y]);
+        case betrag:
+            if (!betragSchluessel_.empty()) return dreiwege(betragSchluessel_[x], betragSchluessel_[y]);
+            if (konto_)
+                return dreiwege(konto_->betrag(static_cast<std::size_t>(treffer_[x])),
+                                konto_->betrag(static_cast<std::size_t>(treffer_[y])));
+            return dreiwege(zeilen_[x].betrag, zeilen_[y].betrag);
         // UTF-8 compared byte by byte is code point order.
-        case konto: return x.konto.compare(y.konto);
-        case beschreibung: return x.beschreibung.compare(y.beschreibung);
-        case gegenpartei: return x.gegenpartei.compare(y.gegenpartei);
-        case art: return x.art.compare(y.art);
+        case konto:
+        case beschreibung:
+        case gegenpartei:
+        case art: return text(spalte, a).compare(text(spalte, b));
         default: return 0;
     }
 }
+
+bool BuchungenSortierung::filterAcceptsRow(int, const QModelIndex&) const { return true; }
 
 bool BuchungenSortierung::lessThan(const QModelIndex& links, const QModelIndex& rechts) const {
     const auto* m = static_cast<const BuchungenModell*>(sourceModel());
@@ -309,9 +417,21 @@ BuchungenTabelle::BuchungenTabelle(QWidget* eltern) : QWidget(eltern) {
 void BuchungenTabelle::setzen(std::vector<BuchungZeile> zeilen, bool mitKonto, bool mitSaldo, Loeschen loeschen) {
     const std::set<std::string> vorher = auswahl();
     loeschen_ = std::move(loeschen);
+    modell_->zeilenSetzen(std::move(zeilen), static_cast<bool>(loeschen_));
+    spaltenUndAuswahl(vorher, mitKonto, mitSaldo);
+}
+
+void BuchungenTabelle::setzen(std::shared_ptr<const KontoZeilen> konto, std::vector<std::int32_t> treffer, bool mitSaldo,
+                              Loeschen loeschen) {
+    const std::set<std::string> vorher = auswahl();
+    loeschen_ = std::move(loeschen);
+    modell_->kontoSetzen(std::move(konto), std::move(treffer), static_cast<bool>(loeschen_));
+    spaltenUndAuswahl(vorher, false, mitSaldo);
+}
+
+void BuchungenTabelle::spaltenUndAuswahl(const std::set<std::string>& vorher, bool mitKonto, bool mitSaldo) {
     const bool mitLoeschen = static_cast<bool>(loeschen_);
-    modell_->zeilenSetzen(std::move(zeilen), mitLoeschen);
-    sortierung_->sort(sortierung_->sortColumn(), sortierung_->sortOrder());
+    // The sort order stays without sorting again: the proxy sorts the new rows when it maps them.
     if (mitKonto_ != mitKonto) ansicht_->setColumnHidden(BuchungenModell::konto, !mitKonto);
     if (mitSaldo_ != mitSaldo) ansicht_->setColumnHidden(BuchungenModell::saldo, !mitSaldo);
     if (mitLoeschen_ != mitLoeschen) ansicht_->setColumnHidden(BuchungenModell::loeschen, !mitLoeschen);
@@ -324,14 +444,14 @@ void BuchungenTabelle::setzen(std::vector<BuchungZeile> zeilen, bool mitKonto, b
 std::vector<std::string> BuchungenTabelle::angezeigt() const {
     std::vector<std::string> r;
     for (int i = 0; i < sortierung_->rowCount(); ++i)
-        r.push_back(utf8(sortierung_->index(i, 0).data(BuchungenModell::idRolle).toString()));
+        r.push_back(modell_->id(sortierung_->mapToSource(sortierung_->index(i, 0)).row()));
     return r;
 }
 
 std::set<std::string> BuchungenTabelle::auswahl() const {
     std::set<std::string> r;
     for (const QModelIndex& i : ansicht_->selectionModel()->selectedRows())
-        r.insert(utf8(i.data(BuchungenModell::idRolle).toString()));
+        r.insert(modell_->id(sortierung_->mapToSource(i).row()));
     return r;
 }
 
@@ -339,7 +459,7 @@ void BuchungenTabelle::auswahlSetzen(const std::set<std::string>& ids) {
     QItemSelection s;
     for (int i = 0; i < sortierung_->rowCount(); ++i) {
         const QModelIndex x = sortierung_->index(i, 0);
-        if (ids.count(utf8(x.data(BuchungenModell::idRolle).toString())))
+        if (ids.count(modell_->id(sortierung_->mapToSource(x).row())))
             s.select(x, sortierung_->index(i, BuchungenModell::spaltenAnzahl - 1));
     }
     ansicht_->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -351,17 +471,17 @@ std::set<std::string> BuchungenTabelle::betroffen(const std::string& id) const {
     return {id};
 }
 
-const BuchungZeile* BuchungenTabelle::finden(const std::string& id) const {
-    for (const BuchungZeile& z : modell_->zeilen())
-        if (z.id == id) return &z;
-    return nullptr;
+std::optional<BuchungZeile> BuchungenTabelle::finden(const std::string& id) const {
+    const std::vector<BuchungZeile> r = modell_->zeilenMit({id});
+    if (r.empty()) return std::nullopt;
+    return r.front();
 }
 
 QMenu* BuchungenTabelle::kontextMenue(const std::set<std::string>& ids, QWidget* eltern) {
     auto* m = new QMenu(eltern);
     m->addAction(QStringLiteral("Kopieren"), this, [this, ids] { kopieren(ids); });
     if (loeschen_ && ids.size() == 1) {
-        const BuchungZeile* z = finden(*ids.begin());
+        const std::optional<BuchungZeile> z = finden(*ids.begin());
         if (z && z->manuell) {
             m->addSeparator();
             const std::string id = z->id;
@@ -374,12 +494,12 @@ QMenu* BuchungenTabelle::kontextMenue(const std::set<std::string>& ids, QWidget*
 
 void BuchungenTabelle::kopieren(const std::set<std::string>& ids) const {
     if (ids.empty()) return;
-    QApplication::clipboard()->setText(BuchungZeilen::kopierText(modell_->zeilen(), ids));
+    QApplication::clipboard()->setText(BuchungZeilen::kopierText(modell_->zeilenMit(ids), ids));
 }
 
 void BuchungenTabelle::loeschenAnfragen(const std::string& id) {
     if (!loeschen_) return;
-    const BuchungZeile* z = finden(id);
+    const std::optional<BuchungZeile> z = finden(id);
     if (z && z->manuell) loeschen_(*z);
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The bookings table: rows built once per account, search text and load (BuchungZeile), an
-// item model holding their texts and sort keys, a stable sort (equal keys keep the rows'
-// order), several selected rows, a context menu and copying as tab-separated lines.
+// item model holding their numeric sort keys and making cell texts when a cell is shown, a
+// stable sort (equal keys keep the rows' order), several selected rows, a context menu and
+// copying as tab-separated lines.
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include "core/basis/Tag.h"
 #include "core/konten/Konto.h"
 
+class KontoZeilen;
 class QMenu;
 class QTableView;
 
@@ -55,9 +58,17 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void zeilenSetzen(std::vector<BuchungZeile> zeilen, bool mitLoeschen);
-    const std::vector<BuchungZeile>& zeilen() const { return zeilen_; }
+    // The given bookings of one account (positions in file order). The model keeps the shared
+    // account, no copy of each row: a row's values are read when it is shown or sorted.
+    void kontoSetzen(std::shared_ptr<const KontoZeilen> konto, std::vector<std::int32_t> treffer, bool mitLoeschen);
+    // The rows as values, for an account made on the first call after kontoSetzen.
+    const std::vector<BuchungZeile>& zeilen() const;
     bool mitLoeschen() const { return mitLoeschen_; }
+    std::string id(int zeile) const;
+    // The rows whose id is given, in the model's order; without making the others.
+    std::vector<BuchungZeile> zeilenMit(const std::set<std::string>& ids) const;
 
+    QModelIndex index(int zeile, int spalte, const QModelIndex& p = {}) const override;
     int rowCount(const QModelIndex& p = {}) const override;
     int columnCount(const QModelIndex& p = {}) const override;
     QVariant data(const QModelIndex& i, int rolle) const override;
@@ -68,12 +79,30 @@ public:
 
 private:
     struct Texte {
+        int zeile = -1;
         QString datum, wertstellung, betrag, saldo, konto, beschreibung, gegenpartei, art, hilfe;
     };
-    std::vector<BuchungZeile> zeilen_;
-    std::vector<Texte> texte_;
-    // Day numbers of booking and value day, made once: sorting compares them many times.
+    // The texts of a row, made on first use and kept in a small cache: a page shows a few dozen
+    // rows, while making the texts of every row up front costs far more than the rows themselves.
+    const Texte& texte(int zeile) const;
+    void schluesselMachen();
+    bool manuell(int zeile) const;
+    bool negativ(int zeile) const;
+    const std::string& text(int spalte, int zeile) const;
+
+    // Rows given as values; for an account a cache that zeilen() fills.
+    mutable std::vector<BuchungZeile> zeilen_;
+    mutable bool zeilenGemacht_ = true;
+    std::shared_ptr<const KontoZeilen> konto_;
+    std::vector<std::int32_t> treffer_;
+    std::size_t anzahl_ = 0;
+
+    static constexpr std::size_t cacheGroesse = 512;
+    mutable std::vector<Texte> texte_;
+    // Day numbers and amounts as whole numbers at one scale, made once: sorting compares them
+    // many times. Without a common scale (amounts too fine) amounts compare as decimals.
     std::vector<std::int64_t> datumSchluessel_, wertSchluessel_;
+    std::vector<__int128> betragSchluessel_;
     bool mitLoeschen_ = false;
 };
 
@@ -84,6 +113,8 @@ public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
 protected:
+    // Nothing is filtered out.
+    bool filterAcceptsRow(int zeile, const QModelIndex& eltern) const override;
     bool lessThan(const QModelIndex& links, const QModelIndex& rechts) const override;
 };
 
@@ -97,6 +128,9 @@ public:
     // New rows; the sort order stays, the selection keeps the ids still present. The columns
     // "Konto", "Saldo" and the delete column are shown as given whenever these change.
     void setzen(std::vector<BuchungZeile> zeilen, bool mitKonto, bool mitSaldo, Loeschen loeschen);
+    // The given bookings of one account, without the "Konto" column.
+    void setzen(std::shared_ptr<const KontoZeilen> konto, std::vector<std::int32_t> treffer, bool mitSaldo,
+                Loeschen loeschen);
 
     const std::vector<BuchungZeile>& zeilen() const { return modell_->zeilen(); }
     // Ids in the order shown.
@@ -118,7 +152,8 @@ public:
     BuchungenSortierung* sortierung() const { return sortierung_; }
 
 private:
-    const BuchungZeile* finden(const std::string& id) const;
+    std::optional<BuchungZeile> finden(const std::string& id) const;
+    void spaltenUndAuswahl(const std::set<std::string>& vorher, bool mitKonto, bool mitSaldo);
 
     BuchungenModell* modell_;
     BuchungenSortierung* sortierung_;

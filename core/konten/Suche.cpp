@@ -53,18 +53,26 @@ const std::string& gefaltetesZeichen(char32_t c) {
     return it->second;
 }
 
-void faltenIn(std::string_view text, std::string& aus) {
-    aus.clear();
+void faltenAnhaengen(std::string_view text, std::string& aus) {
     std::size_t p = 0;
     while (p < text.size()) {
-        const char b = text[p];
-        if (static_cast<unsigned char>(b) < 0x80) {
-            aus.push_back(kleinAscii(b));
-            ++p;
+        if (static_cast<unsigned char>(text[p]) < 0x80) {
+            // A run of ASCII at once: most cells are nothing else.
+            std::size_t q = p;
+            while (q < text.size() && static_cast<unsigned char>(text[q]) < 0x80) ++q;
+            const std::size_t ab = aus.size();
+            aus.append(text.substr(p, q - p));
+            for (std::size_t i = ab; i < aus.size(); ++i) aus[i] = kleinAscii(aus[i]);
+            p = q;
         } else {
             aus += gefaltetesZeichen(Unicode::naechster(text, p));
         }
     }
+}
+
+void faltenIn(std::string_view text, std::string& aus) {
+    aus.clear();
+    faltenAnhaengen(text, aus);
 }
 
 bool istLeerraum(char32_t c) {
@@ -125,6 +133,38 @@ bool Anfrage::passt(const Buchung& b) const {
     }
     if (!betrag_) return false;
     return b.betrag == *betrag_ || b.betrag == -*betrag_;
+}
+
+// The cells passt looks at, folded and joined by NUL: a query without NUL matches the joined
+// text exactly when it matches one of the cells.
+void Anfrage::gefalteteZellenAnhaengen(const Buchung& b, std::string& aus) {
+    for (std::size_t position : {4u, 7u, 8u, 3u}) {
+        faltenAnhaengen(b.zelle(position), aus);
+        aus.push_back('\0');
+    }
+}
+
+std::string Anfrage::gefalteteZellen(const Buchung& b) {
+    std::string r;
+    gefalteteZellenAnhaengen(b, r);
+    return r;
+}
+
+bool Anfrage::passtGefaltet(std::string_view zellen, const Buchung& b) const {
+    if (leer_) return true;
+    if (gefaltet_.find('\0') != std::string::npos) return passt(b);
+    if (!gefaltet_.empty() && zellen.find(gefaltet_) != std::string_view::npos) return true;
+    if (!betrag_) return false;
+    return b.betrag == *betrag_ || b.betrag == -*betrag_;
+}
+
+bool Anfrage::engerAls(const Anfrage& frueher) const {
+    if (frueher.leer_) return true;
+    if (leer_ || betrag_) return false;
+    // Nothing matches a query that folds to nothing and is no amount.
+    if (gefaltet_.empty()) return true;
+    if (frueher.gefaltet_.empty()) return false;
+    return gefaltet_.find(frueher.gefaltet_) != std::string::npos;
 }
 
 std::vector<Treffer> suchen(const std::vector<Konto>& konten, std::string_view anfrage) {

@@ -35,6 +35,17 @@ class Anfrage {
 public:
     explicit Anfrage(std::string_view text);
     bool passt(const Buchung& buchung) const;
+    // A blank query: every booking matches.
+    bool leer() const { return leer_; }
+
+    // For bookings searched again and again: their searched cells folded once (gefalteteZellen),
+    // then matched without folding; passtGefaltet(gefalteteZellen(b), b) == passt(b).
+    static std::string gefalteteZellen(const Buchung& buchung);
+    static void gefalteteZellenAnhaengen(const Buchung& buchung, std::string& aus);
+    bool passtGefaltet(std::string_view gefalteteZellen, const Buchung& buchung) const;
+    // Every booking this query matches is also matched by `frueher`, so its hits can be searched
+    // instead of all bookings (a query typed on: "Mie" to "Miet"; never for amount queries).
+    bool engerAls(const Anfrage& frueher) const;
 
 private:
     bool leer_ = false;

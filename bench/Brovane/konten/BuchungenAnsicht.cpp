@@ -1,6 +1,8 @@
 // The bookings table over one account of 100,000 bookings (targets: rows and model under 100 ms,
 // sorting by "Betrag" under 100 ms, one search keystroke under 16 ms, a page scrolled and painted
 // offscreen under 16 ms) and the import preview of a 5,000-row export into it (under 100 ms).
+// The keystroke is measured typed on and taken back; the first key after a load also folds the
+// searched texts of every booking and is measured apart.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,9 +13,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "Brovane/konten/BuchungenTabelle.h"
+#include "Brovane/konten/KontoZeilen.h"
 #include "core/basis/CSV.h"
 #include "core/basis/Werte.h"
 #include "core/konten/Export.h"
@@ -52,18 +56,26 @@ const Konto& grossesKonto() {
     return k;
 }
 
+// The account view's path after a load: from the account as the accounts model hands it over
+// (its copy is that model's work and not timed) to the rows and the model, newest first.
 void BM_ZeilenUndModell(benchmark::State& state) {
     anwendung();
-    const Konto& k = grossesKonto();
     BuchungenTabelle tabelle;
-    for (auto _ : state) tabelle.setzen(BuchungZeilen::ausKonto(k, ""), false, true, {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        Konto k = grossesKonto();
+        state.ResumeTiming();
+        auto zeilen = std::make_shared<KontoZeilen>(std::move(k));
+        tabelle.setzen(zeilen, zeilen->treffer(""), true, {});
+    }
 }
 BENCHMARK(BM_ZeilenUndModell)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_NachBetragSortieren(benchmark::State& state) {
     anwendung();
     BuchungenTabelle tabelle;
-    tabelle.setzen(BuchungZeilen::ausKonto(grossesKonto(), ""), false, true, {});
+    auto zeilen = std::make_shared<KontoZeilen>(grossesKonto());
+    tabelle.setzen(zeilen, zeilen->treffer(""), true, {});
     bool auf = true;
     for (auto _ : state) {
         tabelle.sortieren(BuchungenModell::betrag, auf ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -72,20 +84,56 @@ void BM_NachBetragSortieren(benchmark::State& state) {
 }
 BENCHMARK(BM_NachBetragSortieren)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// One key typed on: "Nummer 471" shown, then "Nummer 4711".
 void BM_SuchTaste(benchmark::State& state) {
     anwendung();
-    const Konto& k = grossesKonto();
     BuchungenTabelle tabelle;
-    tabelle.setzen(BuchungZeilen::ausKonto(k, ""), false, true, {});
-    for (auto _ : state) tabelle.setzen(BuchungZeilen::ausKonto(k, "Nummer 4711"), false, false, {});
+    auto zeilen = std::make_shared<KontoZeilen>(grossesKonto());
+    tabelle.setzen(zeilen, zeilen->treffer(""), true, {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        tabelle.setzen(zeilen, zeilen->treffer("Nummer 471"), false, {});
+        state.ResumeTiming();
+        tabelle.setzen(zeilen, zeilen->treffer("Nummer 4711"), false, {});
+    }
 }
 BENCHMARK(BM_SuchTaste)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One key taken back: "Nummer 4711" shown, then "Nummer 471", searched through all bookings.
+void BM_SuchTasteZurueck(benchmark::State& state) {
+    anwendung();
+    BuchungenTabelle tabelle;
+    auto zeilen = std::make_shared<KontoZeilen>(grossesKonto());
+    tabelle.setzen(zeilen, zeilen->treffer(""), true, {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        tabelle.setzen(zeilen, zeilen->treffer("Nummer 4711"), false, {});
+        state.ResumeTiming();
+        tabelle.setzen(zeilen, zeilen->treffer("Nummer 471"), false, {});
+    }
+}
+BENCHMARK(BM_SuchTasteZurueck)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first key after a load, from all rows shown: folds the searched cells of every booking.
+void BM_ErsteSuchTaste(benchmark::State& state) {
+    anwendung();
+    BuchungenTabelle tabelle;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto zeilen = std::make_shared<KontoZeilen>(grossesKonto());
+        tabelle.setzen(zeilen, zeilen->treffer(""), true, {});
+        state.ResumeTiming();
+        tabelle.setzen(zeilen, zeilen->treffer("Nummer 4711"), false, {});
+    }
+}
+BENCHMARK(BM_ErsteSuchTaste)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SeiteMalen(benchmark::State& state) {
     anwendung();
     BuchungenTabelle tabelle;
     tabelle.resize(1000, 700);
-    tabelle.setzen(BuchungZeilen::ausKonto(grossesKonto(), ""), false, true, {});
+    auto zeilen = std::make_shared<KontoZeilen>(grossesKonto());
+    tabelle.setzen(zeilen, zeilen->treffer(""), true, {});
     tabelle.show();
     QApplication::processEvents();
     QImage bild(tabelle.size(), QImage::Format_ARGB32_Premultiplied);

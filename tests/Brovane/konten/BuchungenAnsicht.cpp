@@ -273,3 +273,70 @@ TEST(BuchungenAnsicht, FormularTraegtEinUndSchliesst) {
     EXPECT_TRUE(a.tabelle()->zeilen().back().manuell);
     EXPECT_EQ(b.undo.undoText(), "Zeile eintragen");
 }
+
+TEST(BuchungenAnsicht, WeitergetippteSucheFindetWasEineNeueFindet) {
+    Buchungen b;
+    BuchungenAnsicht a(*b.modell, "Konto_Sparkasse_Giro_Haushalt.csv", "", b.umgebung());
+    const Konto konto = *b.modell->konto("Konto_Sparkasse_Giro_Haushalt.csv");
+    // Typed on, taken back, an amount after a text, a text after an amount, blank again.
+    for (const char* suche : {"e", "ei", "eie", "ei", "45", "45,67", "45,6", "m", "mi", "miete ", "", "  ", "BÄ", "bäc"}) {
+        a.sucheSetzen(suche);
+        EXPECT_EQ(a.tabelle()->zeilen(), BuchungZeilen::ausKonto(konto, suche)) << suche;
+        std::vector<std::string> treffer;
+        for (const Buchung& x : konto.treffer(suche)) treffer.push_back(konto.dateiname + "#" + std::to_string(x.id));
+        std::vector<std::string> gezeigt;
+        for (const BuchungZeile& z : a.tabelle()->zeilen()) gezeigt.push_back(z.id);
+        EXPECT_EQ(gezeigt, treffer) << suche;
+    }
+    // After a load the search sees the new rows.
+    a.sucheSetzen("mie");
+    b.konto("Konto_Sparkasse_Giro_Haushalt.csv",
+            {zeile("Sparkasse", "05.03.12024 (Di)", "Miete März", "-800,00 €", "Vermieter")});
+    b.modell->laden();
+    ASSERT_TRUE(b.neuGeladen());
+    a.sucheSetzen("miete");
+    ASSERT_EQ(a.tabelle()->zeilen().size(), 1u);
+    EXPECT_EQ(a.tabelle()->zeilen()[0].beschreibung, "Miete März");
+}
+
+TEST(BuchungenTabelle, ZelltexteUndBetragsreihenfolgeVielerZeilen) {
+    testhilfe::qtAnwendung();
+    // More rows than the text cache holds: rows sharing a cache place keep their own texts.
+    std::vector<BuchungZeile> zeilen;
+    for (int i = 0; i < 1100; ++i) {
+        BuchungZeile z;
+        z.id = "Konto_X.csv#" + std::to_string(i);
+        z.beschreibung = "Zeile " + std::to_string(i);
+        z.betrag = Dezimal(i);
+        z.position = i;
+        zeilen.push_back(z);
+    }
+    BuchungenModell m;
+    m.zeilenSetzen(zeilen, false);
+    for (int i : {0, 512, 1024, 0, 1099, 587, 75, 587})
+        EXPECT_EQ(m.index(i, BuchungenModell::beschreibung).data().toString(), QString("Zeile %1").arg(i));
+    EXPECT_EQ(m.index(1024, BuchungenModell::betrag).data().toString(), "1.024,00 €");
+
+    // Amounts of different places, and amounts too fine for one common scale.
+    auto reihenfolge = [](std::vector<const char*> betraege) {
+        std::vector<BuchungZeile> z;
+        for (std::size_t i = 0; i < betraege.size(); ++i) {
+            BuchungZeile x;
+            x.id = "Konto_X.csv#" + std::to_string(i);
+            x.beschreibung = betraege[i];
+            x.betrag = *Dezimal::lesen(betraege[i]);
+            z.push_back(x);
+        }
+        BuchungenTabelle t;
+        t.setzen(z, false, false, {});
+        t.sortieren(BuchungenModell::betrag, Qt::AscendingOrder);
+        std::vector<std::string> r;
+        for (const std::string& id : t.angezeigt()) r.push_back(betraege[std::stoul(id.substr(id.find('#') + 1))]);
+        return r;
+    };
+    EXPECT_EQ(reihenfolge({"1.5", "1.25", "-0.001", "100", "1.50", "-3"}),
+              (std::vector<std::string>{"-3", "-0.001", "1.25", "1.5", "1.50", "100"}));
+    EXPECT_EQ(reihenfolge({"1.5", "0.0000000000000000000001", "-0.00000000000000000000011", "12345678901234567890123", "0"}),
+              (std::vector<std::string>{"-0.00000000000000000000011", "0", "0.0000000000000000000001", "1.5",
+                                        "12345678901234567890123"}));
+}

@@ -60,11 +60,41 @@ TEST(Suche, TextUndBetrag) {
     };
     for (const auto& f : faelle) {
         EXPECT_EQ(ids(giro.treffer(f.anfrage)), f.ids) << f.anfrage;
+        const Suche::Anfrage a(f.anfrage);
         for (const auto& b : giro.buchungen) {
             const bool erwartet = std::find(f.ids.begin(), f.ids.end(), b.id) != f.ids.end();
             EXPECT_EQ(b.passt(f.anfrage), erwartet) << f.anfrage << " #" << b.id;
+            // Cells folded once give the same answer.
+            EXPECT_EQ(a.passtGefaltet(Suche::Anfrage::gefalteteZellen(b), b), erwartet) << f.anfrage << " #" << b.id;
         }
     }
+    // A query never matches across two cells, with NUL or without.
+    const Buchung& cafe = giro.buchungen[1];
+    const std::string zellen = Suche::Anfrage::gefalteteZellen(cafe);
+    EXPECT_FALSE(Suche::Anfrage("reikarte").passtGefaltet(zellen, cafe));
+    EXPECT_FALSE(Suche::Anfrage(std::string_view("rei\0\0\0karte", 11)).passtGefaltet(zellen, cafe));
+}
+
+TEST(Suche, EngereAnfrageSuchtNurInFrueherenTreffern) {
+    struct Fall {
+        const char* frueher;
+        const char* neu;
+        bool enger;
+    } faelle[] = {
+        {"", "m", true},          {"mie", "miete", true},  {"MIE", "Miete", true},    {"ete", "miete", true},
+        {"miete", "mie", false},  {"markt", "mark", false}, {"12", "12,5", false},    {"12,5", "12,5 x", true},
+        {"cafe", "café r", true}, {"m", "", false},         {"€", "€ x", true},      {"1.2.3", "1.2.3 x", true},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(Suche::Anfrage(f.neu).engerAls(Suche::Anfrage(f.frueher)), f.enger) << f.frueher << " -> " << f.neu;
+    // Whenever a query counts as narrower, its hits are among the earlier ones.
+    const char* anfragen[] = {"", "m", "mi", "miete", "12", "12,5", "12,50 €", "r", "rö", "röst", "2025", "2025 ", "x", "€"};
+    for (const char* frueher : anfragen)
+        for (const char* neu : anfragen) {
+            if (!Suche::Anfrage(neu).engerAls(Suche::Anfrage(frueher))) continue;
+            for (const auto& b : giro.buchungen)
+                if (b.passt(neu)) EXPECT_TRUE(b.passt(frueher)) << frueher << " -> " << neu << " #" << b.id;
+        }
 }
 
 TEST(Suche, UeberAlleKontenNeuesteZuerst) {
