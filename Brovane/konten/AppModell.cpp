@@ -7,13 +7,17 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <system_error>
+#include <thread>
 
 #include "Brovane/ansicht/Hintergrund.h"
 #include "Brovane/ansicht/Text.h"
@@ -51,6 +55,33 @@ std::string dateiLesen(const fs::path& datei, std::size_t max) {
     auto daten = Dateikoordinator::rohLesen(datei, max);
     if (!daten) throw DateiFehler(DateiFehlerFall::nichtGefunden, datei.filename().string());
     return std::move(*daten);
+}
+
+// Files read at the same time by one load: the time of a large folder goes mostly into memory for
+// the cells, which several threads take in parallel.
+constexpr std::size_t lesefaeden = 4;
+
+// Calls `arbeit(i)` for every i below `anzahl` on a few threads, this one included; each result
+// lands at its own place, so the outcome does not depend on the order the threads take them.
+// `arbeit` must not throw.
+template <typename Ergebnis, typename Arbeit>
+std::vector<Ergebnis> verteilt(std::size_t anzahl, const Arbeit& arbeit) {
+    std::vector<Ergebnis> ergebnisse(anzahl);
+    std::atomic<std::size_t> naechste{0};
+    auto abarbeiten = [&] {
+        for (std::size_t i = naechste++; i < anzahl; i = naechste++) ergebnisse[i] = arbeit(i);
+    };
+    std::vector<std::thread> faeden;
+    for (std::size_t t = 1; t < std::min(lesefaeden, anzahl); ++t) {
+        try {
+            faeden.emplace_back(abarbeiten);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the rest is done by those there are
+        }
+    }
+    abarbeiten();
+    for (std::thread& f : faeden) f.join();
+    return ergebnisse;
 }
 
 // Header and rows alike: the file is as the plan found it.
@@ -210,23 +241,54 @@ void AppModell::laden() {
             // watcher then asks for one more load.
             e->stand = OrdnerBeobachter::standLesen(ordner.kontenUrl());
             if (vorDemLesen) vorDemLesen();
+            std::vector<fs::path> dateien;
+            bool ordnerGelesen = false;
             try {
-                std::vector<Konto> konten;
-                for (const fs::path& datei : ordner.kontoDateien()) {
-                    try {
-                        konten.push_back(ordner.kontoLesen(datei));
-                    } catch (const DateiFehler& f) {
-                        if (!f.datei().empty()) throw;
-                        throw DateiFehler(f.fall(), datei.filename().string() + ": " + f.what());
-                    } catch (const std::exception& f) {
-                        throw DateiFehler(DateiFehlerFall::nichtLesbar, datei.filename().string() + ": " + f.what());
-                    }
-                }
-                e->konten = std::move(konten);
+                dateien = ordner.kontoDateien();
+                ordnerGelesen = true;
             } catch (const std::exception& f) {
                 e->fehler = f.what();
             }
-            for (auto& [name, tabelle] : ordner.depotDateien()) e->depots.push_back({name, std::move(tabelle)});
+            // One read per account file and one for the depots folder, the latter last.
+            struct Gelesen {
+                std::optional<Konto> konto;
+                std::exception_ptr fehler;
+            };
+            auto gelesen = verteilt<Gelesen>(dateien.size() + 1, [&](std::size_t i) {
+                Gelesen g;
+                try {
+                    if (i < dateien.size())
+                        g.konto = ordner.kontoLesen(dateien[i]);
+                    else
+                        for (auto& [name, tabelle] : ordner.depotDateien()) e->depots.push_back({name, std::move(tabelle)});
+                } catch (...) {
+                    g.fehler = std::current_exception();
+                }
+                return g;
+            });
+            if (gelesen.back().fehler) std::rethrow_exception(gelesen.back().fehler);
+            if (ordnerGelesen) {
+                try {
+                    // The first file in name order that cannot be read names the failure.
+                    std::vector<Konto> konten;
+                    konten.reserve(dateien.size());
+                    for (std::size_t i = 0; i < dateien.size(); ++i) {
+                        try {
+                            if (gelesen[i].fehler) std::rethrow_exception(gelesen[i].fehler);
+                        } catch (const DateiFehler& f) {
+                            if (!f.datei().empty()) throw;
+                            throw DateiFehler(f.fall(), dateien[i].filename().string() + ": " + f.what());
+                        } catch (const std::exception& f) {
+                            throw DateiFehler(DateiFehlerFall::nichtLesbar,
+                                              dateien[i].filename().string() + ": " + f.what());
+                        }
+                        konten.push_back(std::move(*gelesen[i].konto));
+                    }
+                    e->konten = std::move(konten);
+                } catch (const std::exception& f) {
+                    e->fehler = f.what();
+                }
+            }
             if (!e->konten) return e;
 
             e->einstellungen = ordner.einstellungenLesen();
@@ -924,7 +986,18 @@ bool AppModell::schreibenWiederholen(Schreibschritt& s) {
     emit signal();
 
 void AppModell::ordnerURLSetzen(std::optional<fs::path> wert) { KONTEN_SETZEN(ordnerURL, ordnerURLChanged) }
-void AppModell::kontenSetzen(std::vector<Konto> wert) { KONTEN_SETZEN(konten, kontenChanged) }
+void AppModell::kontenSetzen(std::vector<Konto> wert) {
+    // A large folder's cells take a while to free: the accounts that go are freed off the GUI thread.
+    auto weg = std::make_shared<std::vector<Konto>>();
+    if (konten_ != wert) {
+        *weg = std::move(konten_);
+        konten_ = std::move(wert);
+        emit kontenChanged();
+    } else {
+        *weg = std::move(wert);
+    }
+    if (!weg->empty()) QThreadPool::globalInstance()->start([weg = std::move(weg)]() mutable { weg.reset(); });
+}
 void AppModell::kontenEinstellungenSetzen(KontenEinstellungen wert) {
     KONTEN_SETZEN(kontenEinstellungen, kontenEinstellungenChanged)
 }

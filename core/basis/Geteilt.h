@@ -9,6 +9,11 @@ class Geteilt {
 public:
     Geteilt() = default;
     Geteilt(T wert) : wert_(std::make_shared<T>(std::move(wert))) {}
+    explicit Geteilt(std::shared_ptr<T> wert) : wert_(std::move(wert)) {}
+
+    // The shared instance itself, for parts that point into it and keep it alive (nothing when empty).
+    // While such a part lives, a change goes to a copy.
+    std::shared_ptr<const T> instanz() const { return wert_; }
 
     const T& operator*() const { return wert_ ? *wert_ : leer(); }
     const T* operator->() const { return &**this; }

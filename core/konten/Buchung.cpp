@@ -4,12 +4,15 @@
 
 #include "core/basis/Werte.h"
 
-Buchung Buchung::ausZeile(std::int64_t index, Zeile zellen) {
+Buchung Buchung::ausZeile(std::int64_t index, Zeile zellen) { return ausZeile(index, Zellen(std::move(zellen))); }
+
+Buchung Buchung::ausZeile(std::int64_t index, Zellen zellen) {
     Buchung b;
     b.id = index;
-    if (zellen.size() >= 2) b.datum = datumLesen(zellen[1]);
-    if (zellen.size() >= 3) b.wertstellung = datumLesen(zellen[2]);
-    if (zellen.size() >= 6) b.betrag = betragLesen(zellen[5]);
+    const Zeile& z = zellen;
+    if (z.size() >= 2) b.datum = datumLesen(z[1]);
+    if (z.size() >= 3) b.wertstellung = datumLesen(z[2]);
+    if (z.size() >= 6) b.betrag = betragLesen(z[5]);
     b.zellen = std::move(zellen);
     return b;
 }

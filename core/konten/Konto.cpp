@@ -98,9 +98,14 @@ void ibansInZelle(std::string_view z, Fn gefunden) {
 Konto Konto::ausTabelle(std::string dateiname, Tabelle tabelle) {
     Konto k;
     k.dateiname = std::move(dateiname);
-    k.buchungen.reserve(tabelle.zeilen.size());
-    for (std::size_t i = 0; i < tabelle.zeilen.size(); ++i)
-        k.buchungen.push_back(Buchung::ausZeile(static_cast<std::int64_t>(i), tabelle.zeilen[i]));
+    // The bookings point at the rows of the shared table instead of copying every cell.
+    auto geteilt = std::make_shared<Tabelle>(std::move(tabelle));
+    const std::shared_ptr<const Tabelle> halter = geteilt;
+    const std::vector<Zeile>& zeilen = halter->zeilen;
+    k.buchungen.reserve(zeilen.size());
+    for (std::size_t i = 0; i < zeilen.size(); ++i)
+        k.buchungen.push_back(
+            Buchung::ausZeile(static_cast<std::int64_t>(i), Zellen(std::shared_ptr<const Zeile>(halter, &zeilen[i]))));
     if (auto letzter = k.letztesDatum()) {
         for (const auto& b : k.buchungen) {
             if (b.datum != letzter) continue;
@@ -108,7 +113,7 @@ Konto Konto::ausTabelle(std::string dateiname, Tabelle tabelle) {
                 if (Unicode::klein(zelle).find("konto geschlossen") != std::string::npos) k.geschlossen = true;
         }
     }
-    k.tabelle = std::move(tabelle);
+    k.tabelle = Geteilt<Tabelle>(std::move(geteilt));
     return k;
 }
 

@@ -234,15 +234,18 @@ bool Sparplaene::buchen(const KontenOrdner& ordner, std::string_view datei, cons
             KontenOrdner::Fassung f;
             if (!bytes) return f;
             Konto konto = Konto::ausTabelle(std::string(datei), CSV::lesen(*bytes, Konto::kopfSpalten()));
-            const auto zeilen = einzahlungenBuchen(konto, heute, giroKonten, plaene);
+            auto zeilen = einzahlungenBuchen(konto, heute, giroKonten, plaene);
             if (zeilen.empty()) return f;
-            for (const Zeile& z : zeilen) {
+            // Each row goes into the table as the rows before left it. The bookings are let go first,
+            // so that the table is taken over instead of copied.
+            konto.buchungen.clear();
+            Tabelle tabelle = std::move(konto.tabelle.bearbeiten());
+            for (Zeile& z : zeilen) {
                 const std::string_view marke = zelle(z, gegenSpalte) == "Giro" ? "Giro" : "Sparplan";
-                // Rebuilt after each row, so that the next row goes into the table as it now is.
-                konto = Konto::ausTabelle(konto.dateiname, ManuelleZeilen::einfuegen(konto, z, marke));
+                tabelle = ManuelleZeilen::einfuegen(std::move(tabelle), std::move(z), marke);
             }
             f.art = KontenOrdner::Fassung::Art::schreiben;
-            f.bytes = CSV::schreiben(*konto.tabelle);
+            f.bytes = CSV::schreiben(tabelle);
             return f;
         },
         jetzt);

@@ -113,6 +113,44 @@ void BM_Laden(benchmark::State& state) {
 }
 BENCHMARK(BM_Laden)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// "Neu laden" on the same folder, unchanged: the GUI thread compares the accounts and lets the old
+// ones go, so its longest stretch is measured here too.
+void BM_NeuLaden(benchmark::State& state) {
+    anwendung();
+    Ordner ordner;
+    QSettings einstellungen((ordner.wurzel.parent_path() / "einstellungen.ini").c_str(), QSettings::IniFormat);
+    einstellungen.setValue(AppModell::lesezeichenSchluessel, qt(ordner.wurzel.string()));
+    AppModell::Umgebung u;
+    u.einstellungen = &einstellungen;
+    u.appOrdner = ordner.wurzel.parent_path() / "Mervask";
+    AppModell modell(u);
+    while (modell.laedt() || !modell.zuletztGelesen()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    double gesamtMs = 0, blockadeMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer uhr;
+        uhr.start();
+        qint64 letzterTakt = 0, laengsteLuecke = 0;
+        QTimer takt;
+        takt.setInterval(1);
+        QObject::connect(&takt, &QTimer::timeout, [&] {
+            const qint64 jetzt = uhr.nsecsElapsed();
+            laengsteLuecke = std::max(laengsteLuecke, jetzt - letzterTakt);
+            letzterTakt = jetzt;
+        });
+        takt.start();
+        modell.laden();
+        while (modell.laedt()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 geladen = uhr.nsecsElapsed();
+        laengsteLuecke = std::max(laengsteLuecke, geladen - letzterTakt);
+        gesamtMs = std::max(gesamtMs, static_cast<double>(geladen) / 1e6);
+        blockadeMs = std::max(blockadeMs, static_cast<double>(laengsteLuecke) / 1e6);
+        if (modell.konten().size() != 12) state.SkipWithError("accounts missing");
+    }
+    state.counters["laden_ms"] = gesamtMs;
+    state.counters["blockade_ms"] = blockadeMs;
+}
+BENCHMARK(BM_NeuLaden)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 std::string exportDaten(std::size_t zeilen) {
     std::string s = "Buchungstag;Wertstellung;Umsatzart;Buchungstext;Betrag;Währung;IBAN Kontoinhaber;Kategorie\r\n";
     for (std::size_t i = 0; i < zeilen; ++i) {

@@ -195,6 +195,31 @@ TEST(AppModell, UnlesbaresKontoBehaeltDieGeladenen) {
     EXPECT_EQ(namen(m->konten()), (std::vector<std::string>{"Konto_A.csv"}));
 }
 
+// The files are read side by side; the accounts keep the name order, and of several unreadable files
+// the first by name is named, load after load.
+TEST(AppModell, VieleKontenInNamensfolge) {
+    Umgebung u;
+    const std::vector<std::string> alle = {"Konto_A.csv", "Konto_B.csv", "Konto_C.csv", "Konto_D.csv", "Konto_E.csv",
+                                           "Konto_F.csv", "Konto_G.csv", "Konto_H.csv", "Konto_I.csv"};
+    for (std::size_t i = 0; i < alle.size(); ++i)
+        dateiSchreiben(u.datei(alle[i]), kontoDaten({zeile("01.03.12024 (Fr)", alle[i], std::to_string(i) + ",00 €")}));
+    auto m = u.mitOrdner();
+    EXPECT_EQ(namen(m->konten()), alle);
+    EXPECT_FALSE(m->fehlermeldung());
+    for (std::size_t i = 0; i < alle.size(); ++i) EXPECT_EQ(m->konten()[i].buchungen.at(0).beschreibung(), alle[i]);
+
+    dateiSchreiben(u.datei("Konto_C.csv"), "Konto;Datum\n\xFF\xFE kaputt\n");
+    dateiSchreiben(u.datei("Konto_G.csv"), "Konto;Datum\n\xFF\xFE kaputt\n");
+    for (int runde = 0; runde < 3; ++runde) {
+        m->laden();
+        ASSERT_TRUE(Umgebung::ruhig(*m));
+        ASSERT_TRUE(m->fehlermeldung());
+        EXPECT_TRUE(m->fehlermeldung()->starts_with("Konten konnten nicht gelesen werden: Konto_C.csv: "))
+            << *m->fehlermeldung();
+        EXPECT_EQ(namen(m->konten()), alle);
+    }
+}
+
 TEST(AppModell, SchreibenWaehrendDesLesensGibtEinenLadenMehr) {
     Umgebung u;
     dateiSchreiben(u.datei("Konto_A.csv"), kontoDaten({zeile("01.03.12024 (Fr)", "alt", "1,00 €")}));

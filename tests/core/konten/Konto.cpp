@@ -89,6 +89,29 @@ TEST(Konto, BuchungAusZeile) {
               "KArtTextEURGegenRef");
 }
 
+// The bookings of a read account point at the rows of its table; a change of the table goes to a
+// copy, and the bookings keep the cells they were read with, as a copy of them would.
+TEST(Konto, BuchungenTeilenDieZeilenDerTabelle) {
+    Tabelle t = Konto::neueTabelle();
+    t.zeilen = {{"K", "01.03.12024 (Fr)", "", "", "Eins", "1,00 €"}, {"K", "02.03.12024 (Sa)", "", "", "Zwei", "2,00 €"}};
+    Konto k = Konto::ausTabelle("Konto_K.csv", t);
+    ASSERT_EQ(k.buchungen.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(&k.buchungen[i].zellen.zeile(), &k.tabelle->zeilen[i]);
+        EXPECT_EQ(k.buchungen[i].zellen, t.zeilen[i]);
+    }
+    const Konto kopie = k;
+    k.tabelle.bearbeiten().zeilen[0][4] = "Anders";
+    EXPECT_EQ(k.tabelle->zeilen[0][4], "Anders");
+    EXPECT_EQ(k.buchungen[0].beschreibung(), "Eins");
+    EXPECT_EQ(kopie.tabelle->zeilen[0][4], "Eins");
+    EXPECT_EQ(kopie.buchungen[0].beschreibung(), "Eins");
+    // The copy's bookings still point into the table it shares; equal accounts compare equal.
+    EXPECT_EQ(&kopie.buchungen[1].zellen.zeile(), &kopie.tabelle->zeilen[1]);
+    EXPECT_EQ(kopie, Konto::ausTabelle("Konto_K.csv", t));
+    EXPECT_NE(k, kopie);
+}
+
 TEST(Konto, GeschlossenNurAmLetztenTag) {
     const Zeile frueh = {"K", "01.03.12024 (Fr)", "", "", "Umsatz", "1"};
     struct Fall {
