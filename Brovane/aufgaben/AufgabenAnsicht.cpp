@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <limits>
 #include <chrono>
+#include <map>
 #include <numeric>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
@@ -40,6 +41,7 @@
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/aufgaben/Aufgabenfarbe.h"
 #include "core/aufgaben/Checkliste.h"
+#include "core/aufgaben/Kategoriefarben.h"
 #include "core/aufgaben/Kategoriewahl.h"
 #include "core/aufgaben/Projekte.h"
 #include "core/aufgaben/Verschieben.h"
@@ -90,37 +92,128 @@ AufgabenModell::AufgabenModell(TilomaDaten& daten, QObject* eltern) : QAbstractT
 int AufgabenModell::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : static_cast<int>(zeilen_.size()); }
 int AufgabenModell::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : spaltenAnzahl; }
 
-void AufgabenModell::zeilenSetzen(std::vector<AufgabeZeile> zeilen, const Tag& heute, bool nachKategorie) {
-    beginResetModel();
-    zeilen_ = std::move(zeilen);
-    infos_.clear();
-    infos_.reserve(zeilen_.size());
-    for (const AufgabeZeile& z : zeilen_) {
-        Info info;
-        const Aufgabe& a = z.a;
-        info.titel = qt(a.titel);
-        info.tooltip = info.titel.toHtmlEscaped();
-        if (!z.istKopf()) {
-            const auto zeilenListe = Unicode::zeilen(a.details);
-            if (!a.details.empty() && !zeilenListe.empty()) info.details = qt(zeilenListe.front());
-            if (auto s = Checkliste::stand(a.details))
-                info.checkliste = QString::number(static_cast<qlonglong>(s->erledigt)) + QLatin1Char('/') +
-                                  QString::number(static_cast<qlonglong>(s->gesamt));
-            if (a.datum) {
-                info.datum = kurzDatum(*a.datum);
-                if (!a.uhrzeit.empty()) info.datum += QStringLiteral(", ") + qt(a.uhrzeit);
-            }
-            if (a.dauerMinuten) info.dauer = QString::number(static_cast<qlonglong>(*a.dauerMinuten)) + QStringLiteral(" min");
-            info.kategorie = z.kategorieText().empty() ? QString() : qt(z.kategorieText());
-            const auto w = a.wirksamesDatum(heute);
-            info.ueberfaellig = !a.erledigt && w && *w < heute;
-            if (auto index = Aufgabenfarbe::farbe(a, nachKategorie, daten_.kategoriefarben()))
-                if (Aufgabenpalette::farbe(*index)) info.farbe = *index;
-            if (!info.details.isEmpty()) info.tooltip += QStringLiteral("<br>") + qt(a.details).toHtmlEscaped();
+std::shared_ptr<AufgabenModell::Texte> AufgabenModell::texte(const std::shared_ptr<const Aufgabe>& quelle) {
+    std::shared_ptr<Texte>& t = texte_[quelle.get()];
+    // The entry holds its task, so the address names this version while the entry lives.
+    if (!t || t->quelle != quelle) {
+        t = std::make_shared<Texte>();
+        t->quelle = quelle;
+        const Aufgabe& a = *quelle;
+        t->titel = qt(a.titel);
+        t->tooltip = t->titel.toHtmlEscaped();
+        const auto zeilenListe = Unicode::zeilen(a.details);
+        if (!a.details.empty() && !zeilenListe.empty()) t->details = qt(zeilenListe.front());
+        if (auto s = Checkliste::stand(a.details))
+            t->checkliste = QString::number(static_cast<qlonglong>(s->erledigt)) + QLatin1Char('/') +
+                            QString::number(static_cast<qlonglong>(s->gesamt));
+        if (a.datum) {
+            // Few distinct days: each is formatted once per rebuild.
+            auto [it, neu] = tage_.try_emplace(a.datum->tageszahl());
+            if (neu) it->second = kurzDatum(*a.datum);
+            t->datum = it->second;
+            if (!a.uhrzeit.empty()) t->datum += QStringLiteral(", ") + qt(a.uhrzeit);
         }
-        info.datumSchluessel = a.datum ? a.datum->tageszahl() : std::numeric_limits<std::int64_t>::max();
-        infos_.push_back(std::move(info));
+        if (a.dauerMinuten) t->dauer = QString::number(static_cast<qlonglong>(*a.dauerMinuten)) + QStringLiteral(" min");
+        const std::string k = AufgabeZeile(quelle).kategorieText();
+        t->kategorie = k.empty() ? QString() : qt(k);
+        if (!t->details.isEmpty()) t->tooltip += QStringLiteral("<br>") + qt(a.details).toHtmlEscaped();
     }
+    t->runde = runde_;
+    return t;
+}
+
+void AufgabenModell::zeilenSetzen(std::vector<AufgabeZeile> zeilen, const Tag& heute, bool nachKategorie,
+                                  const Ordnung& ordnung, const std::string& gefalteteSuche) {
+    ++runde_;
+    tage_.clear();
+    heute_ = heute;
+    ordnung_ = ordnung;
+    // Few distinct paths: the category colour is looked up once per path.
+    std::map<std::vector<std::string>, std::optional<std::int64_t>> pfadFarben;
+    const Kategoriefarben& farben = daten_.kategoriefarben();
+    grund_.clear();
+    grund_.reserve(zeilen.size());
+    for (AufgabeZeile& z : zeilen) {
+        const Aufgabe& a = z.aufgabe();
+        Info info;
+        info.texte = texte(z.zeiger);
+        const auto w = a.wirksamesDatum(heute);
+        info.ueberfaellig = !a.erledigt && w && *w < heute;
+        std::optional<std::int64_t> farbe;
+        if (a.farbe) {
+            farbe = Aufgabenfarbe::farbe(a, nachKategorie, farben);
+            if (farbe && !Aufgabenpalette::farbe(*farbe)) farbe.reset();
+        } else {
+            // Without an own colour the index depends on the path alone.
+            auto [it, neu] = pfadFarben.try_emplace(a.kategorien);
+            if (neu) {
+                it->second = Aufgabenfarbe::farbe(a, nachKategorie, farben);
+                if (it->second && !Aufgabenpalette::farbe(*it->second)) it->second.reset();
+            }
+            farbe = it->second;
+        }
+        info.farbe = farbe;
+        info.datumSchluessel = a.datum ? a.datum->tageszahl() : std::numeric_limits<std::int64_t>::max();
+        grund_.push_back(Grundzeile{std::move(z), std::move(info)});
+    }
+    // Texts of versions no row holds any more go once they outnumber the rows.
+    if (texte_.size() > 2 * grund_.size() + 64)
+        std::erase_if(texte_, [this](const auto& paar) { return paar.second->runde != runde_; });
+    if (ordnung_.abschnitte == AufgabenZeilen::Abschnitte::keine) sortieren(ordnung_.spalte, ordnung_.richtung);
+
+    suche_ = gefalteteSuche;
+    treffer_.clear();
+    treffer_.reserve(grund_.size());
+    for (std::size_t i = 0; i < grund_.size(); ++i)
+        if (vorrat_.passt(grund_[i].zeile.aufgabe(), suche_)) treffer_.push_back(i);
+    anzeigen();
+}
+
+void AufgabenModell::sucheSetzen(const std::string& gefalteteSuche) {
+    if (gefalteteSuche == suche_) return;
+    std::vector<std::size_t> neu;
+    if (gefalteteSuche.find(suche_) != std::string::npos) {
+        // Every text holding the longer search holds the shown one: only shown rows can pass.
+        neu.reserve(treffer_.size());
+        for (std::size_t i : treffer_)
+            if (vorrat_.passt(grund_[i].zeile.aufgabe(), gefalteteSuche)) neu.push_back(i);
+    } else {
+        neu.reserve(grund_.size());
+        for (std::size_t i = 0; i < grund_.size(); ++i)
+            if (vorrat_.passt(grund_[i].zeile.aufgabe(), gefalteteSuche)) neu.push_back(i);
+    }
+    suche_ = gefalteteSuche;
+    treffer_ = std::move(neu);
+    anzeigen();
+}
+
+void AufgabenModell::anzeigen() {
+    std::vector<AufgabeZeile> z;
+    z.reserve(treffer_.size());
+    for (std::size_t i : treffer_) z.push_back(grund_[i].zeile);
+    const auto art = ordnung_.abschnitte;
+    if (art != AufgabenZeilen::Abschnitte::keine)
+        z = AufgabenZeilen::abschnitte(std::move(z), heute_, art == AufgabenZeilen::Abschnitte::tageUndWochen);
+    std::vector<Info> infos;
+    infos.reserve(z.size());
+    std::size_t naechster = 0;
+    for (const AufgabeZeile& zeile : z) {
+        if (zeile.istKopf()) {
+            Info info;
+            info.texte = std::make_shared<Texte>();
+            info.texte->titel = qt(zeile.aufgabe().titel);
+            info.texte->tooltip = info.texte->titel.toHtmlEscaped();
+            info.datumSchluessel = zeile.aufgabe().datum ? zeile.aufgabe().datum->tageszahl()
+                                                         : std::numeric_limits<std::int64_t>::max();
+            infos.push_back(std::move(info));
+        } else {
+            // Sections keep the order of the task rows.
+            infos.push_back(grund_[treffer_[naechster++]].info);
+        }
+    }
+    beginResetModel();
+    zeilen_ = std::move(z);
+    infos_ = std::move(infos);
     endResetModel();
 }
 
@@ -132,61 +225,59 @@ int AufgabenModell::zeileVon(const std::string& id) const {
 
 void AufgabenModell::sortieren(int spalte, Qt::SortOrder richtung) {
     if (spalte != titel && spalte != datum && spalte != kategorie) return;
-    std::vector<std::size_t> reihe(zeilen_.size());
+    std::vector<std::size_t> reihe(grund_.size());
     std::iota(reihe.begin(), reihe.end(), 0);
-    // Keys once per row: a collator key per text, not a comparison per pair.
-    std::vector<QCollatorSortKey> schluessel;
+    // Keys once per task version: a collator key per text, not a comparison per pair.
+    std::vector<const QCollatorSortKey*> schluessel;
     if (spalte != datum) {
-        schluessel.reserve(zeilen_.size());
-        for (const Info& i : infos_) schluessel.push_back(collator_.sortKey(spalte == titel ? i.titel : i.kategorie));
+        schluessel.reserve(grund_.size());
+        for (const Grundzeile& g : grund_) {
+            Texte& t = *g.info.texte;
+            auto& k = spalte == titel ? t.titelSchluessel : t.kategorieSchluessel;
+            if (!k) k = collator_.sortKey(spalte == titel ? t.titel : t.kategorie);
+            schluessel.push_back(&*k);
+        }
     }
     const bool ab = richtung == Qt::DescendingOrder;
     std::stable_sort(reihe.begin(), reihe.end(), [&](std::size_t x, std::size_t y) {
         int c = 0;
-        if (spalte == datum)
-            c = infos_[x].datumSchluessel < infos_[y].datumSchluessel   ? -1
-                : infos_[x].datumSchluessel > infos_[y].datumSchluessel ? 1
-                                                                        : 0;
-        else
-            c = schluessel[x].compare(schluessel[y]);
+        if (spalte == datum) {
+            const std::int64_t dx = grund_[x].info.datumSchluessel, dy = grund_[y].info.datumSchluessel;
+            c = dx < dy ? -1 : dx > dy ? 1 : 0;
+        } else {
+            c = schluessel[x]->compare(*schluessel[y]);
+        }
         return ab ? c > 0 : c < 0;
     });
-    beginResetModel();
-    std::vector<AufgabeZeile> z;
-    std::vector<Info> i;
-    z.reserve(reihe.size());
-    i.reserve(reihe.size());
-    for (std::size_t k : reihe) {
-        z.push_back(std::move(zeilen_[k]));
-        i.push_back(std::move(infos_[k]));
-    }
-    zeilen_ = std::move(z);
-    infos_ = std::move(i);
-    endResetModel();
+    std::vector<Grundzeile> g;
+    g.reserve(reihe.size());
+    for (std::size_t k : reihe) g.push_back(std::move(grund_[k]));
+    grund_ = std::move(g);
 }
 
 QVariant AufgabenModell::data(const QModelIndex& index, int rolle) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const AufgabeZeile& z = zeilen_[static_cast<std::size_t>(index.row())];
     const Info& info = infos_[static_cast<std::size_t>(index.row())];
+    const Texte& tx = *info.texte;
     const int s = index.column();
     switch (rolle) {
         case idRolle: return qt(z.id());
         case kopfRolle: return z.istKopf();
         case wochenKopfRolle: return z.wochenKopf;
-        case detailsRolle: return info.details;
-        case checklisteRolle: return info.checkliste;
+        case detailsRolle: return tx.details;
+        case checklisteRolle: return tx.checkliste;
         case ueberfaelligRolle: return info.ueberfaellig;
         case farbeRolle: return info.farbe ? Aufgabenpalette::farbe(*info.farbe).value_or(QColor()) : QColor();
         case markenRolle:
             return z.istKopf() ? 0
-                               : ((z.a.wichtigkeit && *z.a.wichtigkeit >= 3) ? wichtigMarke : 0) |
-                                     ((z.a.dringlichkeit && *z.a.dringlichkeit >= 3) ? dringlichMarke : 0);
+                               : ((z.aufgabe().wichtigkeit && *z.aufgabe().wichtigkeit >= 3) ? wichtigMarke : 0) |
+                                     ((z.aufgabe().dringlichkeit && *z.aufgabe().dringlichkeit >= 3) ? dringlichMarke : 0);
         default: break;
     }
     if (z.istKopf()) {
         if (s != titel) return {};
-        if (rolle == Qt::DisplayRole) return info.titel;
+        if (rolle == Qt::DisplayRole) return tx.titel;
         if (rolle == Qt::FontRole) {
             QFont f;
             f.setBold(true);
@@ -198,14 +289,14 @@ QVariant AufgabenModell::data(const QModelIndex& index, int rolle) const {
                                 : QVariant(QPalette().color(QPalette::PlaceholderText));
         return {};
     }
-    const Aufgabe& a = z.a;
+    const Aufgabe& a = z.aufgabe();
     switch (rolle) {
         case Qt::DisplayRole:
             switch (s) {
-                case titel: return info.titel;
-                case datum: return info.datum;
-                case dauer: return info.dauer;
-                case kategorie: return info.kategorie;
+                case titel: return tx.titel;
+                case datum: return tx.datum;
+                case dauer: return tx.dauer;
+                case kategorie: return tx.kategorie;
                 default: return {};
             }
         case Qt::CheckStateRole:
@@ -215,7 +306,7 @@ QVariant AufgabenModell::data(const QModelIndex& index, int rolle) const {
             if (s == erledigt) return QStringLiteral("Erledigt");
             return {};
         case Qt::ToolTipRole:
-            if (s == titel) return info.tooltip;
+            if (s == titel) return tx.tooltip;
             if (s == prioritaet) {
                 QStringList t;
                 if (a.wichtigkeit && *a.wichtigkeit >= 3) t << QStringLiteral("Wichtig");
@@ -298,7 +389,7 @@ bool AufgabenModell::setData(const QModelIndex& i, const QVariant& wert, int rol
     const AufgabeZeile& z = zeilen_[static_cast<std::size_t>(i.row())];
     if (z.istKopf()) return false;
     // The store's change rebuilds the rows; copy before it does.
-    const Aufgabe a = z.a;
+    const Aufgabe a = z.aufgabe();
     daten_.erledigen(a, wert.toInt() == Qt::Checked);
     return true;
 }
@@ -667,8 +758,12 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     werkzeuge_ = new AufgabenWerkzeuge(this);
     werkzeugeSetzen();
 
-    connect(&daten_, &TilomaDaten::aufgabenChanged, this, &AufgabenAnsicht::neuBerechnen);
-    connect(&daten_, &TilomaDaten::kategoriefarbenChanged, this, &AufgabenAnsicht::neuBerechnen);
+    auto neuAufbauen = [this] {
+        grundlage_.reset();
+        neuBerechnen();
+    };
+    connect(&daten_, &TilomaDaten::aufgabenChanged, this, neuAufbauen);
+    connect(&daten_, &TilomaDaten::kategoriefarbenChanged, this, neuAufbauen);
     neuBerechnen();
 }
 
@@ -723,20 +818,32 @@ AufgabenZeilen::Auswahl AufgabenAnsicht::zeilenAuswahl() const {
 }
 
 void AufgabenAnsicht::neuBerechnen() {
-    const Tag h = heute();
-    const AufgabenZeilen::Auswahl a = zeilenAuswahl();
-    std::vector<AufgabeZeile> z = AufgabenZeilen::zeilen(daten_.aufgaben(), h, a, utf8(eingaben_.suche));
-    const auto art = AufgabenZeilen::abschnitteArt(a);
-    const std::size_t anzahl = z.size();
-    if (art != AufgabenZeilen::Abschnitte::keine)
-        z = AufgabenZeilen::abschnitte(z, h, art == AufgabenZeilen::Abschnitte::tageUndWochen);
-    modell_->zeilenSetzen(std::move(z), h, einstellungen().value("farbeNachKategorie", true).toBool());
-    if (art == AufgabenZeilen::Abschnitte::keine) modell_->sortieren(sortSpalte_, sortRichtung_);
+    Grundlage g;
+    g.liste = daten_.aufgaben().data();
+    g.anzahl = daten_.aufgaben().size();
+    g.heute = heute();
+    g.auswahl = zeilenAuswahl();
+    g.nachKategorie = einstellungen().value("farbeNachKategorie", true).toBool();
+    g.spalte = sortSpalte_;
+    g.richtung = sortRichtung_;
+    const std::string suche = AufgabenZeilen::gefalteteSuche(utf8(eingaben_.suche));
+    if (grundlage_ == g) {
+        // Only the search changed: the rows are filtered, not built again.
+        modell_->sucheSetzen(suche);
+    } else {
+        AufgabenModell::Ordnung o;
+        o.abschnitte = AufgabenZeilen::abschnitteArt(g.auswahl);
+        o.spalte = sortSpalte_;
+        o.richtung = sortRichtung_;
+        modell_->zeilenSetzen(AufgabenZeilen::zeilen(daten_.aufgaben(), g.heute, g.auswahl, {}, &modell_->vorrat()),
+                              g.heute, g.nachKategorie, o, suche);
+        grundlage_ = std::move(g);
+    }
 
     const bool leer = daten_.aufgaben().empty();
     leer_->setVisible(leer);
     tabelle_->setVisible(!leer);
-    QString unter = anzahlText(anzahl);
+    QString unter = anzahlText(modell_->aufgabenAnzahl());
     if (eingaben_.sicht.art == AufgabenSicht::Art::alle)
         unter += QStringLiteral(" von ") + anzahlText(daten_.aufgaben().size());
     else
@@ -897,7 +1004,7 @@ void AufgabenAnsicht::zuHeute() {
     const Tag h = heute();
     for (const AufgabeZeile& z : zeilen()) {
         if (z.istKopf()) continue;
-        const auto d = z.a.wirksamesDatum(h);
+        const auto d = z.aufgabe().wirksamesDatum(h);
         if (d && !(*d < h)) {
             auswahlSetzen({z.id()});
             tabelle_->scrollTo(modell_->index(modell_->zeileVon(z.id()), 0));

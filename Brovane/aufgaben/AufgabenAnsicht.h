@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
@@ -67,25 +68,65 @@ public:
     QMimeData* mimeData(const QModelIndexList& indizes) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
-    // New rows, in the order shown.
-    void zeilenSetzen(std::vector<AufgabeZeile> zeilen, const Tag& heute, bool nachKategorie);
+    // How the rows are laid out: the sort column (titel, datum, kategorie) and order, or
+    // day (and week) headers, which ignore the sort order.
+    struct Ordnung {
+        AufgabenZeilen::Abschnitte abschnitte = AufgabenZeilen::Abschnitte::keine;
+        int spalte = datum;
+        Qt::SortOrder richtung = Qt::AscendingOrder;
+    };
+    // New task rows, unsearched and in the order of their base list; shown searched by
+    // `gefalteteSuche` (AufgabenZeilen::gefalteteSuche).
+    void zeilenSetzen(std::vector<AufgabeZeile> zeilen, const Tag& heute, bool nachKategorie, const Ordnung& ordnung,
+                      const std::string& gefalteteSuche);
+    // Shows the rows of the last zeilenSetzen that pass the search; a search that
+    // contains the shown one only filters the rows shown.
+    void sucheSetzen(const std::string& gefalteteSuche);
+    // The rows as shown (headers included) and how many of them are tasks.
     const std::vector<AufgabeZeile>& zeilen() const { return zeilen_; }
+    std::size_t aufgabenAnzahl() const { return treffer_.size(); }
     int zeileVon(const std::string& id) const;
-    // Sorts by column (titel, datum, kategorie); stable, headers are not expected here.
-    void sortieren(int spalte, Qt::SortOrder richtung);
+    // Keeps shared task copies and folded texts between the rebuilds of the rows.
+    AufgabenZeilen::Vorrat& vorrat() { return vorrat_; }
     // Gives the ids a dragged row carries.
     void ziehquelleSetzen(std::function<std::vector<std::string>(const std::string& id)> f) { ziehIds_ = std::move(f); }
 
 private:
-    struct Info {
+    // The texts of one task version, kept while the rows share that version.
+    struct Texte {
+        std::shared_ptr<const Aufgabe> quelle;
         QString titel, details, checkliste, datum, dauer, kategorie, tooltip;
+        // Collator keys, made when a sort first asks for them.
+        std::optional<QCollatorSortKey> titelSchluessel, kategorieSchluessel;
+        std::uint64_t runde = 0;
+    };
+    struct Info {
+        std::shared_ptr<Texte> texte;
         std::int64_t datumSchluessel = 0;
         // The palette index; its colour is looked up when drawn, so a change of the
         // appearance shows at the next repaint.
         std::optional<std::int64_t> farbe;
         bool ueberfaellig = false;
     };
+    struct Grundzeile {
+        AufgabeZeile zeile;
+        Info info;
+    };
+    std::shared_ptr<Texte> texte(const std::shared_ptr<const Aufgabe>& a);
+    void sortieren(int spalte, Qt::SortOrder richtung);
+    void anzeigen();
+
     TilomaDaten& daten_;
+    AufgabenZeilen::Vorrat vorrat_;
+    std::unordered_map<const Aufgabe*, std::shared_ptr<Texte>> texte_;
+    std::unordered_map<std::int64_t, QString> tage_;
+    std::uint64_t runde_ = 0;
+    std::vector<Grundzeile> grund_;
+    Tag heute_;
+    Ordnung ordnung_;
+    // The search of the rows shown and the positions in grund_ that pass it.
+    std::string suche_;
+    std::vector<std::size_t> treffer_;
     std::vector<AufgabeZeile> zeilen_;
     std::vector<Info> infos_;
     QCollator collator_;
@@ -222,6 +263,7 @@ private:
     Tag heute() const;
     QSettings& einstellungen() const;
     AufgabenZeilen::Auswahl zeilenAuswahl() const;
+    // Rebuilds the rows when their inputs changed, else only searches them again.
     void neuBerechnen();
     void auswahlZeigen();
     void ansichtAuswahlGeaendert();
@@ -231,6 +273,18 @@ private:
     Umgebung umgebung_;
     mutable std::unique_ptr<QSettings> eigeneEinstellungen_;
     IdMenge auswahl_;
+    // The inputs of the rows the model holds; a keystroke in the search changes none.
+    struct Grundlage {
+        const Aufgabe* liste = nullptr;
+        std::size_t anzahl = 0;
+        Tag heute;
+        AufgabenZeilen::Auswahl auswahl;
+        bool nachKategorie = true;
+        int spalte = 0;
+        Qt::SortOrder richtung = Qt::AscendingOrder;
+        bool operator==(const Grundlage&) const = default;
+    };
+    std::optional<Grundlage> grundlage_;
     int sortSpalte_ = AufgabenModell::datum;
     Qt::SortOrder sortRichtung_ = Qt::AscendingOrder;
     bool synchron_ = false;

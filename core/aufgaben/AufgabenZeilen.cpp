@@ -1,6 +1,8 @@
 #include "core/aufgaben/AufgabenZeilen.h"
 
 #include <array>
+#include <iterator>
+#include <utility>
 
 #include "core/basis/Unicode.h"
 
@@ -30,7 +32,15 @@ std::string kurz(const Tag& t) {
     return std::to_string(t.tag) + ". " + monateKurz[static_cast<std::size_t>(t.monat - 1)];
 }
 
+bool enthaelt(const std::string& text, std::string_view teil) { return text.find(teil) != std::string::npos; }
+
 }  // namespace
+
+AufgabeZeile::AufgabeZeile(Aufgabe a, std::optional<std::string> k, bool woche)
+    : zeiger(std::make_shared<const Aufgabe>(std::move(a))), kopf(std::move(k)), wochenKopf(woche) {}
+
+AufgabeZeile::AufgabeZeile(std::shared_ptr<const Aufgabe> a, std::optional<std::string> k, bool woche)
+    : zeiger(std::move(a)), kopf(std::move(k)), wochenKopf(woche) {}
 
 AufgabeZeile AufgabeZeile::kopfZeile(std::string_view schluessel, const std::string& text, bool woche) {
     Aufgabe a;
@@ -41,14 +51,62 @@ AufgabeZeile AufgabeZeile::kopfZeile(std::string_view schluessel, const std::str
 
 std::string AufgabeZeile::kategorieText() const {
     std::string s;
-    for (std::size_t i = 0; i < a.kategorien.size(); ++i) {
+    const auto& k = zeiger->kategorien;
+    for (std::size_t i = 0; i < k.size(); ++i) {
         if (i > 0) s += " › ";
-        s += a.kategorien[i];
+        s += k[i];
     }
     return s;
 }
 
 namespace AufgabenZeilen {
+
+bool gleicheDaten(const Aufgabe& x, const Aufgabe& y) {
+    // Every field of Aufgabe; a new field belongs here too.
+    return x.id == y.id && x.titel == y.titel && x.details == y.details && x.wichtigkeit == y.wichtigkeit &&
+           x.dringlichkeit == y.dringlichkeit && x.datum == y.datum && x.bis == y.bis && x.uhrzeit == y.uhrzeit &&
+           x.dauerMinuten == y.dauerMinuten && x.termin == y.termin && x.kategorien == y.kategorien &&
+           x.tags == y.tags && x.erledigt == y.erledigt && x.erledigtAm == y.erledigtAm && x.jaehrlich == y.jaehrlich &&
+           x.rhythmus == y.rhythmus && x.rhythmusTag == y.rhythmusTag && x.vorgaenger == y.vorgaenger &&
+           x.farbe == y.farbe && x.emoji == y.emoji && x.erinnerungen == y.erinnerungen;
+}
+
+Vorrat::Eintrag& Vorrat::eintrag(const Aufgabe& a) {
+    Eintrag& e = eintraege_[a.id];
+    // Rows that already hold the kept copy need no comparison.
+    if (e.aufgabe.get() != &a && (!e.aufgabe || !gleicheDaten(*e.aufgabe, a))) {
+        e.aufgabe = std::make_shared<const Aufgabe>(a);
+        e.faltung.reset();
+    }
+    e.runde = runde_;
+    return e;
+}
+
+std::shared_ptr<const Aufgabe> Vorrat::kopie(const Aufgabe& a) { return eintrag(a).aufgabe; }
+
+bool Vorrat::passt(const Aufgabe& a, std::string_view gefalteteSuche) {
+    if (gefalteteSuche.empty()) return true;
+    Eintrag& e = eintrag(a);
+    if (!e.faltung) {
+        Faltung f;
+        f.titel = Unicode::falten(a.titel);
+        f.details = Unicode::falten(a.details);
+        f.kategorien.reserve(a.kategorien.size());
+        for (const std::string& k : a.kategorien) f.kategorien.push_back(Unicode::falten(k));
+        e.faltung = std::move(f);
+    }
+    const Faltung& f = *e.faltung;
+    if (enthaelt(f.titel, gefalteteSuche) || enthaelt(f.details, gefalteteSuche)) return true;
+    for (const std::string& k : f.kategorien)
+        if (enthaelt(k, gefalteteSuche)) return true;
+    return false;
+}
+
+void Vorrat::neueRunde(std::size_t anzahl) {
+    if (eintraege_.size() > 2 * anzahl + 64)
+        std::erase_if(eintraege_, [this](const auto& paar) { return paar.second.runde != runde_; });
+    ++runde_;
+}
 
 Abschnitte abschnitteArt(const Auswahl& auswahl) {
     if (auswahl.archiv || auswahl.art != Auswahl::Art::band || !auswahl.band) return Abschnitte::keine;
@@ -66,10 +124,13 @@ bool passt(const Aufgabe& a, std::string_view gefalteteSuche) {
     return false;
 }
 
+std::string gefalteteSuche(std::string_view suche) { return Unicode::falten(Unicode::trimmenMitZeilen(suche)); }
+
 std::vector<AufgabeZeile> zeilen(const std::vector<Aufgabe>& aufgaben, const Tag& heute, const Auswahl& auswahl,
-                                 std::string_view suche) {
+                                 std::string_view suche, Vorrat* vorrat) {
     using Art = Auswahl::Art;
     std::vector<const Aufgabe*> basis;
+    basis.reserve(aufgaben.size());
     if (auswahl.archiv || auswahl.art == Art::erledigt) {
         for (const Aufgabe& a : aufgaben)
             if (a.erledigt) basis.push_back(&a);
@@ -97,45 +158,63 @@ std::vector<AufgabeZeile> zeilen(const std::vector<Aufgabe>& aufgaben, const Tag
         !(auswahl.art == Art::band && auswahl.band &&
           (*auswahl.band == AufgabenBand::projekte || *auswahl.band == AufgabenBand::andere));
     const bool archivKategorie = auswahl.archiv && auswahl.art == Art::kategorie;
-    const std::string gefaltet = Unicode::falten(Unicode::trimmenMitZeilen(suche));
+    const std::string gefaltet = gefalteteSuche(suche);
 
+    if (vorrat) vorrat->neueRunde(aufgaben.size());
     std::vector<AufgabeZeile> ergebnis;
     ergebnis.reserve(basis.size());
     for (const Aufgabe* a : basis) {
         if (kategorieFilter && a->kategorien.empty() == *auswahl.mitKategorie) continue;
         if (archivKategorie && !beginntMit(a->kategorien, auswahl.pfad)) continue;
-        if (!passt(*a, gefaltet)) continue;
-        ergebnis.push_back(AufgabeZeile{*a, std::nullopt, false});
+        if (vorrat) {
+            if (!vorrat->passt(*a, gefaltet)) continue;
+            ergebnis.emplace_back(vorrat->kopie(*a));
+        } else {
+            if (!passt(*a, gefaltet)) continue;
+            ergebnis.emplace_back(*a);
+        }
+    }
+    return ergebnis;
+}
+
+std::vector<AufgabeZeile> abschnitte(std::vector<AufgabeZeile>&& zeilen, const Tag& heute, bool wochen) {
+    // Days compare as day numbers; a header's id and text are built only where one starts.
+    constexpr std::int64_t ohne = INT64_MIN;
+    constexpr std::int64_t ueberfaellig = INT64_MIN + 1;
+    const std::int64_t heuteZahl = heute.tageszahl();
+    std::vector<AufgabeZeile> ergebnis;
+    ergebnis.reserve(zeilen.size() + zeilen.size() / 2 + 2);
+    std::optional<std::int64_t> letzteWoche;
+    std::optional<std::int64_t> letzterTag;
+    for (AufgabeZeile& z : zeilen) {
+        const std::optional<Tag> d = z.aufgabe().wirksamesDatum(heute);
+        const std::int64_t zahl = d ? d->tageszahl() : 0;
+        if (wochen && d) {
+            const int wt = d->wochentag();
+            const std::int64_t montagZahl = zahl - wt;
+            if (montagZahl != letzteWoche) {
+                const Tag montag = Tag::ausTageszahl(montagZahl);
+                ergebnis.push_back(AufgabeZeile::kopfZeile("w" + schluessel(montag), wochenText(montag), true));
+                letzteWoche = montagZahl;
+            }
+        }
+        const std::int64_t tag = !d ? ohne : zahl < heuteZahl ? ueberfaellig : zahl;
+        if (tag != letzterTag) {
+            if (tag == ohne)
+                ergebnis.push_back(AufgabeZeile::kopfZeile("ohne", "Ohne Datum", false));
+            else if (tag == ueberfaellig)
+                ergebnis.push_back(AufgabeZeile::kopfZeile("ueberfaellig", "Überfällig", false));
+            else
+                ergebnis.push_back(AufgabeZeile::kopfZeile(schluessel(*d), tagText(*d, heute), false));
+            letzterTag = tag;
+        }
+        ergebnis.push_back(std::move(z));
     }
     return ergebnis;
 }
 
 std::vector<AufgabeZeile> abschnitte(const std::vector<AufgabeZeile>& zeilen, const Tag& heute, bool wochen) {
-    std::vector<AufgabeZeile> ergebnis;
-    ergebnis.reserve(zeilen.size() + zeilen.size() / 2 + 2);
-    std::optional<std::string> letzteWoche;
-    std::optional<std::string> letzterTag;
-    for (const AufgabeZeile& z : zeilen) {
-        const std::optional<Tag> d = z.a.wirksamesDatum(heute);
-        if (wochen && d) {
-            const Tag montag = verschoben(*d, -d->wochentag());
-            std::string woche = schluessel(montag);
-            if (woche != letzteWoche) {
-                ergebnis.push_back(AufgabeZeile::kopfZeile("w" + woche, wochenText(montag), true));
-                letzteWoche = std::move(woche);
-            }
-        }
-        std::string tag = !d ? "ohne" : *d < heute ? "ueberfaellig" : schluessel(*d);
-        if (tag != letzterTag) {
-            const std::string text = tag == "ohne"           ? std::string("Ohne Datum")
-                                     : tag == "ueberfaellig" ? std::string("Überfällig")
-                                                             : tagText(*d, heute);
-            ergebnis.push_back(AufgabeZeile::kopfZeile(tag, text, false));
-            letzterTag = std::move(tag);
-        }
-        ergebnis.push_back(z);
-    }
-    return ergebnis;
+    return abschnitte(std::vector<AufgabeZeile>(zeilen), heute, wochen);
 }
 
 int isoWoche(const Tag& t) {

@@ -63,6 +63,7 @@ struct Aufbau {
         tiloma = std::make_unique<TilomaDaten>(u);
         EXPECT_TRUE(testhilfe::warteBis([&] { return !tiloma->laedt() && tiloma->zuletztGelesen(); }));
         tiloma->aufgabenSchreiben(aufgaben);
+        tiloma->aufgabenAbwarten();
     }
 
     AufgabenAnsicht::Umgebung umgebung() {
@@ -78,7 +79,11 @@ struct Aufbau {
     }
     // Where the store writes a file of the folder plan.
     fs::path ort(std::string_view name) const { return TilomaOrdner(*tiloma->ordnerURL()).zielUrl(name); }
-    std::string datei() const { return testhilfe::dateiLesen(ort("Aufgaben.csv")); }
+    // The task file once the store's writes asked for so far are on disk.
+    std::string datei() const {
+        tiloma->aufgabenAbwarten();
+        return testhilfe::dateiLesen(ort("Aufgaben.csv"));
+    }
     const Aufgabe* finden(const std::string& id) const {
         for (const Aufgabe& a : tiloma->aufgaben())
             if (a.id == id) return &a;
@@ -94,7 +99,7 @@ AufgabenAnsicht::Eingaben eingaben(const AufgabenSicht& sicht) {
 
 std::vector<std::string> texte(const AufgabenAnsicht& l) {
     std::vector<std::string> r;
-    for (const AufgabeZeile& z : l.zeilen()) r.push_back(z.kopf ? "[" + *z.kopf + "]" : z.a.titel);
+    for (const AufgabeZeile& z : l.zeilen()) r.push_back(z.kopf ? "[" + *z.kopf + "]" : z.aufgabe().titel);
     return r;
 }
 
@@ -198,6 +203,47 @@ TEST(AufgabenAnsicht, SortierungUndSuche) {
     EXPECT_EQ(texte(l), (std::vector<std::string>{"Silvester planen"}));
     EXPECT_EQ(l.auswahl(), (IdMenge{"b"}));
     EXPECT_EQ(l.untertitel(), "1 von 7");
+}
+
+TEST(AufgabenAnsicht, SucheSchrittweiseUndAenderungWaehrendDerSuche) {
+    Aufbau s(monat());
+    const AufgabenSicht alleSicht{AufgabenSicht::Art::alle, std::nullopt, {}};
+    const AufgabenSicht band{AufgabenSicht::Art::band, AufgabenBand::tage30, {}};
+    AufgabenAnsicht l(*s.tiloma, eingaben(alleSicht), s.umgebung());
+    AufgabenAnsicht b(*s.tiloma, eingaben(band), s.umgebung());
+    l.tabelle()->horizontalHeader()->setSortIndicator(AufgabenModell::titel, Qt::AscendingOrder);
+    // Typed, deleted and replaced: each step shows what a new list with that search shows.
+    for (const char* suche : {"s", "st", "ste", "st", "", "E", "er", "a", "zahnarzt", "x", ""}) {
+        l.sucheSetzen(suche);
+        b.sucheSetzen(suche);
+        AufgabenAnsicht::Eingaben e = eingaben(alleSicht);
+        e.suche = suche;
+        AufgabenAnsicht neu(*s.tiloma, e, s.umgebung());
+        neu.tabelle()->horizontalHeader()->setSortIndicator(AufgabenModell::titel, Qt::AscendingOrder);
+        EXPECT_EQ(texte(l), texte(neu)) << suche;
+        EXPECT_EQ(l.untertitel(), neu.untertitel()) << suche;
+        e = eingaben(band);
+        e.suche = suche;
+        AufgabenAnsicht neuBand(*s.tiloma, e, s.umgebung());
+        EXPECT_EQ(texte(b), texte(neuBand)) << suche;
+    }
+
+    // A change of the tasks while a search is shown: the new title is searched and sorted.
+    l.sucheSetzen("zahn");
+    EXPECT_EQ(texte(l), (std::vector<std::string>{"Zahnarzt"}));
+    std::vector<Aufgabe> neu = s.tiloma->aufgaben();
+    for (Aufgabe& a : neu)
+        if (a.id == "e") a.titel = "Zahnbürste kaufen";
+    s.tiloma->aufgabenSchreiben(neu);
+    EXPECT_EQ(texte(l), (std::vector<std::string>{"Zahnarzt", "Zahnbürste kaufen"}));
+    l.sucheSetzen("zahnb");
+    EXPECT_EQ(texte(l), (std::vector<std::string>{"Zahnbürste kaufen"}));
+    l.sucheSetzen("");
+    EXPECT_EQ(texte(l), (std::vector<std::string>{"Geschenke kaufen", "Ohne Datum", "Silvester planen", "Sonntag",
+                                                  "Steuer abgeben", "Zahnarzt", "Zahnbürste kaufen"}));
+    // Its row texts follow too.
+    EXPECT_EQ(l.modell()->index(l.modell()->zeileVon("e"), AufgabenModell::titel).data().toString(),
+              "Zahnbürste kaufen");
 }
 
 TEST(AufgabenAnsicht, LoeschenMitRueckfrageUndUndo) {

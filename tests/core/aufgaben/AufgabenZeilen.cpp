@@ -108,8 +108,50 @@ TEST(AufgabenZeilen, BasislistenUndFilter) {
         {"suche in details", aw(Art::alle), "rosen", {"d"}},
         {"suche ohne Treffer", aw(Art::alle), "xyz", {}},
     };
-    for (const Fall& f : faelle)
+    // A store shared by all cases answers as the plain search does.
+    AufgabenZeilen::Vorrat vorrat;
+    for (const Fall& f : faelle) {
         EXPECT_EQ(ids(AufgabenZeilen::zeilen(liste, heute, f.auswahl, f.suche)), f.erwartet) << f.name;
+        EXPECT_EQ(ids(AufgabenZeilen::zeilen(liste, heute, f.auswahl, f.suche, &vorrat)), f.erwartet) << f.name;
+    }
+}
+
+TEST(AufgabenZeilen, VorratSiehtJedeAenderung) {
+    AufgabenZeilen::Vorrat vorrat;
+    Aufgabe rosen = aufgabe("r", std::nullopt);
+    rosen.titel = "Rosen schneiden";
+    std::vector<Aufgabe> liste = {rosen, aufgabe("x", std::nullopt)};
+    const auto erst = AufgabenZeilen::zeilen(liste, heute, aw(Art::alle), "rosen", &vorrat);
+    ASSERT_EQ(ids(erst), (std::vector<std::string>{"r"}));
+
+    // Unchanged: the rows share the kept copy.
+    const auto wieder = AufgabenZeilen::zeilen(liste, heute, aw(Art::alle), "", &vorrat);
+    ASSERT_EQ(wieder.size(), 2u);
+    EXPECT_EQ(wieder[0].zeiger.get(), erst[0].zeiger.get());
+
+    // A new title is folded again: the old text no longer matches, the new one does.
+    liste[0].titel = "Tulpen setzen";
+    EXPECT_TRUE(AufgabenZeilen::zeilen(liste, heute, aw(Art::alle), "rosen", &vorrat).empty());
+    const auto tulpen = AufgabenZeilen::zeilen(liste, heute, aw(Art::alle), "TULPEN", &vorrat);
+    ASSERT_EQ(ids(tulpen), (std::vector<std::string>{"r"}));
+    EXPECT_EQ(tulpen[0].aufgabe().titel, "Tulpen setzen");
+    // Canonically equal but other bytes: the rows show the bytes of the list.
+    liste[0].titel = "Cafe\xCC\x81";
+    AufgabenZeilen::zeilen(liste, heute, aw(Art::alle), "", &vorrat);
+    liste[0].titel = "Caf\xC3\xA9";
+    EXPECT_EQ(AufgabenZeilen::zeilen(liste, heute, aw(Art::alle), "", &vorrat)[0].aufgabe().titel, "Caf\xC3\xA9");
+    // Other fields count as well.
+    liste[1].erledigt = true;
+    EXPECT_EQ(ids(AufgabenZeilen::zeilen(liste, heute, aw(Art::erledigt), "", &vorrat)), (std::vector<std::string>{"x"}));
+    EXPECT_TRUE(AufgabenZeilen::zeilen(liste, heute, aw(Art::erledigt), "", &vorrat)[0].aufgabe().erledigt);
+
+    // Tasks that left the list do not pile up.
+    for (int runde = 0; runde < 50; ++runde) {
+        std::vector<Aufgabe> andere;
+        for (int i = 0; i < 10; ++i) andere.push_back(aufgabe(std::to_string(runde * 10 + i), std::nullopt));
+        AufgabenZeilen::zeilen(andere, heute, aw(Art::alle), "", &vorrat);
+    }
+    EXPECT_LE(vorrat.groesse(), 2u * 10u + 64u + 10u);
 }
 
 TEST(AufgabenZeilen, AbschnittArtNurInDatumsbaendern) {
