@@ -647,11 +647,12 @@ void KalenderAnsicht::verschiebungAusfuehren(Kette::Modus modus) {
     std::vector<Aufgabe> vorher = daten_.aufgaben();
     std::vector<Aufgabe> nachher = Kette::verschiebenMitNachfolgern(v->ids, v->tage, modus, vorher);
     // The store names a failed write in its error text; there is nothing to undo then.
-    if (!daten_.aufgabenSchreiben(nachher)) return;
-    if (umgebung_.undo)
-        umgebung_.undo->push(new VerschiebenSchritt(daten_, std::move(vorher), std::move(nachher),
-                                                    v->ids.size() == 1 ? QStringLiteral("Termin verschieben")
-                                                                       : QStringLiteral("Termine verschieben")));
+    QPointer<QUndoStack> stapel(umgebung_.undo);
+    TilomaDaten* daten = &daten_;
+    const QString name = v->ids.size() == 1 ? QStringLiteral("Termin verschieben") : QStringLiteral("Termine verschieben");
+    daten_.aufgabenSchreiben(nachher, [stapel, daten, vorher = std::move(vorher), nachher, name](bool geschrieben) {
+        if (geschrieben && stapel) stapel->push(new VerschiebenSchritt(*daten, vorher, nachher, name));
+    });
 }
 
 void KalenderAnsicht::verschiebungVerwerfen() { offen_.reset(); }

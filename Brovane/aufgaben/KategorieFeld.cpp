@@ -313,7 +313,17 @@ void KategorieFeld::kategorieLoeschen(const Pfad& pfad) {
     auto [pfade, aufgaben] = Projekte::entfernen(pfad, alle(), daten_.aufgaben());
     // The tree only after the tasks are written, so a failed write leaves no task in a
     // category the tree no longer knows.
-    if (!(aufgaben == daten_.aufgaben()) && !daten_.aufgabenSchreiben(std::move(aufgaben))) return;
+    if (aufgaben == daten_.aufgaben()) {
+        baumSchreiben(pfad, std::move(pfade));
+        return;
+    }
+    QPointer<KategorieFeld> selbst(this);
+    daten_.aufgabenSchreiben(std::move(aufgaben), [selbst, pfad, pfade = std::move(pfade)](bool geschrieben) mutable {
+        if (selbst && geschrieben) selbst->baumSchreiben(pfad, std::move(pfade));
+    });
+}
+
+void KategorieFeld::baumSchreiben(const Pfad& pfad, std::vector<Pfad> pfade) {
     daten_.projekteSchreiben(Projektbaum{std::move(pfade)});
     if (!pfad.empty() && KategorieKnoten::beginntMit(pfad_, pfad)) {
         Pfad oben(pfad.begin(), pfad.end() - 1);

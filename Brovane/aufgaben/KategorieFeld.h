@@ -46,6 +46,8 @@ public:
     QPushButton* anlegenKnopf() const { return anlegen_; }
 
 private:
+    // The tree without the deleted category, once its tasks are written.
+    void baumSchreiben(const Pfad& pfad, std::vector<Pfad> pfade);
     void aktualisieren();
     void vorschlaegeZeigen();
     void baumZeigen();

@@ -294,11 +294,26 @@ void KategoriePlanAnsicht::uebernehmen() {
     ergebnis_.reset();
     // The tree follows only a written task list; after a failure the edited text stays
     // and the bar names the store's message.
-    if (!gleich(e.aufgaben, daten_.aufgaben()) && !daten_.aufgabenSchreiben(e.aufgaben)) {
+    const auto gescheitert = [this] {
         hinweis_ = daten_.fehler() ? qt(*daten_.fehler()) : QStringLiteral("Aufgaben.csv konnte nicht geschrieben werden.");
         hinweisZeigen();
+    };
+    if (gleich(e.aufgaben, daten_.aufgaben())) {
+        baumUebernehmen(e);
         return;
     }
+    QPointer<KategoriePlanAnsicht> selbst(this);
+    const bool angenommen = daten_.aufgabenSchreiben(e.aufgaben, [selbst, e, gescheitert](bool geschrieben) {
+        if (!selbst) return;
+        if (geschrieben)
+            selbst->baumUebernehmen(e);
+        else
+            gescheitert();
+    });
+    if (!angenommen) gescheitert();
+}
+
+void KategoriePlanAnsicht::baumUebernehmen(const KategoriePlan::Ergebnis& e) {
     if (!daten_.projekteSchreiben(Projektbaum{Projekte::allePfade(e.pfade, e.aufgaben)})) {
         if (daten_.fehler()) {
             hinweis_ = qt(*daten_.fehler());

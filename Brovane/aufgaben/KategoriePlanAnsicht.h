@@ -78,6 +78,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Writes the tree once the tasks are written, and says so in the bar.
+    void baumUebernehmen(const KategoriePlan::Ergebnis& e);
     KategoriePlan::Pfade allePfade() const;
     void textBauen();
     void planNeu();

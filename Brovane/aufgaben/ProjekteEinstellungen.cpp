@@ -177,9 +177,16 @@ void ProjekteEinstellungen::neu() {
 }
 
 void ProjekteEinstellungen::schreiben(const std::optional<std::vector<Aufgabe>>& aufgaben, const Pfade& pfade) {
-    // A failed task write leaves the tree as it was, so tree and tasks never disagree.
-    if (aufgaben && *aufgaben != daten_.aufgaben() && !daten_.aufgabenSchreiben(*aufgaben)) return;
-    daten_.projekteSchreiben(Projektbaum{pfade});
+    // The tree only once the tasks are written: a failed task write leaves it as it was,
+    // so tree and tasks never disagree.
+    if (!aufgaben || *aufgaben == daten_.aufgaben()) {
+        daten_.projekteSchreiben(Projektbaum{pfade});
+        return;
+    }
+    QPointer<ProjekteEinstellungen> selbst(this);
+    daten_.aufgabenSchreiben(*aufgaben, [selbst, pfade](bool geschrieben) {
+        if (selbst && geschrieben) selbst->daten_.projekteSchreiben(Projektbaum{pfade});
+    });
 }
 
 void ProjekteEinstellungen::aktionSetzen(const Aktion& a) {

@@ -1,9 +1,11 @@
 #include "Brovane/speicher/TilomaDaten.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -182,6 +184,31 @@ fs::path privaterOrdner(const fs::path& ordner) {
     return ordner;
 }
 
+// Copies the table's file into the backups and keeps the newest of that table. Any thread.
+void sicherungKopieren(const fs::path& datei, const fs::path& sicherungen, std::string_view tabelle,
+                       TilomaDaten::Zeitpunkt jetzt) {
+    std::error_code ec;
+    if (!fs::is_regular_file(datei, ec)) return;
+
+    fs::path ordner = privaterOrdner(sicherungen);
+    std::string endung = "_" + std::string(tabelle) + ".csv";
+    // A second copy within the same second finds the name taken and is not made.
+    privatKopieren(datei, ordner / (Werte::zeitstempel(jetzt) + endung));
+
+    std::vector<std::string> namen;
+    for (fs::directory_iterator it(ordner, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (n.size() >= endung.size() && n.compare(n.size() - endung.size(), endung.size(), endung) == 0)
+            namen.push_back(std::move(n));
+    }
+    if (namen.size() <= TilomaDaten::maxSicherungen) return;
+    std::sort(namen.begin(), namen.end(), std::greater<>());
+    for (std::size_t i = TilomaDaten::maxSicherungen; i < namen.size(); ++i) {
+        std::error_code ec2;
+        fs::remove(ordner / namen[i], ec2);
+    }
+}
+
 // An undo step that puts back what the bulk action changed, on the list as it is
 // then, so later edits of other tasks survive; it offers no redo.
 class SammelaktionRueckgaengig : public QUndoCommand {
@@ -212,6 +239,8 @@ const std::string gitOrdnerKopf =
 
 struct TilomaDaten::Ladeergebnis {
     std::uint64_t generation = 0;
+    // The last task write asked for when the load began.
+    std::uint64_t schreibNummer = 0;
     fs::path wurzel;
     Dateistand stand;
     Tabellen tabellen;
@@ -556,9 +585,10 @@ void TilomaDaten::neuLaden() {
     const Tag heute = Tag::aus(jetzt());
     hintergrund::ausfuehren(
         this,
-        [generation, wurzel, namen, cache, heute] {
+        [generation, wurzel, namen, cache, heute, schreibNummer = schreibNummer_] {
             auto e = std::make_shared<Ladeergebnis>();
             e->generation = generation;
+            e->schreibNummer = schreibNummer;
             e->wurzel = wurzel;
             // Listed before reading: a file that changes during the read differs from
             // this snapshot and causes one more load.
@@ -609,7 +639,11 @@ void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
     // Tasks (read in the background), through the loss guard.
     loeschvermerke_ = e.loeschvermerke;
     // Another folder's tasks are no previous state of this one's.
-    if (!e.aufgabenUnsicher || aufgabenOrdner_ != e.wurzel) {
+    // A task write asked for since the load began makes its tasks old; the write's own
+    // result brings the file's state.
+    const bool schreibenDazwischen =
+        aufgabenOrdner_ == e.wurzel && (ausstehend_ > 0 || e.schreibNummer != schreibNummer_);
+    if (!schreibenDazwischen && (!e.aufgabenUnsicher || aufgabenOrdner_ != e.wurzel)) {
         if (aufgabenOrdner_ == e.wurzel) verlustPruefen(aufgaben_, e.aufgaben);
         aufgabenOrdner_ = e.wurzel;
         aufgabenSetzen(std::move(e.aufgaben));
@@ -702,37 +736,143 @@ IdMenge TilomaDaten::loeschvermerke() {
     return loeschvermerke_->ids;
 }
 
-bool TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu) {
-    if (!ordnerURL_) return false;
-    TilomaOrdner ordner(*ordnerURL_);
-    std::optional<std::vector<Aufgabe>> platte = aufgabenVonDatei();
-    std::vector<Aufgabe> liste = (!platte || *platte == aufgaben_)
-                                     ? std::move(neu)
-                                     : Zusammenfuehren::aufgaben(aufgaben_, neu, *platte);
-    liste = Loeschvermerk::entfernen(loeschvermerke(), std::move(liste));
-    sicherungAnlegen("Aufgaben");
-    Tabelle tabelle = AufgabenCSV::schreiben(liste);
+// What the writer thread hands back: the list as written, its table, the deletion notes
+// it read, or the error.
+struct TilomaDaten::Schreibergebnis {
+    fs::path wurzel;
+    std::vector<Aufgabe> liste;
+    Tabelle tabelle;
+    std::shared_ptr<const Loeschvermerke> vermerke;
+    std::optional<std::string> fehler;
+};
+
+namespace {
+
+// One task write as the writer thread does it: no GUI state, only what was handed over.
+struct Schreibauftrag {
+    fs::path wurzel;
+    fs::path sicherungen;
+    TilomaDaten::Zeitpunkt zeit{};
+    // The list the change was made on, and whether it came from this folder.
+    std::vector<Aufgabe> basis;
+    bool basisAusOrdner = false;
+    std::vector<Aufgabe> neu;
+    std::shared_ptr<const Loeschvermerke> vermerke;
+};
+
+void aufgabenSchreibenAusfuehren(Schreibauftrag& a, TilomaDaten::Schreibergebnis& e) {
+    e.wurzel = a.wurzel;
+    TilomaOrdner ordner(a.wurzel);
+    std::optional<std::vector<Aufgabe>> platte;
     try {
+        bool unsicher = false;
+        Tabelle tabelle = aufgabenTabelleLesen(ordner, &unsicher);
+        // A file still being rewritten reads as the list the change was made on.
+        if (unsicher && a.basisAusOrdner)
+            platte = a.basis;
+        else
+            platte = aufgabenAusTabelle(ordner, tabelle);
+    } catch (const std::exception&) {
+    }
+    std::vector<Aufgabe> liste = (!platte || *platte == a.basis) ? std::move(a.neu)
+                                                                  : Zusammenfuehren::aufgaben(a.basis, a.neu, *platte);
+    e.vermerke = loeschvermerkeLesen(a.wurzel, a.vermerke);
+    liste = Loeschvermerk::entfernen(e.vermerke->ids, std::move(liste));
+    try {
+        sicherungKopieren(ordner.csvUrl("Aufgaben"), a.sicherungen, "Aufgaben", a.zeit);
+        Tabelle tabelle = AufgabenCSV::schreiben(liste);
         ordner.tabelleSchreiben(tabelle, "Aufgaben");
         const std::string geschrieben = CSV::schreiben(tabelle);
         aufgabenLaengeMerken(ordner.csvUrl("Aufgaben"),
                              static_cast<std::size_t>(std::count(geschrieben.begin(), geschrieben.end(), '\n')));
         WiederholungDatei::inOrdnerSchreiben(ordner, liste);
         AbhaengigkeitenDatei::inOrdnerSchreiben(ordner, liste);
+        e.tabelle = std::move(tabelle);
     } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Aufgaben.csv", f));
-        return false;
+        e.fehler = schreibfehler("Aufgaben.csv", f);
+        return;
     }
-    aufgabenSetzen(std::move(liste));
+    e.liste = std::move(liste);
+}
+
+}  // namespace
+
+bool TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu, std::function<void(bool)> danach) {
+    if (!ordnerURL_) return false;
+    auto auftrag = std::make_shared<Schreibauftrag>();
+    auftrag->wurzel = *ordnerURL_;
+    auftrag->sicherungen = sicherungsOrdner();
+    auftrag->zeit = jetzt();
+    auftrag->basisAusOrdner = aufgabenOrdner_ == ordnerURL_;
+    auftrag->vermerke = loeschvermerke_;
+    if (loeschvermerke_) neu = Loeschvermerk::entfernen(loeschvermerke_->ids, std::move(neu));
+    auftrag->neu = neu;
+    if (ausstehend_ == 0) bestaetigt_ = aufgaben_;
+    auftrag->basis = std::exchange(aufgaben_, {});
+    const std::uint64_t nummer = ++schreibNummer_;
+    ++ausstehend_;
+    if (danach) danach_.emplace(nummer, std::move(danach));
+    aufgaben_ = std::move(neu);
+    emit aufgabenChanged();
+
+    if (!schreiber_) {
+        schreiber_ = std::make_unique<QThreadPool>();
+        schreiber_->setMaxThreadCount(1);
+    }
+    // The store outlives the task: its destructor waits for the writer thread, and a
+    // result still queued then is dropped with the store.
+    schreiber_->start([this, auftrag, nummer] {
+        auto ergebnis = std::make_shared<Schreibergebnis>();
+        aufgabenSchreibenAusfuehren(*auftrag, *ergebnis);
+        auftrag->basis.clear();
+        QMetaObject::invokeMethod(
+            this, [this, nummer, ergebnis] { aufgabenGeschrieben(nummer, *ergebnis); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void TilomaDaten::aufgabenGeschrieben(std::uint64_t nummer, Schreibergebnis& e) {
+    --ausstehend_;
+    std::function<void(bool)> danach;
+    if (auto it = danach_.find(nummer); it != danach_.end()) {
+        danach = std::move(it->second);
+        danach_.erase(it);
+    }
+    schreibergebnisAnwenden(nummer, e);
+    if (danach) danach(!e.fehler);
+}
+
+void TilomaDaten::schreibergebnisAnwenden(std::uint64_t nummer, Schreibergebnis& e) {
+    if (e.vermerke) loeschvermerke_ = e.vermerke;
+    // A write for a folder no longer shown changes nothing on screen.
+    const bool letzter = nummer == schreibNummer_ && ordnerURL_ == e.wurzel;
+    if (e.fehler) {
+        fehlerSetzen(*e.fehler);
+        if (letzter) aufgabenSetzen(bestaetigt_);
+        return;
+    }
+    if (ordnerURL_ != e.wurzel) return;
     auto it = tabellen_.find("Aufgaben");
     if (it == tabellen_.end()) {
-        tabellen_.emplace("Aufgaben", std::move(tabelle));
+        tabellen_.emplace("Aufgaben", std::move(e.tabelle));
         emit tabellenChanged();
-    } else if (!(it->second == tabelle)) {
-        it->second = std::move(tabelle);
+    } else if (!(it->second == e.tabelle)) {
+        it->second = std::move(e.tabelle);
         emit tabellenChanged();
     }
-    return true;
+    if (letzter) {
+        bestaetigt_ = e.liste;
+        aufgabenSetzen(std::move(e.liste));
+    } else {
+        bestaetigt_ = std::move(e.liste);
+    }
+}
+
+void TilomaDaten::aufgabenAbwarten() {
+    while (ausstehend_ > 0 && schreiber_) {
+        schreiber_->waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
 }
 
 void TilomaDaten::aufgabeSpeichern(const Aufgabe& aufgabe) {
@@ -896,26 +1036,7 @@ void TilomaDaten::sicherungAnlegen(std::string_view tabelle) {
     } catch (const std::exception&) {
         return;
     }
-    std::error_code ec;
-    if (!fs::is_regular_file(datei, ec)) return;
-
-    fs::path ordner = privaterOrdner(sicherungsOrdner());
-    std::string endung = "_" + std::string(tabelle) + ".csv";
-    // A second copy within the same second finds the name taken and is not made.
-    privatKopieren(datei, ordner / (Werte::zeitstempel(jetzt()) + endung));
-
-    std::vector<std::string> namen;
-    for (fs::directory_iterator it(ordner, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string n = it->path().filename().string();
-        if (n.size() >= endung.size() && n.compare(n.size() - endung.size(), endung.size(), endung) == 0)
-            namen.push_back(std::move(n));
-    }
-    if (namen.size() <= maxSicherungen) return;
-    std::sort(namen.begin(), namen.end(), std::greater<>());
-    for (std::size_t i = maxSicherungen; i < namen.size(); ++i) {
-        std::error_code ec2;
-        fs::remove(ordner / namen[i], ec2);
-    }
+    sicherungKopieren(datei, sicherungsOrdner(), tabelle, jetzt());
 }
 
 bool TilomaDaten::projekteSchreiben(const Projektbaum& baum) {

@@ -36,6 +36,7 @@
 #include "plattform/Netz.h"
 
 class QSettings;
+class QThreadPool;
 class QTimer;
 class QUndoStack;
 
@@ -63,6 +64,9 @@ public:
         NetzOptionen netz;
         std::chrono::milliseconds pruefIntervall{5000};
     };
+
+    // What one task write hands back to the store's thread.
+    struct Schreibergebnis;
 
     explicit TilomaDaten(QObject* parent = nullptr);
     explicit TilomaDaten(Umgebung umgebung, QObject* parent = nullptr);
@@ -173,8 +177,16 @@ public:
 
     // --- tasks ----------------------------------------------------------------
     // The one writer of the task files: merges with changes on disk, drops the ids
-    // deleted on the phone, backs up and writes. False when nothing was written.
-    bool aufgabenSchreiben(std::vector<Aufgabe> neu);
+    // deleted on the phone, backs up and writes. The new list shows at once; reading,
+    // merging and writing run in order on the writer thread, and the list as written
+    // replaces it when the last write is done. A failed write shows its error and puts
+    // back the list last written. `danach` runs on this thread once the write is done,
+    // with whether it succeeded. False without a shared folder (`danach` does not run then).
+    bool aufgabenSchreiben(std::vector<Aufgabe> neu, std::function<void(bool)> danach = {});
+    // Waits until every task write asked for so far is on disk and applied.
+    void aufgabenAbwarten();
+    // Task writes asked for and not yet applied.
+    int aufgabenAusstehend() const { return ausstehend_; }
     void aufgabenSpeichern(std::vector<Aufgabe> neu) { aufgabenSchreiben(std::move(neu)); }
     // Replaces the task of the same id, or appends it.
     void aufgabeSpeichern(const Aufgabe& aufgabe);
@@ -263,6 +275,8 @@ private:
     void ladenAnwenden(Ladeergebnis& ergebnis);
     static void dateienLesen(Ladeergebnis& ergebnis, const Tag& heute);
     void pruefTimerStarten();
+    void aufgabenGeschrieben(std::uint64_t nummer, Schreibergebnis& ergebnis);
+    void schreibergebnisAnwenden(std::uint64_t nummer, Schreibergebnis& ergebnis);
     Zeitpunkt jetzt() const;
     QSettings& einstellungen() const;
     std::filesystem::path sicherungsOrdner() const;
@@ -306,6 +320,13 @@ private:
     // Change check: one listing at a time; a result taken before `stand` last changed is dropped.
     bool pruefungLaeuft_ = false;
     std::uint64_t standGeneration_ = 0;
+    // Task writes: one thread, in the order asked. A load that began before the latest
+    // write was asked for, or ends while one is pending, leaves the tasks alone.
+    std::uint64_t schreibNummer_ = 0;
+    int ausstehend_ = 0;
+    // The tasks as last read from or written to the folder: what a failed write puts back.
+    std::vector<Aufgabe> bestaetigt_;
+    std::map<std::uint64_t, std::function<void(bool)>> danach_;
 
 public:
     // The deletion notes of one state of "Tiloma.json".
@@ -318,4 +339,6 @@ public:
 
 private:
     std::shared_ptr<const Loeschvermerke> loeschvermerke_;
+    // Last member: destroyed first, it waits for the task write that is running.
+    std::unique_ptr<QThreadPool> schreiber_;
 };

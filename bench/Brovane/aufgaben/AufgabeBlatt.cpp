@@ -1,6 +1,8 @@
-// One save step of the task editor on a folder of 10,000 tasks, the store's write of
-// the task files included: the title changes and the step normalises, compares and
-// writes. Target: under 100 ms.
+// One save step of the task editor on a folder of 10,000 tasks: the title changes and the
+// step normalises, compares and hands the list to the store. "Speichern" is what the GUI
+// thread spends (target: under 50 ms); "SpeichernBisGeschrieben" waits until the store's
+// writer thread has re-read, merged, backed up and written the task files (target: under
+// 100 ms).
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchHilfe.h"
@@ -45,7 +47,7 @@ std::vector<Aufgabe> aufgaben() {
     return liste;
 }
 
-void Speichern(benchmark::State& state) {
+void speichern(benchmark::State& state, bool bisGeschrieben) {
     char muster[] = "/tmp/brovane-bench-XXXXXX";
     const fs::path basis = ::mkdtemp(muster);
     fs::create_directories(basis / "Tiloma");
@@ -61,6 +63,7 @@ void Speichern(benchmark::State& state) {
         TilomaDaten daten(u);
         while (daten.laedt()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         daten.aufgabenSchreiben(aufgaben());
+        daten.aufgabenAbwarten();
         Projektbaum baum;
         for (int i = 0; i < 20; ++i) baum.pfade.push_back({"Haus", "Bereich " + std::to_string(i)});
         daten.projekteSchreiben(baum);
@@ -71,11 +74,14 @@ void Speichern(benchmark::State& state) {
         bool b = false;
         for (auto _ : state) {
             state.PauseTiming();
+            daten.aufgabenAbwarten();
             b = !b;
             blatt->titelFeld()->setPlainText(b ? QStringLiteral("  Neu  ") : QStringLiteral("Alt"));
             state.ResumeTiming();
             blatt->speichern();
+            if (bisGeschrieben) daten.aufgabenAbwarten();
         }
+        daten.aufgabenAbwarten();
         if (daten.aufgaben()[5025].titel != (b ? "Neu" : "Alt")) state.SkipWithError("nicht gespeichert");
         blatt.reset();
         QCoreApplication::processEvents();
@@ -83,7 +89,10 @@ void Speichern(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(basis, ec);
 }
+void Speichern(benchmark::State& state) { speichern(state, false); }
+void SpeichernBisGeschrieben(benchmark::State& state) { speichern(state, true); }
 BENCHMARK(Speichern)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SpeichernBisGeschrieben)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -208,6 +208,7 @@ TEST(KalenderAnsicht, VerschiebenMitKetteFrageUndRueckgaengig) {
     k.auswahlUmschalten("B");
     k.auswahlUmschalten("C");
     EXPECT_TRUE(k.kasten(3)->ablegen({"mervask-aufgaben:B"}, Tag{2026, 3, 5}));
+    s.tiloma->aufgabenAbwarten();
     EXPECT_TRUE(s.meldungen.empty());
     EXPECT_EQ(s.finden("A")->datum, (Tag{2026, 3, 5}));
     EXPECT_EQ(s.finden("B")->datum, (Tag{2026, 3, 6}));

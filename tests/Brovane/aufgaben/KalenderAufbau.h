@@ -49,6 +49,7 @@ struct Aufbau {
         tiloma = std::make_unique<TilomaDaten>(u);
         EXPECT_TRUE(testhilfe::warteBis([&] { return !tiloma->laedt() && tiloma->zuletztGelesen(); }));
         if (mitAufgaben) tiloma->aufgabenSchreiben(aufgaben);
+        tiloma->aufgabenAbwarten();
     }
 
     AufgabenUmgebung umgebung() {
@@ -65,7 +66,11 @@ struct Aufbau {
     std::filesystem::path ort(std::string_view name) const {
         return TilomaOrdner(*tiloma->ordnerURL()).zielUrl(name);
     }
-    std::string datei() const { return testhilfe::dateiLesen(ort("Aufgaben.csv")); }
+    // The task file once the store's writes asked for so far are on disk.
+    std::string datei() const {
+        tiloma->aufgabenAbwarten();
+        return testhilfe::dateiLesen(ort("Aufgaben.csv"));
+    }
     const Aufgabe* finden(const std::string& id) const {
         for (const Aufgabe& a : tiloma->aufgaben())
             if (a.id == id) return &a;

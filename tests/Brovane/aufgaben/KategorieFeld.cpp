@@ -80,6 +80,7 @@ TEST(KategorieFeld, LoeschenRuecktAufgabenHoch) {
     std::vector<Pfad> gesetzt;
     KategorieFeld f(*a.tiloma, {"Haus", "Keller", "Regal"}, [&](const Pfad& p) { gesetzt.push_back(p); }, a.melder());
     f.loeschenFragen({"Haus", "Keller"});
+    a.tiloma->aufgabenAbwarten();
     ASSERT_EQ(a.meldungen.size(), 1u);
     EXPECT_EQ(a.meldungen[0].text, "Kategorie „Keller“ löschen?");
     EXPECT_EQ(a.finden("r")->kategorien, (Pfad{"Haus"}));
@@ -88,5 +89,6 @@ TEST(KategorieFeld, LoeschenRuecktAufgabenHoch) {
     EXPECT_EQ(gesetzt, (std::vector<Pfad>{{"Haus"}}));
     // A top-level category leaves its tasks without one.
     f.kategorieLoeschen({"Garten"});
+    a.tiloma->aufgabenAbwarten();
     EXPECT_TRUE(a.finden("g")->kategorien.empty());
 }

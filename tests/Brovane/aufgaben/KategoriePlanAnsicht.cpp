@@ -62,6 +62,7 @@ TEST(KategoriePlanAnsicht, PruefenZusammenfassungUndUebernehmen) {
 
     // Unchanged: nothing to do, also for the two tasks sharing eight id characters.
     v.pruefen();
+    s.tiloma->aufgabenAbwarten();
     EXPECT_EQ(v.hinweis(), "Keine Änderungen.");
     EXPECT_TRUE(s.meldungen.empty());
 
@@ -71,6 +72,7 @@ TEST(KategoriePlanAnsicht, PruefenZusammenfassungUndUebernehmen) {
     v.textSetzen(ohne);
     s.antwort = 1;  // "Nicht umsetzen"
     v.pruefen();
+    s.tiloma->aufgabenAbwarten();
     ASSERT_EQ(s.meldungen.size(), 1u);
     EXPECT_EQ(s.meldungen[0].text, "Änderungen am Plan übernehmen?");
     EXPECT_TRUE(s.meldungen[0].informativ.startsWith("ACHTUNG: Es werden Dinge gelöscht.\nGelöschte Aufgaben (1): Kunde anrufen"))
@@ -84,6 +86,7 @@ TEST(KategoriePlanAnsicht, PruefenZusammenfassungUndUebernehmen) {
     v.textSetzen(ohne + "\n- [ ] Neu geplant");
     s.antwort = 0;
     v.pruefen();
+    s.tiloma->aufgabenAbwarten();
     EXPECT_EQ(v.hinweis(), "Übernommen.");
     EXPECT_FALSE(s.finden("2A2A2A2A-0000-4000-8000-000000000003"));
     ASSERT_EQ(s.tiloma->aufgaben().size(), 6u);
@@ -114,6 +117,7 @@ TEST(KategoriePlanAnsicht, FehlgeschlagenesSchreibenBehaeltTextUndBaum) {
     v.textSetzen(text);
     s.antwort = 0;
     v.pruefen();
+    s.tiloma->aufgabenAbwarten();
     ASSERT_TRUE(v.hinweis());
     EXPECT_NE(*v.hinweis(), "Übernommen.");
     EXPECT_TRUE(v.hinweis()->contains("Aufgaben.csv")) << v.hinweis()->toStdString();

@@ -51,6 +51,7 @@ TEST(ProjekteEinstellungen, LoeschenUmbenennenVerschiebenUndMenue) {
     // Deleting "Haus › Keller" files the task of "Haus › Keller › Regal" under "Haus".
     s.antwort = 0;
     p.loeschenFragen({"Haus", "Keller"});
+    s.tiloma->aufgabenAbwarten();
     ASSERT_EQ(s.meldungen.size(), 1u);
     EXPECT_EQ(s.meldungen[0].text, "Kategorie „Haus › Keller“ löschen?");
     EXPECT_EQ(s.finden("r")->kategorien, (std::vector<std::string>{"Haus"}));
@@ -64,6 +65,7 @@ TEST(ProjekteEinstellungen, LoeschenUmbenennenVerschiebenUndMenue) {
     EXPECT_EQ(p.namenFeld()->text(), "Garten");
     p.namenFeld()->setText("Hof");
     p.namenDialog()->accept();
+    s.tiloma->aufgabenAbwarten();
     EXPECT_EQ(s.finden("g")->kategorien, (std::vector<std::string>{"Haus", "Hof"}));
     EXPECT_FALSE(p.aktion());
 
@@ -71,6 +73,7 @@ TEST(ProjekteEinstellungen, LoeschenUmbenennenVerschiebenUndMenue) {
     p.aktionSetzen({ProjekteEinstellungen::Aktion::Art::neu, {"Leer"}});
     EXPECT_EQ(p.namenDialog()->windowTitle(), "Neue Unterkategorie");
     p.sichern("Kind");
+    s.tiloma->aufgabenAbwarten();
     p.namenDialog()->reject();
     EXPECT_EQ(p.alle().back(), (std::vector<std::string>{"Arbeit & Büro"}));
     EXPECT_NE(std::find(p.alle().begin(), p.alle().end(), std::vector<std::string>{"Leer", "Kind"}), p.alle().end());
@@ -78,6 +81,7 @@ TEST(ProjekteEinstellungen, LoeschenUmbenennenVerschiebenUndMenue) {
     EXPECT_FALSE(tief->actions()[0]->isEnabled());
 
     p.verschiebeNach({"Haus", "Hof"}, {});
+    s.tiloma->aufgabenAbwarten();
     EXPECT_EQ(s.finden("g")->kategorien, (std::vector<std::string>{"Hof"}));
 }
 
@@ -114,6 +118,7 @@ TEST(ProjekteEinstellungen, FehlgeschlagenesAufgabenSchreibenLaesstBaum) {
     std::filesystem::remove(datei);
     std::filesystem::create_directories(datei / "gesperrt");
     p.loeschenBestaetigen({"Haus", "Keller"});
+    s.tiloma->aufgabenAbwarten();
     EXPECT_EQ(testhilfe::dateiLesen(s.ort("Projekte.json")), vorher);
     EXPECT_TRUE(s.tiloma->fehler());
 }

@@ -67,7 +67,11 @@ struct Seitenleiste {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     fs::path datei(std::string_view relativ) const { return tmp / "Tiloma" / relativ; }
-    std::string lesen(std::string_view relativ) const { return testhilfe::dateiLesen(datei(relativ)); }
+    // A file of the folder once the store's task writes asked for so far are on disk.
+    std::string lesen(std::string_view relativ) const {
+        tiloma->aufgabenAbwarten();
+        return testhilfe::dateiLesen(datei(relativ));
+    }
 
     // The titles (with badge) of the rows below an index, depth first.
     std::vector<std::string> zeilen(const QModelIndex& eltern) const {

@@ -89,6 +89,7 @@ struct Lager {
         daten = std::make_unique<TilomaDaten>(u);
         bereit = testhilfe::warteBis([&] { return !daten->laedt() && daten->zuletztGelesen(); }) &&
                  daten->aufgabenSchreiben(daten->aufgaben());
+        daten->aufgabenAbwarten();
         datei = TilomaOrdner(tiloma.pfad()).url("Aufgaben.csv");
     }
 
@@ -98,6 +99,7 @@ struct Lager {
     }
 
     std::vector<Aufgabe> aufDatei() const {
+        daten->aufgabenAbwarten();
         return AufgabenCSV::lesen(CSV::lesen(Dateikoordinator::lesen(datei), AufgabenCSV::kopfSpalten()), {});
     }
 
@@ -175,10 +177,12 @@ TEST(HalbeDatei, WirdKurzDanachFertig) {
         EXPECT_FALSE(daten->fehler()) << *daten->fehler();
 
         daten->aufgabenSchreiben(alteListe());  // back to the old state for the writer's turn
+        daten->aufgabenAbwarten();
         rest = liefern();
         Aufgabe eigene = alteListe()[0];
         eigene.titel = "Hier geändert";
         daten->aufgabeSpeichern(eigene);
+        daten->aufgabenAbwarten();
         rest.join();
         std::vector<Aufgabe> erwartet = neueListe();
         erwartet[0] = eigene;

@@ -69,6 +69,7 @@ TEST(SpeicherKind, SchreibtAufgabenBisZumAbbruch) {
     ASSERT_TRUE(testhilfe::warteBis([&] { return !daten.laedt() && daten.zuletztGelesen(); }));
     for (long v = ab; !anzahl || v < ab + std::strtol(anzahl, nullptr, 10); ++v) {
         daten.aufgabenSchreiben(listeVon(v));
+        daten.aufgabenAbwarten();
         ASSERT_FALSE(daten.fehler()) << *daten.fehler();
     }
 }

@@ -191,6 +191,7 @@ TEST(Wettlauf, AenderungenBeiderSeitenBleiben) {
     ASSERT_TRUE(testhilfe::warteBis([&] { return !daten.laedt() && daten.zuletztGelesen(); }));
     // The first write sorts the file into its planned folder.
     ASSERT_TRUE(daten.aufgabenSchreiben(daten.aufgaben()));
+    daten.aufgabenAbwarten();
     const fs::path aufgaben = TilomaOrdner(tiloma.pfad()).url("Aufgaben.csv");
 
     const auto beginn = steady_clock::now();
@@ -224,6 +225,8 @@ TEST(Wettlauf, AenderungenBeiderSeitenBleiben) {
                 daten.erledigen(ziel, true);
             }
         }
+        // The change is done once the writer thread has written it.
+        daten.aufgabenAbwarten();
         a.fertig = jetztNs();
         ASSERT_FALSE(daten.fehler()) << *daten.fehler();
         aenderungen.push_back(a);

@@ -418,6 +418,7 @@ TEST(TilomaDaten, AufgabenSchreibenFuehrtMitAenderungenAufDerPlatteZusammen) {
     Aufgabe lokal = daten->aufgaben()[2];
     lokal.titel = "Hier geändert";
     daten->aufgabeSpeichern(lokal);
+    daten->aufgabenAbwarten();
 
     std::string bytes = dateiLesen(u.datei("Aufgaben/Aufgaben.csv"));
     EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
@@ -432,12 +433,44 @@ TEST(TilomaDaten, AufgabenSchreibenFuehrtMitAenderungenAufDerPlatteZusammen) {
     EXPECT_FALSE(daten->fehler());
 }
 
+// Writes run on the writer thread in the order asked; each later write merges on the list
+// it was made on, so the phone's change that the first write merged in stays, and a load
+// that reads the file in between does not bring back the old list.
+TEST(TilomaDaten, AufgabenSchreibenImHintergrundInReihenfolge) {
+    Umgebung u;
+    u.schreiben("Aufgaben/Aufgaben.csv", aufgabenDaten(aufgabenListe(3)));
+    auto daten = u.mitOrdner();
+    auto platte = aufgabenListe(3);
+    platte[2].titel = "Vom Telefon";
+    u.schreiben("Aufgaben/Aufgaben.csv", aufgabenDaten(platte));
+
+    std::vector<std::vector<std::string>> gezeigt;
+    QObject::connect(daten.get(), &TilomaDaten::aufgabenChanged, [&] { gezeigt.push_back(titel(daten->aufgaben())); });
+    for (int runde = 0; runde < 2; ++runde) {
+        Aufgabe a = daten->aufgaben()[static_cast<std::size_t>(runde)];
+        a.titel = "Hier " + std::to_string(runde);
+        daten->aufgabeSpeichern(a);
+        EXPECT_EQ(daten->aufgaben()[static_cast<std::size_t>(runde)].titel, a.titel) << "shows at once";
+        if (runde == 0) daten->neuLaden();
+    }
+    daten->aufgabenAbwarten();
+    ASSERT_TRUE(Umgebung::geladen(*daten));
+    EXPECT_EQ(daten->aufgabenAusstehend(), 0);
+
+    const std::vector<std::string> erwartet{"Hier 0", "Hier 1", "Vom Telefon"};
+    EXPECT_EQ(titel(*daten->aufgabenVonDatei()), erwartet);
+    EXPECT_EQ(titel(daten->aufgaben()), erwartet);
+    for (const auto& t : gezeigt) EXPECT_EQ(t.front(), "Hier 0") << "the old list showed again";
+    EXPECT_FALSE(daten->fehler());
+}
+
 TEST(TilomaDaten, AufgabenSchreibenLaesstGeloeschteWegUndMeldetFehler) {
     Umgebung u;
     u.schreiben("Aufgaben/Aufgaben.csv", aufgabenDaten(aufgabenListe(2)));
     auto daten = u.mitOrdner();
     u.schreiben("Tiloma.json", R"({"tasks":{"deletedIds":{"A0":"x"}}})");
     daten->aufgabenSchreiben(aufgabenListe(3));
+    daten->aufgabenAbwarten();
     EXPECT_EQ(titel(daten->aufgaben()), (std::vector<std::string>{"Aufgabe 1", "Aufgabe 2"}));
 
     // "Abhaengigkeiten.csv" cannot be written: the task file itself already is.
@@ -445,14 +478,17 @@ TEST(TilomaDaten, AufgabenSchreibenLaesstGeloeschteWegUndMeldetFehler) {
     auto liste = daten->aufgaben();
     liste[1].vorgaenger = "A1";
     daten->aufgabenSchreiben(liste);
+    EXPECT_TRUE(daten->aufgaben()[1].vorgaenger) << "shows at once";
+    daten->aufgabenAbwarten();
     EXPECT_EQ(daten->fehler(), "Aufgaben.csv konnte nicht geschrieben werden: Abhaengigkeiten.csv: Das ist ein Ordner");
-    EXPECT_FALSE(daten->aufgaben()[1].vorgaenger);
+    EXPECT_FALSE(daten->aufgaben()[1].vorgaenger) << "the list last written comes back";
 
     // The task file itself: named once.
     fs::remove(u.datei("Aufgaben/Abhaengigkeiten.csv"));
     fs::remove(u.datei("Aufgaben/Aufgaben.csv"));
     fs::create_directories(u.datei("Aufgaben/Aufgaben.csv"));
     daten->aufgabenSchreiben(aufgabenListe(1));
+    daten->aufgabenAbwarten();
     EXPECT_EQ(daten->fehler(), "Aufgaben.csv konnte nicht geschrieben werden: Das ist ein Ordner");
 }
 
@@ -605,6 +641,8 @@ TEST(TilomaDaten, AufgabentabelleBehaeltWiederholungUndVorgaenger) {
     daten->tabelleSchreiben("Aufgaben", t);
     liste[0].titel = "Neu";
     EXPECT_EQ(daten->aufgaben(), liste);
+    daten->aufgabenAbwarten();
+    EXPECT_EQ(daten->aufgaben(), liste);
     EXPECT_EQ(*daten->aufgabenVonDatei(), liste);
 }
 
@@ -652,6 +690,7 @@ TEST(TilomaDaten, AufgabenOperationen) {
     EXPECT_EQ(daten->aufgaben().size(), 4u);
     EXPECT_EQ(daten->aufgaben()[1].id, "A2");
     EXPECT_FALSE(daten->aufgaben()[1].vorgaenger);
+    daten->aufgabenAbwarten();
     EXPECT_EQ(*daten->aufgabenVonDatei(), daten->aufgaben());
 }
 
@@ -671,6 +710,7 @@ TEST(TilomaDaten, SammelaktionLaesstSichRueckgaengigMachen) {
     EXPECT_EQ(stapel.undoText(), qt(Sammelaktion::ohneWert(Sammelaktion::Fall::loeschen).beschreibung(2)));
 
     stapel.undo();
+    daten->aufgabenAbwarten();
     EXPECT_EQ(dateiLesen(u.datei("Aufgaben/Aufgaben.csv")), vorher);
     EXPECT_EQ(daten->aufgaben(), aufgabenListe(3));
     EXPECT_FALSE(stapel.canRedo());
