@@ -109,9 +109,10 @@ TEST_F(KalenderlaufTest, KhalZeigtDieTermineDerAufgaben) {
     EXPECT_EQ(khalListe("2026-06-01", "2026-06-30"), "2026-06-20 2026-06-20 Geburtstag Oma\n");
 
     std::string alles;
+    const std::vector<Aufgabe> juni = juniAufgaben();
     for (const auto& g : Kalenderlauf::termineLesen(speicher, *einstellungen.kalenderID)) {
         alles += dateiLesen(wurzel / *einstellungen.kalenderID / g.vorhanden.ref);
-        auto termin = *Kalenderabgleich::termin(*std::find_if(juniAufgaben().begin(), juniAufgaben().end(),
+        auto termin = *Kalenderabgleich::termin(*std::find_if(juni.begin(), juni.end(),
                                                               [&](const Aufgabe& a) { return a.id == g.vorhanden.id; }),
                                                false);
         EXPECT_TRUE(g.ereignis.notiz->ends_with("Mervask-ID: " + termin.id + "\nMervask-Stand: " + termin.stand()));
