@@ -2,16 +2,17 @@
 // 10 contracts and a depot state under 20 ms. Doubling the years or the entries should
 // roughly double the time, not multiply it.
 //
-// BM_Projektion drops each result at once; its ~7 MB of lines (40 years) then go back to the
-// system and the next run faults them in afresh, which on a virtual machine can cost more
-// than the projection itself. BM_ProjektionErsetzt replaces the previous result, as the
-// timeline view does, so the memory is reused and the figure is the projection's own work.
+// BM_Projektion drops each result at once; BM_ProjektionErsetzt replaces the previous result,
+// as the timeline view does. With the system's default heap the ~7 MB of lines (40 years) of a
+// dropped result go back to the system and are faulted in afresh by the next run, which on a
+// virtual machine can cost more than the projection itself; the program's heap keeps them.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "core/vermoegen/Zeitstrahl.h"
+#include "plattform/Speicher.h"
 
 namespace {
 
@@ -78,4 +79,13 @@ void BM_ProjektionErsetzt(benchmark::State& state) {
 BENCHMARK(BM_ProjektionErsetzt)->Args({40, 500})->Args({80, 500})->Args({40, 1000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+// Measured with the heap as the program sets it up: it keeps freed memory for the next
+// result instead of handing it back and faulting it in again page by page.
+int main(int argc, char** argv) {
+    Speicher::haldeEinrichten();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
