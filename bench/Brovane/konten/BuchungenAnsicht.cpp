@@ -22,6 +22,7 @@
 #include "core/basis/Werte.h"
 #include "core/konten/Export.h"
 #include "core/konten/Import.h"
+#include "plattform/Speicher.h"
 
 namespace {
 
@@ -161,4 +162,13 @@ BENCHMARK(BM_Vorschau)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Measured with the heap as the program sets it up (huge pages, freed memory kept): a plan
+// copies the account's rows, and with the system's default heap most of that time is page faults.
+int main(int argc, char** argv) {
+    Speicher::haldeEinrichten();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
