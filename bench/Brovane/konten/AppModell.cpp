@@ -22,6 +22,7 @@
 #include "core/basis/CSV.h"
 #include "core/basis/Werte.h"
 #include "core/konten/Import.h"
+#include "plattform/Speicher.h"
 
 namespace fs = std::filesystem;
 
@@ -197,4 +198,12 @@ BENCHMARK(BM_Importieren)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Measured with the heap as the program sets it up (huge pages, freed memory kept).
+int main(int argc, char** argv) {
+    Speicher::haldeEinrichten();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
