@@ -15,3 +15,15 @@ inline std::string aufgabenId(std::size_t i) {
 }
 
 }  // namespace benchhilfe
+
+// The main of a benchmark program measured with the heap as the program sets it up (huge
+// pages, freed memory kept); the file includes "plattform/Speicher.h" so that it links it.
+#define BROVANE_BENCHMARK_MAIN_MIT_PROGRAMMHALDE()                              \
+    int main(int argc, char** argv) {                                           \
+        Speicher::haldeEinrichten();                                            \
+        benchmark::Initialize(&argc, argv);                                     \
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;       \
+        benchmark::RunSpecifiedBenchmarks();                                    \
+        benchmark::Shutdown();                                                  \
+        return 0;                                                               \
+    }

@@ -4,6 +4,8 @@
 // re-plan, backup and write of the import (target: under 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchHilfe.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSettings>
@@ -198,12 +200,4 @@ BENCHMARK(BM_Importieren)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-// Measured with the heap as the program sets it up (huge pages, freed memory kept).
-int main(int argc, char** argv) {
-    Speicher::haldeEinrichten();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BROVANE_BENCHMARK_MAIN_MIT_PROGRAMMHALDE()

@@ -5,6 +5,8 @@
 // searched texts of every booking and is measured apart.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchHilfe.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
@@ -164,11 +166,4 @@ BENCHMARK(BM_Vorschau)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Measured with the heap as the program sets it up (huge pages, freed memory kept): a plan
 // copies the account's rows, and with the system's default heap most of that time is page faults.
-int main(int argc, char** argv) {
-    Speicher::haldeEinrichten();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BROVANE_BENCHMARK_MAIN_MIT_PROGRAMMHALDE()

@@ -8,6 +8,8 @@
 // virtual machine can cost more than the projection itself; the program's heap keeps them.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchHilfe.h"
+
 #include <string>
 #include <vector>
 
@@ -79,13 +81,7 @@ void BM_ProjektionErsetzt(benchmark::State& state) {
 BENCHMARK(BM_ProjektionErsetzt)->Args({40, 500})->Args({80, 500})->Args({40, 1000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
 // Measured with the heap as the program sets it up: it keeps freed memory for the next
 // result instead of handing it back and faulting it in again page by page.
-int main(int argc, char** argv) {
-    Speicher::haldeEinrichten();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BROVANE_BENCHMARK_MAIN_MIT_PROGRAMMHALDE()
