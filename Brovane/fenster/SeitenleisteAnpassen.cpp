@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "Brovane/ansicht/Abschnitt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
@@ -24,25 +25,10 @@
 #include "core/programm/Reihenfolge.h"
 #include "core/programm/Seitenleiste.h"
 
+using abschnitt::fuss;
+using abschnitt::kopf;
+
 namespace {
-
-QLabel* kopf(const QString& text, QWidget* eltern) {
-    auto* l = new QLabel(text, eltern);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-QLabel* fuss(const QString& text, QWidget* eltern) {
-    auto* l = new QLabel(text, eltern);
-    l->setWordWrap(true);
-    l->setForegroundRole(QPalette::PlaceholderText);
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
-    l->setFont(f);
-    return l;
-}
 
 std::string getrimmt(const QString& text) {
     const std::string s = utf8(text);

@@ -5,12 +5,16 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Brovane/ansicht/Abschnitt.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/fenster/GespeicherteListen.h"
 #include "Brovane/fenster/ReihenfolgeListe.h"
 #include "core/programm/Gruppe.h"
 #include "core/programm/Reihenfolge.h"
 #include "core/programm/Seitenleiste.h"
+
+using abschnitt::fuss;
+using abschnitt::kopf;
 
 namespace {
 
@@ -30,24 +34,6 @@ const Abschnitt abschnitte[] = {
     {Seitenleiste::reihenfolgeAuswertungenSchluessel, auswertungenStandard},
     {Seitenleiste::reihenfolgeEinstellungenSchluessel, einstellungenStandard},
 };
-
-QLabel* kopf(const QString& text, QWidget* eltern) {
-    auto* l = new QLabel(text, eltern);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-QLabel* fuss(const QString& text, QWidget* eltern) {
-    auto* l = new QLabel(text, eltern);
-    l->setWordWrap(true);
-    l->setForegroundRole(QPalette::PlaceholderText);
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
-    l->setFont(f);
-    return l;
-}
 
 }  // namespace
 

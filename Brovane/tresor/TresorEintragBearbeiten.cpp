@@ -289,32 +289,20 @@ void TresorEintragBearbeiten::aufbauen() {
         artZeilenBauen();
         aktualisieren();
     });
-    connect(titel_, &QLineEdit::textChanged, this, [this, geaendert](const QString& t) {
-        f_.title = t;
-        geaendert();
-    });
-    connect(benutzer_, &QLineEdit::textChanged, this, [this, geaendert](const QString& t) {
-        f_.user = t;
-        geaendert();
-    });
-    connect(passwort_, &QLineEdit::textChanged, this, [this, geaendert](const QString& t) {
-        f_.password = t;
-        geaendert();
-    });
+    const auto textFeld = [this, geaendert](QLineEdit* feld, QString Formular::*ziel) {
+        connect(feld, &QLineEdit::textChanged, this, [this, geaendert, ziel](const QString& t) {
+            f_.*ziel = t;
+            geaendert();
+        });
+    };
+    textFeld(titel_, &Formular::title);
+    textFeld(benutzer_, &Formular::user);
+    textFeld(passwort_, &Formular::password);
+    textFeld(webseite_, &Formular::url);
+    textFeld(otp_, &Formular::otp);
+    textFeld(tags_, &Formular::tags);
     connect(notizen_, &QPlainTextEdit::textChanged, this, [this, geaendert] {
         f_.notes = notizen_->toPlainText();
-        geaendert();
-    });
-    connect(webseite_, &QLineEdit::textChanged, this, [this, geaendert](const QString& t) {
-        f_.url = t;
-        geaendert();
-    });
-    connect(otp_, &QLineEdit::textChanged, this, [this, geaendert](const QString& t) {
-        f_.otp = t;
-        geaendert();
-    });
-    connect(tags_, &QLineEdit::textChanged, this, [this, geaendert](const QString& t) {
-        f_.tags = t;
         geaendert();
     });
     connect(laeuftAb_, &QCheckBox::toggled, this, [this, geaendert](bool an) {

@@ -80,6 +80,32 @@ struct Ordner {
     }
 };
 
+// Times a load and its longest event-loop gap: a 1 ms timer that notes when it last ran.
+class Takt {
+public:
+    Takt() {
+        uhr_.start();
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 jetzt = uhr_.nsecsElapsed();
+            luecke_ = std::max(luecke_, jetzt - letzter_);
+            letzter_ = jetzt;
+        });
+        timer_.start();
+    }
+    // Since the start, in ms.
+    double vergangenMs() const { return static_cast<double>(uhr_.nsecsElapsed()) / 1e6; }
+    // The longest gap between two ticks, up to now, in ms.
+    double laengsteLueckeMs() const {
+        return static_cast<double>(std::max(luecke_, uhr_.nsecsElapsed() - letzter_)) / 1e6;
+    }
+
+private:
+    QElapsedTimer uhr_;
+    QTimer timer_;
+    qint64 letzter_ = 0, luecke_ = 0;
+};
+
 void BM_Laden(benchmark::State& state) {
     anwendung();
     Ordner ordner;
@@ -90,25 +116,13 @@ void BM_Laden(benchmark::State& state) {
         AppModell::Umgebung u;
         u.einstellungen = &einstellungen;
         u.appOrdner = ordner.wurzel.parent_path() / "Mervask";
-        QElapsedTimer uhr;
-        uhr.start();
-        qint64 letzterTakt = 0, laengsteLuecke = 0;
-        QTimer takt;
-        takt.setInterval(1);
-        QObject::connect(&takt, &QTimer::timeout, [&] {
-            const qint64 jetzt = uhr.nsecsElapsed();
-            laengsteLuecke = std::max(laengsteLuecke, jetzt - letzterTakt);
-            letzterTakt = jetzt;
-        });
-        takt.start();
+        Takt takt;
         AppModell modell(u);
         bool fertig = false;
         QObject::connect(&modell, &AppModell::geladen, [&] { fertig = true; });
         while (!fertig) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 geladen = uhr.nsecsElapsed();
-        laengsteLuecke = std::max(laengsteLuecke, geladen - letzterTakt);
-        gesamtMs = std::max(gesamtMs, static_cast<double>(geladen) / 1e6);
-        blockadeMs = std::max(blockadeMs, static_cast<double>(laengsteLuecke) / 1e6);
+        gesamtMs = std::max(gesamtMs, takt.vergangenMs());
+        blockadeMs = std::max(blockadeMs, takt.laengsteLueckeMs());
         if (modell.konten().size() != 12) state.SkipWithError("accounts missing");
     }
     state.counters["laden_ms"] = gesamtMs;
@@ -130,23 +144,11 @@ void BM_NeuLaden(benchmark::State& state) {
     while (modell.laedt() || !modell.zuletztGelesen()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     double gesamtMs = 0, blockadeMs = 0;
     for (auto _ : state) {
-        QElapsedTimer uhr;
-        uhr.start();
-        qint64 letzterTakt = 0, laengsteLuecke = 0;
-        QTimer takt;
-        takt.setInterval(1);
-        QObject::connect(&takt, &QTimer::timeout, [&] {
-            const qint64 jetzt = uhr.nsecsElapsed();
-            laengsteLuecke = std::max(laengsteLuecke, jetzt - letzterTakt);
-            letzterTakt = jetzt;
-        });
-        takt.start();
+        Takt takt;
         modell.laden();
         while (modell.laedt()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 geladen = uhr.nsecsElapsed();
-        laengsteLuecke = std::max(laengsteLuecke, geladen - letzterTakt);
-        gesamtMs = std::max(gesamtMs, static_cast<double>(geladen) / 1e6);
-        blockadeMs = std::max(blockadeMs, static_cast<double>(laengsteLuecke) / 1e6);
+        gesamtMs = std::max(gesamtMs, takt.vergangenMs());
+        blockadeMs = std::max(blockadeMs, takt.laengsteLueckeMs());
         if (modell.konten().size() != 12) state.SkipWithError("accounts missing");
     }
     state.counters["laden_ms"] = gesamtMs;

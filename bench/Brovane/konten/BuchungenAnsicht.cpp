@@ -87,34 +87,26 @@ void BM_NachBetragSortieren(benchmark::State& state) {
 }
 BENCHMARK(BM_NachBetragSortieren)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One key typed on: "Nummer 471" shown, then "Nummer 4711".
-void BM_SuchTaste(benchmark::State& state) {
+// One search step: `von` shown, then `nach`.
+void suchSchritt(benchmark::State& state, const char* von, const char* nach) {
     anwendung();
     BuchungenTabelle tabelle;
     auto zeilen = std::make_shared<KontoZeilen>(grossesKonto());
     tabelle.setzen(zeilen, zeilen->treffer(""), true, {});
     for (auto _ : state) {
         state.PauseTiming();
-        tabelle.setzen(zeilen, zeilen->treffer("Nummer 471"), false, {});
+        tabelle.setzen(zeilen, zeilen->treffer(von), false, {});
         state.ResumeTiming();
-        tabelle.setzen(zeilen, zeilen->treffer("Nummer 4711"), false, {});
+        tabelle.setzen(zeilen, zeilen->treffer(nach), false, {});
     }
 }
+
+// One key typed on: only the last hits are looked through.
+void BM_SuchTaste(benchmark::State& state) { suchSchritt(state, "Nummer 471", "Nummer 4711"); }
 BENCHMARK(BM_SuchTaste)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// One key taken back: "Nummer 4711" shown, then "Nummer 471", searched through all bookings.
-void BM_SuchTasteZurueck(benchmark::State& state) {
-    anwendung();
-    BuchungenTabelle tabelle;
-    auto zeilen = std::make_shared<KontoZeilen>(grossesKonto());
-    tabelle.setzen(zeilen, zeilen->treffer(""), true, {});
-    for (auto _ : state) {
-        state.PauseTiming();
-        tabelle.setzen(zeilen, zeilen->treffer("Nummer 4711"), false, {});
-        state.ResumeTiming();
-        tabelle.setzen(zeilen, zeilen->treffer("Nummer 471"), false, {});
-    }
-}
+// One key taken back: searched through all bookings.
+void BM_SuchTasteZurueck(benchmark::State& state) { suchSchritt(state, "Nummer 4711", "Nummer 471"); }
 BENCHMARK(BM_SuchTasteZurueck)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The first key after a load, from all rows shown: folds the searched cells of every booking.

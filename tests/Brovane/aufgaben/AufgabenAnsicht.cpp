@@ -27,6 +27,7 @@
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "core/programm/Eintrag.h"
+#include "tests/Brovane/aufgaben/AufgabenLager.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -43,51 +44,16 @@ Aufgabe aufgabe(std::string id, std::string titel, std::optional<Tag> datum, std
 }
 
 // A store on a copy of the task fixture, with the tasks of the test written into it.
-struct Aufbau {
-    QApplication& app = testhilfe::qtAnwendung();
-    testhilfe::TempOrdner tmp;
-    QSettings einstellungen{qt((tmp / "einstellungen.ini").string()), QSettings::IniFormat};
-    std::unique_ptr<TilomaDaten> tiloma;
-    QUndoStack undo;
-    std::vector<Meldung> meldungen;
-    int antwort = 0;
-
-    explicit Aufbau(const std::vector<Aufgabe>& aufgaben) {
-        Symbole::themaEinrichten();
-        fs::copy(testhilfe::testdaten("aufgaben"), tmp / "Tiloma", fs::copy_options::recursive);
-        einstellungen.setValue("TilomaOrdner", qt((tmp / "Tiloma").string()));
-        TilomaDaten::Umgebung u;
-        u.einstellungen = &einstellungen;
-        u.appOrdner = tmp / "app";
-        u.feiertageBasis = "https://127.0.0.1:9";
-        tiloma = std::make_unique<TilomaDaten>(u);
-        EXPECT_TRUE(testhilfe::warteBis([&] { return !tiloma->laedt() && tiloma->zuletztGelesen(); }));
-        tiloma->aufgabenSchreiben(aufgaben);
-        tiloma->aufgabenAbwarten();
-    }
+struct Aufbau : aufgabenhilfe::Lager {
+    explicit Aufbau(const std::vector<Aufgabe>& aufgaben) : Lager(&aufgaben) {}
 
     AufgabenAnsicht::Umgebung umgebung() {
         AufgabenAnsicht::Umgebung u;
         u.undo = &undo;
         u.einstellungen = &einstellungen;
         u.heute = [] { return heute; };
-        u.melder = [this](const Meldung& m, std::function<void(int)> zu) {
-            meldungen.push_back(m);
-            zu(antwort);
-        };
+        u.melder = melder();
         return u;
-    }
-    // Where the store writes a file of the folder plan.
-    fs::path ort(std::string_view name) const { return TilomaOrdner(*tiloma->ordnerURL()).zielUrl(name); }
-    // The task file once the store's writes asked for so far are on disk.
-    std::string datei() const {
-        tiloma->aufgabenAbwarten();
-        return testhilfe::dateiLesen(ort("Aufgaben.csv"));
-    }
-    const Aufgabe* finden(const std::string& id) const {
-        for (const Aufgabe& a : tiloma->aufgaben())
-            if (a.id == id) return &a;
-        return nullptr;
     }
 };
 

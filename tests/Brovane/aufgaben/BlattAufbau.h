@@ -16,6 +16,7 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/ordner/TilomaOrdner.h"
+#include "tests/Brovane/aufgaben/AufgabenLager.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -23,47 +24,10 @@ namespace blatthilfe {
 
 inline const Tag heute{2026, 12, 16};
 
-struct Aufbau {
-    QApplication& app = testhilfe::qtAnwendung();
-    testhilfe::TempOrdner tmp;
-    QSettings einstellungen{qt((tmp / "einstellungen.ini").string()), QSettings::IniFormat};
-    std::unique_ptr<TilomaDaten> tiloma;
-    QUndoStack undo;
-    std::vector<Meldung> meldungen;
-    int antwort = 0;
-
-    explicit Aufbau(const std::vector<Aufgabe>& aufgaben, std::vector<std::vector<std::string>> projekte = {}) {
-        namespace fs = std::filesystem;
-        Symbole::themaEinrichten();
-        fs::copy(testhilfe::testdaten("aufgaben"), tmp / "Tiloma", fs::copy_options::recursive);
-        einstellungen.setValue("TilomaOrdner", qt((tmp / "Tiloma").string()));
-        TilomaDaten::Umgebung u;
-        u.einstellungen = &einstellungen;
-        u.appOrdner = tmp / "app";
-        u.feiertageBasis = "https://127.0.0.1:9";
-        tiloma = std::make_unique<TilomaDaten>(u);
-        EXPECT_TRUE(testhilfe::warteBis([&] { return !tiloma->laedt() && tiloma->zuletztGelesen(); }));
-        tiloma->aufgabenSchreiben(aufgaben);
-        tiloma->aufgabenAbwarten();
+struct Aufbau : aufgabenhilfe::Lager {
+    explicit Aufbau(const std::vector<Aufgabe>& aufgaben, std::vector<std::vector<std::string>> projekte = {})
+        : Lager(&aufgaben) {
         tiloma->projekteSchreiben(Projektbaum{std::move(projekte)});
-    }
-
-    Melder melder() {
-        return [this](const Meldung& m, std::function<void(int)> zu) {
-            meldungen.push_back(m);
-            zu(antwort);
-        };
-    }
-    std::filesystem::path ort(std::string_view name) const { return TilomaOrdner(*tiloma->ordnerURL()).zielUrl(name); }
-    // The task file once the store's writes asked for so far are on disk.
-    std::string datei() const {
-        tiloma->aufgabenAbwarten();
-        return testhilfe::dateiLesen(ort("Aufgaben.csv"));
-    }
-    const Aufgabe* finden(const std::string& id) const {
-        for (const Aufgabe& a : tiloma->aufgaben())
-            if (a.id == id) return &a;
-        return nullptr;
     }
 };
 

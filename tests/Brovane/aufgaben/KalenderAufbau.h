@@ -16,6 +16,7 @@
 #include "Brovane/aufgaben/AufgabenAnsicht.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/ordner/TilomaOrdner.h"
+#include "tests/Brovane/aufgaben/AufgabenLager.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -28,53 +29,19 @@ inline Aufgabe aufgabe(std::string id, std::string titel, std::optional<Tag> dat
                          std::nullopt);
 }
 
-struct Aufbau {
-    QApplication& app = testhilfe::qtAnwendung();
-    testhilfe::TempOrdner tmp;
-    QSettings einstellungen{qt((tmp / "einstellungen.ini").string()), QSettings::IniFormat};
-    std::unique_ptr<TilomaDaten> tiloma;
-    QUndoStack undo;
-    std::vector<Meldung> meldungen;
-    int antwort = 0;
+struct Aufbau : aufgabenhilfe::Lager {
     Tag heute{2026, 3, 16};
 
-    explicit Aufbau(const std::vector<Aufgabe>& aufgaben, bool mitAufgaben = true) {
-        Symbole::themaEinrichten();
-        std::filesystem::copy(testhilfe::testdaten("aufgaben"), tmp / "Tiloma", std::filesystem::copy_options::recursive);
-        einstellungen.setValue("TilomaOrdner", qt((tmp / "Tiloma").string()));
-        TilomaDaten::Umgebung u;
-        u.einstellungen = &einstellungen;
-        u.appOrdner = tmp / "app";
-        u.feiertageBasis = "https://127.0.0.1:9";
-        tiloma = std::make_unique<TilomaDaten>(u);
-        EXPECT_TRUE(testhilfe::warteBis([&] { return !tiloma->laedt() && tiloma->zuletztGelesen(); }));
-        if (mitAufgaben) tiloma->aufgabenSchreiben(aufgaben);
-        tiloma->aufgabenAbwarten();
-    }
+    explicit Aufbau(const std::vector<Aufgabe>& aufgaben, bool mitAufgaben = true)
+        : Lager(mitAufgaben ? &aufgaben : nullptr) {}
 
     AufgabenUmgebung umgebung() {
         AufgabenUmgebung u;
         u.undo = &undo;
         u.einstellungen = &einstellungen;
         u.heute = [this] { return heute; };
-        u.melder = [this](const Meldung& m, std::function<void(int)> zu) {
-            meldungen.push_back(m);
-            zu(antwort);
-        };
+        u.melder = melder();
         return u;
-    }
-    std::filesystem::path ort(std::string_view name) const {
-        return TilomaOrdner(*tiloma->ordnerURL()).zielUrl(name);
-    }
-    // The task file once the store's writes asked for so far are on disk.
-    std::string datei() const {
-        tiloma->aufgabenAbwarten();
-        return testhilfe::dateiLesen(ort("Aufgaben.csv"));
-    }
-    const Aufgabe* finden(const std::string& id) const {
-        for (const Aufgabe& a : tiloma->aufgaben())
-            if (a.id == id) return &a;
-        return nullptr;
     }
 };
 

@@ -15,6 +15,7 @@
 #include "VaultCore/Digest.h"
 #include "VaultCore/KDBXTime.h"
 #include "VaultCore/VaultError.h"
+#include "tests/Brovane/tresor/TresorFixture.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
 #include "plattform/Dateikoordinator.h"
@@ -25,42 +26,7 @@ using testhilfe::warteBis;
 
 namespace {
 
-// Delays that pass only when the test moves the virtual clock on.
-struct VirtuelleZeit {
-    milliseconds jetzt{0};
-    system_clock::time_point basis = sys_days(year(2025) / 3 / 14) + hours(9);
-    struct Termin {
-        milliseconds faellig;
-        QPointer<QObject> ziel;
-        std::function<void()> aktion;
-        int nummer;
-    };
-    std::vector<Termin> termine;
-    int zaehler = 0;
-
-    PasswoerterModell::Uhr uhr() {
-        return [this] { return basis + jetzt; };
-    }
-    PasswoerterModell::Verzoegerung verzoegerung() {
-        return [this](milliseconds ms, QObject* ziel, std::function<void()> f) {
-            termine.push_back({jetzt + ms, ziel, std::move(f), zaehler++});
-        };
-    }
-    void vorspulen(milliseconds dauer) {
-        const milliseconds ende = jetzt + dauer;
-        for (;;) {
-            auto naechster = std::min_element(termine.begin(), termine.end(), [](const Termin& a, const Termin& b) {
-                return a.faellig != b.faellig ? a.faellig < b.faellig : a.nummer < b.nummer;
-            });
-            if (naechster == termine.end() || naechster->faellig > ende) break;
-            Termin t = std::move(*naechster);
-            termine.erase(naechster);
-            jetzt = t.faellig;
-            if (t.ziel) t.aktion();
-        }
-        jetzt = ende;
-    }
-};
+using tresortest::VirtuelleZeit;
 
 unsigned modus(const fs::path& p) {
     struct stat st {};

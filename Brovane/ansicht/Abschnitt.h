@@ -1,0 +1,13 @@
+#pragma once
+// Labels of a settings form's sections: a bold head and a smaller, muted note below.
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace abschnitt {
+
+QLabel* kopf(const QString& text, QWidget* eltern);
+QLabel* fuss(const QString& text, QWidget* eltern);
+
+}  // namespace abschnitt
