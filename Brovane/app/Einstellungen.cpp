@@ -1,5 +1,7 @@
 #include "Brovane/app/Einstellungen.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QTabBar>
@@ -308,7 +310,7 @@ void Einstellungen::hoeheAnpassen() {
     const QMargins m = layout()->contentsMargins();
     const int innenBreite = breite - m.left() - m.right();
     int innen = seite->hasHeightForWidth() ? seite->heightForWidth(innenBreite) : seite->sizeHint().height();
-    innen = qMax({innen, seite->minimumSizeHint().height(), seite->minimumHeight(), mindestHoehe});
+    innen = std::max({innen, seite->minimumSizeHint().height(), seite->minimumHeight(), mindestHoehe});
     const int hoehe = m.top() + m.bottom() + reiter_->tabBar()->sizeHint().height() + innen + 2;
     if (hoehe != height() || minimumHeight() != hoehe) setFixedHeight(hoehe);
 }

@@ -15,7 +15,9 @@
 
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/PfadWert.h"
+#include "Brovane/app/Befehle.h"
 #include "Brovane/app/Einstellungen.h"
+#include "Brovane/app/MervaskApp.h"
 #include "Brovane/aufgaben/AufgabenAnsicht.h"
 #include "Brovane/dokumente/DokumenteModell.h"
 #include "Brovane/fenster/GespeicherteListen.h"
@@ -267,4 +269,48 @@ TEST(EinstellungenFenster, HandfarbenOhneAufgabenSchreibtNichts) {
     f.fenster->tiloma()->handfarbenEntfernen();
     EXPECT_EQ(f.tiloma->aufgabenAusstehend(), 0);
     EXPECT_EQ(f.datei(), vorher);
+}
+
+TEST(EinstellungenFenster, StrgKommaZweimalGibtEinFenster) {
+    testhilfe::qtAnwendung();
+    testhilfe::TempOrdner tmp;
+    QSettings einstellungen{qt((tmp / "einstellungen.ini").string()), QSettings::IniFormat};
+    einstellungen.setValue("updateAdresse", "https://127.0.0.1:1/version.json");
+    MervaskApp::Umgebung u;
+    u.tiloma.einstellungen = &einstellungen;
+    u.tiloma.appOrdner = tmp / "app";
+    u.einstellungen = &einstellungen;
+    u.melder = [](const Meldung&, std::function<void(int)> zu) { zu(0); };
+    u.bildschirmfotos = std::optional<QString>();
+    MervaskApp app(u);
+    Hauptfenster& haupt = app.fenster();
+    haupt.show();
+    ASSERT_TRUE(warteBis([&] { return app.gestartet(); }));
+    QAction* befehl = app.befehle()->aktion("Einstellungen…");
+    ASSERT_TRUE(befehl);
+    EXPECT_TRUE(befehl->isEnabled());
+    EXPECT_EQ(befehl->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    auto fenster = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<Einstellungen*>(w) && w->isVisible()) ++n;
+        return n;
+    };
+    haupt.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&haupt));
+    QTest::keyClick(&haupt, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(app.einstellungenFenster());
+    EXPECT_EQ(fenster(), 1);
+    QPointer<Einstellungen> erstes = app.einstellungenFenster();
+    // Again, from the main window or the settings window itself: the same window comes forward.
+    QTest::keyClick(&haupt, Qt::Key_Comma, Qt::ControlModifier);
+    befehl->trigger();
+    EXPECT_EQ(fenster(), 1);
+    EXPECT_EQ(app.einstellungenFenster(), erstes.data());
+    // Closed, it is gone; the next Ctrl+, builds a new one.
+    erstes->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(erstes);
+    befehl->trigger();
+    EXPECT_EQ(fenster(), 1);
 }
