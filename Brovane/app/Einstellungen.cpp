@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -74,6 +76,13 @@ QFormLayout* abschnittBauen(QVBoxLayout* spalte, QWidget* eltern, const QString&
     return form;
 }
 
+// A button of a form row at its own width, as the platform's forms show it.
+QPushButton* knopf(const QString& text, QWidget* eltern) {
+    auto* k = new QPushButton(text, eltern);
+    k->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return k;
+}
+
 void fussSetzen(QVBoxLayout* spalte, QWidget* eltern, const QString& text) {
     QLabel* f = abschnitt::fuss(text, eltern);
     f->setTextFormat(Qt::PlainText);
@@ -118,7 +127,7 @@ Allgemein::Allgemein(AppModell& konten, std::function<void()> ordnerWaehlen, QWi
     ordner_ = pfadWert(this);
     ordner_->setObjectName("OrdnerTiloma");
     erster->addRow(QStringLiteral("Ordner „Tiloma“"), ordner_);
-    knopf_ = new QPushButton(QStringLiteral("Ordner wählen…"), this);
+    knopf_ = knopf(QStringLiteral("Ordner wählen…"), this);
     connect(knopf_, &QPushButton::clicked, this, [ordnerWaehlen] {
         if (ordnerWaehlen) ordnerWaehlen();
     });
@@ -160,7 +169,7 @@ TilomaEinstellungen::TilomaEinstellungen(TilomaDaten& habit, GespeicherteListen&
     ordner_ = pfadWert(this);
     ordner_->setObjectName("TilomaOrdner");
     erster->addRow(QStringLiteral("Tiloma-Ordner"), ordner_);
-    ordnerKnopf_ = new QPushButton(QStringLiteral("Ordner wählen…"), this);
+    ordnerKnopf_ = knopf(QStringLiteral("Ordner wählen…"), this);
     connect(ordnerKnopf_, &QPushButton::clicked, this, [this] {
         if (umgebung_.ordnerWaehlen) umgebung_.ordnerWaehlen();
     });
@@ -174,7 +183,7 @@ TilomaEinstellungen::TilomaEinstellungen(TilomaDaten& habit, GespeicherteListen&
     connect(farbSchalter_, &QCheckBox::clicked, this,
             [this](bool an) { listen_.schalterSchreiben(farbeNachKategorieSchluessel, an); });
     farben->addRow(farbSchalter_);
-    farbKnopf_ = new QPushButton(QStringLiteral("Kategoriefarben für alle Aufgaben übernehmen…"), this);
+    farbKnopf_ = knopf(QStringLiteral("Kategoriefarben für alle Aufgaben übernehmen…"), this);
     connect(farbKnopf_, &QPushButton::clicked, this, &TilomaEinstellungen::farbenFragen);
     farben->addRow(farbKnopf_);
     fussSetzen(spalte, this,
@@ -186,8 +195,10 @@ TilomaEinstellungen::TilomaEinstellungen(TilomaDaten& habit, GespeicherteListen&
     bundesland_ = new QComboBox(this);
     bundesland_->setObjectName("Bundesland");
     for (const auto& [code, name] : TilomaDaten::bundeslaender()) bundesland_->addItem(qt(name), qt(code));
+    // The same region picked again changes nothing, as with any picker.
     connect(bundesland_, &QComboBox::activated, this, [this](int i) {
-        habit_.bundeslandSetzen(utf8(bundesland_->itemData(i).toString()));
+        const std::string code = utf8(bundesland_->itemData(i).toString());
+        if (code != habit_.bundesland()) habit_.bundeslandSetzen(code);
     });
     feiertage->addRow(QStringLiteral("Bundesland"), bundesland_);
     geladen_ = wert(this);
@@ -281,8 +292,13 @@ Einstellungen::Einstellungen(Modelle modelle, Umgebung umgebung, QWidget* eltern
     reiter_->addTab(tiloma_, Symbole::icon("iphone"), QStringLiteral("Tiloma"));
     reiter_->addTab(new SeitenleisteEinstellungen(modelle.listen, reiter_), Symbole::icon("sidebar.left"),
                     QStringLiteral("Seitenleiste"));
-    reiter_->addTab(new ImportHinweiseEinstellungen(modelle.konten, reiter_), Symbole::icon("square.and.arrow.down"),
-                    QStringLiteral("Import"));
+    // Many hints scroll inside the tab rather than make the window taller than the screen.
+    auto* importRollen = new QScrollArea(reiter_);
+    importRollen->setObjectName("ImportRollen");
+    importRollen->setWidgetResizable(true);
+    importRollen->setFrameShape(QFrame::NoFrame);
+    importRollen->setWidget(new ImportHinweiseEinstellungen(modelle.konten, importRollen));
+    reiter_->addTab(importRollen, Symbole::icon("square.and.arrow.down"), QStringLiteral("Import"));
     // The documents' settings come with their views.
     auto* dokumente = new KeinInhalt(QStringLiteral("Dokumente"), "folder",
                                      QStringLiteral("Kommt. Die Einstellungen der Dokumente sind geplant."), reiter_);
@@ -311,6 +327,7 @@ void Einstellungen::hoeheAnpassen() {
     const int innenBreite = breite - m.left() - m.right();
     int innen = seite->hasHeightForWidth() ? seite->heightForWidth(innenBreite) : seite->sizeHint().height();
     innen = std::max({innen, seite->minimumSizeHint().height(), seite->minimumHeight(), mindestHoehe});
-    const int hoehe = m.top() + m.bottom() + reiter_->tabBar()->sizeHint().height() + innen + 2;
+    int hoehe = m.top() + m.bottom() + reiter_->tabBar()->sizeHint().height() + innen + 2;
+    if (const QScreen* s = screen()) hoehe = std::min(hoehe, s->availableGeometry().height() * 9 / 10);
     if (hoehe != height() || minimumHeight() != hoehe) setFixedHeight(hoehe);
 }

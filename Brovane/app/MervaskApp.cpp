@@ -1,5 +1,7 @@
 #include "Brovane/app/MervaskApp.h"
 
+#include <QEvent>
+
 #include "Brovane/app/AktualisierungsPruefung.h"
 #include "Brovane/app/Befehle.h"
 #include "Brovane/app/Einstellungen.h"
@@ -87,6 +89,11 @@ AlteDatenModell& MervaskApp::alt() {
     return *alt_;
 }
 
+bool MervaskApp::eventFilter(QObject* objekt, QEvent* e) {
+    if (objekt == fenster_.get() && e->type() == QEvent::Close && einstellungen_) einstellungen_->close();
+    return QObject::eventFilter(objekt, e);
+}
+
 Einstellungen* MervaskApp::einstellungenFenster() const { return einstellungen_.data(); }
 
 void MervaskApp::einstellungenZeigen() {
@@ -118,6 +125,7 @@ Hauptfenster& MervaskApp::fenster() {
     u.heute = umgebung_.heute;
     fenster_ = std::make_unique<Hauptfenster>(habit(), u);
     fenster_->setObjectName("haupt");
+    fenster_->installEventFilter(this);
     kalender();
     AufgabenRouten::registrieren(*fenster_, habit(), {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
     KalenderRouten::registrieren(*fenster_, habit(), kalender(),

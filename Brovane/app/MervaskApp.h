@@ -84,6 +84,10 @@ public:
 signals:
     void startAufgabeBeendet();
 
+protected:
+    // Closing the main window closes the settings window with it.
+    bool eventFilter(QObject* objekt, QEvent* e) override;
+
 private:
     void startAufgabe();
     void ordnerAbgleichen();

@@ -107,7 +107,7 @@ TEST(EinstellungenFenster, SechsReiterUndAllgemeinFolgtDenKonten) {
     for (int i = 0; i < r->count(); ++i) titel << r->tabText(i);
     EXPECT_EQ(titel, QStringList({"Allgemein", "Tiloma", "Seitenleiste", "Import", "Dokumente", "Kalender"}));
     EXPECT_TRUE(qobject_cast<SeitenleisteEinstellungen*>(r->widget(2)));
-    EXPECT_TRUE(qobject_cast<ImportHinweiseEinstellungen*>(r->widget(3)));
+    EXPECT_TRUE(r->widget(3)->findChild<ImportHinweiseEinstellungen*>());
     EXPECT_TRUE(qobject_cast<KeinInhalt*>(r->widget(4)));
     EXPECT_TRUE(qobject_cast<AppleKalenderEinstellungen*>(r->widget(5)));
     EXPECT_EQ(f.fenster->width(), 520);
