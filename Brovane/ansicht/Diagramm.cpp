@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QLegend>
 #include <QSet>
 #include <QLineSeries>
@@ -138,8 +139,9 @@ void Diagramm::hover(const QString& text) {
         QToolTip::showText(QCursor::pos(), tooltipText(text), this);
 }
 
-QCategoryAxis* Diagramm::zahlenAchse(double min, double max, Achsenart art) {
-    std::vector<double> ticks = achsenTicks(min, max, 5);
+QCategoryAxis* Diagramm::zahlenAchse(double min, double max, Achsenart art, bool innen) {
+    // Dates are long labels: fewer of them, so that none is cut.
+    std::vector<double> ticks = achsenTicks(min, max, art == Achsenart::tag ? 3 : 5);
     if (ganzzahlig(art)) {
         // Whole steps only: years and days have no fractions.
         std::vector<double> ganz;
@@ -147,6 +149,19 @@ QCategoryAxis* Diagramm::zahlenAchse(double min, double max, Achsenart art) {
             if (t == std::round(t) && (ganz.empty() || t > ganz.back())) ganz.push_back(t);
         if (ganz.size() < 2) ganz = {std::floor(min), std::max(std::ceil(max), std::floor(min) + 1)};
         ticks = ganz;
+    }
+    // An x axis spans its data plus a little room, so the first and last points show
+    // whole; only the ticks inside are labelled.
+    double von = ticks.front();
+    double bis = ticks.back();
+    if (innen) {
+        const double rand = std::max((max - min) * 0.04, ganzzahlig(art) ? 0.5 : 0.0);
+        von = min - (rand > 0 ? rand : 0.5);
+        bis = max + (rand > 0 ? rand : 0.5);
+        std::vector<double> drin;
+        for (double t : ticks)
+            if (t >= von && t <= bis) drin.push_back(t);
+        if (!drin.empty()) ticks = drin;
     }
     QStringList texte;
     for (double t : ticks) texte << achsenText(t, art);
@@ -158,9 +173,11 @@ QCategoryAxis* Diagramm::zahlenAchse(double min, double max, Achsenart art) {
     }
     auto* achse = new QCategoryAxis;
     achse->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    achse->setStartValue(ticks.front());
+    // Ticks are few and their labels short; cut labels ("27. Jan. 20…") read wrong.
+    achse->setTruncateLabels(false);
+    achse->setStartValue(von);
     for (std::size_t i = 0; i < ticks.size(); ++i) achse->append(texte[static_cast<qsizetype>(i)], ticks[i]);
-    achse->setRange(ticks.front(), ticks.back());
+    achse->setRange(von, bis);
     return achse;
 }
 
@@ -201,6 +218,7 @@ void Diagramm::setzen(Art art, std::vector<DiagrammReihe> reihen, const QStringL
             });
         }
         c->legend()->setVisible(true);
+        c->setMargins(QMargins(4, 4, 4, 4));
         setAccessibleName(zusammenfassung());
         return;
     }
@@ -313,14 +331,21 @@ void Diagramm::setzen(Art art, std::vector<DiagrammReihe> reihen, const QStringL
             c->addSeries(serie);
             serien.push_back(serie);
         }
-        auto* x = zahlenAchse(xLeer ? 0 : xMin, xLeer ? 1 : xMax, xArt_);
+        auto* x = zahlenAchse(xLeer ? 0 : xMin, xLeer ? 1 : xMax, xArt_, true);
         c->addAxis(x, Qt::AlignBottom);
         for (QXYSeries* s : serien) {
             s->attachAxis(x);
             s->attachAxis(werteAchse);
         }
         xAchse_ = x;
+        // Labels sit on the end ticks: room for half of each beside the plot.
+        const QFontMetrics masse(x->labelsFont());
+        const QStringList xTexte = x->categoriesLabels();
+        const int links = xTexte.isEmpty() ? 0 : masse.horizontalAdvance(xTexte.front()) / 2;
+        const int rechts = xTexte.isEmpty() ? 0 : masse.horizontalAdvance(xTexte.back()) / 2;
+        c->setMargins(QMargins(std::max(4, links + 4), 4, std::max(4, rechts + 4), 4));
     }
+    if (art != Art::linie && art != Art::punkte) c->setMargins(QMargins(4, 4, 4, 4));
     c->legend()->setVisible(reihen_.size() > 1);
     setAccessibleName(zusammenfassung());
 }

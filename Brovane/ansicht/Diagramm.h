@@ -71,7 +71,7 @@ public:
 
 private:
     void hover(const QString& text);
-    QCategoryAxis* zahlenAchse(double min, double max, Achsenart art);
+    QCategoryAxis* zahlenAchse(double min, double max, Achsenart art, bool innen = false);
     QString kategorie(int i) const;
 
     Art art_ = Art::linie;

@@ -19,6 +19,8 @@ const QString nbsp(QChar(0x00A0));
 void zeigen(Diagramm& d) {
     d.resize(600, 360);
     d.show();
+    // The former axes' and series' items go with deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
 }
 
@@ -122,12 +124,13 @@ TEST(Diagramm, BalkenUndGestapelt) {
     // Stacked: the axis holds the sums, below zero too.
     d.setzen(Diagramm::Art::gestapelt, {{"Zins", {300, 280}, {}, {}}, {"Tilgung", {700, 720}, {}, {}}, {"Sonder", {-1500, 0}, {}, {}}},
              {"2025", "2026"});
-    QApplication::processEvents();
+    zeigen(d);
     const QStringList werte = d.wertachsenTexte();
     EXPECT_TRUE(werte.contains("0" + nbsp + "€"));
     EXPECT_TRUE(werte.contains("1.000" + nbsp + "€")) << werte.join(" | ").toStdString();
     EXPECT_TRUE(werte.front().startsWith("-")) << werte.join(" | ").toStdString();
     EXPECT_EQ(d.chart()->series().size(), 1);
+    EXPECT_EQ(d.chart()->axes().size(), 2) << "the former axes are gone";
     testhilfe::testbild(&d, "gestapelt");
 }
 
@@ -156,6 +159,8 @@ TEST(Diagramm, PunkteUndRing) {
                                       "%), Auto 600,00" + nbsp + "€ (33" + nbsp + "%)");
     emit ring->slices().at(0)->hovered(true);
     EXPECT_EQ(d.hoverText(), "Miete: 900,00" + nbsp + "€ (50" + nbsp + "%)");
+    emit ring->slices().at(0)->hovered(false);
+    EXPECT_FALSE(ring->slices().at(0)->isExploded());
     EXPECT_TRUE(d.wertachsenTexte().isEmpty());
     testhilfe::testbild(&d, "ring");
 }
