@@ -325,8 +325,11 @@ void Einstellungen::hoeheAnpassen() {
     if (!seite) return;
     const QMargins m = layout()->contentsMargins();
     const int innenBreite = breite - m.left() - m.right();
-    int innen = seite->hasHeightForWidth() ? seite->heightForWidth(innenBreite) : seite->sizeHint().height();
-    innen = std::max({innen, seite->minimumSizeHint().height(), seite->minimumHeight(), mindestHoehe});
+    // A scrolling tab asks its content, so that it scrolls only when the screen is too small.
+    QWidget* inhalt = seite;
+    if (auto* rollen = qobject_cast<QScrollArea*>(seite); rollen && rollen->widget()) inhalt = rollen->widget();
+    int innen = inhalt->hasHeightForWidth() ? inhalt->heightForWidth(innenBreite) : inhalt->sizeHint().height();
+    innen = std::max({innen, inhalt->minimumSizeHint().height(), inhalt->minimumHeight(), mindestHoehe});
     int hoehe = m.top() + m.bottom() + reiter_->tabBar()->sizeHint().height() + innen + 2;
     if (const QScreen* s = screen()) hoehe = std::min(hoehe, s->availableGeometry().height() * 9 / 10);
     if (hoehe != height() || minimumHeight() != hoehe) setFixedHeight(hoehe);
