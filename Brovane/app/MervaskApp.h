@@ -43,6 +43,8 @@ public:
         QString updateCaDatei;
         // Today's day for the menu "Aufgaben"; empty: the local calendar day.
         std::function<Tag()> heute;
+        // The household views' clock; empty: the system clock.
+        std::function<std::chrono::system_clock::time_point()> uhr;
     };
 
     explicit MervaskApp(QObject* eltern = nullptr);
