@@ -111,7 +111,10 @@ public:
         yAchse->setRange(tief - rand, hoch + rand);
         yAchse->applyNiceNumbers();
         xAchse->setRange(QDateTime::fromMSecsSinceEpoch(von), QDateTime::fromMSecsSinceEpoch(bis));
+        // The view's own empty chart is released, not deleted, by setChart.
+        QChart* leer = QChartView::chart();
         setChart(chart);
+        delete leer;
         if (ziel_) {
             beschriftung_ = new QGraphicsSimpleTextItem(zielText_, chart);
             beschriftung_->setBrush(gruen());
@@ -261,7 +264,7 @@ void GewohnheitenEntwicklung::datenGeaendert() {
     for (const std::string& name : gewohnheiten()) abschnitte_.push_back(abschnitt(finde("Gewohnheiten"), finde("GewohnheitenListe"), name));
 
     while (QLayoutItem* i = spaltenLayout_->takeAt(0)) {
-        if (i->widget()) i->widget()->deleteLater();
+        delete i->widget();
         delete i;
     }
     for (const Abschnitt& a : abschnitte_) {

@@ -92,10 +92,28 @@ QChartView* diagrammAnsicht(QWidget* eltern) {
     return v;
 }
 
+// Short month labels, so that two years of months fit under 200 points of chart.
 QStringList monatsKategorien(const std::vector<EVMonat>& monate) {
     QStringList k;
-    for (const EVMonat& m : monate) k << NebenkostenEVAnsicht::monatsLabel(m.jahr, m.monat);
+    for (const EVMonat& m : monate) k << QString::asprintf("%02d/%02d", static_cast<int>(m.monat), static_cast<int>(((m.jahr % 100) + 100) % 100));
     return k;
+}
+
+// The value axis' label is longer than the chart is high: it stands above the chart.
+void achsenTitel(QChart* chart, const QString& text) {
+    QFont f = chart->titleFont();
+    f.setPointSizeF(std::max(7.0, QFont().pointSizeF() * 0.85));
+    f.setBold(false);
+    chart->setTitleFont(f);
+    chart->setTitle(text);
+}
+
+void monatsAchse(QBarCategoryAxis* x, const QStringList& kategorien) {
+    x->append(kategorien);
+    x->setLabelsAngle(-90);
+    QFont f = x->labelsFont();
+    f.setPointSizeF(std::max(6.5, QFont().pointSizeF() * 0.75));
+    x->setLabelsFont(f);
 }
 
 }  // namespace
@@ -444,10 +462,9 @@ void NebenkostenEVAnsicht::anzeigen() {
         reihe->setBarWidth(0.7);
         chart->addSeries(reihe);
         auto* x = new QBarCategoryAxis;
-        x->append(kategorien);
-        x->setLabelsAngle(-60);
+        monatsAchse(x, kategorien);
         auto* y = new QValueAxis;
-        y->setTitleText(QStringLiteral("kWh je Monat, Verbrauch: Haus und EV"));
+        achsenTitel(chart, QStringLiteral("kWh je Monat, Verbrauch: Haus und EV"));
         y->setLabelFormat(QStringLiteral("%.0f"));
         y->setRange(0, std::max(hoch * 1.1, 1.0));
         y->applyNiceNumbers();
@@ -456,6 +473,7 @@ void NebenkostenEVAnsicht::anzeigen() {
         reihe->attachAxis(x);
         reihe->attachAxis(y);
         chart->legend()->setAlignment(Qt::AlignRight);
+        // setChart releases the chart before, it does not delete it.
         QChart* alt = verbrauch_->chart();
         verbrauch_->setChart(chart);
         delete alt;
@@ -476,10 +494,9 @@ void NebenkostenEVAnsicht::anzeigen() {
             {"Überschuss", gruen(), [](const EVMonat& m) { return m.ueberschuss(); }},
         }};
         auto* x = new QBarCategoryAxis;
-        x->append(kategorien);
-        x->setLabelsAngle(-60);
+        monatsAchse(x, kategorien);
         auto* y = new QValueAxis;
-        y->setTitleText(QStringLiteral("kWh je Monat: Netz, PV, PV-Überschuss"));
+        achsenTitel(chart, QStringLiteral("kWh je Monat: Netz, PV, PV-Überschuss"));
         y->setLabelFormat(QStringLiteral("%.0f"));
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);

@@ -217,8 +217,10 @@ NebenkostenJahreAnsicht::NebenkostenJahreAnsicht(TilomaDaten& daten, std::option
     raster_->horizontalHeader()->setDefaultSectionSize(90);
     raster_->horizontalHeader()->setHighlightSections(false);
     raster_->setFrameShape(QFrame::NoFrame);
-    raster_->setContentsMargins(24, 24, 24, 24);
-    il->addWidget(raster_, 1);
+    auto* rand = new QHBoxLayout;
+    rand->setContentsMargins(24, 24, 24, 24);
+    rand->addWidget(raster_, 1);
+    il->addLayout(rand, 1);
     l->addWidget(inhalt_, 1);
 
     connect(voriger_, &QToolButton::clicked, this, &NebenkostenJahreAnsicht::voriger);
@@ -277,6 +279,8 @@ void NebenkostenJahreAnsicht::berechnen() {
     naechster_->setEnabled(v.size() >= 2);
     modell_->setzen(auswertung_->jahresuebersicht(*punkt), *punkt, daten_.zaehler().schwelle,
                     NebenkostenPunkt::umgedreht(*punkt, daten_.zaehler()));
+    raster_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    raster_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     raster_->setColumnWidth(0, 118);
     Leiste::titelSetzen(this, QStringLiteral("Nebenkosten"), QStringLiteral("Über die Jahre"));
     Leiste::geaendert(this);
