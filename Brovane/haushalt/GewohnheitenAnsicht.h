@@ -69,7 +69,7 @@ private:
     std::vector<std::string> schluessel_;
 };
 
-class GewohnheitenAnsicht : public QWidget, public SucheAnnehmen {
+class GewohnheitenAnsicht : public QWidget, public SucheAnnehmen, public FolgtDenDaten {
     Q_OBJECT
 public:
     using Uhr = std::function<QDateTime()>;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Brovane/ansicht/BereichAnsicht.h"
 #include "core/basis/Tabelle.h"
 #include "core/haushalt/Verlaufstrend.h"
 
@@ -16,7 +17,7 @@ class QLabel;
 class QVBoxLayout;
 class TilomaDaten;
 
-class GewohnheitenEntwicklung : public QWidget {
+class GewohnheitenEntwicklung : public QWidget, public FolgtDenDaten {
     Q_OBJECT
 public:
     struct Punkt {

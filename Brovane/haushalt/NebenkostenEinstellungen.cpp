@@ -60,6 +60,8 @@ QString NebenkostenEinstellungen::symbolKuerzen(const QString& text) { return qt
 NebenkostenEinstellungen::NebenkostenEinstellungen(TilomaDaten& daten, QWidget* eltern) : QWidget(eltern), daten_(daten) {
     setObjectName("NebenkostenEinstellungen");
     setMinimumWidth(380);
+    // Fills the pane's height; the form inside keeps to the top.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* aussen = new QVBoxLayout(this);
     aussen->setContentsMargins(0, 0, 0, 0);
     aussen->setSpacing(0);
