@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/ansicht/Text.h"
 #include "Brovane/haushalt/GewohnheitenAnsicht.h"
 #include "Brovane/haushalt/GewohnheitenEntwicklung.h"
 #include "Brovane/haushalt/JournalAnsicht.h"
@@ -132,4 +133,34 @@ TEST_F(HaushaltRundgang, NebenkostenModiUndZaehler) {
     ASSERT_TRUE(knopfKlicken("Fertig"));
     aufraeumen();
     EXPECT_FALSE(sichtbar<NebenkostenEinstellungen>());
+}
+
+namespace {
+
+// The screenshot series over the walk's folder, with short pauses.
+class HaushaltFotos : public HaushaltRundgang {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        HaushaltRundgang::umgebungAnpassen(u);
+        u.bildschirmfotos = std::optional<QString>(qt((fotoOrdner_ / "serie").string()));
+        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
+        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(500);
+        u.fotoOptionen.nachModus = std::chrono::milliseconds(400);
+        u.fotoOptionen.beenden = [this] { fertig_ = true; };
+    }
+    testhilfe::TempOrdner fotoOrdner_;
+    bool fertig_ = false;
+};
+
+}  // namespace
+
+TEST_F(HaushaltFotos, SerieZeigtDieHaushaltsansichten) {
+    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig_; }, 60000));
+    const QDir serie(qt((fotoOrdner_ / "serie").string()));
+    for (const char* name : {"nebenkosten", "nebenkosten-jahre", "gewohnheiten", "journal"}) {
+        const QString datei = serie.filePath(QString::fromUtf8(name) + ".png");
+        ASSERT_TRUE(QFileInfo::exists(datei)) << name;
+        // Kept with the test's pictures, to be looked at.
+        QFile::copy(datei, QStringLiteral("/tmp/v57-testbilder/serie-") + QString::fromUtf8(name) + ".png");
+    }
 }
