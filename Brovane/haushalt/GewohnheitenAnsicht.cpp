@@ -34,6 +34,14 @@ constexpr int zeilenHoehe = 42;
 
 const std::string* zelle(const Zeile& z, std::size_t i) { return i < z.size() ? &z[i] : nullptr; }
 
+// "yes" in any mix of capitals, not trimmed. No other character lower-cases to these
+// three letters, so the bytes are compared directly.
+bool istJa(std::string_view s) {
+    if (s.size() != 3) return false;
+    auto klein = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return klein(s[0]) == 'y' && klein(s[1]) == 'e' && klein(s[2]) == 's';
+}
+
 // Draws the day's symbol and value; the grid has no widget per cell.
 class GewohnheitenDelegat : public QStyledItemDelegate {
 public:
@@ -132,8 +140,8 @@ GewohnheitenIndex GewohnheitenIndex::aus(const Tabelle* liste, const Tabelle* pr
         for (const Zeile& z : protokoll->zeilen) {
             if (z.size() <= laenge) continue;
             Eintrag e;
-            e.erledigt = Unicode::klein(z[erledigt]) == "yes";
-            if (auto zahl = Zahltext::lesen(Unicode::trimmen(z[wert])); zahl && *zahl != 1.0) e.wert = zahlText(*zahl, 3);
+            e.erledigt = istJa(z[erledigt]);
+            if (auto zahl = Zahltext::lesen(Unicode::trimmen(z[wert])); zahl && *zahl != 1.0) e.wert = zahl;
             // Several rows of one habit and day: the last one counts.
             ix.log[z[gewohnheit] + "|" + z[datum]] = std::move(e);
         }
@@ -183,7 +191,7 @@ QVariant GewohnheitenModell::data(const QModelIndex& i, int rolle) const {
     if (tag >= schluessel_.size()) return {};
     const auto* e = index_->eintrag(g.name, schluessel_[tag]);
     if (rolle == zustandRolle) return e ? (e->erledigt ? 1 : 2) : 0;
-    if (rolle == wertRolle) return e ? e->wert : QString();
+    if (rolle == wertRolle) return e && e->wert ? zahlText(*e->wert, 3) : QString();
     if (rolle == Qt::AccessibleTextRole) return e ? (e->erledigt ? QStringLiteral("erledigt") : QStringLiteral("offen")) : QString();
     return {};
 }

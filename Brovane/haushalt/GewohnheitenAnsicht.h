@@ -29,8 +29,8 @@ struct GewohnheitenIndex {
     };
     struct Eintrag {
         bool erledigt = false;
-        // The value under the symbol; empty for 1, an empty cell or no number.
-        QString wert;
+        // The value under the symbol; nothing for 1, an empty cell or no number.
+        std::optional<double> wert;
     };
 
     // Every list row with a cell, in table order.
