@@ -2,6 +2,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFontDatabase>
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLocale>
@@ -28,6 +30,7 @@
 #include <set>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Diagramm.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
@@ -55,15 +58,9 @@ constexpr std::array<Feld, 4> felder = {{
 
 QString kwh(double v) { return zahlText(std::isfinite(v) ? std::round(v) : v, 0); }
 
-QString euroGanz(double v) {
-    auto d = Dezimal::ausDouble(std::round(v));
-    return d ? euroGanzText(*d) : QStringLiteral("–");
-}
+QString euroGanz(double v) { return euroGanzText(v); }
 
-QString euro(double v) {
-    auto d = Dezimal::ausDouble(std::round(v * 100) / 100);
-    return d ? euroText(*d) : QStringLiteral("–");
-}
+QString euro(double v) { return euroText(v); }
 
 QLabel* text(const QString& s, QWidget* eltern, Schrift art = Schrift::body, QColor farbe = {}) {
     auto* l = new QLabel(s, eltern);
@@ -84,9 +81,10 @@ QFont ziffern(QFont f) {
 
 bool kursiv(const EVMonat& m) { return !m.vollstaendig() || m.geschaetzt; }
 
-QChartView* diagrammAnsicht(QWidget* eltern) {
-    auto* v = new QChartView(eltern);
-    v->setRenderHint(QPainter::Antialiasing);
+Diagramm* diagrammAnsicht(QWidget* eltern, Achsenart x) {
+    auto* v = new Diagramm(eltern);
+    v->wertachseSetzen(Achsenart::zahl);
+    v->xAchseSetzen(x);
     v->setMinimumHeight(200);
     v->setMaximumHeight(200);
     return v;
@@ -108,8 +106,7 @@ void achsenTitel(QChart* chart, const QString& text) {
     chart->setTitle(text);
 }
 
-void monatsAchse(QBarCategoryAxis* x, const QStringList& kategorien) {
-    x->append(kategorien);
+void monatsAchse(QBarCategoryAxis* x) {
     x->setLabelsAngle(-90);
     QFont f = x->labelsFont();
     f.setPointSizeF(std::max(6.5, QFont().pointSizeF() * 0.75));
@@ -305,9 +302,9 @@ NebenkostenEVAnsicht::NebenkostenEVAnsicht(TilomaDaten& daten, QSettings* eigene
     al->addWidget(annahmeText);
     spalte->addWidget(annahmen);
 
-    verbrauch_ = diagrammAnsicht(inhalt_);
+    verbrauch_ = diagrammAnsicht(inhalt_, Achsenart::zahl);
     verbrauch_->setObjectName("Verbrauchsdiagramm");
-    netz_ = diagrammAnsicht(inhalt_);
+    netz_ = diagrammAnsicht(inhalt_, Achsenart::tag);
     netz_->setObjectName("NetzPVDiagramm");
     spalte->addWidget(verbrauch_);
     spalte->addWidget(netz_);
@@ -440,89 +437,48 @@ void NebenkostenEVAnsicht::anzeigen() {
     for (std::size_t i = 0; i < felder_.size(); ++i) felder_[i]->setText(zahlText(werte[i], 2));
 
     // Consumption: house and cars stacked per month.
-    const QStringList kategorien = monatsKategorien(stand_->monate);
-    {
-        auto* chart = new QChart;
-        chart->setMargins(QMargins(4, 4, 4, 4));
-        auto* haus = new QBarSet(QStringLiteral("Haus"));
-        auto* ev = new QBarSet(QStringLiteral("EV"));
-        haus->setColor(grau());
-        ev->setColor(blau());
-        haus->setBorderColor(grau());
-        ev->setBorderColor(blau());
-        double hoch = 0;
-        for (const EVMonat& m : stand_->monate) {
-            haus->append(m.haus());
-            ev->append(m.ev);
-            hoch = std::max(hoch, m.haus() + m.ev);
-        }
-        auto* reihe = new QStackedBarSeries;
-        reihe->append(haus);
-        reihe->append(ev);
-        reihe->setBarWidth(0.7);
-        chart->addSeries(reihe);
-        auto* x = new QBarCategoryAxis;
-        monatsAchse(x, kategorien);
-        auto* y = new QValueAxis;
-        achsenTitel(chart, QStringLiteral("kWh je Monat, Verbrauch: Haus und EV"));
-        y->setLabelFormat(QStringLiteral("%.0f"));
-        y->setRange(0, std::max(hoch * 1.1, 1.0));
-        y->applyNiceNumbers();
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        reihe->attachAxis(x);
-        reihe->attachAxis(y);
-        chart->legend()->setAlignment(Qt::AlignRight);
-        // setChart releases the chart before, it does not delete it.
-        QChart* alt = verbrauch_->chart();
-        verbrauch_->setChart(chart);
-        delete alt;
-        verbrauch_->setAccessibleName(QStringLiteral("Verbrauch je Monat: %1 Monate").arg(stand_->monate.size()));
+    std::vector<double> haus, ev, netz, pv, ueberschuss, tage;
+    for (const EVMonat& m : stand_->monate) {
+        haus.push_back(m.haus());
+        ev.push_back(m.ev);
+        netz.push_back(m.netz);
+        pv.push_back(m.pv);
+        ueberschuss.push_back(m.ueberschuss());
+        tage.push_back(static_cast<double>(Tag::tageszahl(m.jahr, m.monat, 1)));
     }
+    const QString verbrauchTitel = QStringLiteral("kWh je Monat, Verbrauch: Haus und EV");
+    verbrauch_->titelSetzen(verbrauchTitel);
+    verbrauch_->setzen(Diagramm::Art::gestapelt,
+                       {{QStringLiteral("Haus"), haus, {}, grau()}, {QStringLiteral("EV"), ev, {}, blau()}},
+                       monatsKategorien(stand_->monate));
+    achsenTitel(verbrauch_->chart(), verbrauchTitel);
+    for (QAbstractAxis* x : verbrauch_->chart()->axes(Qt::Horizontal))
+        if (auto* k = qobject_cast<QBarCategoryAxis*>(x)) monatsAchse(k);
     // Grid, PV and surplus as lines over the same months.
-    {
-        auto* chart = new QChart;
-        chart->setMargins(QMargins(4, 4, 4, 4));
-        struct Linie {
-            const char* name;
-            QColor farbe;
-            double (*wert)(const EVMonat&);
-        };
-        const std::array<Linie, 3> linien = {{
-            {"Netz", rot(), [](const EVMonat& m) { return m.netz; }},
-            {"PV", orange(), [](const EVMonat& m) { return m.pv; }},
-            {"Überschuss", gruen(), [](const EVMonat& m) { return m.ueberschuss(); }},
-        }};
-        auto* x = new QBarCategoryAxis;
-        monatsAchse(x, kategorien);
-        auto* y = new QValueAxis;
-        achsenTitel(chart, QStringLiteral("kWh je Monat: Netz, PV, PV-Überschuss"));
-        y->setLabelFormat(QStringLiteral("%.0f"));
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        double tief = 0, hoch = 1;
-        for (const Linie& li : linien) {
-            auto* s = new QLineSeries;
-            s->setName(QString::fromUtf8(li.name));
-            s->setPen(QPen(li.farbe, 2));
-            for (std::size_t i = 0; i < stand_->monate.size(); ++i) {
-                const double w = li.wert(stand_->monate[i]);
-                s->append(static_cast<double>(i), w);
-                tief = std::min(tief, w);
-                hoch = std::max(hoch, w);
-            }
-            chart->addSeries(s);
-            s->attachAxis(x);
-            s->attachAxis(y);
-        }
-        y->setRange(tief, hoch * 1.1);
-        y->applyNiceNumbers();
-        chart->legend()->setAlignment(Qt::AlignRight);
-        QChart* alt = netz_->chart();
-        netz_->setChart(chart);
-        delete alt;
-        netz_->setAccessibleName(QStringLiteral("Netz, PV und Überschuss je Monat: %1 Monate").arg(stand_->monate.size()));
+    const QString netzTitel = QStringLiteral("kWh je Monat: Netz, PV, PV-Überschuss");
+    netz_->titelSetzen(netzTitel);
+    netz_->setzen(Diagramm::Art::linie,
+                  {{QStringLiteral("Netz"), netz, tage, rot()},
+                   {QStringLiteral("PV"), pv, tage, orange()},
+                   {QStringLiteral("Überschuss"), ueberschuss, tage, gruen()}});
+    achsenTitel(netz_->chart(), netzTitel);
+    // The date axis labelled like the bars' months, every third month.
+    for (QAbstractAxis* a : netz_->chart()->axes(Qt::Horizontal)) {
+        auto* k = qobject_cast<QCategoryAxis*>(a);
+        if (!k || tage.empty()) continue;
+        for (const QString& alt : k->categoriesLabels()) k->remove(alt);
+        const QStringList namen = monatsKategorien(stand_->monate);
+        for (std::size_t i = 0; i < tage.size(); i += 3) k->append(namen[static_cast<int>(i)], tage[i]);
+        k->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        k->setRange(tage.front(), std::max(tage.back(), tage.front() + 1));
+        k->setStartValue(tage.front());
     }
+    for (QChart* c : {verbrauch_->chart(), netz_->chart()}) {
+        c->legend()->setAlignment(Qt::AlignRight);
+        c->legend()->setVisible(true);
+    }
+    // Qt Charts lays the legend out only on the next change of the chart's size.
+    for (Diagramm* d : {verbrauch_, netz_}) d->chart()->resize(d->chart()->size() + QSizeF(0, 1));
 
     QStringList jahre{QStringLiteral("Alle")};
     int gewaehlt = 0;

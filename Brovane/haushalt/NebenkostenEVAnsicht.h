@@ -14,7 +14,7 @@
 #include "Brovane/haushalt/NebenkostenAnsicht.h"
 #include "core/haushalt/EVAuswertung.h"
 
-class QChartView;
+class Diagramm;
 class QLabel;
 class QLineEdit;
 class QSettings;
@@ -92,8 +92,8 @@ public:
     QTableView* tabelle() const { return tabelle_; }
     EVMonateModell* modell() const { return modell_; }
     SegmentAuswahl* jahrAuswahl() const { return jahrAuswahl_; }
-    QChartView* verbrauchsDiagramm() const { return verbrauch_; }
-    QChartView* netzDiagramm() const { return netz_; }
+    Diagramm* verbrauchsDiagramm() const { return verbrauch_; }
+    Diagramm* netzDiagramm() const { return netz_; }
     QLineEdit* feld(const QString& schluessel) const;
     // Null while the content is shown.
     QWidget* keineDaten() const { return keineDaten_; }
@@ -129,8 +129,8 @@ private:
     std::vector<QLabel*> kennWerte_;
     std::vector<QLabel*> kennZeilen_;
     std::vector<QLineEdit*> felder_;
-    QChartView* verbrauch_ = nullptr;
-    QChartView* netz_ = nullptr;
+    Diagramm* verbrauch_ = nullptr;
+    Diagramm* netz_ = nullptr;
     SegmentAuswahl* jahrAuswahl_ = nullptr;
     QTableView* tabelle_ = nullptr;
     EVMonateModell* modell_ = nullptr;

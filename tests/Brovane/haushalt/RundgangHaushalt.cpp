@@ -161,6 +161,6 @@ TEST_F(HaushaltFotos, SerieZeigtDieHaushaltsansichten) {
         const QString datei = serie.filePath(QString::fromUtf8(name) + ".png");
         ASSERT_TRUE(QFileInfo::exists(datei)) << name;
         // Kept with the test's pictures, to be looked at.
-        QFile::copy(datei, QStringLiteral("/tmp/v57-testbilder/serie-") + QString::fromUtf8(name) + ".png");
+        QFile::copy(datei, testhilfe::testbildPfad(QStringLiteral("serie-") + QString::fromUtf8(name)));
     }
 }
