@@ -6,8 +6,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "tests/Brovane/haushalt/HaushaltLager.h"
 
@@ -133,19 +131,29 @@ TEST(NebenkostenEinstellungen, NamenDieNichtZurueckgelesenWerden) {
 }
 
 TEST(NebenkostenEinstellungen, FehlgeschlagenesSchreibenOhneEintrag) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only folders";
     Lager lager;
     NebenkostenEinstellungen s(*lager.tiloma);
-    const auto ordner = lager.ort("Nebenkosten.csv").parent_path();
-    ASSERT_EQ(chmod(ordner.c_str(), 0555), 0);
+    // A file that cannot be replaced, for root as well: a folder stands in its place.
+    const auto datei = lager.ort("Nebenkosten.csv");
+    std::filesystem::remove(datei);
+    std::filesystem::create_directories(datei / "belegt");
     s.neuerName()->setText("Wasser Keller");
     s.anlegenKnopf()->click();
-    chmod(ordner.c_str(), 0755);
     ASSERT_TRUE(s.meldung());
     EXPECT_TRUE(s.meldung()->startsWith("Nebenkosten.csv konnte nicht geschrieben werden: ")) << s.meldung()->toStdString();
     EXPECT_EQ(s.meldung(), QString::fromStdString(lager.tiloma->fehler().value_or("")));
     EXPECT_FALSE(lager.tiloma->zaehler().eintrag("Wasser Keller"));
     EXPECT_EQ(s.neuerName()->text(), "Wasser Keller");
+
+    // A settings write that fails keeps the store's settings, and the box shows them again.
+    const auto einstellungen = lager.ort("Zaehler.json");
+    std::filesystem::remove(einstellungen);
+    std::filesystem::create_directories(einstellungen / "belegt");
+    ASSERT_TRUE(s.sichtbar("Strom")->isChecked());
+    s.sichtbar("Strom")->click();
+    EXPECT_TRUE(s.sichtbar("Strom")->isChecked());
+    EXPECT_FALSE(lager.tiloma->zaehler().eintrag("Strom"));
+    EXPECT_TRUE(lager.tiloma->fehler().value_or("").starts_with("Zaehler.json konnte nicht geschrieben werden: "));
 
     Tabellen ohne;
     NebenkostenEinstellungen leer(*ohne.tiloma);
