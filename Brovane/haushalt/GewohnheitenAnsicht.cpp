@@ -240,7 +240,9 @@ GewohnheitenAnsicht::GewohnheitenAnsicht(TilomaDaten& daten, const QString& such
     tabelle_->setColumnWidth(GewohnheitenModell::serieSpalte, serienBreite);
     tabelle_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     tabelle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    l->addWidget(tabelle_, 1, Qt::AlignLeft);
+    l->addWidget(tabelle_, 0, Qt::AlignLeft);
+    // The grid keeps to the top of the pane.
+    l->addStretch(1);
 
     auto* vorige = new QAction(Symbole::icon("chevron.left"), QStringLiteral("Vorige Woche"), this);
     vorige->setObjectName("Vorige Woche");
@@ -310,6 +312,9 @@ void GewohnheitenAnsicht::datenGeaendert() {
 
 void GewohnheitenAnsicht::anzeigen() {
     modell_->setzen(&index_, suche_, tage());
+    // As high as its rows, scrolling only when the pane is shorter.
+    tabelle_->setMaximumHeight(tabelle_->horizontalHeader()->sizeHint().height() + modell_->rowCount() * zeilenHoehe +
+                               2 * tabelle_->frameWidth() + 2);
     Leiste::titelSetzen(this, QStringLiteral("Gewohnheiten"), QStringLiteral("Woche ab ") + datumText(woche_));
     Leiste::geaendert(this);
 }

@@ -195,7 +195,8 @@ QCheckBox* NebenkostenEinstellungen::sichtbar(const std::string& name) const {
 void NebenkostenEinstellungen::zeilenAufbauen() {
     std::vector<Messpunkt> punkte;
     if (auto t = nebenkosten(daten_))
-        if (auto a = NebenkostenAuswertung::ausTabelle(*t, Kalender{}, std::chrono::system_clock::now())) punkte = a->punkte;
+        // Only the meters are used, which do not depend on the moment.
+        if (auto a = NebenkostenAuswertung::ausTabelle(*t, Kalender{}, std::chrono::system_clock::time_point{})) punkte = a->punkte;
     // The same meters keep their rows, so that a field being typed in keeps its focus.
     if (punkte == punkte_ && !zeilen_.empty()) {
         werteZeigen();
