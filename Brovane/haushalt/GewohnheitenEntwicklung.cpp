@@ -76,7 +76,9 @@ public:
         auto* xAchse = new QDateTimeAxis;
         xAchse->setFormat(QStringLiteral("dd.MM.yy"));
         xAchse->setTitleText(QStringLiteral("Tag"));
-        xAchse->setTickCount(6);
+        // No more ticks than days, so that no date label repeats.
+        const qint64 tageSpanne = a.punkte.front().datum.daysTo(a.punkte.back().datum);
+        xAchse->setTickCount(static_cast<int>(std::clamp<qint64>(tageSpanne + 1, 2, 6)));
         auto* yAchse = new QValueAxis;
         yAchse->setTitleText(qt(a.name));
         yAchse->setLabelFormat(QStringLiteral("%.0f"));

@@ -28,7 +28,7 @@ QFont ziffernSchrift(const QFont& f) {
 
 class KartenDelegat : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit KartenDelegat(QListView* liste) : QStyledItemDelegate(liste), liste_(liste) {}
 
     QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         const auto* k = static_cast<const Karte*>(i.data(KartenModell::karteRolle).value<const void*>());
@@ -37,7 +37,8 @@ public:
             for (std::size_t n = 0; n < k->zeilen.size(); ++n)
                 h += QFontMetrics(zeilenSchrift(k->zeilen[n], o.font)).height() + (n ? zeilenAbstand : 0);
         }
-        return {o.rect.width(), h};
+        // As wide as the list shows, so that the right column never leaves the pane.
+        return {std::max(0, liste_->viewport()->width() - 1), h};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -85,6 +86,9 @@ public:
         p->drawLine(o.rect.left() + 14, o.rect.bottom(), o.rect.right() - 14, o.rect.bottom());
         p->restore();
     }
+
+private:
+    QListView* liste_;
 };
 
 }  // namespace
@@ -123,4 +127,5 @@ Kartenliste::Kartenliste(QWidget* eltern) : QListView(eltern) {
     setUniformItemSizes(false);
     setFrameShape(QFrame::NoFrame);
     setResizeMode(QListView::Adjust);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
