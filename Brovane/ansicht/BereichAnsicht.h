@@ -53,6 +53,14 @@ public:
     virtual void sucheSetzen(const QString& suche) = 0;
 };
 
+// A routed view that reads the store itself and follows its changes: while area, mode
+// and folder stay, a change of the tables does not build it anew, so that its
+// selection and an open form stay.
+class FolgtDaten {
+public:
+    virtual ~FolgtDaten() = default;
+};
+
 class BereichAnsicht : public QWidget {
     Q_OBJECT
 public:
@@ -180,6 +188,7 @@ private:
     bool zaehlerEinstellungen_ = false;
 
     Route route_;
+    std::optional<std::filesystem::path> ordner_;
     QPointer<QWidget> inhalt_;
     QVBoxLayout* layout_;
     SegmentAuswahl* modusAuswahl_;
