@@ -2,6 +2,7 @@
 
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/fenster/DetailSpalte.h"
+#include "Brovane/karten/KartenAnsicht.h"
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/urlaub/UrlaubAnsicht.h"
@@ -10,6 +11,9 @@ void UrlaubKartenRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten,
     auto& routen = fenster.bereichRouten();
     routen.registrieren("UrlaubAnsicht", [&daten, umgebung](const BereichAnsicht::Eingaben&) {
         return new UrlaubAnsicht(daten, {umgebung.melder, umgebung.heute});
+    });
+    routen.registrieren("KartenAnsicht", [&daten, umgebung](const BereichAnsicht::Eingaben& e) {
+        return new KartenAnsicht(daten, e.suche, umgebung.melder);
     });
     // An area already shown was built before its view was known.
     if (auto* bereich = fenster.detailSpalte()->findChild<BereichAnsicht*>()) {

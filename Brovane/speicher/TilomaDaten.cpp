@@ -980,10 +980,10 @@ const std::vector<std::string>& TilomaDaten::bekannteTabellen() {
     return namen;
 }
 
-void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle) {
+    if (!ordnerURL_) return false;
     const auto& bekannt = bekannteTabellen();
-    if (std::find(bekannt.begin(), bekannt.end(), name) == bekannt.end()) return;
+    if (std::find(bekannt.begin(), bekannt.end(), name) == bekannt.end()) return false;
 
     if (name == "Aufgaben") {
         // Predecessors never live in the table, and rules only when it has a repeat
@@ -996,8 +996,7 @@ void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
         }
         std::vector<Aufgabe> liste = AufgabenCSV::lesen(tabelle, regeln);
         for (Aufgabe& a : liste) a = AbhaengigkeitenDatei::vorgaengerSetzen(vorgaenger, std::move(a));
-        aufgabenSchreiben(std::move(liste));
-        return;
+        return aufgabenSchreiben(std::move(liste));
     }
 
     TilomaOrdner ordner(*ordnerURL_);
@@ -1017,7 +1016,7 @@ void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
         ordner.tabelleSchreiben(gewaehlt, name);
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler(schluessel + ".csv", f));
-        return;
+        return false;
     }
     auto it = tabellen_.find(schluessel);
     if (it == tabellen_.end()) {
@@ -1027,6 +1026,7 @@ void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
         it->second = std::move(gewaehlt);
         emit tabellenChanged();
     }
+    return true;
 }
 
 void TilomaDaten::sicherungAnlegen(std::string_view tabelle) {

@@ -31,6 +31,8 @@ TEST(UrlaubAnsicht, KlickZustaende) {
     Aufbau s(sommer + ski, "2025;28;\r\n");
     UrlaubAnsicht a(*s.tiloma, s.umgebung());
     EXPECT_EQ(a.jahr(), 2025);
+    EXPECT_EQ(a.property("brovaneLeisteTitel").toString(), "Urlaub 2025");
+    EXPECT_EQ(a.property("brovaneLeisteUntertitel").toString(), "Baden-Württemberg");
 
     // The same working day twice: one day; a Saturday twice: none.
     a.tagKlicken({2025, 9, 10});
