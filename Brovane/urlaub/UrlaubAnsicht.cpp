@@ -105,10 +105,11 @@ UrlaubAnsicht::UrlaubAnsicht(TilomaDaten& daten, UrlaubUmgebung umgebung, QWidge
 
     rollen_ = new QScrollArea;
     rollen_->setWidgetResizable(true);
+    rollen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rollen_->setFrameShape(QFrame::NoFrame);
     auto* seite = new QWidget;
     auto* seiteL = new QHBoxLayout(seite);
-    seiteL->setContentsMargins(16, 16, 16, 16);
+    seiteL->setContentsMargins(12, 12, 12, 12);
     auto* spalte = new QWidget;
     spalte->setMaximumWidth(1500);
     seiteL->addStretch(0);
@@ -371,8 +372,9 @@ void UrlaubAnsicht::entwurfSetzen(std::optional<UrlaubEntwurf> e) {
     rechtsLayout_->addWidget(formular_);
     rechts_->show();
     if (split_->sizes().value(1) < 320) {
-        const int gesamt = split_->width();
-        split_->setSizes({std::max(0, gesamt - 380), 380});
+        // Narrow enough that the four month columns keep their room beside it.
+        const int breite = split_->width() >= 1100 ? 380 : 340;
+        split_->setSizes({std::max(0, split_->width() - breite), breite});
     }
     formular_->show();
 }

@@ -20,6 +20,13 @@ constexpr int zellenHoehe = 24;
 constexpr int zeilenAbstand = 2;
 constexpr double bandRadius = 9;
 
+// The font made smaller until the sample fits the width with a little air.
+QFont passend(QFont f, const QString& muster, int breite) {
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(muster) > breite - 4)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    return f;
+}
+
 QColor mitAlpha(QColor c, double a) {
     c.setAlphaF(static_cast<float>(a));
     return c;
@@ -136,7 +143,7 @@ QSize UrlaubMonatsKasten::sizeHint() const {
     return {kwBreite + 7 * 30, kopfHoehe() + tagesZeile + 6 * (zellenHoehe + zeilenAbstand) + 2};
 }
 
-QSize UrlaubMonatsKasten::minimumSizeHint() const { return {kwBreite + 7 * 20, sizeHint().height()}; }
+QSize UrlaubMonatsKasten::minimumSizeHint() const { return {kwBreite + 7 * 15, sizeHint().height()}; }
 
 QRect UrlaubMonatsKasten::tagRect(const Tag& t) const {
     if (t.jahr != daten_.jahr || t.monat != monat_) return {};
@@ -206,8 +213,9 @@ void UrlaubMonatsKasten::paintEvent(QPaintEvent*) {
     QFont klein = font();
     klein.setPointSizeF(font().pointSizeF() * 0.8);
     klein.setWeight(QFont::DemiBold);
-    p.setFont(klein);
     const int b = zellenBreite();
+    klein = passend(klein, QStringLiteral("Mi"), b);
+    p.setFont(klein);
     const int y0 = kopf.bottom() + 1;
     p.setPen(mitAlpha(text, 0.35));
     p.drawText(QRect(0, y0, kwBreite, tagesZeile), Qt::AlignCenter, QStringLiteral("KW"));
@@ -221,6 +229,8 @@ void UrlaubMonatsKasten::paintEvent(QPaintEvent*) {
     kw.setPointSizeF(font().pointSizeF() * 0.7);
     QFont zahl = font();
     zahl.setStyleHint(QFont::Monospace);
+    zahl.setBold(true);
+    zahl = passend(zahl, QStringLiteral("30"), b);
     for (std::size_t z = 0; z < ws.size(); ++z) {
         const int oben = kopfHoehe() + tagesZeile + static_cast<int>(z) * (zellenHoehe + zeilenAbstand);
         p.setFont(kw);
