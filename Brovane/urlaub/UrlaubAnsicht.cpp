@@ -451,21 +451,31 @@ void UrlaubAnsicht::listeNeu() {
     listenTitel_->setText(QStringLiteral("Urlaube ") + QString::number(jahr_));
     listenAnzahl_->setText(QString::number(liste.size()));
     leerText_->setVisible(liste.empty());
-    // Rows stay with their vacation's id, and what is typed in them with it.
+    // Rows stay with their vacation's id, and what is typed in them with it; rows left
+    // over serve the other vacations (after a change of year), empty.
     std::vector<UrlaubZeile*> alt = std::move(zeilen_);
-    zeilen_.clear();
-    for (const auto& e : liste) {
-        const std::string id = e.id();
+    zeilen_.assign(liste.size(), nullptr);
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+        const std::string id = liste[i].id();
         auto it = std::find_if(alt.begin(), alt.end(), [&](UrlaubZeile* z) { return z && z->eintrag().id() == id; });
-        UrlaubZeile* z = nullptr;
-        if (it != alt.end()) {
-            z = *it;
-            *it = nullptr;
-            z->setzen(e, jahr_);
+        if (it == alt.end()) continue;
+        zeilen_[i] = *it;
+        *it = nullptr;
+        zeilen_[i]->setzen(liste[i], jahr_);
+    }
+    auto frei = alt.begin();
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+        if (zeilen_[i]) continue;
+        while (frei != alt.end() && !*frei) ++frei;
+        if (frei != alt.end()) {
+            zeilen_[i] = *frei;
+            *frei = nullptr;
+            zeilen_[i]->neueAufgabe()->clear();
+            zeilen_[i]->setzen(liste[i], jahr_);
         } else {
-            z = new UrlaubZeile(daten_, e, jahr_, [this](const UrlaubEintrag& x) { bearbeiten(x); }, umgebung_.heute);
+            zeilen_[i] = new UrlaubZeile(daten_, liste[i], jahr_, [this](const UrlaubEintrag& x) { bearbeiten(x); },
+                                         umgebung_.heute);
         }
-        zeilen_.push_back(z);
     }
     for (UrlaubZeile* z : alt)
         if (z) {

@@ -103,11 +103,21 @@ TEST(UrlaubAnsicht, KlickZustaende) {
     EXPECT_EQ(bis(a), (Tag{2026, 1, 1}));
     EXPECT_EQ(a.entwurf()->tage, 0);
     EXPECT_EQ(a.entwurf()->jahr, 2026);
-    // The rows open their vacation.
+    // The rows open their vacation; what is typed in a row stays with its vacation.
     a.jahrZurueck();
     ASSERT_EQ(a.zeilen().size(), 2u);
     a.zeilen()[0]->nameKnopf()->click();
     EXPECT_EQ(a.entwurf()->original->name, "Sommer");
+    QTest::keyClicks(a.zeilen()[1]->neueAufgabe(), "Ski wachsen");
+    s.tiloma->urlaubAendern(UrlaubAenderung::setzen(std::nullopt, UrlaubEintrag({2025, 9, 1}, {2025, 9, 2}, 2, 2025, "")));
+    ASSERT_EQ(a.zeilen().size(), 3u);
+    EXPECT_EQ(a.zeilen()[2]->eintrag().name, "Ski");
+    EXPECT_EQ(a.zeilen()[2]->neueAufgabe()->text(), "Ski wachsen");
+    EXPECT_EQ(a.zeilen()[1]->neueAufgabe()->text(), "");
+
+    // A state key that names none of the sixteen states gives no subtitle.
+    s.tiloma->bundeslandSetzen("DE-XX");
+    EXPECT_EQ(a.property("brovaneLeisteUntertitel").toString(), "");
 }
 
 // The form keeps what was typed while its draft keeps its key, and is built anew for another.
