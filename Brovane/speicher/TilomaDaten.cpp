@@ -1052,26 +1052,28 @@ bool TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
     return true;
 }
 
-void TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
+    if (!ordnerURL_) return false;
     try {
         einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Budget.json", f));
-        return;
+        return false;
     }
     budgetSetzen(einstellungen);
+    return true;
 }
 
-void TilomaDaten::planSchreiben(const PlanEinstellungen& einstellungen) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::planSchreiben(const PlanEinstellungen& einstellungen) {
+    if (!ordnerURL_) return false;
     try {
         einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Plan.json", f));
-        return;
+        return false;
     }
     planSetzen(einstellungen);
+    return true;
 }
 
 void TilomaDaten::zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege) {

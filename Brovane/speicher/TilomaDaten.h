@@ -216,8 +216,9 @@ public:
     static constexpr std::size_t maxSicherungen = 50;
     // False when nothing was written.
     bool projekteSchreiben(const Projektbaum& baum);
-    void budgetSchreiben(const BudgetEinstellungen& einstellungen);
-    void planSchreiben(const PlanEinstellungen& einstellungen);
+    // False when nothing was written; the failure's message is the store's error.
+    bool budgetSchreiben(const BudgetEinstellungen& einstellungen);
+    bool planSchreiben(const PlanEinstellungen& einstellungen);
     void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
     void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
     void urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre);
