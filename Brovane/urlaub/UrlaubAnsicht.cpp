@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -439,7 +440,7 @@ void UrlaubAnsicht::summeNeu() {
     const auto f = u.frei(jahr_).value_or(0);
     freiWert_->setText(QString::number(f) + QStringLiteral(" Tage"));
     if (f < 0) {
-        freiWert_->setStyleSheet(QStringLiteral("color: rgb(255,59,48);"));
+        freiWert_->setStyleSheet(QStringLiteral("color: %1;").arg(negativFarbe().name()));
         freiText_->setText(QStringLiteral("mehr verteilt als im Kontingent"));
     } else {
         freiText_->setText(f > 0 ? QStringLiteral("noch zu verteilen") : QStringLiteral("alles verteilt"));

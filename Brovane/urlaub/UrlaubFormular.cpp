@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/Rueckfrage.h"
@@ -20,9 +21,6 @@
 #include "Brovane/urlaub/ZahlStepper.h"
 
 namespace {
-
-QDate alsQDate(const Tag& t) { return QDate(static_cast<int>(t.jahr), static_cast<int>(t.monat), static_cast<int>(t.tag)); }
-Tag alsTag(const QDate& d) { return Tag{d.year(), d.month(), d.day()}; }
 
 // Blanks and tabs only: a line break at either end stays.
 std::string leerzeichenWeg(const std::string& s) {
@@ -151,19 +149,19 @@ UrlaubFormular::UrlaubFormular(TilomaDaten& daten, UrlaubEntwurf entwurf, std::f
 
     // The draft fills the controls before they report changes.
     name_->setText(qt(entwurf_.name));
-    von_->setDate(alsQDate(entwurf_.vonTag()));
-    bis_->setDate(alsQDate(entwurf_.bisTag()));
+    von_->setDate(qDatum(entwurf_.vonTag()));
+    bis_->setDate(qDatum(entwurf_.bisTag()));
 
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) { entwurf_.name = utf8(t); });
     connect(name_, &QLineEdit::returnPressed, this, &UrlaubFormular::speichern);
     connect(von_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!d.isValid()) return;
-        entwurf_.von = alsTag(d).datum();
+        entwurf_.von = tagAus(d).datum();
         neuRechnen();
     });
     connect(bis_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!d.isValid()) return;
-        entwurf_.bis = alsTag(d).datum();
+        entwurf_.bis = tagAus(d).datum();
         neuRechnen();
     });
     connect(tage_, &QLineEdit::textEdited, this, [this](const QString& t) {

@@ -8,7 +8,6 @@
 #include <QSettings>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace kartenhilfe {
 
@@ -68,14 +68,12 @@ inline void ereignisse() {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Shows the widget at the size and saves its picture.
+// Shows the widget at the size and saves its picture through the picture helper.
 inline void bild(QWidget& w, const QString& name, QSize groesse = {1200, 760}) {
     w.resize(groesse);
     w.show();
     ereignisse();
-    const QString pfad = QDir::current().filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(w.grab().save(pfad));
-    std::cout << "Bild: " << pfad.toStdString() << "\n";
+    testhilfe::testbild(&w, name);
 }
 
 }  // namespace kartenhilfe

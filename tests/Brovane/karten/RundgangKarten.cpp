@@ -11,13 +11,7 @@
 #include "Brovane/karten/KartenAnsicht.h"
 #include "Brovane/karten/KartenModell.h"
 #include "tests/hilfe/Rundgang.h"
-
-#include <QDir>
-
-// Until the shared picture helper is there: the window's picture in the working folder.
-static void bildSichern(QWidget* w, const QString& name) {
-    EXPECT_TRUE(w->window()->grab().save(QDir::current().filePath("rundgang-" + name + ".png")));
-}
+#include "tests/hilfe/Testbild.h"
 
 using testhilfe::Rundgang;
 
@@ -49,5 +43,5 @@ TEST_F(Rundgang, Karten) {
     EXPECT_EQ(a->formular()->abschnitt()->title(), "Karte ändern");
     const std::string datei = testhilfe::dateiLesen(ordner() / "Karten" / "Karten.csv");
     EXPECT_NE(datei.find(";Tankstelle;;;000981;Barcode;code128;\r\n"), std::string::npos) << datei;
-    bildSichern(&fenster(), "karten");
+    testhilfe::testbild(&fenster(), "karten");
 }

@@ -11,13 +11,7 @@
 #include "Brovane/urlaub/UrlaubFormular.h"
 #include "Brovane/urlaub/UrlaubMonatsKasten.h"
 #include "tests/hilfe/Rundgang.h"
-
-#include <QDir>
-
-// Until the shared picture helper is there: the window's picture in the working folder.
-static void bildSichern(QWidget* w, const QString& name) {
-    EXPECT_TRUE(w->window()->grab().save(QDir::current().filePath("rundgang-" + name + ".png")));
-}
+#include "tests/hilfe/Testbild.h"
 
 namespace {
 
@@ -69,7 +63,7 @@ TEST_F(RundgangUrlaub, JahrFormularUndGitter) {
     ASSERT_TRUE(a->formular());
     EXPECT_EQ(a->entwurf()->tage, 5);
     EXPECT_EQ(a->formular()->gerechnetZeile()->isHidden(), true);
-    bildSichern(&fenster(), "urlaub");
+    testhilfe::testbild(&fenster(), "urlaub");
 
     ASSERT_TRUE(knopfKlicken("Vorheriges Jahr"));
     EXPECT_EQ(titel(), "Urlaub 2025");

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/urlaub/UrlaubAnsicht.h"
 #include "Brovane/urlaub/UrlaubFormular.h"
 #include "Brovane/urlaub/UrlaubZeile.h"
@@ -173,7 +174,7 @@ TEST(UrlaubAnsicht, Kontingent) {
     EXPECT_NE(s.urlaubDatei().find("Handy"), std::string::npos);
     EXPECT_EQ(a.freiWert()->text(), "-5 Tage");
     EXPECT_EQ(a.freiText()->text(), "mehr verteilt als im Kontingent");
-    EXPECT_NE(a.freiWert()->styleSheet().indexOf("255,59,48"), -1);
+    EXPECT_NE(a.freiWert()->styleSheet().indexOf(negativFarbe().name()), -1);
     // Not a whole number (also one beyond 64 bits): nothing is written, the field shows the quota.
     for (const char* text : {"zehn", "99999999999999999999"}) {
         a.kontingentFeld()->setText(text);

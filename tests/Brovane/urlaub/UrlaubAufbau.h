@@ -20,6 +20,7 @@
 #include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace urlaubhilfe {
 
@@ -93,18 +94,15 @@ inline void ereignisse() {
 
 #include <QDir>
 #include <QWidget>
-#include <iostream>
 
 namespace urlaubhilfe {
 
-// Shows the widget at the size and saves its picture.
+// Shows the widget at the size and saves its picture through the picture helper.
 inline void bild(QWidget& w, const QString& name, QSize groesse = {1200, 760}) {
     w.resize(groesse);
     w.show();
     ereignisse();
-    const QString pfad = QDir::current().filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(w.grab().save(pfad));
-    std::cout << "Bild: " << pfad.toStdString() << "\n";
+    testhilfe::testbild(&w, name);
 }
 
 }  // namespace urlaubhilfe
