@@ -187,6 +187,7 @@ private:
     bool zaehlerEinstellungen_ = false;
 
     Route route_;
+    std::optional<std::filesystem::path> ordner_;
     QPointer<QWidget> inhalt_;
     QVBoxLayout* layout_;
     SegmentAuswahl* modusAuswahl_;
