@@ -529,8 +529,13 @@ void SammelPflege::loeschenFragen() {
     });
 }
 
-AufgabeSeite::AufgabeSeite(TilomaDaten& daten, AufgabenUmgebung umgebung, QWidget* eltern)
-    : QWidget(eltern), daten_(daten), umgebung_(std::move(umgebung)), layout_(new QVBoxLayout(this)) {
+QString AufgabeSeite::listenHinweis() {
+    return QStringLiteral("Wähle eine Aufgabe, um Details zu sehen und zu ändern.");
+}
+
+AufgabeSeite::AufgabeSeite(TilomaDaten& daten, AufgabenUmgebung umgebung, QString hinweis, QWidget* eltern)
+    : QWidget(eltern), daten_(daten), umgebung_(std::move(umgebung)), hinweis_(std::move(hinweis)),
+      layout_(new QVBoxLayout(this)) {
     setObjectName("AufgabeSeite");
     layout_->setContentsMargins(0, 0, 0, 0);
     connect(&daten_, &TilomaDaten::aufgabenChanged, this, &AufgabeSeite::aufbauen);
@@ -595,8 +600,7 @@ void AufgabeSeite::aufbauen() {
         u.melder = umgebung_.melder;
         neu = new AufgabeBlatt(daten_, *eine, std::move(u), weiter_);
     } else {
-        neu = new KeinInhalt(QStringLiteral("Keine Aufgabe gewählt"), "checklist",
-                             QStringLiteral("Wähle eine Aufgabe, um Details zu sehen und zu ändern."));
+        neu = new KeinInhalt(QStringLiteral("Keine Aufgabe gewählt"), "checklist", hinweis_);
     }
     inhalt_ = neu;
     layout_->addWidget(neu);
@@ -697,7 +701,7 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     knopf(QStringLiteral("Löschen…"), "trash", [this] { loeschenFragen(); });
     hv->addWidget(leiste_);
 
-    seite_ = new AufgabeSeite(daten_, umgebung_, split_);
+    seite_ = new AufgabeSeite(daten_, umgebung_, AufgabeSeite::listenHinweis(), split_);
     seite_->weiterSetzen([this] { naechsteWaehlen(); });
     seite_->setMinimumWidth(320);
     seite_->setMaximumWidth(600);

@@ -19,6 +19,8 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QUuid>
@@ -37,6 +39,9 @@ namespace {
 
 constexpr int zeilenHoehe = 26;
 constexpr int markeBreite = 24;
+// Where the selection mark (15 wide) and the chain mark (12 wide) sit in a row.
+constexpr int markeLinks = 8;
+constexpr int ketteLinks = markeLinks + 15 + 7;
 
 QColor mitAlpha(QColor c, double a) {
     c.setAlphaF(static_cast<float>(a));
@@ -47,6 +52,17 @@ QColor mitAlpha(QColor c, double a) {
 class TerminDelegat : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // The marks explain themselves; the rest of the row shows its whole title.
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* v, const QStyleOptionViewItem& o, const QModelIndex& i) override {
+        if (e->type() == QEvent::ToolTip && i.isValid()) {
+            const QString hilfe = TermineModell::markenHilfe(o.rect, i.data(TermineModell::ketteRolle).toBool(), e->pos());
+            if (!hilfe.isEmpty()) {
+                QToolTip::showText(e->globalPos(), hilfe, v->viewport(), o.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(e, v, o, i);
+    }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {200, zeilenHoehe}; }
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         p->save();
@@ -60,7 +76,7 @@ public:
             p->fillPath(pfad, mitAlpha(pal.color(QPalette::Highlight), 0.15));
         }
         // The selection mark: an open ring, or a filled disc with a tick.
-        const QRectF marke(r.left() + 8.5, r.center().y() - 7.5, 15, 15);
+        const QRectF marke(r.left() + markeLinks + 0.5, r.center().y() - 7.5, 15, 15);
         const QColor akzent = pal.color(QPalette::Highlight);
         if (gewaehlt) {
             p->setPen(Qt::NoPen);
@@ -74,7 +90,7 @@ public:
             p->setBrush(Qt::NoBrush);
             p->drawEllipse(marke);
         }
-        int x = static_cast<int>(marke.right()) + 7;
+        int x = r.left() + ketteLinks;
         if (i.data(TermineModell::ketteRolle).toBool()) {
             Symbole::icon("link").paint(p, QRect(x, r.center().y() - 6, 12, 12));
             x += 16;
@@ -121,6 +137,13 @@ QToolButton* pfeil(const char* symbol, const QString& name, QWidget* eltern) {
 }  // namespace
 
 // --- model -------------------------------------------------------------------
+
+QString TermineModell::markenHilfe(const QRect& zeile, bool kette, const QPoint& p) {
+    const int x = p.x() - zeile.left();
+    if (x >= markeLinks - 2 && x < markeLinks + 15 + 3) return QStringLiteral("Zur Auswahl hinzufügen oder herausnehmen");
+    if (kette && x >= ketteLinks - 2 && x < ketteLinks + 12 + 3) return QStringLiteral("Folgt auf eine andere Aufgabe");
+    return {};
+}
 
 int TermineModell::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : static_cast<int>(zeilen_.size()); }
 
@@ -308,7 +331,10 @@ KalenderAnsicht::KalenderAnsicht(TilomaDaten& daten, AppleKalender* apple, Aufga
     rechts_ = new QStackedWidget(split_);
     rechts_->setMinimumWidth(320);
     rechts_->setMaximumWidth(600);
-    seite_ = new AufgabeSeite(daten_, umgebung_, rechts_);
+    seite_ = new AufgabeSeite(daten_, umgebung_,
+                              QStringLiteral("Wähle einen Termin in der Liste, um ihn hier zu ändern. Zum Verschieben "
+                                             "im Kalender auf einen Tag ziehen."),
+                              rechts_);
     rechts_->addWidget(seite_);
     auto* abgleich = new QWidget(rechts_);
     abgleich->setObjectName("abgleichSeite");

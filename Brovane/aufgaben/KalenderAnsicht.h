@@ -47,6 +47,8 @@ public:
     QVariant data(const QModelIndex& i, int rolle) const override;
     void setzen(std::vector<Zeile> zeilen);
     const std::vector<Zeile>& zeilen() const { return zeilen_; }
+    // The help text of the mark under `p` in a row drawn in `zeile`; empty elsewhere.
+    static QString markenHilfe(const QRect& zeile, bool kette, const QPoint& p);
 
 private:
     std::vector<Zeile> zeilen_;
