@@ -29,6 +29,7 @@
 #include <numeric>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Teilung.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Aufgabenpalette.h"
 #include "Brovane/ansicht/KeinInhalt.h"
@@ -646,11 +647,15 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     kopf->resizeSection(AufgabenModell::erledigt, 24);
     kopf->setSectionResizeMode(AufgabenModell::titel, QHeaderView::Stretch);
     kopf->setMinimumSectionSize(24);
-    kopf->resizeSection(AufgabenModell::datum, 110);
+    // The longest date with a time ("30. Sept. 2026, 23:59"), within 110 to 150.
+    const int datumBreite = QFontMetrics(tabelle_->font()).horizontalAdvance(QStringLiteral("30. Sept. 2026, 23:59")) + 16;
+    kopf->resizeSection(AufgabenModell::datum, std::clamp(datumBreite, 110, 150));
     kopf->resizeSection(AufgabenModell::dauer, 60);
     kopf->resizeSection(AufgabenModell::prioritaet, 60);
-    // Title and category share what is left.
-    kopf->setSectionResizeMode(AufgabenModell::kategorie, QHeaderView::Stretch);
+    // The title takes what is left; the category keeps a width the user can drag.
+    kopf->setSectionResizeMode(AufgabenModell::kategorie, QHeaderView::Interactive);
+    kopf->resizeSection(AufgabenModell::kategorie, 150);
+    kopf->setStretchLastSection(false);
     kopf->setSortIndicatorShown(true);
     kopf->setSectionsClickable(true);
     kopf->setSortIndicator(AufgabenModell::datum, Qt::AscendingOrder);
@@ -704,7 +709,9 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     split_->addWidget(seite_);
     split_->setStretchFactor(0, 1);
     split_->setStretchFactor(1, 0);
-    split_->setSizes({700, 380});
+    // The list first: the details pane starts at its narrowest, the user's width is kept.
+    split_->setSizes({760, 320});
+    Teilung::merken(split_, einstellungen(), QStringLiteral("AufgabenAnsicht"));
     seite_->setVisible(zeigeDetails());
 
     connect(kopf, &QHeaderView::sortIndicatorChanged, this, [this](int spalte, Qt::SortOrder richtung) {

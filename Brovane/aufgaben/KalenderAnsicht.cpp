@@ -1,4 +1,5 @@
 #include "Brovane/aufgaben/KalenderAnsicht.h"
+#include <algorithm>
 
 #include <QApplication>
 #include <QDrag>
@@ -8,6 +9,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -27,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Teilung.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/Rueckfrage.h"
@@ -225,13 +228,11 @@ KalenderAnsicht::KalenderAnsicht(TilomaDaten& daten, AppleKalender* apple, Aufga
     MonatsKasten::Aktionen ak;
     ak.bereichSetzen = [this](const KalenderBereich& b) { bereichSetzen(b); };
     ak.verschieben = [this](const IdMenge& ids, const Tag& t) { return verschieben(ids, t); };
-    for (int m = 1; m <= 12; ++m) {
-        auto* k = new MonatsKasten(m, kasten_, ak, inhalt);
-        kaesten_[static_cast<std::size_t>(m - 1)] = k;
-        raster->addWidget(k, (m - 1) / 4, (m - 1) % 4, Qt::AlignTop);
-    }
-    for (int c = 0; c < 4; ++c) raster->setColumnStretch(c, 1);
+    for (int m = 1; m <= 12; ++m) kaesten_[static_cast<std::size_t>(m - 1)] = new MonatsKasten(m, kasten_, ak, inhalt);
+    raster_ = raster;
+    rasterOrdnen(4 * (kaesten_[0]->sizeHint().width() + 14) + 24);
     iv->addLayout(raster);
+    rollen_->viewport()->installEventFilter(this);
 
     auto* listenTeil = new QVBoxLayout;
     listenTeil->setContentsMargins(12, 0, 12, 12);
@@ -356,7 +357,8 @@ KalenderAnsicht::KalenderAnsicht(TilomaDaten& daten, AppleKalender* apple, Aufga
     split_->addWidget(rechts_);
     split_->setStretchFactor(0, 1);
     split_->setStretchFactor(1, 0);
-    split_->setSizes({800, 380});
+    split_->setSizes({860, 320});
+    Teilung::merken(split_, einstellungen(), QStringLiteral("KalenderAnsicht"));
 
     // Toolbar.
     werkzeuge_ = new AufgabenWerkzeuge(this);
@@ -581,7 +583,23 @@ void KalenderAnsicht::zeileGeklickt(const QModelIndex& i, const QPoint& p, Qt::K
         nurDieseWaehlen(id);
 }
 
+void KalenderAnsicht::rasterOrdnen(int breite) {
+    const int kasten = kaesten_[0]->minimumSizeHint().width() + raster_->horizontalSpacing();
+    const int platz = breite - raster_->contentsMargins().left() - raster_->contentsMargins().right() +
+                      raster_->horizontalSpacing();
+    int spalten = std::clamp(platz / std::max(1, kasten), 1, 4);
+    if (spalten == spalten_) return;
+    spalten_ = spalten;
+    for (MonatsKasten* k : kaesten_) raster_->removeWidget(k);
+    for (int m = 0; m < 12; ++m) raster_->addWidget(kaesten_[static_cast<std::size_t>(m)], m / spalten, m % spalten, Qt::AlignTop);
+    for (int c = 0; c < 4; ++c) raster_->setColumnStretch(c, c < spalten ? 1 : 0);
+}
+
 bool KalenderAnsicht::eventFilter(QObject* o, QEvent* e) {
+    if (o == rollen_->viewport() && e->type() == QEvent::Resize) {
+        rasterOrdnen(static_cast<QResizeEvent*>(e)->size().width());
+        return false;
+    }
     if (o != liste_->viewport()) return QWidget::eventFilter(o, e);
     switch (e->type()) {
         case QEvent::MouseButtonPress: {

@@ -54,6 +54,8 @@ private:
     std::vector<Zeile> zeilen_;
 };
 
+class QGridLayout;
+
 class KalenderAnsicht : public QWidget {
     Q_OBJECT
 public:
@@ -124,6 +126,8 @@ private:
     void seiteNeu();
     void werkzeugeNeu();
     void zeileGeklickt(const QModelIndex& i, const QPoint& p, Qt::KeyboardModifiers mod);
+    // Four month columns where they fit, else three, two or one: no month is cut.
+    void rasterOrdnen(int breite);
 
     TilomaDaten& daten_;
     QPointer<AppleKalender> apple_;
@@ -141,6 +145,8 @@ private:
     QSplitter* split_;
     QScrollArea* rollen_;
     std::array<MonatsKasten*, 12> kaesten_{};
+    QGridLayout* raster_ = nullptr;
+    int spalten_ = 0;
     QPushButton* jahrKnopf_;
     QLabel* bereichTitel_;
     QLabel* anzahl_;

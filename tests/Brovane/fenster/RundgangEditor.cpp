@@ -155,3 +155,46 @@ TEST_F(RundgangEditor, KalenderHinweiseUndMarken) {
     EXPECT_EQ(hilfe(r.width() / 2), "Küche bestellen");
     QToolTip::hideText();
 }
+
+// The pictures of the task views at the default size: whole titles in the list, the
+// three calendars, the editor open after "Morgen", and the tab in "Wiederkehrend" and "Archiv".
+TEST_F(RundgangEditor, Bilder) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(aufklappen("Aufgaben"));
+    ASSERT_TRUE(zeileKlicken("Aufgaben"));
+    bild("Aufgabenliste");
+    ASSERT_TRUE(aufgabeKlicken("Kfz-Versicherung kündigen oder wechseln"));
+    QTest::mouseClick(blatt()->chip("Morgen"), Qt::LeftButton);
+    aufraeumen();
+    ASSERT_TRUE(blatt());
+    bild("EditorNachMorgen");
+    ASSERT_TRUE(modusKlicken("Kalender"));
+    bild("Jahreskalender");
+    ASSERT_TRUE(modusKlicken("Liste"));
+
+    ASSERT_TRUE(zeileKlicken("Diese Woche"));
+    ASSERT_TRUE(modusKlicken("Kalender"));
+    bild("Wochenkalender");
+    ASSERT_TRUE(zeileKlicken("Nächste 30 Tage"));
+    bild("Monatskalender");
+    ASSERT_TRUE(modusKlicken("Liste"));
+
+    ASSERT_TRUE(zeileKlicken("Wiederkehrend"));
+    bild("Wiederkehrend");
+    ASSERT_TRUE(modusKlicken("Archiv"));
+    bild("Archiv");
+    ASSERT_TRUE(modusKlicken("Offen"));
+}
+
+// At the window's minimum size the list, the editor and the toolbar still fit.
+TEST_F(RundgangEditor, Mindestgroesse) {
+    fenster().resize(fenster().minimumSize());
+    aufraeumen();
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Aufgaben"));
+    ASSERT_TRUE(aufgabeKlicken("Vitamin D nehmen"));
+    ASSERT_TRUE(blatt());
+    EXPECT_EQ(fenster().size(), fenster().minimumSize());
+    EXPECT_GE(fenster().minimumSize().width(), fenster().minimumSizeHint().width());
+    bild("Mindestgroesse");
+}
