@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QTableView>
+#include <QLineEdit>
 #include <QTest>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
@@ -220,6 +221,22 @@ TEST_F(Rundgang, KontoUndTresor) {
     ASSERT_TRUE(zeileKlicken("DKB Tagesgeld Haushalt"));
     EXPECT_EQ(titel(), "DKB Tagesgeld Haushalt");
     EXPECT_TRUE(eineAnsicht(ansichtWidget()));
+
+    // The search over all accounts reads each account's name whole.
+    ASSERT_TRUE(zeileKlicken("Konten"));
+    fenster().suchfeld()->setText("Miete");
+    aufraeumen();
+    auto* alle = sichtbar<QTableView>();
+    ASSERT_TRUE(alle);
+    ASSERT_GT(alle->model()->rowCount(), 0);
+    int kontoSpalte = -1;
+    for (int c = 0; c < alle->model()->columnCount(); ++c)
+        if (alle->model()->headerData(c, Qt::Horizontal).toString() == "Konto") kontoSpalte = c;
+    ASSERT_GE(kontoSpalte, 0);
+    EXPECT_FALSE(alle->isColumnHidden(kontoSpalte));
+    EXPECT_GE(alle->columnWidth(kontoSpalte), alle->fontMetrics().horizontalAdvance("Sparkasse Giro Haushalt"));
+    fenster().suchfeld()->clear();
+    aufraeumen();
 
     ASSERT_TRUE(zeileKlicken("Passwörter"));
     EXPECT_EQ(eintrag(), "b:passwoerter");
