@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/tresor/GeheimerText.h"
 #include "Brovane/tresor/SperrSignale.h"
 #include "VaultCore/VaultError.h"
 #include "VaultCore/VaultSearch.h"
@@ -26,14 +27,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A password on its way to a background task, wiped when the last copy goes.
-struct GeheimerText {
-    std::string text;
-    explicit GeheimerText(const QString& q) : text(utf8(q)) {}
-    ~GeheimerText() { ByteTools::wipeMemory(text.data(), text.size()); }
-};
-using Geheim = std::shared_ptr<const GeheimerText>;
 
 void wipe(std::optional<CompositeKey>& key) {
     if (!key) return;
@@ -314,7 +307,10 @@ void PasswoerterModell::entsperren(const QString& passwort, Fertig fertig) {
 void PasswoerterModell::anlegen(const QString& passwort, Vault::Protection schutz, const std::optional<QString>& zweites,
                                 Fertig fertig) {
     rahmenStart();
-    const CompositeKey schluessel(utf8(passwort));
+    const CompositeKey schluessel = [&] {
+        const GeheimerText pw(passwort);
+        return CompositeKey(pw.text);
+    }();
     const Geheim zweitesPw = zweites && !zweites->isEmpty() ? std::make_shared<const GeheimerText>(*zweites) : nullptr;
     nachErneuerung([this, schluessel, schutz, zweitesPw, fertig] {
         struct Angelegt {
@@ -356,7 +352,10 @@ void PasswoerterModell::anlegen(const QString& passwort, Vault::Protection schut
 
 void PasswoerterModell::dateiUebernehmen(const QByteArray& datei, const QString& passwort, Fertig fertig) {
     rahmenStart();
-    const CompositeKey schluessel(utf8(passwort));
+    const CompositeKey schluessel = [&] {
+        const GeheimerText pw(passwort);
+        return CompositeKey(pw.text);
+    }();
     if (pair_.general.exists()) {
         rahmenFehler(std::make_exception_ptr(VaultError::alreadyExists()));
         if (fertig) fertig();

@@ -1,5 +1,7 @@
 #include "Brovane/tresor/TresorAnlegen.h"
 
+#include "Brovane/tresor/GeheimerText.h"
+
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
@@ -28,7 +30,7 @@ bool gleich(const QString& a, const QString& b) {
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
-double bits(const QString& pw) { return PasswordStrength::bits(utf8(pw)); }
+double bits(const QString& pw) { return PasswordStrength::bits(GeheimerText(pw).text); }
 
 QLabel* umbrochen(const QString& t, TresorStil::Art art) {
     QLabel* l = TresorStil::text(t, art);
