@@ -338,12 +338,25 @@ void fillSegment(Instance& in, std::uint32_t pass, std::uint32_t lane, std::uint
     if (in.progress) in.progress->advance(in.segmentLength - reported);
 }
 
-// The block memory: wiped before it goes back, in every case.
+// The block memory: what was filled is wiped before it goes back, in every
+// case. Pages never filled are left alone: touching them only to clear them
+// would take as long as the first pass.
 struct Memory {
     std::unique_ptr<Block[]> blocks;
-    std::size_t count = 0;
+    const Instance* in = nullptr;
+    // Up to which slice of the first pass the lanes were filled; all of them
+    // once a later pass began.
+    std::uint32_t slicesBegun = 0;
     ~Memory() {
-        if (blocks) ByteTools::wipeMemory(blocks.get(), count * sizeof(Block));
+        if (!blocks) return;
+        if (slicesBegun >= syncPoints) {
+            ByteTools::wipeMemory(blocks.get(), std::size_t{in->memoryBlocks} * sizeof(Block));
+            return;
+        }
+        const std::size_t filled = std::max<std::size_t>(2, std::size_t{slicesBegun} * in->segmentLength);
+        for (std::uint32_t lane = 0; lane < in->lanes; ++lane)
+            ByteTools::wipeMemory(blocks.get() + std::size_t{lane} * in->laneLength,
+                                  std::min<std::size_t>(filled, in->laneLength) * sizeof(Block));
     }
 };
 
@@ -378,7 +391,7 @@ SecureBytes hash(ByteView password, const Argon2Params& params, std::size_t outp
     Memory memory;
     memory.blocks.reset(new (std::nothrow) Block[in.memoryBlocks]);
     if (!memory.blocks) throw VaultError::kdfTooLarge(params.memoryKiB);
-    memory.count = in.memoryBlocks;
+    memory.in = &in;
     in.memory = memory.blocks.get();
 
     // H0 and the first two blocks of each lane (RFC 9106, 3.2).
@@ -417,6 +430,7 @@ SecureBytes hash(ByteView password, const Argon2Params& params, std::size_t outp
         std::max(1u, std::min({in.lanes, std::thread::hardware_concurrency(), 16u}));
     for (std::uint32_t pass = 0; pass < in.passes && !in.stop; ++pass)
         for (std::uint32_t slice = 0; slice < syncPoints && !in.stop; ++slice) {
+            memory.slicesBegun = std::max(memory.slicesBegun, pass * syncPoints + slice + 1);
             if (threads == 1) {
                 for (std::uint32_t lane = 0; lane < in.lanes && !in.stop; ++lane) fillSegment(in, pass, lane, slice);
                 continue;

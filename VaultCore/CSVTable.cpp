@@ -27,12 +27,19 @@ std::string grouped(std::size_t n) {
 
 }  // namespace
 
+// Built forward: GCC 12 warns falsely about "text" + std::string in release builds.
 CSVTable::TooLarge CSVTable::tooManyRows() {
-    return TooLarge("Die Datei hat mehr als " + grouped(maxRows) + " Zeilen und wird nicht importiert.");
+    std::string text = "Die Datei hat mehr als ";
+    text += grouped(maxRows);
+    text += " Zeilen und wird nicht importiert.";
+    return TooLarge(text);
 }
 
 CSVTable::TooLarge CSVTable::tooManyCells() {
-    return TooLarge("Die Datei hat mehr als " + grouped(maxCells) + " Zellen und wird nicht gelesen.");
+    std::string text = "Die Datei hat mehr als ";
+    text += grouped(maxCells);
+    text += " Zellen und wird nicht gelesen.";
+    return TooLarge(text);
 }
 
 char CSVTable::detectDelimiter(std::string_view text) {
