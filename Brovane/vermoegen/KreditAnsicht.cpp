@@ -222,16 +222,13 @@ void KreditAnsicht::neuBerechnen() {
     }
     kennzahlen_ = new QWidget;
     kennzahlen_->setObjectName("KreditKennzahlen");
-    auto* reihe = new QHBoxLayout(kennzahlen_);
-    reihe->setContentsMargins(0, 0, 0, 0);
-    reihe->setSpacing(32);
+    auto* reihe = new KennzahlFluss(kennzahlen_, 32, 14);
     reihe->addWidget(kennzahl(QStringLiteral("Restschuld heute"), euroGanzText(schuld), {},
                               QString::number(kredite_.size()) + QStringLiteral(" Kredite")));
     reihe->addWidget(kennzahl(QStringLiteral("Monatliche Raten"), euroText(raten), {}, QStringLiteral("Zins und Tilgung zusammen")));
     reihe->addWidget(kennzahl(QStringLiteral("Restschuld in 5 Jahren"), euroGanzText(r5), {}, QStringLiteral("bei gleichbleibenden Raten")));
     reihe->addWidget(kennzahl(QStringLiteral("Restschuld in 10 Jahren"), euroGanzText(r10), {}, QStringLiteral("bei gleichbleibenden Raten")));
     reihe->addWidget(kennzahl(QStringLiteral("Zinsen bis zum Ende"), euroGanzText(zinsen), {}, QStringLiteral("alle Kredite zusammen")));
-    reihe->addStretch(1);
     kennzahlenHalter_->addWidget(kennzahlen_);
 
     // Loans table.

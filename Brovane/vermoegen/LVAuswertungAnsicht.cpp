@@ -503,9 +503,7 @@ void LVAuswertungAnsicht::kennzahlenZeigen() {
     }
     kennzahlen_ = new QWidget;
     kennzahlen_->setObjectName("LVKennzahlen");
-    auto* r = new QHBoxLayout(kennzahlen_);
-    r->setContentsMargins(0, 0, 0, 0);
-    r->setSpacing(32);
+    auto* r = new KennzahlFluss(kennzahlen_, 32, 14);
     r->addWidget(kennzahl(QStringLiteral("Eingezahlt"), euroGanzText(eingezahlt), {},
                           QString::number(n) + QStringLiteral(" laufende Verträge")));
     r->addWidget(kennzahl(QStringLiteral("Wert laut Brief"), euroGanzText(wert), {}, QStringLiteral("letzter Brief je Vertrag")));
@@ -517,7 +515,6 @@ void LVAuswertungAnsicht::kennzahlenZeigen() {
                           QString::number(einmal) + QStringLiteral(" Verträge mit Auszahlung „Einmalig“")));
     r->addWidget(kennzahl(QStringLiteral("Garantierte Monatsrente"), euroText(rente), {},
                           QString::number(n - einmal) + QStringLiteral(" Verträge mit Auszahlung „Rente“")));
-    r->addStretch(1);
     kennHalter_->addWidget(kennzahlen_);
 }
 
@@ -551,7 +548,7 @@ void LVAuswertungAnsicht::tabelleZeigen() {
                              !k.geschlossen && art == Auszahlungsart::rente ? QColor(gedimmt.red(), gedimmt.green(), gedimmt.blue(), 92) : QColor());
         Zelle monat = zahl(k.garantie ? euroOder(k.garantie->rente, false) : QString(),
                            !k.geschlossen && art == Auszahlungsart::einmalig ? QColor(gedimmt.red(), gedimmt.green(), gedimmt.blue(), 92) : QColor());
-        zeilen.push_back({name, Zelle{}, ein, zahl(l && l->wert ? euroGanzText(*l->wert) : QString()),
+        zeilen.push_back({name, zahl(QStringLiteral(" ")), ein, zahl(l && l->wert ? euroGanzText(*l->wert) : QString()),
                           zahl(z.gewinn ? euroGanzText(*z.gewinn) : QString(), betragsFarbe(z.gewinn)), rendite, proJahr,
                           kapital, monat});
         ids.push_back(qt(k.dateiname));
@@ -575,7 +572,7 @@ void LVAuswertungAnsicht::tabelleZeigen() {
     sein.hilfe = hilfeEingezahlt;
     const std::optional<double> quote =
         sEin > Dezimal(0) ? std::optional<double>((sGewinn / sEin).alsDouble()) : std::nullopt;
-    zeilen.push_back({summe, zahl({}), sein, zahl(euroGanzText(sWert), {}, true),
+    zeilen.push_back({summe, zahl(QStringLiteral(" ")), sein, zahl(euroGanzText(sWert), {}, true),
                       zahl(euroGanzText(sGewinn), betragsFarbe(sGewinn), true),
                       zahl(quote ? vorzeichenProzent(*quote, 1) : QString(), quotenFarbe(quote), true), zahl({}),
                       zahl(euroGanzText(sEinmalig), {}, true), zahl(euroText(sRente), {}, true)});
@@ -809,9 +806,10 @@ void LVAuswertungAnsicht::bereichZeigen() {
 void LVAuswertungAnsicht::zeileZeigen(const LVSicht& k) {
     zeile_ = new QWidget;
     zeile_->setObjectName("KennzahlenZeile");
-    auto* r = new QHBoxLayout(zeile_);
+    // The header stands above the figures: beside them it would leave the figures too little room.
+    auto* r = new QVBoxLayout(zeile_);
     r->setContentsMargins(0, 0, 0, 0);
-    r->setSpacing(28);
+    r->setSpacing(14);
     const QString stichtag = stichtagText(k);
     const auto l = k.letzterStand();
     const QString jahr = l ? QString::number(l->jahr) : QString();
@@ -830,19 +828,12 @@ void LVAuswertungAnsicht::zeileZeigen(const LVSicht& k) {
     detail->setObjectName("VertragsDetail");
     detail->setWordWrap(false);
     kv->addWidget(detail);
-    r->addWidget(kopf, 0, Qt::AlignTop);
+    r->addWidget(kopf);
 
     // Figures wrap into rows of at most five so that the page keeps its width.
     auto* figuren = new QWidget;
-    auto* raster = new QGridLayout(figuren);
-    raster->setContentsMargins(0, 0, 0, 0);
-    raster->setHorizontalSpacing(28);
-    raster->setVerticalSpacing(12);
-    int n = 0;
-    auto dazu = [&](QWidget* w) {
-        raster->addWidget(w, n / 4, n % 4, Qt::AlignTop | Qt::AlignLeft);
-        ++n;
-    };
+    auto* raster = new KennzahlFluss(figuren, 28, 14);
+    auto dazu = [&](QWidget* w) { raster->addWidget(w); };
     if (k.bilanz) {
         const Rentenbilanz& b = *k.bilanz;
         const Dezimal d = b.auszahlung - b.einzahlungen;
@@ -933,7 +924,7 @@ void LVAuswertungAnsicht::zeileZeigen(const LVSicht& k) {
             dazu(w);
         }
     }
-    r->addWidget(figuren, 1);
+    r->addWidget(figuren);
     if (k.bilanz) {
         // A closed contract shows no pension factor; the field waits hidden.
         feld_->setParent(zeile_);

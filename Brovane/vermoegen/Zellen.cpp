@@ -222,8 +222,11 @@ void zeileZeichnen(QPainter* p, const QRect& r, const QFont& basis, const QStrin
     } else {
         p->setFont(f);
         p->setPen(leer ? farben::tertiaer() : (farbe.isValid() ? farbe : farben::primaer()));
-        const QString sichtbar = m.elidedText(gezeigt, Qt::ElideRight, r.right() - x);
-        p->drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, sichtbar);
+        // Cut only what does not fit (elidedText would cut at the exact width already).
+        const int frei = r.right() - x + 1;
+        const QString sichtbar = m.horizontalAdvance(gezeigt) <= frei ? gezeigt : m.elidedText(gezeigt, Qt::ElideRight, frei);
+        p->drawText(QRect(x, r.top(), std::max(frei, m.horizontalAdvance(sichtbar) + 1), r.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft, sichtbar);
         x += m.horizontalAdvance(sichtbar);
     }
     if (!kapsel.isEmpty()) {
@@ -338,8 +341,7 @@ int ZellenTabelle::sollHoehe() const {
 
 void ZellenTabelle::hoeheAnpassen() {
     // The frame adds its width; the content keeps the computed height.
-    setFixedHeight(sollHoehe() + 2 * frameWidth() +
-                   (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0));
+    setFixedHeight(sollHoehe() + 2 * frameWidth());
     if (!breiten_.empty()) breitenSetzen(breiten_);
 }
 
@@ -347,26 +349,53 @@ void ZellenTabelle::breitenSetzen(const std::vector<std::pair<int, int>>& breite
     breiten_ = breiten;
     const int n = modell_->columnCount();
     if (n == 0) return;
-    // Ideal widths where given, the rest share what is left, none below its content.
-    int fest = 0;
+    // Every column at least as wide as its content and its minimum; then up to the ideal
+    // widths, and what is left goes to the automatic columns.
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    QFont fett = opt.font;
+    fett.setBold(true);
+    const QFontMetrics kopfMasse(horizontalHeader()->font());
+    std::vector<int> breite(static_cast<std::size_t>(n), 0);
+    int summe = 0;
     int frei = 0;
-    std::vector<int> inhalt(static_cast<std::size_t>(n), 0);
+    auto paar = [&](int c) {
+        return c < static_cast<int>(breiten.size()) ? breiten[static_cast<std::size_t>(c)] : std::pair{0, 0};
+    };
     for (int c = 0; c < n; ++c) {
-        inhalt[static_cast<std::size_t>(c)] = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
-        const auto b = c < static_cast<int>(breiten.size()) ? breiten[static_cast<std::size_t>(c)] : std::pair{0, 0};
-        if (b.second > 0)
-            fest += b.second;
-        else
-            ++frei;
+        int inhalt = kopfMasse.horizontalAdvance(modell_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 20;
+        for (int r = 0; r < modell_->rowCount(); ++r) {
+            const QModelIndex i = modell_->index(r, c);
+            const Zelle* z = modell_->zelle(r, c);
+            QStyleOptionViewItem o = opt;
+            if (z && z->fett) o.font = fett;
+            inhalt = std::max(inhalt, itemDelegate()->sizeHint(o, i).width());
+            if (QWidget* w = indexWidget(i)) inhalt = std::max(inhalt, w->sizeHint().width() + 8);
+        }
+        // Names may be cut; figures never.
+        const Zelle* erste = modell_->zelle(0, c);
+        if (erste && erste->links && paar(c).second > 0) inhalt = std::min(inhalt, paar(c).second);
+        breite[static_cast<std::size_t>(c)] = std::max(inhalt, paar(c).first);
+        summe += breite[static_cast<std::size_t>(c)];
+        if (paar(c).second == 0) ++frei;
     }
-    const int platz = viewport()->width();
-    const int rest = frei > 0 ? std::max(0, platz - fest) / frei : 0;
+    int platz = viewport()->width() - summe;
+    for (int c = 0; c < n && platz > 0; ++c) {
+        auto& b = breite[static_cast<std::size_t>(c)];
+        const int plus = std::min(platz, std::max(0, paar(c).second - b));
+        b += plus;
+        platz -= plus;
+    }
+    for (int c = 0; c < n && platz > 0 && frei > 0; ++c)
+        if (paar(c).second == 0) breite[static_cast<std::size_t>(c)] += platz / frei;
+    int gesamt = 0;
     for (int c = 0; c < n; ++c) {
-        const auto b = c < static_cast<int>(breiten.size()) ? breiten[static_cast<std::size_t>(c)] : std::pair{0, 0};
-        int w = b.second > 0 ? b.second : rest;
-        w = std::max({w, b.first, inhalt[static_cast<std::size_t>(c)]});
-        setColumnWidth(c, w);
+        setColumnWidth(c, breite[static_cast<std::size_t>(c)]);
+        gesamt += breite[static_cast<std::size_t>(c)];
     }
+    // Wider than the pane: the table scrolls sideways, and its scroll bar gets room of its own.
+    const bool quer = gesamt > viewport()->width();
+    setFixedHeight(sollHoehe() + 2 * frameWidth() + (quer ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
 }
 
 void ZellenTabelle::resizeEvent(QResizeEvent* e) {
@@ -453,4 +482,56 @@ QLabel* bandChip(const QString& text, LVFarbe band, bool gross) {
                          .arg(QFontMetrics(l->font()).height() / 2 + 2));
     l->setAccessibleName(text + QStringLiteral(", ") + bandBedeutung(band));
     return l;
+}
+
+// --- flow of figures -----------------------------------------------------------------
+
+KennzahlFluss::KennzahlFluss(QWidget* eltern, int waagrecht, int senkrecht)
+    : QLayout(eltern), waagrecht_(waagrecht), senkrecht_(senkrecht) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+KennzahlFluss::~KennzahlFluss() {
+    while (QLayoutItem* i = takeAt(0)) delete i;
+}
+
+QSize KennzahlFluss::sizeHint() const {
+    int b = 0;
+    int h = 0;
+    for (QLayoutItem* i : items_) {
+        if (i->isEmpty()) continue;
+        b += i->sizeHint().width() + (b > 0 ? waagrecht_ : 0);
+        h = std::max(h, i->sizeHint().height());
+    }
+    return {b, h};
+}
+
+QSize KennzahlFluss::minimumSize() const {
+    QSize s;
+    for (QLayoutItem* i : items_) s = s.expandedTo(i->minimumSize());
+    return s;
+}
+
+void KennzahlFluss::setGeometry(const QRect& r) {
+    QLayout::setGeometry(r);
+    anordnen(r, true);
+}
+
+int KennzahlFluss::anordnen(const QRect& r, bool setzen) const {
+    int x = r.x();
+    int y = r.y();
+    int zeilenHoehe = 0;
+    for (QLayoutItem* i : items_) {
+        if (i->isEmpty()) continue;
+        const QSize s = i->sizeHint();
+        if (x > r.x() && x + s.width() > r.right() + 1) {
+            x = r.x();
+            y += zeilenHoehe + senkrecht_;
+            zeilenHoehe = 0;
+        }
+        if (setzen) i->setGeometry(QRect(QPoint(x, y), s));
+        x += s.width() + waagrecht_;
+        zeilenHoehe = std::max(zeilenHoehe, s.height());
+    }
+    return y + zeilenHoehe - r.y();
 }

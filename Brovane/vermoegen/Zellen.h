@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QLabel>
+#include <QLayout>
 #include <QString>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -120,3 +121,26 @@ QWidget* erklaerBox(const QStringList& texte);
 QLabel* bandChip(const QString& text, LVFarbe band, bool gross);
 // Caption-sized font.
 QFont kleineSchrift(const QFont& basis, double faktor = 0.85);
+
+// Figure blocks left to right, top-aligned, a new row when the next would reach past the edge.
+class KennzahlFluss : public QLayout {
+public:
+    KennzahlFluss(QWidget* eltern, int waagrecht, int senkrecht);
+    ~KennzahlFluss() override;
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int i) const override { return i >= 0 && i < items_.size() ? items_[i] : nullptr; }
+    QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int breite) const override { return anordnen(QRect(0, 0, breite, 0), false); }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& r) override;
+
+private:
+    int anordnen(const QRect& r, bool setzen) const;
+    QList<QLayoutItem*> items_;
+    int waagrecht_;
+    int senkrecht_;
+};
