@@ -283,14 +283,32 @@ void Diagramm::setzen(Art art, std::vector<DiagrammReihe> reihen, const QStringL
             serie->append(satz);
         }
         c->addSeries(serie);
-        auto* x = new QBarCategoryAxis;
-        QStringList namen;
-        for (std::size_t i = 0; i < n; ++i) namen << kategorie(static_cast<int>(i));
-        x->append(namen);
-        c->addAxis(x, Qt::AlignBottom);
-        serie->attachAxis(x);
+        QAbstractAxis* xa = nullptr;
+        if (n > 14) {
+            // Many columns (years of a schedule): about twelve labels at round steps, not one each.
+            auto* x = new QCategoryAxis;
+            x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            x->setTruncateLabels(false);
+            const double roh = static_cast<double>(n) / 12.0;
+            const double groesse = std::pow(10.0, std::floor(std::log10(std::max(roh, 1.0))));
+            const double anteil = roh / groesse;
+            const int schritt = static_cast<int>((anteil <= 1 ? 1 : anteil <= 2 ? 2 : anteil <= 5 ? 5 : 10) * groesse);
+            x->setStartValue(-0.5);
+            for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(schritt))
+                x->append(kategorie(static_cast<int>(i)), static_cast<double>(i));
+            x->setRange(-0.5, static_cast<double>(n) - 0.5);
+            xa = x;
+        } else {
+            auto* x = new QBarCategoryAxis;
+            QStringList namen;
+            for (std::size_t i = 0; i < n; ++i) namen << kategorie(static_cast<int>(i));
+            x->append(namen);
+            xa = x;
+        }
+        c->addAxis(xa, Qt::AlignBottom);
+        serie->attachAxis(xa);
         serie->attachAxis(werteAchse);
-        xAchse_ = x;
+        xAchse_ = xa;
     } else {
         double xMin = 0;
         double xMax = 0;

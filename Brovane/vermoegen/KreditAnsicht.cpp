@@ -339,33 +339,41 @@ void KreditAnsicht::detailZeigen() {
     planZeigen();
 }
 
+std::vector<std::vector<Zelle>> KreditAnsicht::jahresZeilen(const KreditSicht& k) {
+    std::vector<std::vector<Zelle>> zeilen;
+    for (const KreditJahr& j : k.jahre)
+        zeilen.push_back({zahl(QString::number(j.jahr)), zahl(euroGanzText(j.zinsen)), zahl(euroGanzText(j.tilgung)),
+                          zahl(euroGanzText(j.zinsen + j.tilgung)), zahl(euroGanzText(j.restschuld), true)});
+    return zeilen;
+}
+
+std::vector<std::vector<Zelle>> KreditAnsicht::monatsZeilen(const KreditSicht& k) {
+    std::vector<std::vector<Zelle>> zeilen;
+    for (const KreditMonat& m : k.monate)
+        zeilen.push_back({zahl(QString::asprintf("%02d/%d", static_cast<int>(m.monat), static_cast<int>(m.jahr))),
+                          zahl(euroText(m.zinsen)), zahl(euroText(m.tilgung)), zahl(euroText(m.restschuld), true)});
+    return zeilen;
+}
+
+int KreditAnsicht::jahresHoehe(std::size_t jahre) { return std::min<int>(static_cast<int>(jahre) * 28 + 40, 640); }
+
 void KreditAnsicht::planZeigen() {
     const KreditSicht* k = ausgewaehlt();
     if (!k) return;
-    std::vector<std::vector<Zelle>> zeilen;
     std::vector<QString> ids;
     if (!monatlich_) {
-        for (const KreditJahr& j : k->jahre) {
-            Zelle jahr = zahl(QString::number(j.jahr));
-            zeilen.push_back({jahr, zahl(euroGanzText(j.zinsen)), zahl(euroGanzText(j.tilgung)),
-                              zahl(euroGanzText(j.zinsen + j.tilgung)), zahl(euroGanzText(j.restschuld), true)});
-            ids.push_back(QString::number(j.jahr));
-        }
+        for (const KreditJahr& j : k->jahre) ids.push_back(QString::number(j.jahr));
         plan_->festeHoeheSetzen(0);
         plan_->modell()->setzen({QStringLiteral("Jahr"), QStringLiteral("Zinsen"), QStringLiteral("Tilgung"),
                                  QStringLiteral("Zahlung"), QStringLiteral("Restschuld Jahresende")},
-                                std::move(zeilen), std::move(ids));
+                                jahresZeilen(*k), std::move(ids));
         plan_->breitenSetzen({{60, 70}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
     } else {
-        for (const KreditMonat& m : k->monate) {
-            zeilen.push_back({zahl(QString::asprintf("%02d/%d", static_cast<int>(m.monat), static_cast<int>(m.jahr))),
-                              zahl(euroText(m.zinsen)), zahl(euroText(m.tilgung)), zahl(euroText(m.restschuld), true)});
-            ids.push_back(QString::number(m.id()));
-        }
+        for (const KreditMonat& m : k->monate) ids.push_back(QString::number(m.id()));
         plan_->festeHoeheSetzen(520);
         plan_->modell()->setzen({QStringLiteral("Monat"), QStringLiteral("Zinsen"), QStringLiteral("Tilgung"),
                                  QStringLiteral("Restschuld")},
-                                std::move(zeilen), std::move(ids));
+                                monatsZeilen(*k), std::move(ids));
         plan_->breitenSetzen({{70, 80}, {0, 0}, {0, 0}, {0, 0}});
     }
     plan_->setObjectName(monatlich_ ? "MonatsTabelle" : "JahresTabelle");

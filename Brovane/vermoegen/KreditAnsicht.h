@@ -13,6 +13,7 @@
 #include "core/basis/Tag.h"
 #include "core/konten/KontenEinstellungen.h"
 #include "core/konten/Konto.h"
+#include "Brovane/vermoegen/Zellen.h"
 #include "core/vermoegen/KreditAuswertung.h"
 
 class AppModell;
@@ -22,7 +23,6 @@ class QStackedLayout;
 class QVBoxLayout;
 class Diagramm;
 class KeinInhalt;
-class ZellenTabelle;
 
 class KreditAnsicht : public QWidget {
     Q_OBJECT
@@ -47,6 +47,11 @@ public:
     // The chosen loan, or the first one when the choice names none.
     static const KreditSicht* ausgewaehlt(const std::vector<KreditSicht>& kredite,
                                           const std::optional<std::string>& gewaehlt);
+    // The schedule's rows as the yearly and the monthly table show them.
+    static std::vector<std::vector<Zelle>> jahresZeilen(const KreditSicht& k);
+    static std::vector<std::vector<Zelle>> monatsZeilen(const KreditSicht& k);
+    // The yearly table's height: 28 per year and 40 for the header, at most 640.
+    static int jahresHoehe(std::size_t jahre);
     // "12,5 Jahre (bis 2038)", "tilgt nicht".
     static QString laufzeitText(const KreditSicht& k);
 
