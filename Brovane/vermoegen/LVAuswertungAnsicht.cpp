@@ -246,7 +246,7 @@ const LVSicht* LVAuswertungAnsicht::auswahl(const std::vector<LVSicht>& sichten,
 }
 
 QStringList LVAuswertungAnsicht::entwicklungLegende(double g) {
-    return {QStringLiteral("unter 0 %").replace(QLatin1Char(' '), QChar(0x00A0)),
+    return {QStringLiteral("unter 0\u00A0%"),
             g > 0 ? QStringLiteral("0 bis ") + prozentText(g, 2) : QStringLiteral("genau 0\u00A0%"),
             QStringLiteral("ab ") + prozentText(g, 2) + QStringLiteral(" (Garantiezins pro Jahr)")};
 }

@@ -165,6 +165,11 @@ QVariant ZellenModell::data(const QModelIndex& i, int rolle) const {
 QVariant ZellenModell::headerData(int abschnitt, Qt::Orientation o, int rolle) const {
     if (o == Qt::Horizontal && rolle == Qt::DisplayRole && abschnitt >= 0 && abschnitt < spalten_.size())
         return spalten_[abschnitt];
+    if (o == Qt::Horizontal && rolle == Qt::TextAlignmentRole) {
+        // Names sit at the leading edge, figures at the trailing one; so do their titles.
+        const Zelle* z = zelle(0, abschnitt);
+        return QVariant::fromValue(Qt::Alignment((z && z->links ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
+    }
     return {};
 }
 

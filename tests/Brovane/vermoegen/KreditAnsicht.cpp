@@ -157,6 +157,7 @@ TEST(KreditAnsichtSeite, KrediteSummenUndAuswahl) {
     EXPECT_EQ(a.planTabelle()->modell()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "Zahlung");
     EXPECT_EQ(a.planTabelle()->sollHoehe(), KreditAnsicht::jahresHoehe(a.kredite()[0].jahre.size()));
     EXPECT_FALSE(a.diagramm()->chart()->legend()->markers().isEmpty());
+    QCoreApplication::processEvents();
     testhilfe::testbild(&a, "jahre");
 
     // Choosing the derived loan shows its panel; "Monatlich" shows its months.
@@ -171,6 +172,7 @@ TEST(KreditAnsichtSeite, KrediteSummenUndAuswahl) {
     EXPECT_TRUE(a.monatlich());
     EXPECT_EQ(zellText(a.planTabelle(), 0, 0), "01/2027");
     EXPECT_EQ(a.planTabelle()->sollHoehe(), 520);
+    QCoreApplication::processEvents();
     testhilfe::testbild(&a, "monate");
 
     // The chosen loan archived: the first is shown, the choice stays.
@@ -199,6 +201,7 @@ TEST(KreditAnsichtSeite, LeerUndEinKredit) {
     EXPECT_EQ(a.leer()->beschreibung(),
               QString::fromUtf8("Es gibt noch kein Konto der Art „Kredit“ (Konten › Konto bearbeiten). Beispiel: "
                                 "Konto_Allianz_Baudarlehen-Orsenfeld-701_Ulvard.csv."));
+    QCoreApplication::processEvents();
     testhilfe::testbild(&a, "leer");
 
     // One loan arrives: one row, "1 Kredite".
