@@ -721,7 +721,7 @@ void LVAuswertungAnsicht::bereichZeigen() {
                     const QString name = teil->label();
                     teil->setLabel(prozentText(teil->value() / summe, 1));
                     teil->setLabelVisible(true);
-                    teil->setLabelPosition(QPieSlice::LabelInsideNormal);
+                    teil->setLabelPosition(QPieSlice::LabelInsideHorizontal);
                     teil->setLabelColor(Qt::white);
                     QFont f = kleineSchrift(font());
                     f.setWeight(QFont::DemiBold);

@@ -103,6 +103,9 @@ public:
     std::uint64_t generation() const { return generation_; }
     // Starts an evaluation (also done on every change of accounts or asset register).
     void laden();
+    // Applies an evaluation's result on the GUI thread; one of an older generation is dropped.
+    void anwenden(std::uint64_t generation, std::vector<LVSicht> sichten,
+                  std::map<std::string, std::set<std::int64_t>> cache);
 
     // --- parts, for tests -------------------------------------------------------------
     ZellenTabelle* vertragsTabelle() const { return tabelle_; }
@@ -128,8 +131,6 @@ signals:
 
 private:
     void planen();
-    void anwenden(std::uint64_t generation, std::vector<LVSicht> sichten,
-                  std::map<std::string, std::set<std::int64_t>> cache);
     void allesZeigen();
     void kennzahlenZeigen();
     void tabelleZeigen();

@@ -269,8 +269,16 @@ void ZellenDelegat::paint(QPainter* p, const QStyleOptionViewItem& option, const
     initStyleOption(&o, i);
     o.text.clear();
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
-    const auto* z = static_cast<const Zelle*>(i.data(ZellenModell::zelleRolle).value<const void*>());
-    if (!z) return;
+    const auto* roh = static_cast<const Zelle*>(i.data(ZellenModell::zelleRolle).value<const void*>());
+    if (!roh) return;
+    // On the selection's colour, coloured figures would not read: they take its text colour.
+    Zelle gewaehlt;
+    const Zelle* z = roh;
+    if (option.state & QStyle::State_Selected) {
+        gewaehlt = *roh;
+        gewaehlt.farbe = option.palette.color(QPalette::HighlightedText);
+        z = &gewaehlt;
+    }
     p->save();
     const QRect r = option.rect.adjusted(6, 0, -6, 0);
     const bool zweiZeilen = !z->unten.isEmpty() || !z->untenNotiz.isEmpty();
@@ -369,7 +377,10 @@ void ZellenTabelle::breitenSetzen(const std::vector<std::pair<int, int>>& breite
     };
     for (int c = 0; c < n; ++c) {
         int inhalt = kopfMasse.horizontalAdvance(modell_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 20;
-        for (int r = 0; r < modell_->rowCount(); ++r) {
+        // Long schedules: the first and the last rows hold the widest figures; measuring
+        // hundreds of rows would cost more than the page itself.
+        const int zeilen = modell_->rowCount();
+        for (int r = 0; r < zeilen; r = (r == 59 && zeilen > 80) ? zeilen - 20 : r + 1) {
             const QModelIndex i = modell_->index(r, c);
             const Zelle* z = modell_->zelle(r, c);
             QStyleOptionViewItem o = opt;
@@ -379,7 +390,7 @@ void ZellenTabelle::breitenSetzen(const std::vector<std::pair<int, int>>& breite
         }
         // Names may be cut; figures never.
         const Zelle* erste = modell_->zelle(0, c);
-        if (erste && erste->links && paar(c).second > 0) inhalt = std::min(inhalt, paar(c).second);
+        if (erste && erste->links && paar(c).second >= 190) inhalt = std::min(inhalt, paar(c).second);
         breite[static_cast<std::size_t>(c)] = std::max(inhalt, paar(c).first);
         summe += breite[static_cast<std::size_t>(c)];
         if (paar(c).second == 0) ++frei;

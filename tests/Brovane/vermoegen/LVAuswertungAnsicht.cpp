@@ -207,6 +207,7 @@ TEST(LVAuswertungSeite, SummenAuszahlungUndRentenfaktor) {
     EXPECT_TRUE(labelTexte(a.kennzahlenZeile()).contains(QString::fromUtf8("01.07.2010 bis 01.12.2024 · 14,4 Jahre · 15 Beiträge")));
     EXPECT_EQ(a.erklaerungsBox()->findChildren<QLabel*>().size(), 3);
     bild(&a, "aufgeloest");
+    bild(a.kennzahlenZeile()->parentWidget(), "aufgeloest-bereich");
 
     // The sum row cannot be chosen: the choice stays.
     const std::string vorher = a.auswahl()->dateiname;
@@ -257,6 +258,7 @@ TEST(LVAuswertungSeite, SummenAuszahlungUndRentenfaktor) {
     EXPECT_TRUE(hand);
     EXPECT_NE(a.manuelleEintraege(), nullptr);
     bild(&a, "vertrag");
+    bild(a.kennzahlenZeile()->parentWidget(), "vertrag-bereich");
 
     // Blanks remove the factor; letters store 0.
     f->feld()->setText("   ");
@@ -295,6 +297,7 @@ TEST(LVAuswertungSeite, SummenAuszahlungUndRentenfaktor) {
     EXPECT_TRUE(mtl);
     EXPECT_EQ(a.jahresTabelle()->modell()->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), "Beitragsgarantie (Minimum)");
     bild(&a, "riester");
+    bild(a.kennzahlenZeile()->parentWidget(), "riester-bereich");
     waehlen(a, "Konto_Versicherer_FondsRente_Haushalt.csv");
     bild(&a, "fondsrente");
 }
