@@ -55,6 +55,7 @@ private:
 
 void AufgabenRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten, AufgabenAnsicht::Umgebung umgebung) {
     if (!umgebung.undo) umgebung.undo = fenster.undoStapel();
+    if (!umgebung.listen) umgebung.listen = fenster.listen();
     fenster.bereichRouten().registrieren("AllesAnsicht", [&daten, umgebung](const BereichAnsicht::Eingaben& e) {
         return new AllesAnsicht(daten, e.suche, umgebung);
     });
