@@ -196,7 +196,7 @@ TEST(LVAuswertungSeite, SummenAuszahlungUndRentenfaktor) {
     a.show();
     // First the progress, then the page.
     EXPECT_FALSE(a.geladen());
-    bild(&a, "rechnet");
+    testhilfe::testbild(&a, "rechnet");  // before the result arrives: no event loop turn
     ASSERT_TRUE(warteGeladen(a));
     const std::size_t n = a.sichten().size();
     ASSERT_EQ(n, 5u);
