@@ -61,6 +61,7 @@ public:
             reihen.push_back({QStringLiteral("Ziel"), {a.ziel->zielwert, a.ziel->zielwert}, {von, bis}, gruen()});
             zielText_ = QStringLiteral("Ziel ") + zahlText(a.ziel->zielwert, 3) + QLatin1Char(' ') + qt(a.ziel->einheit);
             ziel_ = a.ziel->zielwert;
+            zielEnde_ = bis;
         }
         wertachseSetzen(Achsenart::zahl);
         xAchseSetzen(Achsenart::zeit);
@@ -101,15 +102,17 @@ protected:
     void resizeEvent(QResizeEvent* e) override {
         QChartView::resizeEvent(e);
         if (beschriftung_ && ziel_ && regel_) {
-            const QPointF rechts = chart()->mapToPosition(QPointF(0, *ziel_), regel_);
+            // Above the rule's right end, where it stops.
+            const QPointF rechts = chart()->mapToPosition(QPointF(zielEnde_, *ziel_), regel_);
             const QRectF b = beschriftung_->boundingRect();
-            beschriftung_->setPos(chart()->plotArea().right() - b.width() - 2, rechts.y() - b.height() - 2);
+            beschriftung_->setPos(std::min(rechts.x(), chart()->plotArea().right()) - b.width() - 2, rechts.y() - b.height() - 2);
         }
     }
 
 private:
     QString zielText_;
     std::optional<double> ziel_;
+    double zielEnde_ = 0;
     QLineSeries* regel_ = nullptr;
     QGraphicsSimpleTextItem* beschriftung_ = nullptr;
 };
