@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QCursor>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QLegend>
 #include <QLegendMarker>
@@ -44,6 +45,17 @@ QString tooltipText(const QString& text) { return QStringLiteral("<qt>") + text.
 
 bool ganzzahlig(Achsenart art) { return art == Achsenart::jahr || art == Achsenart::tag; }
 
+QDate zeitDatum(double ms) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(ms))).date(); }
+
+double zeitWert(const QDate& tag) { return static_cast<double>(tag.startOfDay().toMSecsSinceEpoch()); }
+
+QString monatText(const QDate& tag) {
+    static const std::array<const char*, 12> kurz = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",
+                                                     "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+    return QString::fromUtf8(kurz[static_cast<std::size_t>(tag.month() - 1)]) + QLatin1Char(' ') +
+           QString::number(tag.year());
+}
+
 }  // namespace
 
 QColor diagrammFarbe(int index) {
@@ -61,6 +73,7 @@ QString achsenText(double wert, Achsenart art) {
     switch (art) {
         case Achsenart::jahr: return QString::number(std::llround(wert));
         case Achsenart::tag: return datumText(Tag::ausTageszahl(std::llround(wert)));
+        case Achsenart::zeit: return datumText(zeitDatum(wert));
         case Achsenart::zahl:
         case Achsenart::euro: break;
     }
@@ -81,7 +94,8 @@ QString wertText(double wert, Achsenart art) {
         case Achsenart::euro: return euroText(wert);
         case Achsenart::zahl: return zahl(wert, 2);
         case Achsenart::jahr:
-        case Achsenart::tag: return achsenText(wert, art);
+        case Achsenart::tag:
+        case Achsenart::zeit: return achsenText(wert, art);
     }
     return strich;
 }
@@ -178,6 +192,49 @@ QCategoryAxis* Diagramm::zahlenAchse(double min, double max, Achsenart art, bool
     achse->setTruncateLabels(false);
     achse->setStartValue(von);
     for (std::size_t i = 0; i < ticks.size(); ++i) achse->append(texte[static_cast<qsizetype>(i)], ticks[i]);
+    achse->setRange(von, bis);
+    return achse;
+}
+
+QCategoryAxis* Diagramm::zeitAchse(double min, double max) {
+    // Room beside the first and last point, as on the other x axes.
+    const double tagMs = 86400000.0;
+    const double rand = std::max((max - min) * 0.04, tagMs / 2);
+    const double von = min - rand;
+    const double bis = max + rand;
+    std::vector<std::pair<double, QString>> ticks;
+    const QDate erster = zeitDatum(von);
+    const QDate letzter = zeitDatum(bis);
+    const int monate = (letzter.year() - erster.year()) * 12 + letzter.month() - erster.month();
+    if (monate >= 2) {
+        // Month starts, every 1, 2, 3, 6 or 12n months, so that at most six labels share the axis.
+        int schritt = 1;
+        for (int s : {1, 2, 3, 6, 12, 24, 60, 120, 600}) {
+            schritt = s;
+            if (monate / s <= 5) break;
+        }
+        QDate m(erster.year(), erster.month(), 1);
+        // Steps line up with January, so the labels read the same months every year.
+        while ((m.month() - 1) % std::min(schritt, 12) != 0 || (schritt > 12 && m.year() % (schritt / 12) != 0)) m = m.addMonths(1);
+        for (; m.isValid() && m <= letzter && ticks.size() < 100; m = m.addMonths(schritt))
+            if (zeitWert(m) >= von) ticks.emplace_back(zeitWert(m), monatText(m));
+    }
+    if (ticks.size() < 2) {
+        // A short span: whole days, as the day axis labels them.
+        ticks.clear();
+        const double tag0 = std::floor(min / tagMs);
+        for (double t : achsenTicks(tag0, std::max(std::ceil(max / tagMs), tag0 + 1), 3)) {
+            if (t != std::round(t)) continue;
+            const QDate d = QDate(1970, 1, 1).addDays(static_cast<qint64>(t));
+            const double x = zeitWert(d);
+            if (x >= von && x <= bis && (ticks.empty() || x > ticks.back().first)) ticks.emplace_back(x, datumText(d));
+        }
+    }
+    auto* achse = new QCategoryAxis;
+    achse->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    achse->setTruncateLabels(false);
+    achse->setStartValue(von);
+    for (const auto& [x, text] : ticks) achse->append(text, x);
     achse->setRange(von, bis);
     return achse;
 }
@@ -352,7 +409,8 @@ void Diagramm::setzen(Art art, std::vector<DiagrammReihe> reihen, const QStringL
             c->addSeries(serie);
             serien.push_back(serie);
         }
-        auto* x = zahlenAchse(xLeer ? 0 : xMin, xLeer ? 1 : xMax, xArt_, true);
+        auto* x = xArt_ == Achsenart::zeit ? zeitAchse(xLeer ? 0 : xMin, xLeer ? 0 : xMax)
+                                           : zahlenAchse(xLeer ? 0 : xMin, xLeer ? 1 : xMax, xArt_, true);
         c->addAxis(x, Qt::AlignBottom);
         for (QXYSeries* s : serien) {
             s->attachAxis(x);

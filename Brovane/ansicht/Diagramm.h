@@ -20,6 +20,8 @@ enum class Achsenart {
     euro,  // "25.000 €", "1,5 Mio. €"
     jahr,  // "2026": whole numbers without grouping
     tag,   // days since 1 Jan 1970 as "3. Dez. 2026"
+    zeit,  // moments in ms since 1970: an x axis labels months ("Mär 2025"), a span
+           // shorter than two months its days; values read as "3. Dez. 2026"
 };
 
 // Colour i of the program's chart colours (wraps around; negative counts as 0).
@@ -75,6 +77,7 @@ public:
 private:
     void hover(const QString& text);
     QCategoryAxis* zahlenAchse(double min, double max, Achsenart art, bool innen = false);
+    QCategoryAxis* zeitAchse(double min, double max);
     QString kategorie(int i) const;
 
     Art art_ = Art::linie;

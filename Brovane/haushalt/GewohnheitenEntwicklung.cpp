@@ -2,7 +2,6 @@
 
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLineSeries>
@@ -10,7 +9,6 @@
 #include <QScatterSeries>
 #include <QScrollArea>
 #include <QTimeZone>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include <cmath>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Diagramm.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/ansicht/ZahlText.h"
@@ -46,79 +45,46 @@ std::optional<std::int64_t> ganz(std::string_view s) {
 }
 
 // The section's chart: values as line and points on a date axis, the goal as a dashed rule.
-class TrendDiagramm : public QChartView {
+class TrendDiagramm : public Diagramm {
 public:
-    TrendDiagramm(const GewohnheitenEntwicklung::Abschnitt& a, QWidget* eltern) : QChartView(eltern) {
-        setRenderHint(QPainter::Antialiasing);
-        auto* chart = new QChart;
-        chart->legend()->hide();
-        chart->setMargins(QMargins(4, 4, 4, 4));
-        chart->setBackgroundRoundness(0);
-        auto* linie = new QLineSeries;
-        linie->setName(qt(a.name));
-        auto* punkte = new QScatterSeries;
-        punkte->setMarkerSize(7);
+    TrendDiagramm(const GewohnheitenEntwicklung::Abschnitt& a, QWidget* eltern) : Diagramm(eltern) {
         const QColor farbe = blau();
-        linie->setColor(farbe);
+        DiagrammReihe werte{qt(a.name), {}, {}, farbe};
+        for (const auto& p : a.punkte) {
+            werte.x.push_back(static_cast<double>(p.datum.toMSecsSinceEpoch()));
+            werte.werte.push_back(p.wert);
+        }
+        std::vector<DiagrammReihe> reihen{werte};
+        if (a.ziel) {
+            const double von = werte.x.front();
+            const double bis = std::max(werte.x.back(), von + 86400000.0);
+            reihen.push_back({QStringLiteral("Ziel"), {a.ziel->zielwert, a.ziel->zielwert}, {von, bis}, gruen()});
+            zielText_ = QStringLiteral("Ziel ") + zahlText(a.ziel->zielwert, 3) + QLatin1Char(' ') + qt(a.ziel->einheit);
+            ziel_ = a.ziel->zielwert;
+            zielEnde_ = bis;
+        }
+        wertachseSetzen(Achsenart::zahl);
+        xAchseSetzen(Achsenart::zeit);
+        setzen(Art::linie, std::move(reihen));
+        chart()->legend()->hide();
+        const auto serien = chart()->series();
+        // The points on the line, on the same axes.
+        auto* punkte = new QScatterSeries;
+        punkte->setName(qt(a.name));
+        punkte->setMarkerSize(7);
         punkte->setColor(farbe);
         punkte->setBorderColor(farbe);
-        double tief = a.punkte.front().wert;
-        double hoch = tief;
-        for (const auto& p : a.punkte) {
-            const double x = static_cast<double>(p.datum.toMSecsSinceEpoch());
-            linie->append(x, p.wert);
-            punkte->append(x, p.wert);
-            tief = std::min(tief, p.wert);
-            hoch = std::max(hoch, p.wert);
-        }
-        chart->addSeries(linie);
-        chart->addSeries(punkte);
-        auto* xAchse = new QDateTimeAxis;
-        xAchse->setFormat(QStringLiteral("dd.MM.yy"));
-        xAchse->setTitleText(QStringLiteral("Tag"));
-        // No more ticks than days, so that no date label repeats.
-        const qint64 tageSpanne = a.punkte.front().datum.daysTo(a.punkte.back().datum);
-        xAchse->setTickCount(static_cast<int>(std::clamp<qint64>(tageSpanne + 1, 2, 6)));
-        auto* yAchse = new QValueAxis;
-        yAchse->setTitleText(qt(a.name));
-        yAchse->setLabelFormat(QStringLiteral("%.0f"));
-        chart->addAxis(xAchse, Qt::AlignBottom);
-        chart->addAxis(yAchse, Qt::AlignLeft);
-        const qint64 von = a.punkte.front().datum.toMSecsSinceEpoch();
-        qint64 bis = a.punkte.back().datum.toMSecsSinceEpoch();
-        if (bis <= von) bis = von + 86400000;
-        for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(linie), static_cast<QAbstractSeries*>(punkte)}) {
-            s->attachAxis(xAchse);
-            s->attachAxis(yAchse);
-        }
-        if (a.ziel) {
-            auto* regel = new QLineSeries;
-            regel->setName(QStringLiteral("Ziel"));
-            QPen stift(gruen(), 1.5);
-            stift.setDashPattern({6 / 1.5, 4 / 1.5});
-            regel->setPen(stift);
-            regel->append(static_cast<double>(von), a.ziel->zielwert);
-            regel->append(static_cast<double>(bis), a.ziel->zielwert);
-            chart->addSeries(regel);
-            regel->attachAxis(xAchse);
-            regel->attachAxis(yAchse);
-            tief = std::min(tief, a.ziel->zielwert);
-            hoch = std::max(hoch, a.ziel->zielwert);
-            zielText_ = QStringLiteral("Ziel ") + zahlText(a.ziel->zielwert, 3) + QLatin1Char(' ') +
-                        qt(a.ziel->einheit);
-            ziel_ = a.ziel->zielwert;
-        }
-        // Scaled to the values, not forced to include zero.
-        const double rand = std::max((hoch - tief) * 0.08, 0.5);
-        yAchse->setRange(tief - rand, hoch + rand);
-        yAchse->applyNiceNumbers();
-        xAchse->setRange(QDateTime::fromMSecsSinceEpoch(von), QDateTime::fromMSecsSinceEpoch(bis));
-        // The view's own empty chart is released, not deleted, by setChart.
-        QChart* leer = QChartView::chart();
-        setChart(chart);
-        delete leer;
-        if (ziel_) {
-            beschriftung_ = new QGraphicsSimpleTextItem(zielText_, chart);
+        for (std::size_t i = 0; i < werte.x.size(); ++i) punkte->append(werte.x[i], werte.werte[i]);
+        chart()->addSeries(punkte);
+        for (QAbstractAxis* achse : chart()->axes()) punkte->attachAxis(achse);
+        if (ziel_ && serien.size() > 1) {
+            regel_ = qobject_cast<QLineSeries*>(serien[1]);
+            if (regel_) {
+                QPen stift(gruen(), 1.5);
+                stift.setDashPattern({6 / 1.5, 4 / 1.5});
+                regel_->setPen(stift);
+            }
+            beschriftung_ = new QGraphicsSimpleTextItem(zielText_, chart());
             beschriftung_->setBrush(gruen());
             beschriftung_->setFont(schrift(Schrift::caption));
         }
@@ -135,17 +101,19 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QChartView::resizeEvent(e);
-        if (beschriftung_ && ziel_ && chart()->series().size() > 2) {
-            auto* regel = chart()->series().back();
-            const QPointF rechts = chart()->mapToPosition(QPointF(chart()->plotArea().right(), *ziel_), regel);
+        if (beschriftung_ && ziel_ && regel_) {
+            // Above the rule's right end, where it stops.
+            const QPointF rechts = chart()->mapToPosition(QPointF(zielEnde_, *ziel_), regel_);
             const QRectF b = beschriftung_->boundingRect();
-            beschriftung_->setPos(chart()->plotArea().right() - b.width() - 2, rechts.y() - b.height() - 2);
+            beschriftung_->setPos(std::min(rechts.x(), chart()->plotArea().right()) - b.width() - 2, rechts.y() - b.height() - 2);
         }
     }
 
 private:
     QString zielText_;
     std::optional<double> ziel_;
+    double zielEnde_ = 0;
+    QLineSeries* regel_ = nullptr;
     QGraphicsSimpleTextItem* beschriftung_ = nullptr;
 };
 

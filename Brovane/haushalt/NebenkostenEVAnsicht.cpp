@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QFontDatabase>
 #include <QFutureWatcher>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -61,6 +62,71 @@ QString kwh(double v) { return zahlText(std::isfinite(v) ? std::round(v) : v, 0)
 QString euroGanz(double v) { return euroGanzText(v); }
 
 QString euro(double v) { return euroText(v); }
+
+// Blocks side by side as many as fit, the rest in further rows, so that a narrow
+// pane (the meter settings open beside the view) neither cuts nor scrolls them.
+class BlockRaster : public QWidget {
+public:
+    BlockRaster(const QString& name, int abstand, QWidget* eltern) : QWidget(eltern), raster_(new QGridLayout(this)) {
+        setObjectName(name);
+        raster_->setContentsMargins(0, 0, 0, 0);
+        raster_->setHorizontalSpacing(abstand);
+        raster_->setVerticalSpacing(14);
+    }
+    void blockAnfuegen(QWidget* block) {
+        bloecke_.push_back(block);
+        anordnen(spaltenFuer(width() > 0 ? width() : 10000));
+    }
+    int spalten() const { return spalten_; }
+    QSize minimumSizeHint() const override {
+        int breit = 0;
+        for (QWidget* b : bloecke_) breit = std::max(breit, b->sizeHint().width());
+        return {breit, raster_->minimumSize().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        anordnen(spaltenFuer(width()));
+    }
+    // Figures filled in later change the blocks' widths: the columns follow.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest && width() > 0) anordnen(spaltenFuer(width()));
+        return QWidget::event(e);
+    }
+
+private:
+    int spaltenFuer(int breite) const {
+        // The most columns whose widest blocks fit side by side; the figures stay in line across rows.
+        const int abstand = raster_->horizontalSpacing();
+        const int anzahl = static_cast<int>(bloecke_.size());
+        for (int n = anzahl; n > 1; --n) {
+            int summe = (n - 1) * abstand;
+            for (int c = 0; c < n; ++c) {
+                int breit = 0;
+                for (int i = c; i < anzahl; i += n) breit = std::max(breit, bloecke_[static_cast<std::size_t>(i)]->sizeHint().width());
+                summe += breit;
+            }
+            if (summe <= breite) return n;
+        }
+        return 1;
+    }
+    void anordnen(int spalten) {
+        if (spalten == spalten_ && raster_->count() == static_cast<int>(bloecke_.size())) return;
+        spalten_ = spalten;
+        for (QWidget* b : bloecke_) raster_->removeWidget(b);
+        for (int c = 0; c < raster_->columnCount(); ++c) raster_->setColumnStretch(c, 0);
+        for (std::size_t i = 0; i < bloecke_.size(); ++i)
+            raster_->addWidget(bloecke_[i], static_cast<int>(i) / spalten, static_cast<int>(i) % spalten,
+                               Qt::AlignLeft | Qt::AlignTop);
+        raster_->setColumnStretch(spalten, 1);
+        updateGeometry();
+    }
+
+    QGridLayout* raster_;
+    std::vector<QWidget*> bloecke_;
+    int spalten_ = 0;
+};
 
 QLabel* text(const QString& s, QWidget* eltern, Schrift art = Schrift::body, QColor farbe = {}) {
     auto* l = new QLabel(s, eltern);
@@ -242,36 +308,37 @@ NebenkostenEVAnsicht::NebenkostenEVAnsicht(TilomaDaten& daten, QSettings* eigene
     hinweis_->setWordWrap(true);
     spalte->addWidget(hinweis_);
 
-    auto* kennReihe = new QHBoxLayout;
-    kennReihe->setSpacing(28);
+    auto* kennRaster = new BlockRaster(QStringLiteral("Kennzahlen"), 28, inhalt_);
     const std::array<const char*, 5> kennTitel = {"EV je Monat", "EV-Anteil", "PV-Überschuss", "EV aus dem Netz",
                                                   "Wallbox mit PV spart"};
     for (std::size_t k = 0; k < kennTitel.size(); ++k) {
-        auto* block = new QVBoxLayout;
+        auto* blockWidget = new QWidget(kennRaster);
+        auto* block = new QVBoxLayout(blockWidget);
+        block->setContentsMargins(0, 0, 0, 0);
         block->setSpacing(2);
-        block->addWidget(text(QString::fromUtf8(kennTitel[k]), inhalt_, Schrift::caption, sekundaer()));
-        auto* wert = text({}, inhalt_, k == 4 ? Schrift::title2 : Schrift::title3, k == 4 ? gruen() : QColor());
+        block->addWidget(text(QString::fromUtf8(kennTitel[k]), blockWidget, Schrift::caption, sekundaer()));
+        auto* wert = text({}, blockWidget, k == 4 ? Schrift::title2 : Schrift::title3, k == 4 ? gruen() : QColor());
         wert->setObjectName(QStringLiteral("Kennzahl %1").arg(k));
         QFont wf = ziffern(wert->font());
         if (k == 4) wf.setWeight(QFont::DemiBold);
         wert->setFont(wf);
-        auto* unten = text({}, inhalt_, Schrift::caption2, sekundaer());
+        auto* unten = text({}, blockWidget, Schrift::caption2, sekundaer());
         block->addWidget(wert);
         block->addWidget(unten);
         kennWerte_.push_back(wert);
         kennZeilen_.push_back(unten);
-        kennReihe->addLayout(block);
+        kennRaster->blockAnfuegen(blockWidget);
     }
-    kennReihe->addStretch(1);
-    spalte->addLayout(kennReihe);
+    spalte->addWidget(kennRaster);
 
     auto* annahmen = new QGroupBox(QStringLiteral("Annahmen"), inhalt_);
     annahmen->setObjectName("Annahmen");
     auto* al = new QVBoxLayout(annahmen);
-    auto* feldReihe = new QHBoxLayout;
-    feldReihe->setSpacing(24);
+    auto* feldRaster = new BlockRaster(QStringLiteral("Annahmefelder"), 24, annahmen);
     for (const Feld& f : felder) {
-        auto* block = new QVBoxLayout;
+        auto* blockWidget = new QWidget(feldRaster);
+        auto* block = new QVBoxLayout(blockWidget);
+        block->setContentsMargins(0, 0, 0, 0);
         block->setSpacing(2);
         block->addWidget(text(QString::fromUtf8(f.titel), annahmen, Schrift::caption, sekundaer()));
         auto* zeile = new QHBoxLayout;
@@ -291,10 +358,9 @@ NebenkostenEVAnsicht::NebenkostenEVAnsicht(TilomaDaten& daten, QSettings* eigene
         zeile->addWidget(eingabe);
         zeile->addWidget(text(QString::fromUtf8(f.einheit), annahmen, Schrift::body, sekundaer()));
         block->addLayout(zeile);
-        feldReihe->addLayout(block);
+        feldRaster->blockAnfuegen(blockWidget);
     }
-    feldReihe->addStretch(1);
-    al->addLayout(feldReihe);
+    al->addWidget(feldRaster);
     auto* annahmeText = text(QStringLiteral("Die Vollladungen gelten bis Oktober 2026, ab November 2026 zählen die Ladungen aus der "
                                             "Tabelle (EVLadungen)."),
                              annahmen, Schrift::caption, sekundaer());

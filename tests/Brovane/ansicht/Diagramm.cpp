@@ -2,6 +2,7 @@
 
 #include <QAbstractBarSeries>
 #include <QBarSet>
+#include <QDate>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QXYSeries>
@@ -172,4 +173,35 @@ TEST(Diagramm, LangeReihenWerdenZusammengefasst) {
     std::vector<double> werte(100, 1.0);
     d.setzen(Diagramm::Art::linie, {{"Tage", werte, {}, {}}});
     EXPECT_TRUE(d.accessibleName().endsWith("und 76 weitere")) << d.accessibleName().toStdString();
+}
+
+TEST(Diagramm, ZeitachseMitMonaten) {
+    testhilfe::qtAnwendung();
+    auto ms = [](int j, int m, int t) { return static_cast<double>(QDate(j, m, t).startOfDay().toMSecsSinceEpoch()); };
+    Diagramm d;
+    d.wertachseSetzen(Achsenart::zahl);
+    d.xAchseSetzen(Achsenart::zeit);
+    d.setzen(Diagramm::Art::linie, {{"Gewicht", {80, 79, 78.5}, {ms(2025, 1, 15), ms(2025, 3, 1), ms(2025, 6, 20)}, {}}});
+    zeigen(d);
+    EXPECT_EQ(d.xAchsenTexte(), QStringList({"Feb 2025", "Mär 2025", "Apr 2025", "Mai 2025", "Jun 2025"}));
+    EXPECT_EQ(d.accessibleName(), "Gewicht: 15. Jan. 2025 80, 1. März 2025 79, 20. Juni 2025 78,5");
+    auto* serie = qobject_cast<QXYSeries*>(d.chart()->series().front());
+    ASSERT_TRUE(serie);
+    emit serie->hovered(QPointF(ms(2025, 3, 3), 70), true);
+    EXPECT_EQ(d.hoverText(), "1. März 2025: 79");
+    testhilfe::testbild(&d, "monate");
+
+    // Two years: every sixth month, on January and July.
+    d.setzen(Diagramm::Art::linie, {{"", {1, 2, 3}, {ms(2024, 1, 1), ms(2025, 1, 1), ms(2026, 1, 1)}, {}}});
+    zeigen(d);
+    EXPECT_EQ(d.xAchsenTexte(), QStringList({"Jan 2024", "Jul 2024", "Jan 2025", "Jul 2025", "Jan 2026"}));
+
+    // A few days: their dates, none twice.
+    d.setzen(Diagramm::Art::linie, {{"", {1, 2}, {ms(2025, 3, 3), ms(2025, 3, 5)}, {}}});
+    zeigen(d);
+    EXPECT_EQ(d.xAchsenTexte(), QStringList({"3. März 2025", "4. März 2025", "5. März 2025"}));
+    // One day alone still has its label.
+    d.setzen(Diagramm::Art::linie, {{"", {1}, {ms(2025, 3, 3)}, {}}});
+    zeigen(d);
+    EXPECT_EQ(d.xAchsenTexte(), QStringList({"3. März 2025"}));
 }

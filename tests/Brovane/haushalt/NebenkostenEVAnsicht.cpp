@@ -1,8 +1,11 @@
 #include "Brovane/haushalt/NebenkostenEVAnsicht.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "Brovane/ansicht/SegmentAuswahl.h"
@@ -131,4 +134,37 @@ TEST(NebenkostenEVAnsicht, BildDerAufteilung) {
     a.show();
     testhilfe::warteBis([&] { return a.jsonGeladen(); }, 500);
     testhilfe::testbild(&a, "ev");
+}
+
+TEST(NebenkostenEVAnsicht, SchmaleSpalteRolltNichtSeitwaerts) {
+    Lager lager;
+    NebenkostenEVAnsicht a(*lager.tiloma, &lager.einstellungen, jetzt);
+    a.resize(1200, 760);
+    a.show();
+    testhilfe::warteBis([&] { return a.jsonGeladen(); }, 500);
+    auto* rollen = a.findChild<QScrollArea*>("EVRollen");
+    ASSERT_TRUE(rollen);
+    auto zeile = [&](int k) {
+        const QLabel* l = a.findChild<QLabel*>(QStringLiteral("Kennzahl %1").arg(k));
+        return l ? l->mapTo(rollen->widget(), QPoint(0, 0)).y() : -1;
+    };
+    // Wide: the five figures in one row.
+    QApplication::processEvents();
+    EXPECT_EQ(zeile(0), zeile(4));
+
+    // As wide as the view is beside the open meter settings, and narrower: rows, never sideways.
+    for (int breite : {510, 320}) {
+        a.resize(breite, 760);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        EXPECT_EQ(rollen->horizontalScrollBar()->maximum(), 0) << breite;
+        EXPECT_LT(zeile(0), zeile(4)) << breite;
+        for (const char* name : {"Kennzahlen", "Annahmefelder"}) {
+            const QWidget* w = a.findChild<QWidget*>(name);
+            ASSERT_TRUE(w) << name;
+            for (const QWidget* kind : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_LE(kind->mapTo(rollen->viewport(), QPoint(kind->width(), 0)).x(), rollen->viewport()->width())
+                    << name << " " << breite;
+        }
+    }
+    testhilfe::testbild(&a, "schmal");
 }
