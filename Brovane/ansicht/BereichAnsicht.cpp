@@ -289,7 +289,13 @@ void BereichAnsicht::zaehlerEinstellungenSetzen(bool offen) {
     emit zaehlerEinstellungenChanged();
 }
 
-void BereichAnsicht::datenGeaendert() { neuAufbauen(); }
+void BereichAnsicht::datenGeaendert() {
+    if (dynamic_cast<FolgtDenDaten*>(inhalt_.data())) {
+        const auto ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
+        if (ordner == ordner_ && route(funktion_, modus_, gewohnheitenDatei_, ordner) == route_) return;
+    }
+    neuAufbauen();
+}
 
 void BereichAnsicht::leisteAktualisieren() {
     const bool nurT = nurTabelle(funktion_);
@@ -325,6 +331,7 @@ void BereichAnsicht::neuAufbauen() {
     leisteAktualisieren();
     const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
     route_ = route(funktion_, modus_, gewohnheitenDatei_, ordner);
+    ordner_ = ordner;
 
     Eingaben e;
     e.funktion = funktion_;

@@ -35,6 +35,7 @@ constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"textformat.abc", "draw-text"},
     {"square.and.pencil", "document-edit"},
     {"gearshape", "configure"},
+    {"iphone", "smartphone"},
     {"building.columns", "view-bank"},
     {"sun.max", "weather-clear"},
     {"exclamationmark.circle", "emblem-important"},
@@ -56,6 +57,10 @@ constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"wand.and.stars", "tools-wizard"},
     {"plus", "list-add"},
     {"trash", "edit-delete"},
+    // Vacation views
+    {"scope", "crosshairs"},
+    {"checkmark.circle.fill", "checkmark"},
+    {"circle", "draw-circle"},
     {"folder.fill", "folder"},
     // Accounts views
     {"hand.point.up.left.fill", "draw-freehand"},
@@ -104,6 +109,8 @@ constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"link", "insert-link"},
     {"link.badge.plus", "remove-link"},
     {"text.alignleft", "format-justify-left"},
+    // Meter views
+    {"gauge", "speedometer"},
 };
 
 }  // namespace

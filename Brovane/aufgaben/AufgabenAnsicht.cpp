@@ -9,7 +9,6 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -29,7 +28,9 @@
 #include <map>
 #include <numeric>
 
+#include "Brovane/fenster/GespeicherteListen.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Aufgabenpalette.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/Symbole.h"
@@ -50,11 +51,6 @@
 namespace {
 
 constexpr const char* ziehPraefix = "mervask-aufgaben:";
-
-QString kurzDatum(const Tag& t) {
-    const QDate d(static_cast<int>(t.jahr), static_cast<int>(t.monat), static_cast<int>(t.tag));
-    return QLocale().toString(d, QLocale::ShortFormat);
-}
 
 QString anzahlText(std::size_t n) { return QString::number(static_cast<qlonglong>(n)); }
 
@@ -109,7 +105,7 @@ std::shared_ptr<AufgabenModell::Texte> AufgabenModell::texte(const std::shared_p
         if (a.datum) {
             // Few distinct days: each is formatted once per rebuild.
             auto [it, neu] = tage_.try_emplace(a.datum->tageszahl());
-            if (neu) it->second = kurzDatum(*a.datum);
+            if (neu) it->second = datumText(*a.datum);
             t->datum = it->second;
             if (!a.uhrzeit.empty()) t->datum += QStringLiteral(", ") + qt(a.uhrzeit);
         }
@@ -764,6 +760,10 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     };
     connect(&daten_, &TilomaDaten::aufgabenChanged, this, neuAufbauen);
     connect(&daten_, &TilomaDaten::kategoriefarbenChanged, this, neuAufbauen);
+    if (umgebung_.listen)
+        connect(umgebung_.listen, &GespeicherteListen::geschrieben, this, [this](const QString& schluessel) {
+            if (schluessel == QLatin1String(farbeNachKategorieSchluessel)) neuBerechnen();
+        });
     neuBerechnen();
 }
 
@@ -823,7 +823,8 @@ void AufgabenAnsicht::neuBerechnen() {
     g.anzahl = daten_.aufgaben().size();
     g.heute = heute();
     g.auswahl = zeilenAuswahl();
-    g.nachKategorie = einstellungen().value("farbeNachKategorie", true).toBool();
+    g.nachKategorie = umgebung_.listen ? umgebung_.listen->schalter(farbeNachKategorieSchluessel, true)
+                                       : einstellungen().value(farbeNachKategorieSchluessel, true).toBool();
     g.spalte = sortSpalte_;
     g.richtung = sortRichtung_;
     const std::string suche = AufgabenZeilen::gefalteteSuche(utf8(eingaben_.suche));

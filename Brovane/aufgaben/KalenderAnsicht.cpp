@@ -349,11 +349,7 @@ KalenderAnsicht::KalenderAnsicht(TilomaDaten& daten, AppleKalender* apple, Aufga
         kasten_.ferien = FeiertagKalender::ausSpeicher(daten_.feiertageSpeicher());
         for (MonatsKasten* k : kaesten_) k->update();
     });
-    connect(&daten_, &TilomaDaten::feiertageLaedtChanged, this, [this] {
-        kopfNeu();
-        // The store takes no request while it loads: a year asked for meanwhile comes next.
-        if (!daten_.feiertageLaedt() && wartendesJahr_) feiertageAnfordern();
-    });
+    connect(&daten_, &TilomaDaten::feiertageLaedtChanged, this, &KalenderAnsicht::kopfNeu);
     connect(&daten_, &TilomaDaten::feiertageFehlerChanged, this, &KalenderAnsicht::kopfNeu);
     connect(&daten_, &TilomaDaten::bundeslandChanged, this, &KalenderAnsicht::kopfNeu);
     if (apple_) connect(apple_.data(), &AppleKalender::anChanged, this, &KalenderAnsicht::kopfNeu);
@@ -383,14 +379,7 @@ void KalenderAnsicht::showEvent(QShowEvent* e) {
     feiertageAnfordern();
 }
 
-void KalenderAnsicht::feiertageAnfordern() {
-    if (daten_.feiertageLaedt()) {
-        wartendesJahr_ = kasten_.jahr;
-        return;
-    }
-    wartendesJahr_.reset();
-    daten_.feiertageLaden(kasten_.jahr);
-}
+void KalenderAnsicht::feiertageAnfordern() { daten_.feiertageLaden(kasten_.jahr); }
 
 // --- range and year ------------------------------------------------------------
 

@@ -133,7 +133,6 @@ private:
     IdMenge auswahl_;
     bool zeigeAbgleich_ = false;
     std::optional<Terminkalender::Verschiebung> offen_;
-    std::optional<std::int64_t> wartendesJahr_;
     bool gezeigt_ = false;
 
     QSplitter* split_;

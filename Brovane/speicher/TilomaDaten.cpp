@@ -26,6 +26,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "Brovane/ansicht/Hintergrund.h"
 #include "Brovane/ansicht/Text.h"
@@ -979,10 +980,10 @@ const std::vector<std::string>& TilomaDaten::bekannteTabellen() {
     return namen;
 }
 
-void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle) {
+    if (!ordnerURL_) return false;
     const auto& bekannt = bekannteTabellen();
-    if (std::find(bekannt.begin(), bekannt.end(), name) == bekannt.end()) return;
+    if (std::find(bekannt.begin(), bekannt.end(), name) == bekannt.end()) return false;
 
     if (name == "Aufgaben") {
         // Predecessors never live in the table, and rules only when it has a repeat
@@ -995,8 +996,7 @@ void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
         }
         std::vector<Aufgabe> liste = AufgabenCSV::lesen(tabelle, regeln);
         for (Aufgabe& a : liste) a = AbhaengigkeitenDatei::vorgaengerSetzen(vorgaenger, std::move(a));
-        aufgabenSchreiben(std::move(liste));
-        return;
+        return aufgabenSchreiben(std::move(liste));
     }
 
     TilomaOrdner ordner(*ordnerURL_);
@@ -1016,7 +1016,7 @@ void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
         ordner.tabelleSchreiben(gewaehlt, name);
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler(schluessel + ".csv", f));
-        return;
+        return false;
     }
     auto it = tabellen_.find(schluessel);
     if (it == tabellen_.end()) {
@@ -1026,6 +1026,7 @@ void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
         it->second = std::move(gewaehlt);
         emit tabellenChanged();
     }
+    return true;
 }
 
 void TilomaDaten::sicherungAnlegen(std::string_view tabelle) {
@@ -1051,26 +1052,28 @@ bool TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
     return true;
 }
 
-void TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
+    if (!ordnerURL_) return false;
     try {
         einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Budget.json", f));
-        return;
+        return false;
     }
     budgetSetzen(einstellungen);
+    return true;
 }
 
-void TilomaDaten::planSchreiben(const PlanEinstellungen& einstellungen) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::planSchreiben(const PlanEinstellungen& einstellungen) {
+    if (!ordnerURL_) return false;
     try {
         einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Plan.json", f));
-        return;
+        return false;
     }
     planSetzen(einstellungen);
+    return true;
 }
 
 void TilomaDaten::zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege) {
@@ -1106,6 +1109,17 @@ void TilomaDaten::urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, c
     urlaubSetzen(UrlaubDaten{eintraege, jahre});
 }
 
+bool TilomaDaten::urlaubAendern(const UrlaubAenderung& aenderung) {
+    if (!ordnerURL_) return false;
+    try {
+        urlaubSetzen(UrlaubDaten::aendern(aenderung, TilomaOrdner(*ordnerURL_).ordnerUrl("urlaub")));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Urlaub", f));
+        return false;
+    }
+    return true;
+}
+
 void TilomaDaten::zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen) {
     if (!ordnerURL_) return;
     try {
@@ -1115,6 +1129,17 @@ void TilomaDaten::zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen) {
         return;
     }
     zaehlerSetzen(einstellungen);
+}
+
+bool TilomaDaten::zaehlerAendern(const ZaehlerEinstellungen::Aenderung& aenderung) {
+    if (!ordnerURL_) return false;
+    try {
+        zaehlerSetzen(ZaehlerEinstellungen::imOrdnerAendern(TilomaOrdner(*ordnerURL_), zaehler_, aenderung));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Zaehler.json", f));
+        return false;
+    }
+    return true;
 }
 
 void TilomaDaten::kategoriefarbenSchreiben(const Kategoriefarben& farben) {
@@ -1205,6 +1230,12 @@ FeiertagRegion TilomaDaten::region() const {
     return r;
 }
 
+std::string TilomaDaten::bundeslandName() const {
+    for (const auto& [code, name] : bundeslaender())
+        if (code == bundesland_) return name;
+    return {};
+}
+
 std::string TilomaDaten::abrufen(const std::string& adresse, const NetzOptionen& optionen) {
     return Netz::abrufen(adresse, optionen);
 }
@@ -1218,7 +1249,10 @@ void TilomaDaten::feiertageCacheLesen() {
 }
 
 void TilomaDaten::feiertageLaden(std::optional<std::int64_t> jahr) {
-    if (feiertageLaedt_) return;
+    if (feiertageLaedt_) {
+        if (jahr) feiertageWartend_ = jahr;
+        return;
+    }
     // Tests name their own local service; a test that names none never reaches the real one.
     if (umgebung_.feiertageBasis.empty() && QStandardPaths::isTestModeEnabled()) return;
     Zeitpunkt nun = jetzt();
@@ -1329,7 +1363,14 @@ void TilomaDaten::feiertageGeladenSetzen(std::optional<Zeitpunkt> wert) {
 void TilomaDaten::feiertageFehlerSetzen(std::optional<std::string> wert) {
     TILOMA_SETZEN(feiertageFehler, feiertageFehlerChanged)
 }
-void TilomaDaten::feiertageLaedtSetzen(bool wert) { TILOMA_SETZEN(feiertageLaedt, feiertageLaedtChanged) }
+void TilomaDaten::feiertageLaedtSetzen(bool wert) {
+    if (feiertageLaedt_ == wert) return;
+    feiertageLaedt_ = wert;
+    emit feiertageLaedtChanged();
+    // A year asked for during the fetch comes next, also after a failure.
+    if (!wert)
+        if (auto j = std::exchange(feiertageWartend_, std::nullopt)) feiertageLaden(j);
+}
 
 void TilomaDaten::standSetzen(Dateistand wert) {
     ++standGeneration_;

@@ -208,18 +208,28 @@ public:
     // --- other writers --------------------------------------------------------
     // The sixteen tables the table writer accepts.
     static const std::vector<std::string>& bekannteTabellen();
-    void tabelleSchreiben(std::string_view name, const Tabelle& tabelle);
+    // False when nothing was written (no folder, an unknown table, a failed write); the
+    // failure's message is the store's error. "Aufgaben" goes through the task writer.
+    bool tabelleSchreiben(std::string_view name, const Tabelle& tabelle);
     // Copies the table's file into the backups and keeps the newest 50 of that table.
     void sicherungAnlegen(std::string_view tabelle);
     static constexpr std::size_t maxSicherungen = 50;
     // False when nothing was written.
     bool projekteSchreiben(const Projektbaum& baum);
-    void budgetSchreiben(const BudgetEinstellungen& einstellungen);
-    void planSchreiben(const PlanEinstellungen& einstellungen);
+    // False when nothing was written; the failure's message is the store's error.
+    bool budgetSchreiben(const BudgetEinstellungen& einstellungen);
+    bool planSchreiben(const PlanEinstellungen& einstellungen);
     void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
     void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
     void urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre);
+    // Applies one change to the vacation files as they are on disk and publishes the result.
+    // False when nothing was written (no shared folder, or an error, which goes into `fehler`).
+    bool urlaubAendern(const UrlaubAenderung& aenderung);
     void zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen);
+    // One change written into "Zaehler.json" as it is on disk, under its lock, so that
+    // what the phone wrote there stays; the store takes the file as written. False
+    // when nothing was written (no folder, or the error in `fehler`).
+    bool zaehlerAendern(const ZaehlerEinstellungen::Aenderung& aenderung);
     void kategoriefarbenSchreiben(const Kategoriefarben& farben);
     // "Git-Ordner.txt": the folders the backup tool versions.
     void gitOrdnerSchreiben(const std::vector<std::filesystem::path>& ordner);
@@ -232,7 +242,10 @@ public:
     // Region code and German name of the sixteen states.
     static const std::vector<std::pair<std::string, std::string>>& bundeslaender();
     FeiertagRegion region() const;
+    // The German name of the chosen state; empty when the key names none of the sixteen.
+    std::string bundeslandName() const;
     // Fetches the missing years (last, this and next year, and `jahr`) in the background.
+    // A year asked for while a fetch runs is fetched after it.
     void feiertageLaden(std::optional<std::int64_t> jahr = std::nullopt);
     void feiertageCacheLesen();
     // One GET through the network layer; the body of a 200 answer. Throws NetzFehler. Any thread.
@@ -307,6 +320,8 @@ private:
     std::optional<Zeitpunkt> feiertageGeladen_;
     std::optional<std::string> feiertageFehler_;
     bool feiertageLaedt_ = false;
+    // The year asked for during a fetch.
+    std::optional<std::int64_t> feiertageWartend_;
     Dateistand stand_;
     QTimer* pruefTimer_ = nullptr;
 

@@ -19,14 +19,22 @@
 #include "tests/Brovane/aufgaben/AufgabenLager.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace blatthilfe {
 
 inline const Tag heute{2026, 12, 16};
 
+// The store's clock stands at noon of `heute` in Berlin, so what it dates (a finished
+// repetition, the next due day) agrees with the editor's day at any hour the tests run.
+inline TilomaDaten::Zeitpunkt mittagVonHeute() {
+    using namespace std::chrono;
+    return sys_days{year{2026} / December / 16} + hours{11};
+}
+
 struct Aufbau : aufgabenhilfe::Lager {
     explicit Aufbau(const std::vector<Aufgabe>& aufgaben, std::vector<std::vector<std::string>> projekte = {})
-        : Lager(&aufgaben) {
+        : Lager(&aufgaben, mittagVonHeute) {
         tiloma->projekteSchreiben(Projektbaum{std::move(projekte)});
     }
 };
@@ -38,8 +46,9 @@ inline void warten() {
 inline void bild(QWidget& w, const QString& name) {
     w.show();
     warten();
-    const QString pfad = QDir::current().filePath(name);
-    EXPECT_TRUE(w.grab().save(pfad));
+    QString stamm = name;
+    if (stamm.endsWith(QStringLiteral(".png"))) stamm.chop(4);
+    const QString pfad = testhilfe::testbild(&w, stamm);
     std::cout << "Bild: " << pfad.toStdString() << "\n";
 }
 

@@ -608,13 +608,13 @@ TEST(TilomaDaten, TabelleSchreibenFuehrtZusammenUndIgnoriertFremdeNamen) {
     Tabelle lokal = daten->tabellen().at("Journal");
     lokal.zeilen.push_back({"2025-01-03", "Hier"});
     u.schreiben("Journal/Journal.csv", "\xEF\xBB\xBF" "Datum;Text\r\n2025-01-01;A\r\n2025-01-02;B\r\n2025-01-04;Telefon\r\n");
-    daten->tabelleSchreiben("Journal", lokal);
+    EXPECT_TRUE(daten->tabelleSchreiben("Journal", lokal));
     Tabelle ergebnis = CSV::lesen(dateiLesen(u.datei("Journal/Journal.csv")));
     EXPECT_EQ(ergebnis.zeilen.size(), 4u);
     EXPECT_EQ(daten->tabellen().at("Journal"), ergebnis);
 
     std::string vorher = dateiLesen(u.datei("Nebenkosten/EVLadungen.csv"));
-    for (const char* name : {"EVLadungen", "Unbekannt", "../Journal"}) daten->tabelleSchreiben(name, lokal);
+    for (const char* name : {"EVLadungen", "Unbekannt", "../Journal"}) EXPECT_FALSE(daten->tabelleSchreiben(name, lokal));
     EXPECT_EQ(dateiLesen(u.datei("Nebenkosten/EVLadungen.csv")), vorher);
     EXPECT_FALSE(daten->fehler());
     EXPECT_EQ(TilomaDaten::bekannteTabellen().size(), 16u);
@@ -728,8 +728,12 @@ TEST(TilomaDaten, SchreiberSetzenWertOderMelden) {
 
     PlanEinstellungen plan;
     plan.budget = 1800;
-    daten->planSchreiben(plan);
+    EXPECT_TRUE(daten->planSchreiben(plan));
     EXPECT_EQ(daten->plan(), plan);
+    BudgetEinstellungen budget = daten->budget();
+    budget.monate = 6;
+    EXPECT_TRUE(daten->budgetSchreiben(budget));
+    EXPECT_EQ(daten->budget(), budget);
 
     Kategoriefarben farben;
     farben.farbeSetzen({"Haus"}, 3);
@@ -758,9 +762,24 @@ TEST(TilomaDaten, SchreiberSetzenWertOderMelden) {
     fs::create_directories(u.datei("Journal/Journal.csv"));
     Tabelle journal;
     journal.kopf = {"Datum", "Text"};
-    daten->tabelleSchreiben("Journal", journal);
+    EXPECT_FALSE(daten->tabelleSchreiben("Journal", journal));
     EXPECT_EQ(daten->fehler(), "Journal.csv konnte nicht geschrieben werden: Das ist ein Ordner");
     EXPECT_FALSE(daten->tabellen().contains("Journal"));
+
+    // The settings writers say so too, so a form can keep what the user typed.
+    fs::remove_all(u.tiloma / "Auswertungen");
+    u.schreiben("Auswertungen", "keine Ordner");
+    PlanEinstellungen plan2 = plan;
+    plan2.budget = 2500;
+    EXPECT_FALSE(daten->planSchreiben(plan2));
+    EXPECT_EQ(daten->plan(), plan);
+    ASSERT_TRUE(daten->fehler());
+    EXPECT_EQ(daten->fehler()->rfind("Plan.json konnte nicht geschrieben werden: ", 0), 0u) << *daten->fehler();
+    BudgetEinstellungen budget2 = budget;
+    budget2.monate = 24;
+    EXPECT_FALSE(daten->budgetSchreiben(budget2));
+    EXPECT_EQ(daten->budget(), budget);
+    EXPECT_EQ(daten->fehler()->rfind("Budget.json konnte nicht geschrieben werden: ", 0), 0u) << *daten->fehler();
 }
 
 TEST(TilomaDaten, SchreiberOhneOrdnerTunNichts) {
@@ -768,7 +787,8 @@ TEST(TilomaDaten, SchreiberOhneOrdnerTunNichts) {
     TilomaDaten daten(u.umgebung());
     QSignalSpy aufgaben(&daten, &TilomaDaten::aufgabenChanged);
     daten.aufgabenSchreiben(aufgabenListe(2));
-    daten.tabelleSchreiben("Journal", Tabelle{});
+    EXPECT_FALSE(daten.tabelleSchreiben("Journal", Tabelle{}));
+    EXPECT_FALSE(daten.planSchreiben(PlanEinstellungen{}));
     daten.zaehlerSchreiben(ZaehlerEinstellungen(3, {}));
     daten.gitOrdnerSchreiben({"/tmp"});
     EXPECT_EQ(aufgaben.count(), 0);
@@ -813,7 +833,6 @@ TEST(TilomaDaten, FeiertageVomDienst) {
 
     daten.feiertageLaden();
     EXPECT_TRUE(daten.feiertageLaedt());
-    daten.feiertageLaden(2030);  // while a fetch runs: nothing
     ASSERT_TRUE(QTest::qWaitFor([&] { return !daten.feiertageLaedt(); }, 20000));
     EXPECT_FALSE(daten.feiertageFehler());
     std::vector<std::string> erwartet;
@@ -847,6 +866,27 @@ TEST(TilomaDaten, FeiertageVomDienst) {
     EXPECT_TRUE(daten.feiertageFehler()->ends_with(")."));
     EXPECT_FALSE(daten.feiertageSpeicher());
     EXPECT_EQ(FeiertagSpeicher::laden(u.app())->ort.region, "DE-BW") << "the file stays until a fetch succeeds";
+}
+
+// A year asked for while a fetch runs is fetched right after it (here the service
+// knows no 2030: the error is named, the years fetched before stay).
+TEST(TilomaDaten, FeiertagsjahrWaehrendDesAbrufsFolgtDanach) {
+    testhilfe::HttpsServer server(testhilfe::testdaten("speicher/feiertage"));
+    Umgebung u;
+    auto umgebung = u.umgebung();
+    umgebung.feiertageBasis = server.basis();
+    umgebung.netz.caDatei = server.caDatei().string();
+    TilomaDaten daten(umgebung);
+    daten.feiertageLaden();
+    daten.feiertageLaden(2029);
+    daten.feiertageLaden(2030);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !daten.feiertageLaedt() && server.anfragen().size() > 6; }, 20000));
+    const auto anfragen = server.anfragen();
+    ASSERT_EQ(anfragen.size(), 7u);
+    EXPECT_NE(anfragen[6].find("validFrom=2030-01-01"), std::string::npos) << anfragen[6];
+    ASSERT_TRUE(daten.feiertageFehler());
+    ASSERT_TRUE(daten.feiertageSpeicher());
+    EXPECT_EQ(daten.feiertageSpeicher()->jahre, (std::vector<std::int64_t>{2024, 2025, 2026}));
 }
 
 TEST(TilomaDaten, RegionswechselWaehrendDesAbrufsVerwirftDasErgebnis) {
