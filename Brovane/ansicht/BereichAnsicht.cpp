@@ -290,8 +290,8 @@ void BereichAnsicht::zaehlerEinstellungenSetzen(bool offen) {
 }
 
 void BereichAnsicht::datenGeaendert() {
-    if (dynamic_cast<FolgtDenDaten*>(inhalt_.data())) {
-        const auto ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
+    if (dynamic_cast<FolgtDenDaten*>(inhalt_.data()) && routen_.stand() == gebautBeiStand_) {
+        const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
         if (ordner == ordner_ && route(funktion_, modus_, gewohnheitenDatei_, ordner) == route_) return;
     }
     neuAufbauen();
@@ -349,6 +349,7 @@ void BereichAnsicht::neuAufbauen() {
         inhalt_->hide();
         inhalt_->deleteLater();
     }
+    gebautBeiStand_ = routen_.stand();
     QWidget* neu = bauen(route_, e);
     if (route_.hinweisleiste) {
         auto* rahmen = new QWidget;
