@@ -45,12 +45,15 @@ bool istOrdnerOhneLink(const fs::path& pfad) {
 }
 
 // A file that is no symlink, is regular and not larger than `max`; nothing otherwise.
-std::optional<std::string> sicherLesen(const fs::path& pfad, std::uintmax_t max) {
+// `kennung` gets the state of the file that was read.
+std::optional<std::string> sicherLesen(const fs::path& pfad, std::uintmax_t max,
+                                       std::optional<Dateikennung>* kennung = nullptr) {
     int fd = ::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     std::optional<std::string> inhalt;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= max) {
+        if (kennung) *kennung = Dateikennung::vonOffener(fd);
         std::string text(static_cast<std::size_t>(st.st_size), '\0');
         std::size_t gelesen = 0;
         bool ok = true;
@@ -271,9 +274,42 @@ Komponente parsen(const std::string& text) {
     return k;
 }
 
+// The event of a file's text; nothing when it holds none with a start. Under icalSperre.
+std::optional<Kalenderspeicher::Ereignis> ereignisAus(const std::string& name, const std::string& text) {
+    Komponente wurzel = parsen(text);
+    if (!wurzel) return std::nullopt;
+    icalcomponent* ev = erstesEreignis(wurzel.get());
+    if (!ev) return std::nullopt;
+    icalproperty* start = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
+    if (!start) return std::nullopt;
+    icaltimetype t = icalproperty_get_dtstart(start);
+    if (icaltime_is_null_time(t)) return std::nullopt;
+    Kalenderspeicher::Ereignis e;
+    e.ref = name;
+    if (const char* uid = icalcomponent_get_uid(ev)) e.uid = uid;
+    if (const char* titel = icalcomponent_get_summary(ev)) e.titel = titel;
+    if (icalcomponent_get_first_property(ev, ICAL_DESCRIPTION_PROPERTY))
+        if (const char* notiz = icalcomponent_get_description(ev)) e.notiz = notiz;
+    if (!t.is_date && icaltime_is_utc(t)) {
+        // Written in UTC by another program: the start as the local clock shows it.
+        Wanduhr w = alsWanduhr(icaltime_as_timet(t), false);
+        e.beginn = w.tag;
+        e.stunde = w.stunde;
+        e.minute = w.minute;
+    } else {
+        e.beginn = {t.year, t.month, t.day};
+        if (!t.is_date) {
+            e.stunde = t.hour;
+            e.minute = t.minute;
+        }
+    }
+    return e;
+}
+
 }  // namespace
 
-Kalenderspeicher::Kalenderspeicher(fs::path ordner) : ordner_(std::move(ordner)) {}
+Kalenderspeicher::Kalenderspeicher(fs::path ordner, std::shared_ptr<Lesekopien> kopien)
+    : ordner_(std::move(ordner)), kopien_(kopien ? std::move(kopien) : std::make_shared<Lesekopien>()) {}
 
 std::string Kalenderspeicher::lokaleZone() {
     auto nachZoneinfo = [](std::string s) {
@@ -373,6 +409,7 @@ std::vector<Kalenderspeicher::Ereignis> Kalenderspeicher::ereignisse(std::string
     std::vector<Ereignis> liste;
     auto pfad = kalenderPfad(id);
     if (!pfad) return liste;
+    const std::int64_t beginn = Dateikennung::jetztNs();
     std::vector<std::string> namen;
     std::error_code f;
     for (fs::directory_iterator it(*pfad, f), ende; !f && it != ende; it.increment(f)) {
@@ -380,39 +417,38 @@ std::vector<Kalenderspeicher::Ereignis> Kalenderspeicher::ereignisse(std::string
         if (gueltigerName(name) && name.ends_with(".ics")) namen.push_back(std::move(name));
     }
     std::sort(namen.begin(), namen.end());
-    std::lock_guard sperre(icalSperre());
-    for (const auto& name : namen) {
-        auto text = sicherLesen(*pfad / name, maxDateiGroesse);
-        if (!text) continue;
-        Komponente wurzel = parsen(*text);
-        if (!wurzel) continue;
-        icalcomponent* ev = erstesEreignis(wurzel.get());
-        if (!ev) continue;
-        icalproperty* start = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
-        if (!start) continue;
-        icaltimetype t = icalproperty_get_dtstart(start);
-        if (icaltime_is_null_time(t)) continue;
-        Ereignis e;
-        e.ref = name;
-        if (const char* uid = icalcomponent_get_uid(ev)) e.uid = uid;
-        if (const char* titel = icalcomponent_get_summary(ev)) e.titel = titel;
-        if (icalcomponent_get_first_property(ev, ICAL_DESCRIPTION_PROPERTY))
-            if (const char* notiz = icalcomponent_get_description(ev)) e.notiz = notiz;
-        if (!t.is_date && icaltime_is_utc(t)) {
-            // Written in UTC by another program: the start as the local clock shows it.
-            Wanduhr w = alsWanduhr(icaltime_as_timet(t), false);
-            e.beginn = w.tag;
-            e.stunde = w.stunde;
-            e.minute = w.minute;
-        } else {
-            e.beginn = {t.year, t.month, t.day};
-            if (!t.is_date) {
-                e.stunde = t.hour;
-                e.minute = t.minute;
-            }
-        }
-        liste.push_back(std::move(e));
+
+    // Only files whose state differs from the one read before are read again; the copies
+    // of this calendar are replaced by what this listing found, so gone files drop out.
+    Lesekopien& kopien = *kopien_;
+    std::lock_guard kopienSperre(kopien.sperre);
+    if (std::string zone = lokaleZone(); kopien.zone != zone) {
+        kopien.dateien.clear();
+        kopien.zone = std::move(zone);
     }
+    auto& vorher = kopien.dateien[*pfad];
+    std::map<std::string, Lesekopien::Kopie> jetzt;
+    for (const auto& name : namen) {
+        const fs::path datei = *pfad / name;
+        const auto kennung = Dateikennung::von(datei, false);
+        if (!kennung) continue;
+        if (auto it = vorher.find(name); it != vorher.end() && it->second.kennung == *kennung) {
+            if (it->second.ereignis) liste.push_back(*it->second.ereignis);
+            jetzt.insert(vorher.extract(it));
+            continue;
+        }
+        std::optional<Dateikennung> gelesen;
+        auto text = sicherLesen(datei, maxDateiGroesse, &gelesen);
+        if (!text) continue;
+        std::optional<Ereignis> e;
+        {
+            std::lock_guard sperre(icalSperre());
+            e = ereignisAus(name, *text);
+        }
+        if (gelesen && gelesen->verlaesslichNach(beginn)) jetzt.insert_or_assign(name, Lesekopien::Kopie{*gelesen, e});
+        if (e) liste.push_back(std::move(*e));
+    }
+    vorher = std::move(jetzt);
     return liste;
 }
 

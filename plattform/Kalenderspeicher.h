@@ -5,11 +5,15 @@
 // no symlinks, at most 1 MiB, and what does not parse is passed over.
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "plattform/Dateikennung.h"
 #include "plattform/Fehler.h"
 
 enum class KalenderFehlerFall { nichtGefunden, nichtSchreibbar, ungueltig };
@@ -65,7 +69,23 @@ public:
 
     static constexpr std::uintmax_t maxDateiGroesse = 1024 * 1024;
 
-    explicit Kalenderspeicher(std::filesystem::path ordner);
+    // The events read before, by file and with the state of the file they came from, so
+    // that a later listing reads and parses only the files that changed. Copies of a store
+    // share them; a store made for another run can be given them.
+    struct Lesekopien {
+        struct Kopie {
+            Dateikennung kennung;
+            std::optional<Ereignis> ereignis;  // nothing: the file holds no event that parses
+        };
+        std::mutex sperre;
+        std::string zone;  // UTC starts were turned into this zone's local time
+        // By calendar folder, then by file name.
+        std::map<std::filesystem::path, std::map<std::string, Kopie>> dateien;
+    };
+
+    explicit Kalenderspeicher(std::filesystem::path ordner,
+                              std::shared_ptr<Lesekopien> kopien = std::make_shared<Lesekopien>());
+    const std::shared_ptr<Lesekopien>& lesekopien() const { return kopien_; }
     const std::filesystem::path& ordner() const { return ordner_; }
 
     // erlaubt for an existing writable folder, unbekannt before it exists, else verweigert.
@@ -104,4 +124,5 @@ private:
     std::optional<std::filesystem::path> ereignisPfad(std::string_view id, std::string_view ref) const;
 
     std::filesystem::path ordner_;
+    std::shared_ptr<Lesekopien> kopien_;
 };

@@ -159,8 +159,8 @@ void AppleKalender::abgleichen() {
     laufGeneration_ = generation_;
     emit laufBegonnen();
     lauf_.setFuture(QtConcurrent::run(
-        [ordner = ordner_, aufgaben = letzteAufgaben_, einstellungen = laufEinstellungen()]() {
-            Kalenderspeicher speicher(ordner);
+        [ordner = ordner_, kopien = lesekopien_, aufgaben = letzteAufgaben_, einstellungen = laufEinstellungen()]() {
+            Kalenderspeicher speicher(ordner, kopien);
             Laufergebnis r;
             r.ergebnis = Kalenderlauf::abgleichen(speicher, aufgaben, einstellungen);
             r.stand = speicher.stand();

@@ -114,6 +114,8 @@ private:
     std::string status_;
     std::int64_t termine_ = 0;
     std::vector<Aufgabe> letzteAufgaben_;
+    // The events the runs read, so that a run reads only the event files that changed.
+    std::shared_ptr<Kalenderspeicher::Lesekopien> lesekopien_ = std::make_shared<Kalenderspeicher::Lesekopien>();
     bool aufgabenErhalten_ = false;
 
     std::optional<Monoton> faellig_;

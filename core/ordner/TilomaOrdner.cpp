@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/basis/CSV.h"
 #include "core/basis/Json.h"
 #include "core/basis/Unicode.h"
+#include "plattform/Dateikennung.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace fs = std::filesystem;
@@ -73,16 +76,54 @@ void ordnerAnlegen(const fs::path& ziel) {
 
 }  // namespace
 
-Ordnerplan TilomaOrdner::ordnerplan() const {
-    // A plain read: the plan is looked at on every lookup, so a change made by
-    // the phone application counts at once.
+namespace {
+
+// The plans read last, by file, with the state of the file they came from: every lookup
+// looks at the plan, so a change made by the phone application counts at once, but the
+// file is read and parsed again only after it changed.
+struct GelesenerPlan {
+    Dateikennung kennung;
+    Ordnerplan plan;
+};
+
+std::mutex planSperre;
+std::map<std::string, GelesenerPlan>& gelesenePlaene() {
+    static std::map<std::string, GelesenerPlan> plaene;
+    return plaene;
+}
+
+Ordnerplan planLesen(const fs::path& datei) {
     try {
-        if (auto bytes = Dateikoordinator::rohLesen(ordnerplanUrl(), Ordnerplan::maxBytes))
+        if (auto bytes = Dateikoordinator::rohLesen(datei, Ordnerplan::maxBytes))
             if (auto plan = Ordnerplan::lesen(*bytes)) return plan->mitVorgaben();
     } catch (const DateiFehler&) {
         // Unreadable or too large: the defaults hold.
     }
     return Ordnerplan::standard();
+}
+
+}  // namespace
+
+Ordnerplan TilomaOrdner::ordnerplan() const {
+    const fs::path datei = ordnerplanUrl();
+    const std::int64_t beginn = Dateikennung::jetztNs();
+    const std::optional<Dateikennung> kennung = Dateikennung::von(datei);
+    if (!kennung) return Ordnerplan::standard();
+    {
+        std::lock_guard sperre(planSperre);
+        auto& plaene = gelesenePlaene();
+        if (auto it = plaene.find(datei.string()); it != plaene.end() && it->second.kennung == *kennung)
+            return it->second.plan;
+    }
+    Ordnerplan plan = planLesen(datei);
+    if (kennung->verlaesslichNach(beginn)) {
+        std::lock_guard sperre(planSperre);
+        auto& plaene = gelesenePlaene();
+        // A handful of folders in a program's life; tests make many.
+        if (plaene.size() >= 32) plaene.clear();
+        plaene.insert_or_assign(datei.string(), GelesenerPlan{*kennung, plan});
+    }
+    return plan;
 }
 
 fs::path TilomaOrdner::url(std::string_view dateiname) const {

@@ -36,7 +36,7 @@ inline std::string deflateRoh(std::string_view daten) {
     s.next_out = reinterpret_cast<Bytef*>(aus.data());
     s.avail_out = static_cast<uInt>(aus.size());
     deflate(&s, Z_FINISH);
-    aus.resize(aus.size() - s.avail_out);
+    aus.resize(s.total_out);
     deflateEnd(&s);
     return aus;
 }

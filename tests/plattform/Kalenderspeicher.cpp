@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "plattform/Dateikoordinator.h"
 #include "tests/hilfe/TestHilfe.h"
@@ -211,6 +213,36 @@ TEST_F(KalenderspeicherTest, FremdeUndKaputteDateienBleibenUnberuehrt) {
     EXPECT_TRUE(fs::is_symlink(datei("link.ics")));
 
     EXPECT_FALSE(speicher.kalenderEntfernenWennLeer(id));
+}
+
+// Events read before are kept for files whose state is unchanged: a file changed in place
+// to the same size, a new and a removed file all show in the next listing, which matches
+// one of a store that read everything afresh.
+TEST_F(KalenderspeicherTest, GelesenesGiltBisZurAenderung) {
+    const std::string a = speicher.anlegen(id, ganztags());
+    const std::string b = speicher.anlegen(id, mitUhrzeit());
+    dateiSchreiben(datei("kaputt.ics"), "BEGIN:VCALENDAR\r\nkaputt\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    ASSERT_EQ(speicher.ereignisse(id).size(), 2u);
+
+    std::string text = dateiLesen(datei(a));
+    const auto stelle = text.find("SUMMARY:Urlaub");
+    ASSERT_NE(stelle, std::string::npos);
+    text.replace(stelle, 14, "SUMMARY:Urlaum");
+    dateiSchreiben(datei(a), text);
+    fs::remove(datei(b));
+    const std::string c = speicher.anlegen(id, mitUhrzeit());
+
+    Kalenderspeicher geteilt(tmp / "kalender", speicher.lesekopien());
+    Kalenderspeicher frisch(tmp / "kalender");
+    for (const auto* s : {&speicher, &geteilt, &frisch}) {
+        auto liste = s->ereignisse(id);
+        ASSERT_EQ(liste.size(), 2u);
+        for (const auto& e : liste) {
+            if (e.ref == a) EXPECT_EQ(e.titel, "Urlaum");
+            else EXPECT_EQ(e.ref, c);
+        }
+    }
 }
 
 TEST_F(KalenderspeicherTest, LeererKalenderGehtStandZeigtAenderungen) {

@@ -1,11 +1,13 @@
 // Target: the plan for 10,000 tasks against 10,000 events under 20 ms, and a run that
-// changes nothing over 10,000 event files under 1 s.
+// changes nothing over 10,000 event files under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <random>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "bench/BenchHilfe.h"
 #include "core/aufgaben/Kalenderabgleich.h"
@@ -44,6 +46,11 @@ void BM_Plan(benchmark::State& state) {
 }
 BENCHMARK(BM_Plan)->Unit(benchmark::kMillisecond);
 
+// A run that changes nothing (target under 100 ms): the app keeps the events it read from
+// one run to the next, so only files that changed are read again. Files changed within the
+// last three seconds count as changed (their time stamps may not tell a second write yet),
+// so the runs measured start after that. `state.range(0)` 0 runs without the events kept,
+// as every run did before: each reads and parses every event file.
 void BM_LaufOhneAenderung(benchmark::State& state) {
     fs::path ordner = fs::temp_directory_path() / ("brovane-bench-kalender-" + std::to_string(::getpid()));
     fs::remove_all(ordner);
@@ -53,13 +60,17 @@ void BM_LaufOhneAenderung(benchmark::State& state) {
     Kalenderlauf::Einstellungen e{"Tiloma", false, std::nullopt};
     auto erster = Kalenderlauf::abgleichen(speicher, liste, e);
     e.kalenderID = erster.neueKalenderID;
+    const bool behalten = state.range(0) != 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    if (behalten) Kalenderlauf::abgleichen(speicher, liste, e);  // reads the files once, as the run before would
     for (auto _ : state) {
-        auto r = Kalenderlauf::abgleichen(speicher, liste, e);
+        Kalenderspeicher lauf(ordner, behalten ? speicher.lesekopien() : nullptr);
+        auto r = Kalenderlauf::abgleichen(lauf, liste, e);
         if (r.aktionen != 0) state.SkipWithError("second run wrote");
     }
     fs::remove_all(ordner);
 }
-BENCHMARK(BM_LaufOhneAenderung)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LaufOhneAenderung)->ArgName("gelesenBehalten")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

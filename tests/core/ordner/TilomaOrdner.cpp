@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <limits>
 #include <map>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -228,6 +230,22 @@ TEST(TilomaOrdner, PlanWirdBeiJederSucheGelesen) {
     EXPECT_EQ(o.ordnerplan().dateien.size(), 31u);
     dateiSchreiben(t / "Ordner.json", "{");
     EXPECT_EQ(o.ordnerplan(), Ordnerplan::standard());
+}
+
+// The plan is kept between lookups once its file has settled; a change in place, even to
+// the same size, counts at the next lookup.
+TEST(TilomaOrdner, GemerkterPlanFolgtJederAenderung) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    dateiSchreiben(t / "Ordner.json", R"({"format":2,"ordner":{"journal":"Tagebuch"}})");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    EXPECT_EQ(o.zielUrl("Journal.csv"), t / "Tagebuch" / "Journal.csv");
+    EXPECT_EQ(TilomaOrdner(t.pfad()).ordnerplan().ordner.at("journal"), "Tagebuch");
+
+    dateiSchreiben(t / "Ordner.json", R"({"format":2,"ordner":{"journal":"Tagebucx"}})");
+    EXPECT_EQ(o.zielUrl("Journal.csv"), t / "Tagebucx" / "Journal.csv");
+    fs::remove(t / "Ordner.json");
+    EXPECT_EQ(o.zielUrl("Journal.csv"), t / "Journal" / "Journal.csv");
 }
 
 TEST(TilomaOrdner, KontenBleibenImGemeinsamenOrdner) {
