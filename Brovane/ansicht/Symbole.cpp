@@ -105,6 +105,8 @@ constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"link", "insert-link"},
     {"link.badge.plus", "remove-link"},
     {"text.alignleft", "format-justify-left"},
+    // Meter views
+    {"gauge", "speedometer"},
 };
 
 }  // namespace

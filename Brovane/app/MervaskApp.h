@@ -50,6 +50,8 @@ public:
         AlteDatenModell::Umgebung alteDaten;
         // The takeover's folder chooser; empty: the platform's.
         AlteDatenUebernahme::Ordnerwaehler alteDatenWaehler;
+        // The household views' clock; empty: the system clock.
+        std::function<std::chrono::system_clock::time_point()> uhr;
     };
 
     explicit MervaskApp(QObject* eltern = nullptr);
