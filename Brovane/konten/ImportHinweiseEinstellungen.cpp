@@ -355,6 +355,7 @@ ImportHinweiseEinstellungen::ImportHinweiseEinstellungen(AppModell& modell, QWid
     // which does not report a click that opened an editor.
     tabelle_->viewport()->installEventFilter(this);
     tabelle_->installEventFilter(this);
+    tabelle_->setHidden(liste_.empty());
     gl->addWidget(tabelle_);
 
     auto* neu = new QPushButton(Symbole::icon("plus"), QStringLiteral("Hinweis hinzufügen"), gruppe);
@@ -502,6 +503,8 @@ QWidget* ImportHinweiseEinstellungen::bearbeiten(int position, Spalte spalte) {
 
 void ImportHinweiseEinstellungen::aufbauen() {
     zeilen_->neu();
+    // No empty gap above the add button.
+    tabelle_->setHidden(liste_.empty());
     tabelle_->updateGeometry();
 }
 
