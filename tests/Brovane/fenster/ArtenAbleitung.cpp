@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <map>
 
 #include "Brovane/fenster/ArtenAbleitung.h"
@@ -97,12 +98,18 @@ TEST(ArtenAbleitung, TrockenlaufSchreibtDieEinnahmenNicht) {
     } trocken;
     Fenster f(buchungen, Tag{2024, 3, 20});
     ASSERT_TRUE(testhilfe::warteBis([&] { return !f.trocken.str().empty(); }));
-    const std::string erste = f.trocken.str();
+    // The first runs follow each other (the word table written by one starts the next), so the
+    // output may already hold several runs; one run's lines end where its first line comes again.
+    const std::string bisher = f.trocken.str();
+    const std::string ersteZeile = bisher.substr(0, bisher.find('\n') + 1);
+    const std::string erste = bisher.substr(0, std::min(bisher.size(), bisher.find(ersteZeile, 1)));
     // Later runs stay dry and print the same lines again.
     ASSERT_TRUE(laufen(f));
     EXPECT_EQ(f.lesen("Auswertungen/Einnahmen.csv"), "Datum;Art;Einnahmen\r\n");
+    // A run whose models changed under it prints nothing and runs again.
+    ASSERT_TRUE(testhilfe::warteBis([&] { return f.trocken.str().size() > bisher.size(); }));
     const std::string zeilen = f.trocken.str();
-    ASSERT_GE(zeilen.size(), 2 * erste.size());
+    ASSERT_EQ(zeilen.size() % erste.size(), 0u) << zeilen;
     for (std::size_t i = 0; i < zeilen.size(); i += erste.size()) EXPECT_EQ(zeilen.substr(i, erste.size()), erste);
     EXPECT_TRUE(zeilen.starts_with("NEU ")) << zeilen;
     EXPECT_TRUE(zeilen.ends_with("\n"));
