@@ -10,6 +10,7 @@
 #include "Brovane/aufgaben/KalenderRouten.h"
 #include "Brovane/app/TresorRouten.h"
 #include "Brovane/app/KontenRouten.h"
+#include "Brovane/budget/BudgetRouten.h"
 #include "Brovane/haushalt/HaushaltRouten.h"
 
 MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
@@ -134,6 +135,7 @@ Hauptfenster& MervaskApp::fenster() {
     TresorRouten::registrieren(*fenster_, habit());
     KontenRouten::registrieren(*fenster_, konten(), {{}, umgebung_.heute});
     HaushaltRouten::registrieren(*fenster_, habit(), {umgebung_.uhr, umgebung_.einstellungen});
+    BudgetRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, {umgebung_.heute, {}}});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());

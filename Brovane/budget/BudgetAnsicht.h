@@ -1,0 +1,88 @@
+#pragma once
+// The automatic budget: a wizard of seven steps that works out a monthly budget
+// from the account files. Every choice goes straight into "Budget.json"; the step
+// and the analysis are view state. The analysis runs in the background whenever
+// its key changes; a result for an older key is dropped unseen.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "Brovane/budget/BudgetAnalyse.h"
+
+class AppModell;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class SegmentAuswahl;
+class TilomaDaten;
+
+class BudgetAnsicht : public QWidget {
+    Q_OBJECT
+public:
+    using Rechner = std::function<BudgetAnalyse(const AnalyseEingaben&)>;
+    struct Umgebung {
+        // Empty: today by the system clock.
+        std::function<Tag()> heute;
+        // Empty: the real analysis. Runs outside the GUI thread.
+        Rechner rechner;
+    };
+
+    static const QStringList& schrittTitel();
+
+    BudgetAnsicht(TilomaDaten& daten, AppModell& konten, Umgebung umgebung = {}, QWidget* eltern = nullptr);
+    ~BudgetAnsicht() override;
+
+    int schritt() const { return schritt_; }
+    void schrittSetzen(int schritt);
+    const std::optional<BudgetAnalyse>& analyse() const { return analyse_; }
+    // "3 von 7 · Einnahmen"; empty in the empty state.
+    QString untertitel() const;
+    bool leer() const;
+
+    std::vector<std::string> gewaehlteKonten() const;
+    BudgetZeitraum zeitraum() const;
+    Tag heute() const;
+
+    SegmentAuswahl* schrittAuswahl() const { return schrittAuswahl_; }
+    QWidget* inhalt() const { return inhalt_; }
+    QPushButton* zurueckKnopf() const { return zurueck_; }
+    QPushButton* weiterKnopf() const { return weiter_; }
+    QPushButton* vonVornKnopf() const { return vonVorn_; }
+
+signals:
+    // After a new analysis result was taken.
+    void analyseFertig();
+
+private:
+    void neuZeichnen();
+    void schluesselPruefen();
+    void analyseStarten(const AnalyseEingaben& eingaben);
+    // Takes the store's settings, changes one field, writes; draws anew when that failed.
+    void einstellungAendern(const std::function<void(BudgetEinstellungen&)>& aendern);
+
+    QWidget* kontenSchritt();
+    QWidget* zeitraumSchritt();
+    QWidget* analyseSchritt();
+
+    TilomaDaten& daten_;
+    AppModell& konten_;
+    Umgebung umgebung_;
+
+    int schritt_ = 0;
+    std::optional<BudgetAnalyse> analyse_;
+    std::optional<AnalyseSchluessel> schluessel_;
+    // Counts key changes; a result of an older count is dropped.
+    quint64 lauf_ = 0;
+
+    QVBoxLayout* layout_;
+    QWidget* leerAnsicht_ = nullptr;
+    QWidget* rahmen_ = nullptr;
+    SegmentAuswahl* schrittAuswahl_ = nullptr;
+    QVBoxLayout* inhaltsLayout_ = nullptr;
+    QPointer<QWidget> inhalt_;
+    QPushButton* zurueck_ = nullptr;
+    QPushButton* weiter_ = nullptr;
+    QPushButton* vonVorn_ = nullptr;
+};

@@ -1,0 +1,423 @@
+// The budget page and the analysis wizard: mode, steps 1 and 2 over "Budget.json",
+// and when the background analysis runs and which result it keeps.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+#include <atomic>
+#include <mutex>
+#include <condition_variable>
+
+#include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/ansicht/Symbole.h"
+#include "Brovane/ansicht/Text.h"
+#include "Brovane/budget/BudgetAnsicht.h"
+#include "Brovane/budget/BudgetWurzel.h"
+#include "Brovane/konten/AppModell.h"
+#include "Brovane/speicher/TilomaDaten.h"
+#include "core/basis/CSV.h"
+#include "core/ordner/TilomaOrdner.h"
+#include "tests/hilfe/QtUmgebung.h"
+#include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
+
+namespace {
+
+constexpr const char* kopf = "Konto;Datum;Wertstellung;Art;Beschreibung;Betrag;Währung;Gegenpartei;Referenz\n";
+
+Konto konto(const std::string& datei, const std::string& name, const std::vector<std::string>& daten) {
+    std::string text = kopf;
+    int i = 0;
+    for (const auto& d : daten)
+        text += name + ";" + d + ";" + d + ";Gutschrift;Gehalt;3.000,00 €;EUR;Firma;R" + std::to_string(i++) + "\n";
+    return Konto::ausTabelle(datei, CSV::lesen(text));
+}
+
+Tag heute() { return *Tag::init(2026, 12, 16); }
+
+// A shared folder with the phone's "Einnahmen" and four accounts: a giro from March
+// 2026, a savings account, a pension account and an archived giro.
+struct Lager {
+    QApplication& app = testhilfe::qtAnwendung();
+    testhilfe::TempOrdner tmp;
+    QSettings einstellungen{qt((tmp / "einstellungen.ini").string()), QSettings::IniFormat};
+    std::unique_ptr<TilomaDaten> daten;
+    std::unique_ptr<AppModell> konten;
+
+    explicit Lager(bool mitEinnahmen = true) {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        Symbole::themaEinrichten();
+        std::filesystem::create_directories(tmp / "Tiloma" / "Auswertungen");
+        if (mitEinnahmen)
+            testhilfe::dateiSchreiben(tmp / "Tiloma" / "Auswertungen" / "Einnahmen.csv",
+                                      "Monat;Art;Betrag\r\n2026-11;Gehalt;3000\r\n");
+        testhilfe::dateiSchreiben(tmp / "Tiloma" / "Auswertungen" / "EinnahmenArten.csv",
+                                  "Stichwort;Art\r\nFirma;Gehalt\r\n");
+        einstellungen.setValue("TilomaOrdner", qt((tmp / "Tiloma").string()));
+        TilomaDaten::Umgebung u;
+        u.einstellungen = &einstellungen;
+        u.appOrdner = tmp / "app";
+        u.feiertageBasis = "https://127.0.0.1:9";
+        daten = std::make_unique<TilomaDaten>(u);
+        EXPECT_TRUE(testhilfe::warteBis([&] { return !daten->laedt() && daten->zuletztGelesen(); }));
+        AppModell::Umgebung ku;
+        ku.einstellungen = &einstellungen;
+        ku.appOrdner = tmp / "app";
+        konten = std::make_unique<AppModell>(ku);
+        konten->kontenSetzen({
+            konto("Konto_Bank_Giro_Anna.csv", "Giro Anna", {"02.03.2026", "01.12.2026"}),
+            konto("Konto_Bank_Tagesgeld_Anna.csv", "Tagesgeld", {"01.01.2024"}),
+            konto("Konto_Bank_Rente_Anna.csv", "Rente", {"01.01.2024"}),
+            konto("Konto_Alt_Giro_Anna.csv", "Altes Giro", {}),
+        });
+        KontenEinstellungen e;
+        e.eintraege = {{"Konto_Bank_Giro_Anna.csv", Kontoart::giro},
+                       {"Konto_Bank_Tagesgeld_Anna.csv", Kontoart::sparen},
+                       {"Konto_Bank_Rente_Anna.csv", Kontoart::rente},
+                       {"Konto_Alt_Giro_Anna.csv", Kontoart::giro, true}};
+        konten->kontenEinstellungenSetzen(e);
+    }
+
+    // "Budget.json" as the phone reads it.
+    std::optional<BudgetEinstellungen> gespeichert() const {
+        return BudgetEinstellungen::ausOrdner(TilomaOrdner(tmp / "Tiloma"));
+    }
+};
+
+template <class T>
+T* finden(QWidget* w, const QString& name = {}) {
+    for (T* t : w->findChildren<T*>(name))
+        if (t->isVisibleTo(w)) return t;
+    return nullptr;
+}
+
+QStringList texte(QWidget* w) {
+    QStringList t;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w)) t << l->text();
+    return t;
+}
+
+void klick(QAbstractButton* b) {
+    ASSERT_TRUE(b);
+    // Radio buttons and check boxes take clicks on their mark and label only.
+    const QPoint p = qobject_cast<QPushButton*>(b) ? b->rect().center() : QPoint(8, b->height() / 2);
+    QTest::mouseClick(b, Qt::LeftButton, {}, p);
+    QCoreApplication::processEvents();
+}
+
+QAbstractButton* segment(SegmentAuswahl* s, const QString& text) {
+    for (auto* b : s->findChildren<QAbstractButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+void ruhen() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+}  // namespace
+
+TEST(BudgetWurzel, GespeicherterModusWaehltSeite) {
+    struct Fall {
+        std::optional<QString> gespeichert;
+        bool automatik;
+        QString erklaerung;
+    };
+    const Fall faelle[] = {
+        {std::nullopt, true, "rechnet aus den Konten und schlägt dem iPhone ein Budget vor"},
+        {"manuell", false, "die Planung der iPhone-App, beidseitig"},
+        {"von Hand", false, "die Planung der iPhone-App, beidseitig"},
+    };
+    for (const auto& f : faelle) {
+        Lager l;
+        if (f.gespeichert) l.einstellungen.setValue("budgetModus", *f.gespeichert);
+        BudgetWurzel w(*l.daten, *l.konten, &l.einstellungen, {heute, {}});
+        w.resize(1000, 700);
+        w.show();
+        ruhen();
+        EXPECT_EQ(w.modusAuswahl()->gewaehlt(), f.automatik ? 0 : 1);
+        EXPECT_EQ(w.erklaerung()->text(), f.erklaerung);
+        EXPECT_EQ(qobject_cast<BudgetAnsicht*>(w.seite()) != nullptr, f.automatik);
+        if (!f.gespeichert) testhilfe::testbild(&w, "automatik");
+    }
+}
+
+TEST(BudgetWurzel, SegmentSchreibtUndVerwirftSeite) {
+    Lager l;
+    l.einstellungen.setValue("budgetModus", "von Hand");
+    BudgetWurzel w(*l.daten, *l.konten, &l.einstellungen, {heute, {}});
+    w.show();
+    klick(segment(w.modusAuswahl(), "Automatik"));
+    ruhen();
+    EXPECT_EQ(l.einstellungen.value("budgetModus").toString(), "automatik");
+    auto* wizard = qobject_cast<BudgetAnsicht*>(w.seite());
+    ASSERT_TRUE(wizard);
+    wizard->schrittSetzen(3);
+    klick(segment(w.modusAuswahl(), "Manuell"));
+    ruhen();
+    EXPECT_EQ(l.einstellungen.value("budgetModus").toString(), "manuell");
+    EXPECT_EQ(w.erklaerung()->text(), "die Planung der iPhone-App, beidseitig");
+    klick(segment(w.modusAuswahl(), "Automatik"));
+    ruhen();
+    wizard = qobject_cast<BudgetAnsicht*>(w.seite());
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(wizard->schritt(), 0) << "a new wizard starts on step 1";
+}
+
+TEST(BudgetAnsicht, OhneKontenOderEinnahmenKeineDaten) {
+    for (bool einnahmen : {false, true}) {
+        Lager l(einnahmen);
+        if (einnahmen) l.konten->kontenSetzen({});
+        BudgetAnsicht a(*l.daten, *l.konten, {heute, {}});
+        a.resize(900, 600);
+        a.show();
+        ruhen();
+        auto* leer = finden<KeinInhalt>(&a);
+        ASSERT_TRUE(leer);
+        EXPECT_EQ(leer->titel(), "Keine Daten");
+        EXPECT_EQ(leer->beschreibung(), "Konten und Einnahmen werden gelesen …");
+        EXPECT_FALSE(a.weiterKnopf()->isVisibleTo(&a));
+        EXPECT_EQ(a.untertitel(), "");
+        if (!einnahmen) testhilfe::testbild(&a, "keine-daten");
+    }
+}
+
+TEST(BudgetAnsicht, KontenSchrittSchreibtAuswahl) {
+    Lager l;
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, {}});
+    a.resize(900, 700);
+    a.show();
+    ruhen();
+    EXPECT_EQ(a.untertitel(), "1 von 7 · Konten");
+    EXPECT_EQ(a.schrittAuswahl()->segmente().first(), "1 · Konten");
+    // The suggestion: giro and savings on, pension off, the archive not listed.
+    auto schalter = [&](const char* datei) { return finden<QCheckBox>(&a, datei); };
+    ASSERT_TRUE(schalter("Konto_Bank_Giro_Anna.csv"));
+    EXPECT_TRUE(schalter("Konto_Bank_Giro_Anna.csv")->isChecked());
+    EXPECT_TRUE(schalter("Konto_Bank_Tagesgeld_Anna.csv")->isChecked());
+    EXPECT_FALSE(schalter("Konto_Bank_Rente_Anna.csv")->isChecked());
+    EXPECT_FALSE(schalter("Konto_Alt_Giro_Anna.csv"));
+    EXPECT_TRUE(texte(&a).contains("2 Buchungen · letzte am 01.12.2026"));
+    testhilfe::testbild(&a, "schritt-1");
+
+    klick(schalter("Konto_Bank_Rente_Anna.csv"));
+    ruhen();
+    const std::vector<std::string> dreiKonten = {"Konto_Bank_Giro_Anna.csv", "Konto_Bank_Rente_Anna.csv",
+                                                 "Konto_Bank_Tagesgeld_Anna.csv"};
+    EXPECT_EQ(l.daten->budget().konten, dreiKonten);
+    EXPECT_EQ(l.gespeichert()->konten, dreiKonten);
+    EXPECT_TRUE(texte(&a).contains(
+        "Vorschlag: alle Giro-, Kreditkarten-, Sparen- und Depot-Konten, die nicht archiviert sind."));
+
+    klick(finden<QPushButton>(&a) ? [&] {
+        for (auto* b : a.findChildren<QPushButton*>())
+            if (b->text() == "Keine" && b->isVisibleTo(&a)) return static_cast<QAbstractButton*>(b);
+        return static_cast<QAbstractButton*>(nullptr);
+    }() : nullptr);
+    ruhen();
+    EXPECT_EQ(l.gespeichert()->konten, std::vector<std::string>{});
+    EXPECT_TRUE(texte(&a).contains("Wähle mindestens ein Konto."));
+    EXPECT_FALSE(a.weiterKnopf()->isEnabled());
+
+    auto knopf = [&](const QString& t) -> QAbstractButton* {
+        for (auto* b : a.findChildren<QPushButton*>())
+            if (b->text() == t && b->isVisibleTo(&a)) return b;
+        return nullptr;
+    };
+    klick(knopf("Alle"));
+    ruhen();
+    const std::vector<std::string> alle = {"Konto_Bank_Giro_Anna.csv", "Konto_Bank_Tagesgeld_Anna.csv",
+                                           "Konto_Bank_Rente_Anna.csv", "Konto_Alt_Giro_Anna.csv"};
+    EXPECT_EQ(l.gespeichert()->konten, alle) << "archived accounts too, in the model's order";
+    klick(knopf("Vorschlag"));
+    ruhen();
+    EXPECT_FALSE(l.gespeichert()->konten.has_value());
+    EXPECT_TRUE(a.weiterKnopf()->isEnabled());
+}
+
+TEST(BudgetAnsicht, UnbeschreibbarerOrdnerSetztSchalterZurueck) {
+    Lager l;
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, {}});
+    a.show();
+    ruhen();
+    // "Budget.json" as a folder: the write fails.
+    std::filesystem::create_directories(l.tmp / "Tiloma" / "Auswertungen" / "Budget.json" / "x");
+    klick(finden<QCheckBox>(&a, "Konto_Bank_Rente_Anna.csv"));
+    ruhen();
+    EXPECT_FALSE(l.daten->budget().konten.has_value());
+    ASSERT_TRUE(finden<QCheckBox>(&a, "Konto_Bank_Rente_Anna.csv"));
+    EXPECT_FALSE(finden<QCheckBox>(&a, "Konto_Bank_Rente_Anna.csv")->isChecked());
+    ASSERT_TRUE(l.daten->fehler());
+    EXPECT_EQ(l.daten->fehler()->rfind("Budget.json konnte nicht geschrieben werden: ", 0), 0u);
+}
+
+TEST(BudgetAnsicht, ZeitraumSchritt) {
+    Lager l;
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, {}});
+    a.resize(900, 700);
+    a.show();
+    klick(a.weiterKnopf());
+    ruhen();
+    EXPECT_EQ(a.schritt(), 1);
+    EXPECT_EQ(a.untertitel(), "2 von 7 · Zeitraum");
+    auto gewaehlt = [&] {
+        QStringList t;
+        for (auto* r : a.findChildren<QRadioButton*>())
+            if (r->isVisibleTo(&a) && r->isChecked()) t << r->text();
+        return t;
+    };
+    EXPECT_EQ(gewaehlt(), QStringList{"Letztes Jahr"});
+    const QStringList t = texte(&a);
+    EXPECT_TRUE(t.contains("Es zählen nur volle Monate, der laufende nicht: Dez 2025 – Nov 2026.")) << t.join("\n").toStdString();
+    // The giro starts in March 2026, after the period's first month.
+    EXPECT_TRUE(t.contains("⚠ Die gewählten Giro-Konten beginnen erst im März 2026. Die Durchschnitte vorher zählen als null."));
+    testhilfe::testbild(&a, "schritt-2");
+
+    for (auto* r : a.findChildren<QRadioButton*>())
+        if (r->text() == "Letzte 6 Monate" && r->isVisibleTo(&a)) klick(r);
+    ruhen();
+    ASSERT_TRUE(l.gespeichert());
+    EXPECT_EQ(l.gespeichert()->monate, 6);
+    EXPECT_EQ(gewaehlt(), QStringList{"Letzte 6 Monate"});
+    EXPECT_TRUE(texte(&a).contains("Es zählen nur volle Monate, der laufende nicht: Jun 2026 – Nov 2026."));
+    // Within the giro's history: no warning.
+    for (const auto& s : texte(&a)) EXPECT_FALSE(s.contains("beginnen erst"));
+
+    struct Fall {
+        std::int64_t monate;
+        QString fuss;
+    };
+    for (const Fall& f : {Fall{5, "Jul 2026 – Nov 2026"}, Fall{0, "Nov 2026 – Nov 2026"}, Fall{1, "Nov 2026 – Nov 2026"},
+                          Fall{5000, "Dez 1926 – Nov 2026"}}) {
+        BudgetEinstellungen b = l.daten->budget();
+        b.monate = f.monate;
+        ASSERT_TRUE(l.daten->budgetSchreiben(b));
+        ruhen();
+        EXPECT_TRUE(gewaehlt().isEmpty()) << f.monate;
+        EXPECT_TRUE(texte(&a).contains("Es zählen nur volle Monate, der laufende nicht: " + f.fuss + "."))
+            << f.monate << texte(&a).join("\n").toStdString();
+    }
+}
+
+namespace {
+
+// Counts the runs; each result names its run in its one income.
+struct Zaehler {
+    std::atomic<int> laeufe{0};
+    BudgetAnsicht::Rechner rechner() {
+        return [this](const AnalyseEingaben&) {
+            BudgetAnalyse a;
+            a.einnahmen.push_back({"Lauf " + std::to_string(++laeufe), {}, 0, false});
+            return a;
+        };
+    }
+};
+
+bool warteAufAnalyse(BudgetAnsicht& a) {
+    return testhilfe::warteBis([&] { return a.analyse().has_value(); });
+}
+
+}  // namespace
+
+TEST(BudgetAnalyseLauf, NurBeiNeuemSchluessel) {
+    Lager l;
+    Zaehler z;
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, z.rechner()});
+    a.show();
+    a.schrittSetzen(1);
+    ruhen();
+    EXPECT_EQ(z.laeufe, 0) << "steps 1 and 2 compute nothing";
+    klick(a.weiterKnopf());
+    EXPECT_FALSE(a.analyse()) << "progress first";
+    EXPECT_TRUE(finden<QWidget>(&a, "analyseLaeuft"));
+    ASSERT_TRUE(warteAufAnalyse(a));
+    EXPECT_EQ(z.laeufe, 1);
+    klick(a.zurueckKnopf());
+    klick(a.weiterKnopf());
+    ASSERT_TRUE(warteAufAnalyse(a));
+    EXPECT_EQ(z.laeufe, 2);
+    klick(a.weiterKnopf());
+    klick(a.weiterKnopf());
+    ruhen();
+    EXPECT_EQ(a.schritt(), 4);
+    EXPECT_EQ(z.laeufe, 2) << "moving among steps 3 to 5 reuses the analysis";
+
+    // An edited rule table computes again, an edited "Einnahmen" does not.
+    auto tabellen = l.daten->tabellen();
+    tabellen["Einnahmen"].zeilen.push_back({"2026-12", "Bonus", "100"});
+    l.daten->tabellenSetzen(tabellen);
+    ruhen();
+    EXPECT_EQ(z.laeufe, 2);
+    EXPECT_TRUE(a.analyse());
+    tabellen["EinnahmenArten"].zeilen.push_back({"Bonus", "Bonus"});
+    l.daten->tabellenSetzen(tabellen);
+    ASSERT_TRUE(warteAufAnalyse(a));
+    EXPECT_EQ(z.laeufe, 3);
+    // A change of the bookings count computes again.
+    auto k = l.konten->konten();
+    k.push_back(konto("Konto_Neu_Giro_Anna.csv", "Neu", {"01.11.2026"}));
+    l.konten->kontenSetzen(k);
+    ASSERT_TRUE(warteAufAnalyse(a));
+    EXPECT_EQ(z.laeufe, 4);
+
+    // A new wizard jumping from step 1 to 5 computes once.
+    Zaehler z2;
+    BudgetAnsicht b(*l.daten, *l.konten, {heute, z2.rechner()});
+    b.show();
+    klick(segment(b.schrittAuswahl(), "5 · Ergebnis"));
+    ASSERT_TRUE(warteAufAnalyse(b));
+    ruhen();
+    EXPECT_EQ(z2.laeufe, 1);
+    EXPECT_EQ(b.untertitel(), "5 von 7 · Ergebnis");
+}
+
+TEST(BudgetAnalyseLauf, SpaetesErgebnisNachSchluesselwechselBleibtUngesehen) {
+    Lager l;
+    std::mutex m;
+    std::condition_variable cv;
+    bool frei = false;
+    std::atomic<int> laeufe{0};
+    BudgetAnsicht::Rechner rechner = [&](const AnalyseEingaben&) {
+        const int n = ++laeufe;
+        if (n == 1) {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return frei; });
+        }
+        BudgetAnalyse a;
+        a.einnahmen.push_back({"Lauf " + std::to_string(n), {}, 0, false});
+        return a;
+    };
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, rechner});
+    a.show();
+    int gesehen = 0;
+    std::vector<std::string> ergebnisse;
+    QObject::connect(&a, &BudgetAnsicht::analyseFertig, [&] { ergebnisse.push_back(a.analyse()->einnahmen[0].art); });
+    a.schrittSetzen(2);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return laeufe == 1; }));
+    BudgetEinstellungen b = l.daten->budget();
+    b.monate = 6;
+    ASSERT_TRUE(l.daten->budgetSchreiben(b));
+    ASSERT_TRUE(warteAufAnalyse(a));
+    EXPECT_EQ(a.analyse()->einnahmen[0].art, "Lauf 2");
+    {
+        std::lock_guard lock(m);
+        frei = true;
+    }
+    cv.notify_all();
+    QThreadPool::globalInstance()->waitForDone();
+    ruhen();
+    EXPECT_EQ(a.analyse()->einnahmen[0].art, "Lauf 2");
+    EXPECT_EQ(ergebnisse, std::vector<std::string>{"Lauf 2"});
+    (void)gesehen;
+}
