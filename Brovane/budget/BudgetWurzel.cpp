@@ -27,7 +27,6 @@ BudgetWurzel::BudgetWurzel(TilomaDaten& daten, AppModell& konten, QSettings* ein
     h->setSpacing(12);
     auswahl_ = new SegmentAuswahl("Budget", kopf);
     auswahl_->segmenteSetzen({"Automatik", "Manuell"}, automatik() ? 0 : 1);
-    auswahl_->setFixedWidth(240);
     h->addWidget(auswahl_);
     erklaerung_ = new QLabel(kopf);
     erklaerung_->setTextFormat(Qt::PlainText);
@@ -82,5 +81,7 @@ void BudgetWurzel::seiteBauen() {
         Leiste::titelSetzen(seite_, "Budget", "Manuell");
     }
     layout_->addWidget(seite_, 1);
+    // Shown now, so the toolbar reads the new page's title on its next turn.
+    if (isVisible()) seite_->show();
     Leiste::geaendert(this);
 }
