@@ -1,6 +1,13 @@
 #include "Brovane/budget/BudgetAnsicht.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <cmath>
 #include <QCheckBox>
 #include <QDate>
 #include <QFrame>
@@ -24,7 +31,9 @@
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 
@@ -126,6 +135,11 @@ BudgetAnsicht::BudgetAnsicht(TilomaDaten& daten, AppModell& konten, Umgebung umg
     auto* eingabe = new QShortcut(QKeySequence(Qt::Key_Return), this);
     eingabe->setContext(Qt::WidgetWithChildrenShortcut);
     connect(eingabe, &QShortcut::activated, this, [this] {
+        // Return in an amount field commits the amount and stays on the step.
+        if (auto* feld = qobject_cast<QLineEdit*>(QApplication::focusWidget()); feld && isAncestorOf(feld)) {
+            feld->clearFocus();
+            return;
+        }
         if (weiter_->isVisible() && weiter_->isEnabled()) weiter_->click();
     });
 
@@ -203,6 +217,7 @@ void BudgetAnsicht::neuZeichnen() {
     }
     inhalt_ = neu;
     inhaltsLayout_->addWidget(neu);
+    if (isVisible()) neu->show();
 }
 
 void BudgetAnsicht::schluesselPruefen() {
@@ -384,11 +399,189 @@ QWidget* BudgetAnsicht::analyseSchritt() {
         balken->setRange(0, 0);
         balken->setMaximumWidth(240);
         v->addWidget(balken, 0, Qt::AlignHCenter);
-        auto* l = new QLabel("Die Konten werden ausgewertet …", w);
+        auto* l = new QLabel("Konten werden ausgewertet …", w);
         l->setAlignment(Qt::AlignHCenter);
         v->addWidget(l);
         v->addStretch();
         return w;
     }
+    if (schritt_ == 2) return einnahmenSchritt();
     return new KeinInhalt(schrittTitel()[schritt_], "chart.pie");
+}
+
+namespace {
+
+QLabel* warnung(const QString& t, QWidget* eltern) {
+    auto* w = new QLabel("⚠ " + t, eltern);
+    w->setTextFormat(Qt::PlainText);
+    w->setWordWrap(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, QColor(0xE0, 0x7B, 0x00));
+    w->setPalette(p);
+    return w;
+}
+
+// A list as high as its rows, inside a scrolling form.
+void hoeheAnpassen(QTableView* v) {
+    v->resizeRowsToContents();
+    int h = 2 * v->frameWidth();
+    for (int r = 0; r < v->model()->rowCount(); ++r) h += v->rowHeight(r);
+    v->setFixedHeight(std::max(h, 2 * v->frameWidth() + 4));
+}
+
+QToolButton* symbolKnopf(std::string_view symbol, const QString& titel, const QString& hilfe, QWidget* eltern) {
+    auto* k = new QToolButton(eltern);
+    k->setIcon(Symbole::icon(symbol));
+    k->setAutoRaise(true);
+    k->setAccessibleName(titel);
+    k->setToolTip(hilfe);
+    return k;
+}
+
+}  // namespace
+
+QWidget* BudgetAnsicht::einnahmenSchritt() {
+    const BudgetEinstellungen& b = daten_.budget();
+    const auto zeilen = Budget::einnahmeZeilen(analyse_->einnahmen, b);
+    const Dezimal ausZeilen = Budget::einkommen(zeilen, BudgetEinstellungen::standard());
+    const Dezimal summe = Budget::einkommen(zeilen, b);
+    const auto arten = BudgetRechnung::kontoArten(konten_.konten(), konten_.kontenEinstellungen());
+    bool giro = false;
+    for (const auto& k : BudgetRechnung::analyseKonten(gewaehlteKonten(), konten_.konten()))
+        if (auto it = arten.find(k.dateiname); it != arten.end() && it->second == Kontoart::giro) giro = true;
+
+    QVBoxLayout* l = nullptr;
+    QScrollArea* form = formular(l);
+    QWidget* innen = form->widget();
+    auto* kopf = abschnitt::kopf("Wiederkehrende Einnahmen · " + qt(Budget::zeitraumText(zeitraum())), innen);
+    kopf->setObjectName("einnahmenKopf");
+    l->addWidget(kopf);
+    if (!giro) l->addWidget(warnung("Kein Giro-Konto gewählt, darum gibt es keine erkannten Einnahmen.", innen));
+
+    auto* modell = new BudgetEinnahmenModell(innen);
+    modell->setzen(zeilen);
+    auto* liste = new QTableView(innen);
+    liste->setObjectName("einnahmenListe");
+    liste->setModel(modell);
+    liste->setItemDelegateForColumn(BudgetEinnahmenModell::betrag, new BudgetBetragDelegat(liste));
+    liste->horizontalHeader()->hide();
+    liste->verticalHeader()->hide();
+    liste->setShowGrid(false);
+    liste->setSelectionMode(QAbstractItemView::NoSelection);
+    liste->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    liste->setTextElideMode(Qt::ElideRight);
+    liste->setWordWrap(false);
+    liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    liste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* h = liste->horizontalHeader();
+    h->setSectionResizeMode(BudgetEinnahmenModell::art, QHeaderView::Stretch);
+    h->setSectionResizeMode(BudgetEinnahmenModell::marke, QHeaderView::Fixed);
+    h->resizeSection(BudgetEinnahmenModell::marke, 110);
+    h->setSectionResizeMode(BudgetEinnahmenModell::betrag, QHeaderView::Fixed);
+    h->resizeSection(BudgetEinnahmenModell::betrag, 90);
+    h->setSectionResizeMode(BudgetEinnahmenModell::einheit, QHeaderView::ResizeToContents);
+    h->setSectionResizeMode(BudgetEinnahmenModell::zuruecksetzen, QHeaderView::Fixed);
+    h->resizeSection(BudgetEinnahmenModell::zuruecksetzen, 30);
+    h->setSectionResizeMode(BudgetEinnahmenModell::loeschen, QHeaderView::Fixed);
+    h->resizeSection(BudgetEinnahmenModell::loeschen, 30);
+    hoeheAnpassen(liste);
+    l->addWidget(liste);
+    connect(modell, &BudgetEinnahmenModell::aktivGesetzt, this, [this, zeilen](int r, bool an) {
+        einnahmeAktivSetzen(zeilen[static_cast<std::size_t>(r)], zeilen, an);
+    });
+    connect(modell, &BudgetEinnahmenModell::betragGesetzt, this,
+            [this, zeilen](int r, double x) { einnahmeBetragSetzen(zeilen[static_cast<std::size_t>(r)], x); });
+    connect(liste, &QTableView::clicked, this, [this, zeilen](const QModelIndex& i) {
+        const BudgetEinnahmeZeile& z = zeilen[static_cast<std::size_t>(i.row())];
+        if (i.column() == BudgetEinnahmenModell::zuruecksetzen && z.geaendert())
+            einstellungAendern([&](BudgetEinstellungen& e) { e.einnahmenBetrag.erase(z.art); });
+        if (i.column() == BudgetEinnahmenModell::loeschen && z.eigene)
+            einstellungAendern([&](BudgetEinstellungen& e) {
+                std::erase_if(e.eigeneEinnahmen, [&](const EigeneEinnahme& x) { return x.name == z.art; });
+            });
+    });
+    l->addWidget(abschnitt::fuss(
+        "Durchschnitt pro Monat im Zeitraum. Geld von jemandem, dessen Konto du nicht gewählt hast (z. B. der "
+        "Partner), zählt als Einnahme; zwischen gewählten Konten ist es eine Umbuchung. Beträge kannst du ändern, "
+        "Einmaliges wie Steuererstattung selbst dazunehmen.",
+        innen));
+
+    l->addSpacing(14);
+    auto* summen = new QFormLayout;
+    auto* ausZeilenText = new QLabel(euroGanzText(ausZeilen), innen);
+    ausZeilenText->setObjectName("ausDenZeilen");
+    summen->addRow("Aus den Zeilen", ausZeilenText);
+    auto* summenReihe = new QHBoxLayout;
+    auto* feld = new QLineEdit(budgetBetragText(Budget::alsDouble(summe)), innen);
+    feld->setObjectName("summeFeld");
+    feld->setAccessibleName("Summe");
+    feld->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    feld->setFixedWidth(110);
+    QFont f = feld->font();
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    f.setWeight(QFont::DemiBold);
+    feld->setFont(f);
+    summenReihe->addWidget(feld);
+    summenReihe->addWidget(new QLabel("€", innen));
+    if (b.summe) {
+        auto* zurueck = symbolKnopf("arrow.uturn.backward", "Zurücksetzen", "Summe wieder aus den Zeilen rechnen", innen);
+        summenReihe->addWidget(zurueck);
+        connect(zurueck, &QToolButton::clicked, this,
+                [this] { einstellungAendern([](BudgetEinstellungen& e) { e.summe.reset(); }); });
+    }
+    summenReihe->addStretch();
+    summen->addRow("Summe pro Monat", summenReihe);
+    l->addLayout(summen);
+    l->addWidget(abschnitt::fuss(b.summe ? "Die Summe ist von Hand gesetzt und ersetzt die Zeilen oben."
+                                         : "Die Summe lässt sich auch direkt ändern; sie ersetzt dann die Zeilen.",
+                                 innen));
+    l->addStretch();
+    connect(feld, &QLineEdit::editingFinished, this, [this, feld] {
+        if (auto x = budgetBetragLesen(feld->text())) summeSetzen(*x);
+    });
+    return form;
+}
+
+void BudgetAnsicht::einnahmeAktivSetzen(const BudgetEinnahmeZeile& z, const std::vector<BudgetEinnahmeZeile>& alle,
+                                        bool an) {
+    einstellungAendern([&](BudgetEinstellungen& e) {
+        if (z.eigene) {
+            auto it = std::find_if(e.eigeneEinnahmen.begin(), e.eigeneEinnahmen.end(),
+                                   [&](const EigeneEinnahme& x) { return x.name == z.art; });
+            if (it != e.eigeneEinnahmen.end()) it->aktiv = an;
+            return;
+        }
+        std::set<std::string> menge;
+        for (const auto& r : alle)
+            if (!r.eigene && r.aktiv) menge.insert(r.art);
+        if (an)
+            menge.insert(z.art);
+        else
+            menge.erase(z.art);
+        e.einnahmen = std::vector<std::string>(menge.begin(), menge.end());
+    });
+}
+
+void BudgetAnsicht::einnahmeBetragSetzen(const BudgetEinnahmeZeile& z, double x) {
+    if (std::fabs(x - Budget::alsDouble(z.betrag)) < 0.005) return;
+    einstellungAendern([&](BudgetEinstellungen& e) {
+        if (z.eigene) {
+            auto it = std::find_if(e.eigeneEinnahmen.begin(), e.eigeneEinnahmen.end(),
+                                   [&](const EigeneEinnahme& y) { return y.name == z.art; });
+            if (it != e.eigeneEinnahmen.end()) it->betrag = x;
+            return;
+        }
+        if (z.erkannt && std::fabs(x - Budget::alsDouble(*z.erkannt)) < 0.005)
+            e.einnahmenBetrag.erase(z.art);
+        else
+            e.einnahmenBetrag[z.art] = x;
+    });
+}
+
+void BudgetAnsicht::summeSetzen(double x) {
+    if (!analyse_) return;
+    const auto zeilen = Budget::einnahmeZeilen(analyse_->einnahmen, daten_.budget());
+    const double jetzt = Budget::alsDouble(Budget::einkommen(zeilen, daten_.budget()));
+    if (std::fabs(x - jetzt) < 0.005) return;
+    einstellungAendern([x](BudgetEinstellungen& e) { e.summe = x; });
 }

@@ -65,6 +65,10 @@ private:
     QWidget* kontenSchritt();
     QWidget* zeitraumSchritt();
     QWidget* analyseSchritt();
+    QWidget* einnahmenSchritt();
+    void einnahmeAktivSetzen(const BudgetEinnahmeZeile& z, const std::vector<BudgetEinnahmeZeile>& alle, bool an);
+    void einnahmeBetragSetzen(const BudgetEinnahmeZeile& z, double x);
+    void summeSetzen(double x);
 
     TilomaDaten& daten_;
     AppModell& konten_;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +21,7 @@
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/budget/BudgetAnsicht.h"
+#include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/budget/BudgetWurzel.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -420,4 +423,113 @@ TEST(BudgetAnalyseLauf, SpaetesErgebnisNachSchluesselwechselBleibtUngesehen) {
     EXPECT_EQ(a.analyse()->einnahmen[0].art, "Lauf 2");
     EXPECT_EQ(ergebnisse, std::vector<std::string>{"Lauf 2"});
     (void)gesehen;
+}
+
+namespace {
+
+Dezimal euro(const char* text) { return *Dezimal::lesen(text); }
+
+// Two recurring incomes and a rare one, as an analysis would find them.
+BudgetAnsicht::Rechner dreiEinnahmen() {
+    return [](const AnalyseEingaben&) {
+        BudgetAnalyse a;
+        a.einnahmen = {{"Gehalt", euro("3000"), 12, true},
+                       {"Kindergeld", euro("250"), 12, true},
+                       {"Bonus", euro("500"), 1, false}};
+        return a;
+    };
+}
+
+}  // namespace
+
+TEST(BudgetEinnahmenSchritt, ZeilenSummenUndEinstellungen) {
+    Lager l;
+    BudgetEinstellungen start = l.daten->budget();
+    start.eigeneEinnahmen = {{"Nebenjob", 200, true}};
+    ASSERT_TRUE(l.daten->budgetSchreiben(start));
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, dreiEinnahmen()});
+    a.resize(900, 700);
+    a.show();
+    a.schrittSetzen(2);
+    EXPECT_TRUE(texte(&a).contains("Konten werden ausgewertet …"));
+    ASSERT_TRUE(warteAufAnalyse(a));
+    ruhen();
+    auto liste = [&] { return finden<QTableView>(&a, "einnahmenListe"); };
+    auto modell = [&] { return qobject_cast<BudgetEinnahmenModell*>(liste()->model()); };
+    auto zelle = [&](int r, int c, int rolle = Qt::DisplayRole) { return modell()->index(r, c).data(rolle); };
+    ASSERT_TRUE(liste());
+    ASSERT_EQ(modell()->rowCount(), 4);
+    const QStringList arten = {"Gehalt", "Kindergeld", "Bonus", "Nebenjob"};
+    const QStringList marken = {"Wiederkehrend", "Wiederkehrend", "Selten", "Eigene"};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(zelle(r, BudgetEinnahmenModell::art).toString(), arten[r]);
+        EXPECT_EQ(zelle(r, BudgetEinnahmenModell::marke).toString(), marken[r]);
+        EXPECT_EQ(zelle(r, BudgetEinnahmenModell::art, Qt::CheckStateRole).toInt(), r == 2 ? Qt::Unchecked : Qt::Checked);
+    }
+    EXPECT_EQ(zelle(0, BudgetEinnahmenModell::betrag).toString(), "3000,00");
+    EXPECT_FALSE(modell()->flags(modell()->index(2, BudgetEinnahmenModell::betrag)) & Qt::ItemIsEnabled);
+    auto summe = [&] { return finden<QLabel>(&a, "ausDenZeilen")->text(); };
+    EXPECT_EQ(summe(), QString("3.450\u00a0€"));
+    EXPECT_EQ(finden<QLineEdit>(&a, "summeFeld")->text(), "3450,00");
+    EXPECT_TRUE(texte(&a).contains("Wiederkehrende Einnahmen · Dez 2025 – Nov 2026"));
+    testhilfe::testbild(&a, "schritt-3");
+
+    // Each change as the user makes it, and what "Budget.json" then holds.
+    modell()->setData(modell()->index(1, BudgetEinnahmenModell::art), Qt::Unchecked, Qt::CheckStateRole);
+    ruhen();
+    EXPECT_EQ(l.gespeichert()->einnahmen, std::vector<std::string>{"Gehalt"}) << "toggle without a list";
+    EXPECT_EQ(summe(), QString("3.200\u00a0€"));
+
+    modell()->setData(modell()->index(0, BudgetEinnahmenModell::betrag), 3000.004, Qt::EditRole);
+    ruhen();
+    EXPECT_TRUE(l.gespeichert()->einnahmenBetrag.empty()) << "within half a cent";
+    modell()->setData(modell()->index(0, BudgetEinnahmenModell::betrag), 3100.0, Qt::EditRole);
+    ruhen();
+    EXPECT_EQ(l.gespeichert()->einnahmenBetrag, (std::map<std::string, double>{{"Gehalt", 3100.0}}));
+    EXPECT_EQ(zelle(0, BudgetEinnahmenModell::zuruecksetzen, Qt::ToolTipRole).toString(),
+              QString("Auf den erkannten Betrag 3.000,00\u00a0€ zurücksetzen"));
+    modell()->setData(modell()->index(0, BudgetEinnahmenModell::betrag), 3000.001, Qt::EditRole);
+    ruhen();
+    EXPECT_TRUE(l.gespeichert()->einnahmenBetrag.empty()) << "the recognised amount again";
+    EXPECT_FALSE(zelle(0, BudgetEinnahmenModell::zuruecksetzen, Qt::ToolTipRole).isValid());
+
+    auto summeTippen = [&](const QString& t) {
+        QLineEdit* feld = finden<QLineEdit>(&a, "summeFeld");
+        feld->setText(t);
+        emit feld->editingFinished();
+        ruhen();
+    };
+    summeTippen("3200,004");
+    EXPECT_FALSE(l.gespeichert()->summe) << "equal to the effective sum";
+    summeTippen("1e5");
+    EXPECT_FALSE(l.gespeichert()->summe) << "not an amount";
+    summeTippen("4.000,50");
+    EXPECT_EQ(l.gespeichert()->summe, 4000.5);
+    EXPECT_TRUE(texte(&a).contains("Die Summe ist von Hand gesetzt und ersetzt die Zeilen oben."));
+    EXPECT_EQ(summe(), QString("3.200\u00a0€")) << "the rows still show their sum";
+    EXPECT_EQ(finden<QLineEdit>(&a, "summeFeld")->text(), "4000,50");
+
+    // Deleting the own income; the analysis ran once for all of it.
+    QTest::mouseClick(liste()->viewport(), Qt::LeftButton, {},
+                      liste()->visualRect(modell()->index(3, BudgetEinnahmenModell::loeschen)).center());
+    ruhen();
+    EXPECT_TRUE(l.gespeichert()->eigeneEinnahmen.empty());
+    EXPECT_EQ(modell()->rowCount(), 3);
+}
+
+TEST(BudgetEinnahmenSchritt, OhneGiroWarnung) {
+    Lager l;
+    BudgetEinstellungen b = l.daten->budget();
+    b.konten = std::vector<std::string>{"Konto_Bank_Tagesgeld_Anna.csv"};
+    ASSERT_TRUE(l.daten->budgetSchreiben(b));
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, [](const AnalyseEingaben& e) {
+                                              EXPECT_TRUE(e.giro.empty());
+                                              EXPECT_EQ(e.sparen.size(), 1u);
+                                              return BudgetAnalyse{};
+                                          }});
+    a.show();
+    a.schrittSetzen(2);
+    ASSERT_TRUE(warteAufAnalyse(a));
+    ruhen();
+    EXPECT_TRUE(texte(&a).contains("⚠ Kein Giro-Konto gewählt, darum gibt es keine erkannten Einnahmen."));
 }
