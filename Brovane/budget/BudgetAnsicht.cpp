@@ -34,6 +34,7 @@
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/budget/BudgetEinnahmenModell.h"
+#include "Brovane/budget/BudgetPostenModell.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 
@@ -406,6 +407,7 @@ QWidget* BudgetAnsicht::analyseSchritt() {
         return w;
     }
     if (schritt_ == 2) return einnahmenSchritt();
+    if (schritt_ == 3) return abbuchungenSchritt();
     return new KeinInhalt(schrittTitel()[schritt_], "chart.pie");
 }
 
@@ -584,4 +586,167 @@ void BudgetAnsicht::summeSetzen(double x) {
     const double jetzt = Budget::alsDouble(Budget::einkommen(zeilen, daten_.budget()));
     if (std::fabs(x - jetzt) < 0.005) return;
     einstellungAendern([x](BudgetEinstellungen& e) { e.summe = x; });
+}
+
+std::vector<BudgetAusgabe> BudgetAnsicht::ausgaben() const {
+    if (!analyse_) return {};
+    std::optional<Tabelle> posten;
+    if (auto it = daten_.tabellen().find("BudgetPosten"); it != daten_.tabellen().end()) posten = it->second;
+    return Budget::ausgaben(analyse_->fix, BudgetPosten::ausTabelle(posten), analyse_->sparen, daten_.budget(),
+                            zeitraum(), heute());
+}
+
+QWidget* BudgetAnsicht::abbuchungenSchritt() {
+    const auto zeilen = ausgaben();
+    int ohneKategorie = 0;
+    for (const auto& a : zeilen)
+        if (a.kategorie == BudgetKategorie::sonstiges && a.aktiv && !a.kuenftig) ++ohneKategorie;
+    const BudgetErgebnis summen = Budget::ergebnis(Dezimal(), zeilen);
+
+    QVBoxLayout* l = nullptr;
+    QScrollArea* form = formular(l);
+    QWidget* innen = form->widget();
+    l->addWidget(text("Wiederkehrende Abbuchungen aus den gewählten Konten. Jede bekommt eine Kategorie und gehört zu "
+                      "Notwendig, Wünschen oder Sparen. Die Gruppe folgt der Kategorie (Unterhaltung, Ausgehen, Reisen "
+                      "und Kleidung sind Wünsche, Sparen ist Sparen, alles andere ist notwendig); pro Posten kannst du "
+                      "sie ändern.",
+                      innen));
+    if (ohneKategorie > 0) {
+        auto* w = new QLabel(QString::number(ohneKategorie) +
+                                 " Posten haben noch keine passende Kategorie („Sonstiges“).",
+                             innen);
+        w->setObjectName("ohneKategorie");
+        w->setTextFormat(Qt::PlainText);
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, QColor(0xE0, 0x7B, 0x00));
+        w->setPalette(p);
+        l->addWidget(w);
+    }
+
+    auto abschnittBauen = [&](const QString& titel, const QString& summe, std::vector<BudgetAusgabe> reihen,
+                              const QString& name) {
+        l->addSpacing(12);
+        auto* kopfReihe = new QHBoxLayout;
+        auto* kopf = abschnitt::kopf(titel, innen);
+        kopf->setObjectName(name + "Kopf");
+        kopfReihe->addWidget(kopf);
+        kopfReihe->addStretch();
+        if (!summe.isEmpty()) {
+            auto* s = text(summe + " / Monat", innen);
+            s->setWordWrap(false);
+            s->setObjectName(name + "Summe");
+            kopfReihe->addWidget(s);
+        }
+        l->addLayout(kopfReihe);
+        auto* modell = new BudgetPostenModell(innen);
+        modell->setzen(reihen);
+        auto* liste = new QTableView(innen);
+        liste->setObjectName(name);
+        liste->setModel(modell);
+        liste->setItemDelegateForColumn(BudgetPostenModell::name, new BudgetPostenNameDelegat(liste));
+        liste->setItemDelegateForColumn(BudgetPostenModell::kategorie,
+                                        new BudgetWahlDelegat(BudgetWahlDelegat::Art::kategorie, liste));
+        liste->setItemDelegateForColumn(BudgetPostenModell::gruppe,
+                                        new BudgetWahlDelegat(BudgetWahlDelegat::Art::gruppe, liste));
+        liste->horizontalHeader()->hide();
+        liste->verticalHeader()->hide();
+        liste->setShowGrid(false);
+        liste->setSelectionMode(QAbstractItemView::NoSelection);
+        liste->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        liste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* h = liste->horizontalHeader();
+        h->setSectionResizeMode(BudgetPostenModell::name, QHeaderView::Stretch);
+        h->setSectionResizeMode(BudgetPostenModell::proMonat, QHeaderView::Fixed);
+        h->resizeSection(BudgetPostenModell::proMonat, 80);
+        h->setSectionResizeMode(BudgetPostenModell::kategorie, QHeaderView::Fixed);
+        h->resizeSection(BudgetPostenModell::kategorie, 150);
+        h->setSectionResizeMode(BudgetPostenModell::gruppe, QHeaderView::Fixed);
+        h->resizeSection(BudgetPostenModell::gruppe, 110);
+        h->setSectionResizeMode(BudgetPostenModell::loeschen, QHeaderView::Fixed);
+        h->resizeSection(BudgetPostenModell::loeschen, 30);
+        hoeheAnpassen(liste);
+        l->addWidget(liste);
+        connect(modell, &BudgetPostenModell::aktivGesetzt, this,
+                [this, reihen](int r, bool an) { postenAktivSetzen(reihen[static_cast<std::size_t>(r)], an); });
+        connect(modell, &BudgetPostenModell::kategorieGesetzt, this, [this, reihen](int r, BudgetKategorie k) {
+            postenKategorieSetzen(reihen[static_cast<std::size_t>(r)], k);
+        });
+        connect(modell, &BudgetPostenModell::gruppeGesetzt, this, [this, reihen](int r, BudgetGruppe g) {
+            postenGruppeSetzen(reihen[static_cast<std::size_t>(r)], g);
+        });
+        connect(liste, &QTableView::clicked, this, [this, reihen](const QModelIndex& i) {
+            const BudgetAusgabe& a = reihen[static_cast<std::size_t>(i.row())];
+            if (i.column() == BudgetPostenModell::loeschen && a.eigene) postenLoeschen(a);
+        });
+    };
+
+    const char* namen[] = {"notwendig", "wuensche", "sparen"};
+    for (const auto& g : BudgetGruppe::allCases()) {
+        std::vector<BudgetAusgabe> reihen;
+        for (const auto& a : zeilen)
+            if (a.gruppe == g && !a.kuenftig) reihen.push_back(a);
+        if (reihen.empty()) continue;
+        Dezimal summe;
+        for (const auto& z : summen.zeilen)
+            if (z.gruppe == g) summe = z.summe;
+        abschnittBauen(qt(g.titel()), euroGanzText(summe), reihen, namen[g.fall]);
+    }
+    std::vector<BudgetAusgabe> spaeter;
+    for (const auto& a : zeilen)
+        if (a.kuenftig) spaeter.push_back(a);
+    if (!spaeter.empty()) abschnittBauen("Beginnen später (zählen noch nicht)", {}, spaeter, "spaeter");
+
+    l->addSpacing(12);
+    l->addWidget(abschnitt::fuss("Für alles, was in keinem Konto steht: vom Gehalt abgezogen, Vertrag beginnt erst "
+                                 "später, Bargeld. Die Tabelle steht auch unter Einstellungen › Budget: Eigene Posten.",
+                                 innen));
+    l->addStretch();
+    return form;
+}
+
+void BudgetAnsicht::zuordnungAendern(const BudgetAusgabe& a, const std::function<void(BudgetZuordnung&)>& aendern) {
+    einstellungAendern([&](BudgetEinstellungen& e) {
+        BudgetZuordnung z;
+        if (auto it = e.zuordnung.find(a.name); it != e.zuordnung.end()) z = it->second;
+        aendern(z);
+        if (!z.kategorie && !z.gruppe && !z.aus)
+            e.zuordnung.erase(a.name);
+        else
+            e.zuordnung[a.name] = z;
+    });
+}
+
+void BudgetAnsicht::postenAktivSetzen(const BudgetAusgabe& a, bool an) {
+    zuordnungAendern(a, [an](BudgetZuordnung& z) { z.aus = !an; });
+}
+
+void BudgetAnsicht::postenKategorieSetzen(const BudgetAusgabe& a, BudgetKategorie k) {
+    // The group follows the category again.
+    zuordnungAendern(a, [k](BudgetZuordnung& z) {
+        z.kategorie = k;
+        z.gruppe.reset();
+    });
+}
+
+void BudgetAnsicht::postenGruppeSetzen(const BudgetAusgabe& a, BudgetGruppe g) {
+    zuordnungAendern(a, [&](BudgetZuordnung& z) {
+        if (g == a.kategorie.gruppe() && !a.eigene)
+            z.gruppe.reset();
+        else
+            z.gruppe = g;
+    });
+}
+
+void BudgetAnsicht::postenLoeschen(const BudgetAusgabe& a) {
+    std::optional<Tabelle> alt;
+    if (auto it = daten_.tabellen().find("BudgetPosten"); it != daten_.tabellen().end()) alt = it->second;
+    if (!alt) return;
+    // Only that name's rows go: rejected rows and the phone's other columns stay.
+    Tabelle neu = *alt;
+    std::erase_if(neu.zeilen, [&](const Zeile& z) {
+        auto p = BudgetPosten::ausZeile(z, *alt);
+        return p && p->name == a.name;
+    });
+    daten_.tabelleSchreiben("BudgetPosten", neu);
 }

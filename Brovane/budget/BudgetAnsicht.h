@@ -21,6 +21,8 @@ class TilomaDaten;
 class BudgetAnsicht : public QWidget {
     Q_OBJECT
 public:
+    // The item rows of step 4 from the cached analysis and the store.
+    std::vector<BudgetAusgabe> ausgaben() const;
     using Rechner = std::function<BudgetAnalyse(const AnalyseEingaben&)>;
     struct Umgebung {
         // Empty: today by the system clock.
@@ -66,6 +68,12 @@ private:
     QWidget* zeitraumSchritt();
     QWidget* analyseSchritt();
     QWidget* einnahmenSchritt();
+    QWidget* abbuchungenSchritt();
+    void postenAktivSetzen(const BudgetAusgabe& a, bool an);
+    void postenKategorieSetzen(const BudgetAusgabe& a, BudgetKategorie k);
+    void postenGruppeSetzen(const BudgetAusgabe& a, BudgetGruppe g);
+    void postenLoeschen(const BudgetAusgabe& a);
+    void zuordnungAendern(const BudgetAusgabe& a, const std::function<void(BudgetZuordnung&)>& aendern);
     void einnahmeAktivSetzen(const BudgetEinnahmeZeile& z, const std::vector<BudgetEinnahmeZeile>& alle, bool an);
     void einnahmeBetragSetzen(const BudgetEinnahmeZeile& z, double x);
     void summeSetzen(double x);

@@ -22,6 +22,7 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/budget/BudgetAnsicht.h"
 #include "Brovane/budget/BudgetEinnahmenModell.h"
+#include "Brovane/budget/BudgetPostenModell.h"
 #include "Brovane/budget/BudgetWurzel.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -532,4 +533,107 @@ TEST(BudgetEinnahmenSchritt, OhneGiroWarnung) {
     ASSERT_TRUE(warteAufAnalyse(a));
     ruhen();
     EXPECT_TRUE(texte(&a).contains("⚠ Kein Giro-Konto gewählt, darum gibt es keine erkannten Einnahmen."));
+}
+
+namespace {
+
+// Two recurring debits found in the giro, and savings of 100 a month.
+BudgetAnsicht::Rechner zweiAbbuchungen() {
+    return [](const AnalyseEingaben&) {
+        BudgetAnalyse a;
+        const std::int64_t nov = 2026 * 12 + 10;
+        a.fix.posten = {{"Netflix", Rhythmus::monatlich, euro("13"), "Giro Anna", nov, ""},
+                        {"Hausrat Versicherung", Rhythmus::jaehrlich, euro("120"), "Giro Anna", nov, ""}};
+        a.sparen = euro("100");
+        return a;
+    };
+}
+
+constexpr const char* postenDatei =
+    "Name;Betrag;Rhythmus;Gruppe;Ab;Bis;Telefon\r\n"
+    "Kita;300;Monatlich;needs;;;vom Handy\r\n"
+    ";50;Monatlich;needs;;;ohne Namen\r\n"
+    "Auto neu;200;Monatlich;wants;2027-03-01;;\r\n";
+
+}  // namespace
+
+TEST(BudgetAbbuchungenSchritt, AbschnitteUndZuordnungen) {
+    Lager l;
+    testhilfe::dateiSchreiben(l.tmp / "Tiloma" / "Auswertungen" / "BudgetPosten.csv", postenDatei);
+    l.daten->neuLaden();
+    ASSERT_TRUE(testhilfe::warteBis([&] { return l.daten->tabellen().count("BudgetPosten") > 0; }));
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, zweiAbbuchungen()});
+    a.resize(1000, 760);
+    a.show();
+    a.schrittSetzen(3);
+    ASSERT_TRUE(warteAufAnalyse(a));
+    ruhen();
+    EXPECT_TRUE(finden<QTableView>(&a, "notwendig"));
+    EXPECT_TRUE(finden<QTableView>(&a, "sparen"));
+    ASSERT_TRUE(finden<QTableView>(&a, "spaeter"));
+    auto namen = [&](const char* abschnitt) {
+        std::vector<std::string> n;
+        if (auto* v = finden<QTableView>(&a, abschnitt))
+            for (const auto& z : qobject_cast<BudgetPostenModell*>(v->model())->zeilen()) n.push_back(z.name);
+        return n;
+    };
+    EXPECT_EQ(namen("spaeter"), std::vector<std::string>{"Auto neu"}) << "a later item only there";
+    for (const char* g : {"notwendig", "wuensche", "sparen"})
+        for (const auto& n : namen(g)) EXPECT_NE(n, "Auto neu");
+    EXPECT_TRUE(texte(&a).contains("Beginnen später (zählen noch nicht)"));
+    testhilfe::testbild(&a, "schritt-4");
+
+    auto zeileVon = [&](const std::string& name) -> std::pair<BudgetPostenModell*, int> {
+        for (auto* v : a.findChildren<QTableView*>()) {
+            auto* m = qobject_cast<BudgetPostenModell*>(v->model());
+            if (!m || !v->isVisibleTo(&a)) continue;
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->zeilen()[static_cast<std::size_t>(r)].name == name) return {m, r};
+        }
+        return {nullptr, -1};
+    };
+    auto setzen = [&](const std::string& name, int spalte, QVariant wert, int rolle = Qt::EditRole) {
+        auto [m, r] = zeileVon(name);
+        ASSERT_TRUE(m) << name;
+        m->setData(m->index(r, spalte), wert, rolle);
+        ruhen();
+    };
+    auto zuordnung = [&](const std::string& name) -> std::optional<BudgetZuordnung> {
+        const auto b = l.gespeichert();
+        if (!b) return std::nullopt;
+        auto it = b->zuordnung.find(name);
+        if (it == b->zuordnung.end()) return std::nullopt;
+        return it->second;
+    };
+    using K = BudgetKategorie;
+    using G = BudgetGruppe;
+    // Each step: a choice, then what "Budget.json" holds for that name.
+    setzen("Netflix", BudgetPostenModell::gruppe, int(G::needs));
+    EXPECT_EQ(zuordnung("Netflix"), (BudgetZuordnung{std::nullopt, G::needs, false}));
+    setzen("Netflix", BudgetPostenModell::kategorie, int(K::unterhaltung));
+    EXPECT_EQ(zuordnung("Netflix"), (BudgetZuordnung{K::unterhaltung, std::nullopt, false})) << "category clears group";
+    EXPECT_EQ(namen("wuensche"), std::vector<std::string>{"Netflix"}) << "the row moved to Wünsche";
+    setzen("Netflix", BudgetPostenModell::gruppe, int(G::wants));
+    EXPECT_EQ(zuordnung("Netflix"), (BudgetZuordnung{K::unterhaltung, std::nullopt, false}))
+        << "the standard group stores none";
+    setzen("Kita", BudgetPostenModell::gruppe, int(G::needs));
+    EXPECT_EQ(zuordnung("Kita"), (BudgetZuordnung{std::nullopt, G::needs, false})) << "an own item stores it";
+    setzen("Hausrat Versicherung", BudgetPostenModell::name, Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(zuordnung("Hausrat Versicherung"), (BudgetZuordnung{std::nullopt, std::nullopt, true}));
+    setzen("Hausrat Versicherung", BudgetPostenModell::name, Qt::Checked, Qt::CheckStateRole);
+    EXPECT_FALSE(zuordnung("Hausrat Versicherung")) << "switched back on removes the key";
+
+    // Deleting the own item keeps the nameless row and the phone's column.
+    auto [m, r] = zeileVon("Kita");
+    ASSERT_TRUE(m);
+    auto* liste = qobject_cast<QTableView*>(m->parent()->findChild<QTableView*>("notwendig"));
+    ASSERT_TRUE(liste);
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {},
+                      liste->visualRect(m->index(r, BudgetPostenModell::loeschen)).center());
+    ruhen();
+    const std::string datei = testhilfe::dateiLesen(l.tmp / "Tiloma" / "Auswertungen" / "BudgetPosten.csv");
+    EXPECT_EQ(datei.find("Kita"), std::string::npos);
+    EXPECT_NE(datei.find("ohne Namen"), std::string::npos);
+    EXPECT_NE(datei.find("Telefon"), std::string::npos);
+    EXPECT_NE(datei.find("Auto neu"), std::string::npos);
 }
