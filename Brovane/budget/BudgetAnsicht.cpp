@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -35,6 +39,9 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/budget/BudgetPostenModell.h"
+#include "Brovane/budget/BudgetRad.h"
+#include "core/budget/BudgetVorschlaege.h"
+#include "core/ordner/TilomaOrdner.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 
@@ -408,6 +415,7 @@ QWidget* BudgetAnsicht::analyseSchritt() {
     }
     if (schritt_ == 2) return einnahmenSchritt();
     if (schritt_ == 3) return abbuchungenSchritt();
+    if (schritt_ == 4) return ergebnisSchritt();
     return new KeinInhalt(schrittTitel()[schritt_], "chart.pie");
 }
 
@@ -749,4 +757,185 @@ void BudgetAnsicht::postenLoeschen(const BudgetAusgabe& a) {
         return p && p->name == a.name;
     });
     daten_.tabelleSchreiben("BudgetPosten", neu);
+}
+
+std::map<std::string, std::string> BudgetAnsicht::vorschlagWerteLesen(const QString& roh) {
+    std::map<std::string, std::string> werte;
+    QJsonParseError fehler;
+    const QJsonDocument d = QJsonDocument::fromJson(roh.toUtf8(), &fehler);
+    if (fehler.error != QJsonParseError::NoError || !d.isObject()) return {};
+    const QJsonObject o = d.object();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!it.value().isString()) return {};
+        werte[utf8(it.key())] = utf8(it.value().toString());
+    }
+    return werte;
+}
+
+std::map<std::string, std::string> BudgetAnsicht::vorschlagWerte() const {
+    const QVariant v = umgebung_.einstellungen ? umgebung_.einstellungen->value(vorschlagSchluessel)
+                                               : QSettings().value(vorschlagSchluessel);
+    return vorschlagWerteLesen(v.toString());
+}
+
+void BudgetAnsicht::vorschlagWerteSetzen(const std::map<std::string, std::string>& werte) {
+    QJsonObject o;
+    for (const auto& [id, text] : werte) o.insert(qt(id), qt(text));
+    const QString roh = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    if (umgebung_.einstellungen)
+        umgebung_.einstellungen->setValue(vorschlagSchluessel, roh);
+    else
+        QSettings().setValue(vorschlagSchluessel, roh);
+}
+
+Tabelle BudgetAnsicht::vorschlaegeAnwenden(Tabelle t, const std::map<std::string, std::string>& werte) {
+    for (auto& z : t.zeilen)
+        if (z.size() > 2)
+            if (auto it = werte.find(z[0]); it != werte.end()) z[2] = it->second;
+    return t;
+}
+
+void BudgetAnsicht::vorschlaegeAblegen(const std::vector<BudgetEinnahmeZeile>& einnahmen,
+                                       const std::vector<BudgetAusgabe>& ausgaben) {
+    if (!daten_.ordnerURL()) return;
+    const TilomaOrdner ordner(*daten_.ordnerURL());
+    const auto tabellen = BudgetVorschlaege::erstellen(einnahmen, ausgaben, heute().jahr, heute().monat, heute().tag);
+    const auto werte = vorschlagWerte();
+    const Tabelle ein = vorschlaegeAnwenden(tabellen.einnahmen, werte);
+    const Tabelle aus = vorschlaegeAnwenden(tabellen.ausgaben, werte);
+    try {
+        ordner.tabelleSchreiben(ein, BudgetVorschlaege::einnahmenName);
+        ordner.tabelleSchreiben(aus, BudgetVorschlaege::ausgabenName);
+    } catch (const std::exception& f) {
+        daten_.fehlerSetzen("Die Vorschläge ließen sich nicht ablegen: " + std::string(f.what()));
+        return;
+    }
+    vorschlaegeMeldung_ = "Abgelegt: " + QString::number(ein.zeilen.size()) + " Einnahmen und " +
+                          QString::number(aus.zeilen.size()) + " Abbuchungen (" +
+                          datumZeitText(QDateTime::currentDateTime()) + ").";
+    QTimer::singleShot(0, this, [this] { neuZeichnen(); });
+}
+
+void BudgetAnsicht::uebrigInPlan(const Dezimal& uebrig) {
+    const double x = std::round(std::max(Budget::alsDouble(uebrig), 0.0));
+    PlanEinstellungen p = daten_.plan();
+    p.budget = x;
+    daten_.planSchreiben(p);
+    QTimer::singleShot(0, this, [this] { neuZeichnen(); });
+}
+
+QWidget* BudgetAnsicht::ergebnisSchritt() {
+    const BudgetEinstellungen& b = daten_.budget();
+    const auto einnahmen = Budget::einnahmeZeilen(analyse_->einnahmen, b);
+    const Dezimal einkommen = Budget::einkommen(einnahmen, b);
+    const auto posten = ausgaben();
+    const BudgetErgebnis e = Budget::ergebnis(einkommen, posten);
+
+    QVBoxLayout* l = nullptr;
+    QScrollArea* form = formular(l);
+    QWidget* innen = form->widget();
+    l->addWidget(new BudgetRad(e, innen));
+
+    l->addSpacing(8);
+    l->addWidget(abschnitt::kopf("Pro Monat · " + qt(Budget::zeitraumText(zeitraum())), innen));
+    auto* zahlen = new QFormLayout;
+    zahlen->setLabelAlignment(Qt::AlignLeft);
+    auto gross = [&](const QString& t, const QString& name) {
+        auto* w = new QLabel(t, innen);
+        w->setObjectName(name);
+        w->setTextFormat(Qt::PlainText);
+        QFont f = w->font();
+        f.setPointSizeF(f.pointSizeF() * 1.2);
+        f.setWeight(QFont::DemiBold);
+        w->setFont(f);
+        return w;
+    };
+    zahlen->addRow("Einnahmen pro Monat", gross(euroGanzText(e.einkommen), "einnahmenProMonat"));
+    for (const auto& z : e.zeilen) {
+        auto* kopf = new QToolButton(innen);
+        kopf->setObjectName(QString("gruppe-") + qt(z.gruppe.rawValue()));
+        kopf->setAutoRaise(true);
+        kopf->setCheckable(true);
+        kopf->setArrowType(Qt::RightArrow);
+        kopf->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        kopf->setText(qt(z.gruppe.titel()));
+        auto* reihe = new QHBoxLayout;
+        reihe->addWidget(kopf);
+        reihe->addStretch();
+        if (z.anteil) {
+            auto* anteil = text(QString::number(std::lround(*z.anteil * 100)) + " %", innen);
+            anteil->setWordWrap(false);
+            reihe->addWidget(anteil);
+        }
+        auto* summe = new QLabel(euroGanzText(z.summe), innen);
+        summe->setMinimumWidth(80);
+        summe->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        reihe->addWidget(summe);
+        zahlen->addRow(reihe);
+        auto* liste = new QWidget(innen);
+        auto* lf = new QFormLayout(liste);
+        lf->setContentsMargins(28, 0, 0, 0);
+        for (const auto& k : z.kategorien) {
+            auto* name = new QLabel(qt(k.kategorie.titel()), liste);
+            name->setTextFormat(Qt::PlainText);
+            lf->addRow(name, new QLabel(euroGanzText(k.summe), liste));
+        }
+        liste->hide();
+        zahlen->addRow(liste);
+        connect(kopf, &QToolButton::toggled, liste, [kopf, liste](bool auf) {
+            kopf->setArrowType(auf ? Qt::DownArrow : Qt::RightArrow);
+            liste->setVisible(auf);
+        });
+    }
+    auto* uebrig = gross(euroGanzText(e.uebrig), "uebrigProMonat");
+    QPalette p = uebrig->palette();
+    p.setColor(QPalette::WindowText, e.uebrig < Dezimal() ? negativFarbe() : QColor(0x1E, 0x9E, 0x48));
+    uebrig->setPalette(p);
+    zahlen->addRow("Übrig für Einkäufe und Alltag", uebrig);
+    l->addLayout(zahlen);
+    if (e.kuenftig > Dezimal())
+        l->addWidget(text("Dazu kommen später " + euroText(e.kuenftig) + " pro Monat aus eigenen Posten mit Startdatum.",
+                          innen));
+    if (e.uebrig < Dezimal()) l->addWidget(warnung("Die Posten sind höher als die Einnahmen.", innen));
+    l->addWidget(abschnitt::fuss(
+        "Notwendig, Wünsche und Sparen sind die wiederkehrenden Abbuchungen aus den gewählten Konten, Sparen sind die "
+        "Einzahlungen auf Sparen- und Depot-Konten. Was übrig bleibt, ist das Haushaltsgeld für Einkäufe und Alltag.",
+        innen));
+
+    l->addSpacing(12);
+    l->addWidget(abschnitt::kopf("Für das iPhone", innen));
+    auto* ablegen = new QPushButton(Symbole::icon("iphone.and.arrow.forward"), "Vorschläge für das iPhone ablegen", innen);
+    ablegen->setAutoDefault(false);
+    auto* ablegenReihe = new QHBoxLayout;
+    ablegenReihe->addWidget(ablegen);
+    ablegenReihe->addStretch();
+    l->addLayout(ablegenReihe);
+    if (vorschlaegeMeldung_) {
+        auto* m = text(*vorschlaegeMeldung_, innen, true);
+        m->setObjectName("vorschlaegeMeldung");
+        l->addWidget(m);
+    }
+    l->addWidget(abschnitt::fuss("Legt die Einnahmen und Abbuchungen dieses Ergebnisses als zwei Tabellen in "
+                                 "Auswertungen ab. Die iPhone-App fragt, ob sie die Vorschläge für ihr Budget "
+                                 "übernehmen soll; danach pflegst du das Budget dort.",
+                                 innen));
+    connect(ablegen, &QPushButton::clicked, this,
+            [this, einnahmen, posten] { vorschlaegeAblegen(einnahmen, posten); });
+
+    l->addSpacing(12);
+    auto* plan = new QFormLayout;
+    auto* planWert = new QLabel(euroGanzText(Budget::ausDouble(daten_.plan().budget)), innen);
+    planWert->setObjectName("planBudget");
+    plan->addRow("Haushaltsgeld im Ausgaben Plan", planWert);
+    l->addLayout(plan);
+    auto* uebernehmen = new QPushButton("Übrigen Betrag in den Plan übernehmen", innen);
+    uebernehmen->setAutoDefault(false);
+    uebernehmen->setEnabled(e.uebrig > Dezimal());
+    auto* planReihe = new QHBoxLayout;
+    planReihe->addWidget(uebernehmen);
+    planReihe->addStretch();
+    l->addLayout(planReihe);
+    connect(uebernehmen, &QPushButton::clicked, this, [this, u = e.uebrig] { uebrigInPlan(u); });
+    l->addStretch();
+    return form;
 }

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "Brovane/budget/BudgetAnalyse.h"
 
 class AppModell;
 class QLabel;
+class QSettings;
 class QPushButton;
 class QVBoxLayout;
 class SegmentAuswahl;
@@ -29,7 +31,22 @@ public:
         std::function<Tag()> heute;
         // Empty: the real analysis. Runs outside the GUI thread.
         Rechner rechner;
+        // Not owned; null: the application's settings ("budgetVorschlagWerte").
+        QSettings* einstellungen;  // always brace-initialised, so null when not given
     };
+
+    static constexpr const char* vorschlagSchluessel = "budgetVorschlagWerte";
+    // The overrides of suggested amounts by row id; anything but a JSON object of strings is none.
+    static std::map<std::string, std::string> vorschlagWerteLesen(const QString& roh);
+    std::map<std::string, std::string> vorschlagWerte() const;
+    void vorschlagWerteSetzen(const std::map<std::string, std::string>& werte);
+    // The table with each row whose id has an override getting it as its amount.
+    static Tabelle vorschlaegeAnwenden(Tabelle t, const std::map<std::string, std::string>& werte);
+    // Writes both suggestion tables; the message, or the store's error.
+    void vorschlaegeAblegen(const std::vector<BudgetEinnahmeZeile>& einnahmen, const std::vector<BudgetAusgabe>& ausgaben);
+    // What is left, in whole euros, as the plan's household money.
+    void uebrigInPlan(const Dezimal& uebrig);
+    const std::optional<QString>& vorschlaegeMeldung() const { return vorschlaegeMeldung_; }
 
     static const QStringList& schrittTitel();
 
@@ -69,6 +86,7 @@ private:
     QWidget* analyseSchritt();
     QWidget* einnahmenSchritt();
     QWidget* abbuchungenSchritt();
+    QWidget* ergebnisSchritt();
     void postenAktivSetzen(const BudgetAusgabe& a, bool an);
     void postenKategorieSetzen(const BudgetAusgabe& a, BudgetKategorie k);
     void postenGruppeSetzen(const BudgetAusgabe& a, BudgetGruppe g);
@@ -87,6 +105,7 @@ private:
     std::optional<AnalyseSchluessel> schluessel_;
     // Counts key changes; a result of an older count is dropped.
     quint64 lauf_ = 0;
+    std::optional<QString> vorschlaegeMeldung_;
 
     QVBoxLayout* layout_;
     QWidget* leerAnsicht_ = nullptr;

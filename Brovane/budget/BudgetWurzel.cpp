@@ -14,6 +14,7 @@ BudgetWurzel::BudgetWurzel(TilomaDaten& daten, AppModell& konten, QSettings* ein
                            BudgetAnsicht::Umgebung umgebung, QWidget* eltern)
     : QWidget(eltern), daten_(daten), konten_(konten), einstellungen_(einstellungen), umgebung_(std::move(umgebung)) {
     setObjectName("BudgetWurzel");
+    if (!umgebung_.einstellungen) umgebung_.einstellungen = einstellungen;
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);

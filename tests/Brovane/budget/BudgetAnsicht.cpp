@@ -23,6 +23,10 @@
 #include "Brovane/budget/BudgetAnsicht.h"
 #include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/budget/BudgetPostenModell.h"
+#include "Brovane/budget/BudgetRad.h"
+#include "Brovane/ansicht/Anzeigetext.h"
+#include <QPieSeries>
+#include <QPieSlice>
 #include "Brovane/budget/BudgetWurzel.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -636,4 +640,75 @@ TEST(BudgetAbbuchungenSchritt, AbschnitteUndZuordnungen) {
     EXPECT_NE(datei.find("ohne Namen"), std::string::npos);
     EXPECT_NE(datei.find("Telefon"), std::string::npos);
     EXPECT_NE(datei.find("Auto neu"), std::string::npos);
+}
+
+namespace {
+
+BudgetErgebnis ergebnis(const char* einkommen, std::vector<std::pair<BudgetGruppe, std::vector<BudgetKategorieSumme>>> gruppen) {
+    BudgetErgebnis e;
+    e.einkommen = euro(einkommen);
+    Dezimal alle;
+    for (auto& [g, k] : gruppen) {
+        BudgetZeile z;
+        z.gruppe = g;
+        for (const auto& s : k) z.summe = z.summe + s.summe;
+        z.kategorien = k;
+        alle = alle + z.summe;
+        e.zeilen.push_back(z);
+    }
+    e.uebrig = e.einkommen - alle;
+    return e;
+}
+
+}  // namespace
+
+TEST(BudgetRad, RingScheibenUndMitte) {
+    testhilfe::qtAnwendung();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    using K = BudgetKategorie;
+    struct Fall {
+        const char* name;
+        BudgetErgebnis e;
+        std::optional<double> offen;  // the "Übrig" sector
+        double ring;
+        bool rot;
+        QString zugang;
+    };
+    const Fall faelle[] = {
+        {"drittel-offen",
+         ergebnis("3000", {{BudgetGruppe::needs, {{K::wohnen, euro("1500")}}},
+                           {BudgetGruppe::wants, {{K::reisen, euro("300")}}},
+                           {BudgetGruppe::savings, {{K::sparen, euro("200")}}}}),
+         1000.0, 3000.0, false, "Rad: Ausgaben 2.000 von Einnahmen 3.000 Euro"},
+        {"ueber-einnahmen",
+         ergebnis("2000", {{BudgetGruppe::needs, {{K::wohnen, euro("2340")}}}, {BudgetGruppe::wants, {}},
+                           {BudgetGruppe::savings, {}}}),
+         std::nullopt, 2000.0, true, "Rad: Ausgaben 2.340 von Einnahmen 2.000 Euro"},
+        {"ohne-einnahmen",
+         ergebnis("0", {{BudgetGruppe::needs, {{K::wohnen, euro("500")}, {K::sparen, euro("100")}}},
+                        {BudgetGruppe::wants, {}},
+                        {BudgetGruppe::savings, {{K::sparen, euro("50")}}}}),
+         std::nullopt, 0.01, true, "Rad: Ausgaben 650 von Einnahmen 0 Euro"},
+    };
+    for (const auto& f : faelle) {
+        BudgetRad rad(f.e);
+        rad.resize(520, 240);
+        rad.show();
+        ruhen();
+        EXPECT_DOUBLE_EQ(rad.ring()->slices().first()->value(), f.ring) << f.name;
+        const auto scheiben = rad.scheiben()->slices();
+        const bool hatOffen = !scheiben.isEmpty() && scheiben.last()->label() == "Übrig";
+        EXPECT_EQ(hatOffen, f.offen.has_value()) << f.name;
+        if (f.offen && hatOffen) EXPECT_DOUBLE_EQ(scheiben.last()->value(), *f.offen);
+        EXPECT_EQ(rad.uebrigText()->palette().color(QPalette::WindowText) == negativFarbe(), f.rot) << f.name;
+        EXPECT_EQ(rad.accessibleName(), f.zugang);
+        testhilfe::testbild(&rad, f.name);
+    }
+    // The same category under two groups: two slices, two ids.
+    const auto s = BudgetRad::stuecke(faelle[2].e);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[1].id, "Notwendig-Sparen");
+    EXPECT_EQ(s[2].id, "Sparen-Sparen");
+    BudgetRad ohne(faelle[2].e);
+    EXPECT_EQ(ohne.vonText()->text(), QString("von 0\u00a0€"));
 }
