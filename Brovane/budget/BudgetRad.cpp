@@ -19,6 +19,8 @@
 namespace {
 
 constexpr double loch = 0.62;
+// A little short of the frame, so the ring is never clipped.
+constexpr double groesse = 0.94;
 
 double ausgabenVon(const BudgetErgebnis& e) { return Budget::alsDouble(e.summe()); }
 
@@ -79,8 +81,8 @@ BudgetRad::BudgetRad(const BudgetErgebnis& e, QWidget* eltern) : QWidget(eltern)
 
     // The faint income ring behind: one slice, always a full ring.
     ring_ = new QPieSeries;
-    ring_->setPieSize(1.0);
-    ring_->setHoleSize(loch);
+    ring_->setPieSize(groesse);
+    ring_->setHoleSize(loch * groesse);
     QColor ringFarbe = palette().color(QPalette::PlaceholderText);
     ringFarbe.setAlphaF(0.18);
     auto* r = ring_->append("Einnahmen", std::max(einkommen, 0.01));
@@ -89,8 +91,8 @@ BudgetRad::BudgetRad(const BudgetErgebnis& e, QWidget* eltern) : QWidget(eltern)
     chart->addSeries(ring_);
 
     scheiben_ = new QPieSeries;
-    scheiben_->setPieSize(1.0);
-    scheiben_->setHoleSize(loch);
+    scheiben_->setPieSize(groesse);
+    scheiben_->setHoleSize(loch * groesse);
     for (const auto& s : stuecke(e)) {
         auto* sl = scheiben_->append(s.name, s.wert);
         QColor c = s.farbe;

@@ -31,6 +31,7 @@
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/CSV.h"
+#include "core/budget/BudgetVorschlaege.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
@@ -711,4 +712,94 @@ TEST(BudgetRad, RingScheibenUndMitte) {
     EXPECT_EQ(s[2].id, "Sparen-Sparen");
     BudgetRad ohne(faelle[2].e);
     EXPECT_EQ(ohne.vonText()->text(), QString("von 0\u00a0€"));
+}
+
+namespace {
+
+// One income of `einkommen`, the two debits of zweiAbbuchungen.
+BudgetAnsicht::Rechner ergebnisRechner(const char* einkommen, bool mitAbbuchungen) {
+    return [=](const AnalyseEingaben& e) {
+        BudgetAnalyse a = mitAbbuchungen ? zweiAbbuchungen()(e) : BudgetAnalyse{};
+        if (!mitAbbuchungen) a.sparen = Dezimal();
+        a.einnahmen = {{"Gehalt", euro(einkommen), 12, true}};
+        return a;
+    };
+}
+
+QAbstractButton* knopfMit(QWidget* w, const QString& text) {
+    for (auto* b : w->findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisibleTo(w)) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(BudgetErgebnisSchritt, VorschlaegeAblegen) {
+    Lager l;
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, ergebnisRechner("3100", true), &l.einstellungen});
+    a.resize(1000, 760);
+    a.show();
+    a.schrittSetzen(4);
+    ASSERT_TRUE(warteAufAnalyse(a));
+    ruhen();
+    ASSERT_TRUE(finden<BudgetRad>(&a));
+    EXPECT_EQ(finden<QLabel>(&a, "einnahmenProMonat")->text(), QString("3.100\u00a0€"));
+    // 3100 − 13 − 10 − 100 savings
+    EXPECT_EQ(finden<QLabel>(&a, "uebrigProMonat")->text(), QString("2.977\u00a0€"));
+    testhilfe::testbild(&a, "schritt-5");
+
+    const std::string netflix = BudgetVorschlaege::kennung("ausgabe", "Netflix");
+    l.einstellungen.setValue("budgetVorschlagWerte", qt("{\"" + netflix + "\":\"12.5\"}"));
+    klick(knopfMit(&a, "Vorschläge für das iPhone ablegen"));
+    ruhen();
+    const auto ordner = l.tmp / "Tiloma" / "Auswertungen";
+    const std::string ein = testhilfe::dateiLesen(ordner / "BudgetVorschlaegeEinnahmen.csv");
+    const std::string aus = testhilfe::dateiLesen(ordner / "BudgetVorschlaegeAusgaben.csv");
+    EXPECT_EQ(ein.rfind("\xEF\xBB\xBF", 0), 0u) << "with BOM";
+    EXPECT_NE(ein.find(";"), std::string::npos);
+    EXPECT_NE(ein.find("\r\n"), std::string::npos);
+    const Tabelle ausgaben = CSV::lesen(aus);
+    bool gefunden = false;
+    for (const auto& z : ausgaben.zeilen)
+        if (!z.empty() && z[0] == netflix) {
+            gefunden = true;
+            EXPECT_EQ(z[2], "12.5");
+        }
+    EXPECT_TRUE(gefunden);
+    ASSERT_TRUE(a.vorschlaegeMeldung());
+    EXPECT_TRUE(a.vorschlaegeMeldung()->startsWith("Abgelegt: 1 Einnahmen und 3 Abbuchungen ("))
+        << utf8(*a.vorschlaegeMeldung());
+    EXPECT_TRUE(finden<QLabel>(&a, "vorschlaegeMeldung"));
+
+    // A target that cannot be written: the store's message, the old message stays.
+    const QString vorher = *a.vorschlaegeMeldung();
+    std::filesystem::remove(ordner / "BudgetVorschlaegeEinnahmen.csv");
+    std::filesystem::create_directories(ordner / "BudgetVorschlaegeEinnahmen.csv" / "x");
+    klick(knopfMit(&a, "Vorschläge für das iPhone ablegen"));
+    ruhen();
+    ASSERT_TRUE(l.daten->fehler());
+    EXPECT_EQ(l.daten->fehler()->rfind("Die Vorschläge ließen sich nicht ablegen: ", 0), 0u);
+    EXPECT_EQ(*a.vorschlaegeMeldung(), vorher);
+}
+
+TEST(BudgetErgebnisSchritt, UebrigInDenPlan) {
+    struct Fall {
+        const char* einkommen;
+        double plan;
+        bool frei;
+    };
+    for (const Fall& f : {Fall{"1234.50", 1235, true}, Fall{"1234.49", 1234, true}, Fall{"0", 2200, false}}) {
+        Lager l;
+        BudgetAnsicht a(*l.daten, *l.konten, {heute, ergebnisRechner(f.einkommen, false), &l.einstellungen});
+        a.show();
+        a.schrittSetzen(4);
+        ASSERT_TRUE(warteAufAnalyse(a));
+        ruhen();
+        QAbstractButton* k = knopfMit(&a, "Übrigen Betrag in den Plan übernehmen");
+        ASSERT_TRUE(k);
+        EXPECT_EQ(k->isEnabled(), f.frei) << f.einkommen;
+        if (f.frei) klick(k);
+        ruhen();
+        EXPECT_EQ(l.daten->plan().budget, f.plan) << f.einkommen;
+    }
 }
