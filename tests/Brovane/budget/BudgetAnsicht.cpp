@@ -347,7 +347,8 @@ TEST(BudgetAnalyseLauf, NurBeiNeuemSchluessel) {
     a.schrittSetzen(1);
     ruhen();
     EXPECT_EQ(z.laeufe, 0) << "steps 1 and 2 compute nothing";
-    klick(a.weiterKnopf());
+    // Straight after the step changes, before any event: the progress shows.
+    a.schrittSetzen(2);
     EXPECT_FALSE(a.analyse()) << "progress first";
     EXPECT_TRUE(finden<QWidget>(&a, "analyseLaeuft"));
     ASSERT_TRUE(warteAufAnalyse(a));
