@@ -1,0 +1,54 @@
+#pragma once
+// The income rows of the budget wizard's third step as a table model: switch,
+// kind with its badge, amount per month, reset and delete. The model changes
+// nothing itself; it reports what the user did and is filled again from the
+// stored settings.
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <optional>
+#include <vector>
+
+#include "core/budget/Budget.h"
+
+class BudgetEinnahmenModell : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Spalte { art, marke, betrag, einheit, zuruecksetzen, loeschen, spalten };
+
+    explicit BudgetEinnahmenModell(QObject* eltern = nullptr);
+
+    void setzen(std::vector<BudgetEinnahmeZeile> zeilen);
+    const std::vector<BudgetEinnahmeZeile>& zeilen() const { return zeilen_; }
+    // "Eigene", "Wiederkehrend" or "Selten".
+    static QString markeText(const BudgetEinnahmeZeile& z);
+
+    int rowCount(const QModelIndex& eltern = {}) const override;
+    int columnCount(const QModelIndex& eltern = {}) const override;
+    QVariant data(const QModelIndex& index, int rolle) const override;
+    bool setData(const QModelIndex& index, const QVariant& wert, int rolle) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    void aktivGesetzt(int zeile, bool an);
+    void betragGesetzt(int zeile, double betrag);
+
+private:
+    std::vector<BudgetEinnahmeZeile> zeilen_;
+};
+
+// An amount typed in German form; nothing when it does not read, is not finite
+// or lies beyond ±10^12.
+std::optional<double> budgetBetragLesen(const QString& text);
+// "1234,50": exactly two fraction digits, no grouping.
+QString budgetBetragText(double betrag);
+
+// Edits an amount cell with a right-aligned line field; a text that does not
+// read changes nothing.
+class BudgetBetragDelegat : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* eltern, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* modell, const QModelIndex& index) const override;
+};
