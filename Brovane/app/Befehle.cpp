@@ -4,12 +4,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QUndoStack>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/app/AktualisierungsPruefung.h"
 #include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/fenster/Hauptfenster.h"
@@ -142,7 +142,7 @@ std::optional<QDate> Befehle::baudatum(const QString& programmDatei) {
 QString Befehle::credits(std::optional<QDate> datum) {
     QString s = QStringLiteral("Die Desktop-App zu Tiloma (iOS)<br>");
     if (datum)
-        s += QStringLiteral("Gebaut am ") + QLocale(QLocale::German, QLocale::Germany).toString(*datum, "d. MMM yyyy") +
+        s += QStringLiteral("Gebaut am ") + datumText(*datum) +
              QStringLiteral("<br>");
     s += QStringLiteral("Homepage: <a href=\"%1\">%2</a><br>").arg(QString::fromLatin1(homepageAdresse), QString::fromLatin1(homepageText));
     s += QStringLiteral("Kontakt: <a href=\"mailto:%1\">%1</a>").arg(QString::fromLatin1(kontakt));

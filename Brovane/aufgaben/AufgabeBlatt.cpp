@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Aufgabenpalette.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
@@ -48,8 +49,6 @@ const QLocale& deutsch() {
     static const QLocale l(QLocale::German, QLocale::Germany);
     return l;
 }
-
-QDate qdatum(const Tag& t) { return QDate(static_cast<int>(t.jahr), static_cast<int>(t.monat), static_cast<int>(t.tag)); }
 
 QString menueText(const QString& t) { return QString(t).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
@@ -312,11 +311,6 @@ Tag AufgabeBlatt::heute() const {
     return umgebung_.heute ? umgebung_.heute() : Tag::aus(std::chrono::system_clock::now());
 }
 
-Tag AufgabeBlatt::kalendertag(const QDate& d) {
-    // A date the calendar cannot form stays the day it names in the Gregorian calendar.
-    return Tag::init(d.year(), d.month(), d.day()).value_or(Tag{d.year(), d.month(), 1});
-}
-
 void AufgabeBlatt::aufbauen() {
     inhalt_ = new QWidget;
     inhalt_->setObjectName("AufgabeBlattInhalt");
@@ -381,7 +375,7 @@ void AufgabeBlatt::aufbauen() {
     datum_->setLocale(deutsch());
     datum_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     connect(datum_, &QDateEdit::dateChanged, this,
-            [this](const QDate& d) { aendern([&](Aufgabe& a) { a.datum = kalendertag(d); }); });
+            [this](const QDate& d) { aendern([&](Aufgabe& a) { a.datum = tagAus(d); }); });
     datumReihe->addWidget(datum_);
     wochentag_ = nebentext(QString(), datumZeile_);
     datumReihe->addWidget(wochentag_);
@@ -459,7 +453,7 @@ void AufgabeBlatt::aufbauen() {
     bis_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     connect(bis_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         aendern([&](Aufgabe& a) {
-            Tag t = kalendertag(d);
+            Tag t = tagAus(d);
             if (a.datum && t < *a.datum) t = *a.datum;
             a.bis = t;
         });
@@ -694,7 +688,7 @@ void AufgabeBlatt::aktualisieren() {
     zeitChips_->setVisible(a.datum.has_value());
     if (a.datum) {
         const QSignalBlocker b(datum_);
-        datum_->setDate(qdatum(*a.datum));
+        datum_->setDate(qDatum(*a.datum));
         wochentag_->setText(qt(Aufgabenblatt::wochentagText(*a.datum)));
     }
     zeit_->setVisible(!a.uhrzeit.empty());
@@ -716,8 +710,8 @@ void AufgabeBlatt::aktualisieren() {
     bisZeile_->setVisible(a.datum && a.bis && a.uhrzeit.empty());
     if (a.datum && a.bis) {
         const QSignalBlocker b(bis_);
-        bis_->setMinimumDate(qdatum(*a.datum));
-        bis_->setDate(qdatum(*a.bis));
+        bis_->setMinimumDate(qDatum(*a.datum));
+        bis_->setDate(qDatum(*a.bis));
         bisWochentag_->setText(qt(Aufgabenblatt::wochentagText(*a.bis)));
     }
     rhythmusHinweis_->setVisible(a.datum && a.rhythmus);
@@ -873,9 +867,9 @@ void AufgabeBlatt::kalenderOeffnen() {
     kalender_->setFirstDayOfWeek(Qt::Monday);
     kalender_->setGridVisible(false);
     kalender_->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    kalender_->setSelectedDate(aufgabe_.datum ? qdatum(*aufgabe_.datum) : QDate::currentDate());
+    kalender_->setSelectedDate(aufgabe_.datum ? qDatum(*aufgabe_.datum) : QDate::currentDate());
     connect(kalender_, &QCalendarWidget::clicked, this,
-            [this](const QDate& d) { aendern([&](Aufgabe& a) { a.datum = kalendertag(d); }); });
+            [this](const QDate& d) { aendern([&](Aufgabe& a) { a.datum = tagAus(d); }); });
     v->addWidget(kalender_);
     kalenderFenster_ = fenster;
     QWidget* anker = datum_;

@@ -58,8 +58,6 @@ public:
     void loeschen();
     void kategorieOeffnen();
     void kalenderOeffnen();
-    // The task's day from a picked date.
-    static Tag kalendertag(const QDate& datum);
 
     QPlainTextEdit* titelFeld() const { return titel_; }
     QPlainTextEdit* detailsFeld() const { return details_; }

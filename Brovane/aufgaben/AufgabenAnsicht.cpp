@@ -9,7 +9,6 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -30,6 +29,7 @@
 #include <numeric>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Aufgabenpalette.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/Symbole.h"
@@ -50,11 +50,6 @@
 namespace {
 
 constexpr const char* ziehPraefix = "mervask-aufgaben:";
-
-QString kurzDatum(const Tag& t) {
-    const QDate d(static_cast<int>(t.jahr), static_cast<int>(t.monat), static_cast<int>(t.tag));
-    return QLocale().toString(d, QLocale::ShortFormat);
-}
 
 QString anzahlText(std::size_t n) { return QString::number(static_cast<qlonglong>(n)); }
 
@@ -109,7 +104,7 @@ std::shared_ptr<AufgabenModell::Texte> AufgabenModell::texte(const std::shared_p
         if (a.datum) {
             // Few distinct days: each is formatted once per rebuild.
             auto [it, neu] = tage_.try_emplace(a.datum->tageszahl());
-            if (neu) it->second = kurzDatum(*a.datum);
+            if (neu) it->second = datumText(*a.datum);
             t->datum = it->second;
             if (!a.uhrzeit.empty()) t->datum += QStringLiteral(", ") + qt(a.uhrzeit);
         }

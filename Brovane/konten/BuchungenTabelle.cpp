@@ -17,6 +17,7 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/konten/KontenAnzeige.h"
 #include "Brovane/konten/KontoZeilen.h"
+#include "core/basis/Werte.h"
 #include "core/konten/Suche.h"
 
 namespace {
@@ -76,8 +77,9 @@ QString BuchungZeilen::kopierText(const std::vector<BuchungZeile>& zeilen, const
     QStringList zeilenTexte;
     for (const BuchungZeile& z : zeilen) {
         if (!ids.count(z.id)) continue;
+        // Pasted into other programs: the amount as the account files write it.
         zeilenTexte << tagText(z.datum) + '\t' + qt(z.beschreibung) + '\t' + qt(z.gegenpartei) + '\t' +
-                           KontenAnzeige::euro(z.betrag);
+                           qt(Werte::euroText(z.betrag));
     }
     return zeilenTexte.join('\n');
 }

@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
-#include "core/basis/Werte.h"
 
 namespace KontenAnzeige {
 
-QString euro(const Dezimal& betrag) { return qt(Werte::euroText(betrag)); }
+QString euro(const Dezimal& betrag) { return ::euroText(betrag); }
 
 QString datum(const std::optional<Tag>& tag) { return tag ? qt(tag->description()) : QString(); }
 

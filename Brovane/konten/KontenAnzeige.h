@@ -17,7 +17,7 @@ class QWidget;
 
 namespace KontenAnzeige {
 
-// "1.234,50 €"
+// "1.234,50 €" as every view writes money (no-break space before the sign).
 QString euro(const Dezimal& betrag);
 // "05.03.2024"; the empty text for none.
 QString datum(const std::optional<Tag>& tag);

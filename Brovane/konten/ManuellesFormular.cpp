@@ -11,28 +11,17 @@
 #include <chrono>
 #include <variant>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/konten/KontenAnzeige.h"
-
-namespace {
-
-QDate qdatum(const Tag& t) { return QDate(static_cast<int>(t.jahr), static_cast<int>(t.monat), static_cast<int>(t.tag)); }
-
-// A component the calendar does not give is taken as year 2000, month 1, day 1.
-Tag ausDatum(const QDate& d) {
-    if (!d.isValid()) return Tag{2000, 1, 1};
-    return Tag{d.year(), d.month(), d.day()};
-}
-
-}  // namespace
 
 ManuellesFormular::ManuellesFormular(AppModell& modell, QUndoStack* undo, Konto konto, ManuellerKontoTyp typ,
                                      std::function<void()> fertig, std::function<Tag()> heute, QWidget* eltern)
     : QWidget(eltern), modell_(modell), undo_(undo), konto_(std::move(konto)), typ_(typ), fertig_(std::move(fertig)) {
     setObjectName("ManuellesFormular");
     const Tag tag = heute ? heute() : Tag::aus(std::chrono::system_clock::now());
-    const QDate d = qdatum(tag);
+    const QDate d = qDatum(tag);
     const QDate inEinemJahr = d.addYears(1).isValid() ? d.addYears(1) : d;
 
     auto* aussen = new QVBoxLayout(this);
@@ -204,9 +193,9 @@ void ManuellesFormular::zeigen() {
 ManuelleEingabe::Werte ManuellesFormular::werte() const {
     ManuelleEingabe::Werte w;
     w.art = art_;
-    w.datum = ausDatum(datum_->date());
-    w.bis = ausDatum(bis_->date());
-    w.giltZum = ausDatum(giltZum_->date());
+    w.datum = tagAus(datum_->date());
+    w.bis = tagAus(bis_->date());
+    w.giltZum = tagAus(giltZum_->date());
     w.betrag = utf8(betrag_->text());
     w.wert = utf8(wert_->text());
     w.garantieAuszahlung = utf8(garantieAuszahlung_->text());

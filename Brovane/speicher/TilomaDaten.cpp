@@ -979,10 +979,10 @@ const std::vector<std::string>& TilomaDaten::bekannteTabellen() {
     return namen;
 }
 
-void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle) {
+    if (!ordnerURL_) return false;
     const auto& bekannt = bekannteTabellen();
-    if (std::find(bekannt.begin(), bekannt.end(), name) == bekannt.end()) return;
+    if (std::find(bekannt.begin(), bekannt.end(), name) == bekannt.end()) return false;
 
     if (name == "Aufgaben") {
         // Predecessors never live in the table, and rules only when it has a repeat
@@ -995,8 +995,7 @@ void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
         }
         std::vector<Aufgabe> liste = AufgabenCSV::lesen(tabelle, regeln);
         for (Aufgabe& a : liste) a = AbhaengigkeitenDatei::vorgaengerSetzen(vorgaenger, std::move(a));
-        aufgabenSchreiben(std::move(liste));
-        return;
+        return aufgabenSchreiben(std::move(liste));
     }
 
     TilomaOrdner ordner(*ordnerURL_);
@@ -1016,7 +1015,7 @@ void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
         ordner.tabelleSchreiben(gewaehlt, name);
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler(schluessel + ".csv", f));
-        return;
+        return false;
     }
     auto it = tabellen_.find(schluessel);
     if (it == tabellen_.end()) {
@@ -1026,6 +1025,7 @@ void TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
         it->second = std::move(gewaehlt);
         emit tabellenChanged();
     }
+    return true;
 }
 
 void TilomaDaten::sicherungAnlegen(std::string_view tabelle) {
@@ -1051,26 +1051,28 @@ bool TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
     return true;
 }
 
-void TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
+    if (!ordnerURL_) return false;
     try {
         einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Budget.json", f));
-        return;
+        return false;
     }
     budgetSetzen(einstellungen);
+    return true;
 }
 
-void TilomaDaten::planSchreiben(const PlanEinstellungen& einstellungen) {
-    if (!ordnerURL_) return;
+bool TilomaDaten::planSchreiben(const PlanEinstellungen& einstellungen) {
+    if (!ordnerURL_) return false;
     try {
         einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Plan.json", f));
-        return;
+        return false;
     }
     planSetzen(einstellungen);
+    return true;
 }
 
 void TilomaDaten::zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege) {

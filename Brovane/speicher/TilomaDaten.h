@@ -208,14 +208,17 @@ public:
     // --- other writers --------------------------------------------------------
     // The sixteen tables the table writer accepts.
     static const std::vector<std::string>& bekannteTabellen();
-    void tabelleSchreiben(std::string_view name, const Tabelle& tabelle);
+    // False when nothing was written (no folder, an unknown table, a failed write); the
+    // failure's message is the store's error. "Aufgaben" goes through the task writer.
+    bool tabelleSchreiben(std::string_view name, const Tabelle& tabelle);
     // Copies the table's file into the backups and keeps the newest 50 of that table.
     void sicherungAnlegen(std::string_view tabelle);
     static constexpr std::size_t maxSicherungen = 50;
     // False when nothing was written.
     bool projekteSchreiben(const Projektbaum& baum);
-    void budgetSchreiben(const BudgetEinstellungen& einstellungen);
-    void planSchreiben(const PlanEinstellungen& einstellungen);
+    // False when nothing was written; the failure's message is the store's error.
+    bool budgetSchreiben(const BudgetEinstellungen& einstellungen);
+    bool planSchreiben(const PlanEinstellungen& einstellungen);
     void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
     void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
     void urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre);

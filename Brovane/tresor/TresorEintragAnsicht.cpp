@@ -1,11 +1,10 @@
-#include "Brovane/tresor/TresorEintragAnsicht.h"
+#include "Brovane//tresor/TresorEintragAnsicht.h"
 
 #include <QDateTime>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/TresorFarbe.h"
@@ -27,7 +27,7 @@ namespace {
 QString datum(const std::optional<std::chrono::sys_seconds>& t) {
     if (!t) return QStringLiteral("—");
     const QDateTime d = QDateTime::fromSecsSinceEpoch(t->time_since_epoch().count()).toLocalTime();
-    return QLocale(QLocale::German, QLocale::Germany).toString(d, QStringLiteral("d. MMM yyyy, HH:mm"));
+    return datumZeitText(d);
 }
 
 QString passwortVon(const VaultEntry& e) {

@@ -4,12 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/PasswoerterModell.h"
@@ -64,13 +64,12 @@ TresorSicherungen::TresorSicherungen(PasswoerterModell& session, QWidget* eltern
 void TresorSicherungen::listeFuellen() {
     const auto vorher = auswahl();
     liste_->clear();
-    const QLocale de(QLocale::German, QLocale::Germany);
     for (const PasswoerterModell::Sicherung& s : session_.sicherungen()) {
         const QString name = qt(s.url.filename().string());
         QString text = name;
         if (s.date) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(s.date->time_since_epoch()).count();
-            text = de.toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime(), QStringLiteral("d. MMM yyyy, HH:mm:ss"));
+            text = datumZeitSekundenText(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime());
         }
         if (name.contains(QStringLiteral("vor-Wiederherstellung"))) text += QStringLiteral("   vor Wiederherstellung");
         auto* item = new QListWidgetItem(TresorStil::symbol("clock.arrow.circlepath"), text, liste_);

@@ -16,6 +16,7 @@
 #include "Brovane/tresor/SperrSignale.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace testhilfe {
 
@@ -54,14 +55,11 @@ struct TresorSitzung {
     bool gespeichert() {
         return warteBis([&] { return !modell->speichertGerade() && !modell->busy(); }, 120000);
     }
-    // The top-level window's picture under /tmp/h31.
+    // The top-level window's picture.
     static QString bild(QWidget* w, const QString& name) {
-        QDir().mkpath(QStringLiteral("/tmp/h31"));
-        const QString pfad = QStringLiteral("/tmp/h31/") + name + QStringLiteral(".png");
         // Rows added to a shown window appear with the next turn of the event loop.
         QCoreApplication::processEvents();
-        w->window()->grab().save(pfad);
-        return pfad;
+        return testbild(w->window(), name);
     }
 };
 

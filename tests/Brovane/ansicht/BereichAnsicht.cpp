@@ -24,6 +24,7 @@
 #include "Brovane/ansicht/ZahlText.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 using Modus = BereichAnsicht::Modus;
 
@@ -103,9 +104,7 @@ struct Rahmen {
         fertig();
     }
     void foto(const QString& name) {
-        QDir().mkpath("bilder");
-        const QString datei = QDir("bilder").absoluteFilePath(name + ".png");
-        ASSERT_TRUE(fenster.grab().save(datei));
+        const QString datei = testhilfe::testbild(&fenster, name);
         std::printf("Bild: %s\n", qPrintable(datei));
     }
 };

@@ -30,6 +30,7 @@
 #include "tests/Brovane/aufgaben/AufgabenLager.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace fs = std::filesystem;
 
@@ -73,8 +74,9 @@ void bild(QWidget& w, const QString& name) {
     w.resize(1100, 620);
     w.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    const QString pfad = QDir::current().filePath(name);
-    EXPECT_TRUE(w.grab().save(pfad));
+    QString stamm = name;
+    if (stamm.endsWith(QStringLiteral(".png"))) stamm.chop(4);
+    const QString pfad = testhilfe::testbild(&w, stamm);
     std::cout << "Bild: " << pfad.toStdString() << "\n";
 }
 

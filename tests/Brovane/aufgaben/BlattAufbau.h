@@ -19,6 +19,7 @@
 #include "tests/Brovane/aufgaben/AufgabenLager.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace blatthilfe {
 
@@ -38,8 +39,9 @@ inline void warten() {
 inline void bild(QWidget& w, const QString& name) {
     w.show();
     warten();
-    const QString pfad = QDir::current().filePath(name);
-    EXPECT_TRUE(w.grab().save(pfad));
+    QString stamm = name;
+    if (stamm.endsWith(QStringLiteral(".png"))) stamm.chop(4);
+    const QString pfad = testhilfe::testbild(&w, stamm);
     std::cout << "Bild: " << pfad.toStdString() << "\n";
 }
 

@@ -19,6 +19,7 @@
 #include "tests/Brovane/aufgaben/AufgabenLager.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace kalenderhilfe {
 
@@ -45,13 +46,14 @@ struct Aufbau : aufgabenhilfe::Lager {
     }
 };
 
-// Shows the widget at the size, saves its picture in the working folder and names the path.
+// Shows the widget at the size, saves it as the test's picture and names the path.
 inline void bild(QWidget& w, const QString& name, QSize groesse = {1100, 640}) {
     w.resize(groesse);
     w.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    const QString pfad = QDir::current().filePath(name);
-    EXPECT_TRUE(w.grab().save(pfad));
+    QString stamm = name;
+    if (stamm.endsWith(QStringLiteral(".png"))) stamm.chop(4);
+    const QString pfad = testhilfe::testbild(&w, stamm);
     std::cout << "Bild: " << pfad.toStdString() << "\n";
 }
 

@@ -144,8 +144,7 @@ TEST(KategoriePlanAnsicht, BestaetigungAlsFensterBild) {
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(box->informativeText().contains("Umbenannt (1): Steuer → Steuererklärung"));
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    EXPECT_TRUE(box->grab().save(QDir::current().filePath("kategorieplan-dialog.png")));
-    std::cout << "Bild: " << QDir::current().filePath("kategorieplan-dialog.png").toStdString() << "\n";
+    std::cout << "Bild: " << testhilfe::testbild(box, QStringLiteral("kategorieplan-dialog")).toStdString() << "\n";
     box->reject();
     QApplication::processEvents();
     EXPECT_FALSE(v->ergebnis());

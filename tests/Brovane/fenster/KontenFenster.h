@@ -25,6 +25,7 @@
 #include "core/konten/Konto.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace kontenfenster {
 
@@ -58,11 +59,11 @@ inline void standardKonten(const fs::path& tiloma, bool depots = true) {
     }
 }
 
-// Saves the picture under "bilder/" in the working folder and names it.
+// Saves the test's picture and names it.
 inline void speichern(QWidget& w, const QString& name) {
-    QDir().mkpath("bilder");
-    const QString pfad = QDir("bilder").absoluteFilePath(name);
-    EXPECT_TRUE(w.grab().save(pfad));
+    QString stamm = name;
+    if (stamm.endsWith(QStringLiteral(".png"))) stamm.chop(4);
+    const QString pfad = testhilfe::testbild(&w, stamm);
     std::printf("Bild: %s\n", qPrintable(pfad));
 }
 

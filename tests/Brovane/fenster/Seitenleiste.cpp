@@ -18,6 +18,7 @@
 #include "Brovane/speicher/TilomaDaten.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace fs = std::filesystem;
 using Art = SeitenleistenModell::Zeilenart;
@@ -379,9 +380,7 @@ TEST(Seitenleiste, Bild) {
     EXPECT_EQ(baum->currentIndex(), s.modell().kategorieFinden({"Haus", "Garten"}));
     s.tiloma->kategoriefarbenSchreiben(Kategoriefarben(Tabelle::ausDaten("Kategorie;Farbe\nArbeit;2\nHaus \u203A Keller;6\nTeil 10;99\n")));
     s.fertig();
-    QDir().mkpath("bilder");
-    const QString datei = QDir("bilder").absoluteFilePath("seitenleiste.png");
-    ASSERT_TRUE(s.fenster->grab().save(datei));
+    const QString datei = testhilfe::testbild(s.fenster.get(), QStringLiteral("seitenleiste"));
     std::printf("Bild: %s\n", qPrintable(datei));
 }
 
@@ -419,9 +418,7 @@ TEST(Seitenleiste, BereichSeiteZwischenBereichen) {
     s.fertig();
     EXPECT_EQ(gebaut, 2);
 
-    QDir().mkpath("bilder");
-    const QString datei = QDir("bilder").absoluteFilePath("bereich-zaehler-offen.png");
-    ASSERT_TRUE(s.fenster->grab().save(datei));
+    const QString datei = testhilfe::testbild(s.fenster.get(), QStringLiteral("bereich-zaehler-offen"));
     std::printf("Bild: %s\n", qPrintable(datei));
 
     SeiteSchliessen::fuer(seite->seite()->form()).aktion();

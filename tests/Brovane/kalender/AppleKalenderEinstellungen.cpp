@@ -17,6 +17,7 @@
 #include "Brovane/speicher/TilomaDaten.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace fs = std::filesystem;
 
@@ -58,11 +59,7 @@ struct AppleKalenderEinstellungenTest : ::testing::Test {
         w.resize(520, 480);
         w.show();
         QCoreApplication::processEvents();
-        QDir().mkpath("bilder");
-        const QString datei = QDir("bilder").absoluteFilePath(name + ".png");
-        QImage img = w.grab().toImage();
-        EXPECT_FALSE(img.isNull());
-        ASSERT_TRUE(img.save(datei));
+        const QString datei = testhilfe::testbild(&w, name);
         std::printf("Bild: %s\n", qPrintable(datei));
     }
 };

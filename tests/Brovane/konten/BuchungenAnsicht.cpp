@@ -70,7 +70,7 @@ TEST(BuchungenAnsicht, GeschlossenesKontoMitIbanUndEigenerZeile) {
     kontenhilfe::Rahmen r(a);
     EXPECT_EQ(a->inhalt(), BuchungenAnsicht::Inhalt::konto);
     EXPECT_EQ(a->titel(), "DRV Rente Kim");
-    EXPECT_EQ(a->untertitel(), QString("Saldo 200,00 € · geschlossen · ") + iban);
+    EXPECT_EQ(a->untertitel(), QString("Saldo 200,00\u00A0€ · geschlossen · ") + iban);
     ASSERT_EQ(a->tabelle()->zeilen().size(), 4u);
     EXPECT_TRUE(a->tabelle()->zeilen()[1].manuell);
     EXPECT_FALSE(a->tabelle()->zeilen()[0].manuell);
@@ -131,7 +131,7 @@ TEST(BuchungenAnsicht, AmericanExpressMitUmgekehrtemVorzeichen) {
     EXPECT_EQ(a->tabelle()->zeilen()[0].betrag, Dezimal(-120));
     EXPECT_EQ(a->tabelle()->zeilen()[0].saldo, Dezimal(-120));
     EXPECT_EQ(a->tabelle()->zeilen()[1].saldo, Dezimal(0));
-    EXPECT_EQ(a->untertitel(), "Saldo 0,00 €");
+    EXPECT_EQ(a->untertitel(), "Saldo 0,00\u00A0€");
     EXPECT_FALSE(a->zeileHinzufuegen()->isVisible());
     EXPECT_TRUE(a->tabelle()->ansicht()->isColumnHidden(BuchungenModell::loeschen));
     kontenhilfe::bild(r.fenster, "buchungen_amex.png", 900, 300);
@@ -142,9 +142,9 @@ TEST(BuchungenAnsicht, LeerzeichenSucheZeigtAllesOhneSaldo) {
     BuchungenAnsicht a(*b.modell, "Konto_Sparkasse_Giro_Haushalt.csv", "  ", b.umgebung());
     EXPECT_EQ(a.tabelle()->zeilen().size(), 4u);
     EXPECT_TRUE(a.tabelle()->ansicht()->isColumnHidden(BuchungenModell::saldo));
-    EXPECT_EQ(a.untertitel(), "4 Treffer · Saldo 1.608,66 €");
+    EXPECT_EQ(a.untertitel(), "4 Treffer · Saldo 1.608,66\u00A0€");
     a.sucheSetzen("rewe");
-    EXPECT_EQ(a.untertitel(), "1 Treffer · Saldo 1.608,66 €");
+    EXPECT_EQ(a.untertitel(), "1 Treffer · Saldo 1.608,66\u00A0€");
     // The hit still carries its balance within the whole account.
     ASSERT_EQ(a.tabelle()->zeilen().size(), 1u);
     EXPECT_TRUE(a.tabelle()->zeilen()[0].saldo.has_value());
@@ -315,7 +315,7 @@ TEST(BuchungenTabelle, ZelltexteUndBetragsreihenfolgeVielerZeilen) {
     m.zeilenSetzen(zeilen, false);
     for (int i : {0, 512, 1024, 0, 1099, 587, 75, 587})
         EXPECT_EQ(m.index(i, BuchungenModell::beschreibung).data().toString(), QString("Zeile %1").arg(i));
-    EXPECT_EQ(m.index(1024, BuchungenModell::betrag).data().toString(), "1.024,00 €");
+    EXPECT_EQ(m.index(1024, BuchungenModell::betrag).data().toString(), "1.024,00\u00A0€");
 
     // Amounts of different places, and amounts too fine for one common scale.
     auto reihenfolge = [](std::vector<const char*> betraege) {

@@ -145,9 +145,7 @@ TEST(ImportBlatt, GeschlossenesZielFragtNach) {
     EXPECT_EQ(frage->textFormat(), Qt::PlainText);
     EXPECT_EQ(frage->findChild<QLabel*>("qt_msgbox_informativelabel")->textFormat(), Qt::PlainText);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    QDir().mkpath("bilder");
-    const QString pfad = QDir("bilder").absoluteFilePath("import_trotzdem.png");
-    EXPECT_TRUE(frage->grab().save(pfad));
+    const QString pfad = testhilfe::testbild(frage, QStringLiteral("import_trotzdem"));
     std::cout << "Bild: " << pfad.toStdString() << "\n";
     QAbstractButton* abbrechen = nullptr;
     for (QAbstractButton* k : frage->buttons())

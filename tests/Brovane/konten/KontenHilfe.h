@@ -26,6 +26,7 @@
 #include "core/konten/Konto.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace kontenhilfe {
 
@@ -117,14 +118,14 @@ struct Rahmen {
     }
 };
 
-// Saves a grab of the widget under "bilder/" in the working folder and names it.
+// Saves a grab of the widget as the test's picture and names it.
 inline void bild(QWidget& w, const QString& name, int breite = 1000, int hoehe = 560) {
     w.resize(breite, hoehe);
     w.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    QDir().mkpath("bilder");
-    const QString pfad = QDir("bilder").absoluteFilePath(name);
-    EXPECT_TRUE(w.grab().save(pfad));
+    QString stamm = name;
+    if (stamm.endsWith(QStringLiteral(".png"))) stamm.chop(4);
+    const QString pfad = testhilfe::testbild(&w, stamm);
     std::cout << "Bild: " << pfad.toStdString() << "\n";
 }
 

@@ -36,11 +36,11 @@ TEST(KontenListe, AbschnitteSummeUndSortierung) {
                                                          "Konto_American-Express_Karte_Kim.csv", "Konto_Leer_Giro_X.csv"}));
     EXPECT_EQ(l->angezeigt(1), std::vector<std::string>{"Konto_Alt_Giro_Zu.csv"});
     // The card's balance is reversed, the closed account does not count.
-    EXPECT_EQ(l->untertitel(), "Gesamt 1.592,00 €");
-    EXPECT_EQ(l->accessibleName(), "Konten, Gesamt 1.592,00 €");
+    EXPECT_EQ(l->untertitel(), "Gesamt 1.592,00\u00A0€");
+    EXPECT_EQ(l->accessibleName(), "Konten, Gesamt 1.592,00\u00A0€");
     auto* m = l->modell();
     const QModelIndex geschlossen = m->index(0, KontenListenModell::saldo, m->index(1, 0));
-    EXPECT_EQ(geschlossen.data().toString(), "-50,00 €");
+    EXPECT_EQ(geschlossen.data().toString(), "-50,00\u00A0€");
     EXPECT_NE(geschlossen.data(Qt::ForegroundRole).value<QColor>(), KontenAnzeige::rot());
     // The model keeps the accounts' order; find the empty one there.
     int leerZeile = -1;
@@ -50,7 +50,7 @@ TEST(KontenListe, AbschnitteSummeUndSortierung) {
     ASSERT_GE(leerZeile, 0);
     EXPECT_EQ(m->index(leerZeile, KontenListenModell::letzte, m->index(0, 0)).data().toString(), "–");
     EXPECT_EQ(m->index(leerZeile, KontenListenModell::anzahl, m->index(0, 0)).data().toString(), "0");
-    EXPECT_EQ(m->index(leerZeile, KontenListenModell::saldo, m->index(0, 0)).data().toString(), "0,00 €");
+    EXPECT_EQ(m->index(leerZeile, KontenListenModell::saldo, m->index(0, 0)).data().toString(), "0,00\u00A0€");
     EXPECT_EQ(m->index(0, 0).data().toString(), "Offen");
     EXPECT_EQ(m->index(1, 0).data().toString(), "Geschlossen");
     r.titel->aktualisieren();
@@ -79,5 +79,5 @@ TEST(KontenListe, OhneKontenErstNachDemLaden) {
     EXPECT_EQ(l.modell()->rowCount(), 1);
     o.modell->laedtSetzen(false);
     EXPECT_TRUE(l.leerHinweis());
-    EXPECT_EQ(l.untertitel(), "Gesamt 0,00 €");
+    EXPECT_EQ(l.untertitel(), "Gesamt 0,00\u00A0€");
 }

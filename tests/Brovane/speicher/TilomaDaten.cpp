@@ -608,13 +608,13 @@ TEST(TilomaDaten, TabelleSchreibenFuehrtZusammenUndIgnoriertFremdeNamen) {
     Tabelle lokal = daten->tabellen().at("Journal");
     lokal.zeilen.push_back({"2025-01-03", "Hier"});
     u.schreiben("Journal/Journal.csv", "\xEF\xBB\xBF" "Datum;Text\r\n2025-01-01;A\r\n2025-01-02;B\r\n2025-01-04;Telefon\r\n");
-    daten->tabelleSchreiben("Journal", lokal);
+    EXPECT_TRUE(daten->tabelleSchreiben("Journal", lokal));
     Tabelle ergebnis = CSV::lesen(dateiLesen(u.datei("Journal/Journal.csv")));
     EXPECT_EQ(ergebnis.zeilen.size(), 4u);
     EXPECT_EQ(daten->tabellen().at("Journal"), ergebnis);
 
     std::string vorher = dateiLesen(u.datei("Nebenkosten/EVLadungen.csv"));
-    for (const char* name : {"EVLadungen", "Unbekannt", "../Journal"}) daten->tabelleSchreiben(name, lokal);
+    for (const char* name : {"EVLadungen", "Unbekannt", "../Journal"}) EXPECT_FALSE(daten->tabelleSchreiben(name, lokal));
     EXPECT_EQ(dateiLesen(u.datei("Nebenkosten/EVLadungen.csv")), vorher);
     EXPECT_FALSE(daten->fehler());
     EXPECT_EQ(TilomaDaten::bekannteTabellen().size(), 16u);
@@ -728,8 +728,12 @@ TEST(TilomaDaten, SchreiberSetzenWertOderMelden) {
 
     PlanEinstellungen plan;
     plan.budget = 1800;
-    daten->planSchreiben(plan);
+    EXPECT_TRUE(daten->planSchreiben(plan));
     EXPECT_EQ(daten->plan(), plan);
+    BudgetEinstellungen budget = daten->budget();
+    budget.monate = 6;
+    EXPECT_TRUE(daten->budgetSchreiben(budget));
+    EXPECT_EQ(daten->budget(), budget);
 
     Kategoriefarben farben;
     farben.farbeSetzen({"Haus"}, 3);
@@ -758,9 +762,24 @@ TEST(TilomaDaten, SchreiberSetzenWertOderMelden) {
     fs::create_directories(u.datei("Journal/Journal.csv"));
     Tabelle journal;
     journal.kopf = {"Datum", "Text"};
-    daten->tabelleSchreiben("Journal", journal);
+    EXPECT_FALSE(daten->tabelleSchreiben("Journal", journal));
     EXPECT_EQ(daten->fehler(), "Journal.csv konnte nicht geschrieben werden: Das ist ein Ordner");
     EXPECT_FALSE(daten->tabellen().contains("Journal"));
+
+    // The settings writers say so too, so a form can keep what the user typed.
+    fs::remove_all(u.tiloma / "Auswertungen");
+    u.schreiben("Auswertungen", "keine Ordner");
+    PlanEinstellungen plan2 = plan;
+    plan2.budget = 2500;
+    EXPECT_FALSE(daten->planSchreiben(plan2));
+    EXPECT_EQ(daten->plan(), plan);
+    ASSERT_TRUE(daten->fehler());
+    EXPECT_EQ(daten->fehler()->rfind("Plan.json konnte nicht geschrieben werden: ", 0), 0u) << *daten->fehler();
+    BudgetEinstellungen budget2 = budget;
+    budget2.monate = 24;
+    EXPECT_FALSE(daten->budgetSchreiben(budget2));
+    EXPECT_EQ(daten->budget(), budget);
+    EXPECT_EQ(daten->fehler()->rfind("Budget.json konnte nicht geschrieben werden: ", 0), 0u) << *daten->fehler();
 }
 
 TEST(TilomaDaten, SchreiberOhneOrdnerTunNichts) {
@@ -768,7 +787,8 @@ TEST(TilomaDaten, SchreiberOhneOrdnerTunNichts) {
     TilomaDaten daten(u.umgebung());
     QSignalSpy aufgaben(&daten, &TilomaDaten::aufgabenChanged);
     daten.aufgabenSchreiben(aufgabenListe(2));
-    daten.tabelleSchreiben("Journal", Tabelle{});
+    EXPECT_FALSE(daten.tabelleSchreiben("Journal", Tabelle{}));
+    EXPECT_FALSE(daten.planSchreiben(PlanEinstellungen{}));
     daten.zaehlerSchreiben(ZaehlerEinstellungen(3, {}));
     daten.gitOrdnerSchreiben({"/tmp"});
     EXPECT_EQ(aufgaben.count(), 0);

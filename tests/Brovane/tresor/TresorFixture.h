@@ -25,6 +25,7 @@
 #include "VaultCore/VaultGroup.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace tresortest {
 
@@ -72,14 +73,10 @@ inline const QString erstesPw = QStringLiteral("Lampe Wolke Tisch Fluss Garten 4
 inline const QString zweitesPw = QStringLiteral("Nebel Kompass Birke Anker Stern 17");
 inline const std::string otpGeheimnis = "JBSWY3DPEHPK3PXP";
 
-// Pictures go to /tmp/tresor30 (QWidget::grab).
 inline void bildSichern(QWidget* w, const std::string& name) {
-    fs::create_directories("/tmp/tresor30");
     // Content built anew by a queued redraw is laid out on the next turns of the loop.
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    const QPixmap bild = w->grab();
-    ASSERT_FALSE(bild.isNull());
-    ASSERT_TRUE(bild.save(QString::fromStdString("/tmp/tresor30/" + name + ".png")));
+    testhilfe::testbild(w, QString::fromStdString(name));
 }
 
 inline std::string q(const fs::path& p) { return "'" + p.string() + "'"; }

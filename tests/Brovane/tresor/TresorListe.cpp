@@ -307,8 +307,7 @@ TEST_F(TresorListeTest, WerkzeugeOeffnenEditorImportUndGenerator) {
         p.setPen(QColor(120, 120, 120));
         p.drawRect(platz.adjusted(0, 0, -1, -1));
         p.end();
-        fs::create_directories("/tmp/tresor30");
-        ASSERT_TRUE(bild.save("/tmp/tresor30/liste-editor-neu.png"));
+        testhilfe::testbild(bild, QStringLiteral("liste-editor-neu"));
     }
     schliessen(editor);
     EXPECT_FALSE(liste->findChild<TresorEintragBearbeiten*>());

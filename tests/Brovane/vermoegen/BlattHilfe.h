@@ -16,6 +16,7 @@
 #include "Brovane/konten/AppModell.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace blatthilfe {
 
@@ -59,12 +60,11 @@ struct Umgebung {
     }
 };
 
-// Saves what the widget shows to /tmp/h37/<name>.png.
+// Saves what the widget shows as the test's picture.
 inline void bildSichern(QWidget& w, const char* name) {
-    QDir().mkpath(QStringLiteral("/tmp/h37"));
     w.show();
     QTest::qWait(50);
-    w.grab().save(QStringLiteral("/tmp/h37/") + QString::fromUtf8(name) + QStringLiteral(".png"));
+    testhilfe::testbild(&w, QString::fromUtf8(name));
 }
 
 // The visible group boxes' titles, top to bottom.
