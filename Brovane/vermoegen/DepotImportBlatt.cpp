@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/konten/AppModell.h"
@@ -87,10 +88,10 @@ DepotImportBlatt::DepotImportBlatt(AppModell& modell, QUndoStack* undo, DepotPla
     konto.remove(QStringLiteral(".csv"));
     zeile(QStringLiteral("Konto"), konto);
     zeile(QStringLiteral("Positionen im Export"), QString::number(plan_.positionen.size()));
-    zeile(QStringLiteral("Kurs"), plan_.kurs ? KontenAnzeige::euro(*plan_.kurs) : QStringLiteral("\u2013"));
-    zeile(QStringLiteral("Wert verf\u00FCgbar (verkaufbar)"), KontenAnzeige::euro(plan_.wertVerfuegbar));
-    zeile(QStringLiteral("Wert gesperrt (RSU, noch nicht zugeteilt)"), KontenAnzeige::euro(plan_.wertGesperrt));
-    if (!plan_.neuesKonto) zeile(QStringLiteral("Saldo bisher"), KontenAnzeige::euro(plan_.wertVorher));
+    zeile(QStringLiteral("Kurs"), plan_.kurs ? euroText(*plan_.kurs) : QStringLiteral("\u2013"));
+    zeile(QStringLiteral("Wert verf\u00FCgbar (verkaufbar)"), euroText(plan_.wertVerfuegbar));
+    zeile(QStringLiteral("Wert gesperrt (RSU, noch nicht zugeteilt)"), euroText(plan_.wertGesperrt));
+    if (!plan_.neuesKonto) zeile(QStringLiteral("Saldo bisher"), euroText(plan_.wertVorher));
     l->addWidget(kopf);
 
     if (plan_.neuesKonto) {

@@ -28,6 +28,7 @@
 #include "Brovane/speicher/TilomaDaten.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 using testhilfe::TempOrdner;
 using testhilfe::warteBis;
@@ -429,8 +430,7 @@ TEST(Hauptfenster, FormBereichReihenfolgeDerImporte) {
     fenster.resize(1200, 760);
     fenster.show();
     QApplication::processEvents();
-    QDir().mkpath("testbilder");
-    EXPECT_TRUE(fenster.grab().save("testbilder/Hauptfenster.FormBereichReihenfolgeDerImporte-depot.png"));
+    testhilfe::testbild(&fenster, "depot");
     konten.depotPlanSetzen(std::nullopt);
     EXPECT_NE(seite->findChild<ImportBlatt*>(), nullptr) << zeigt().toStdString();
     konten.alleImporteAbbrechen();

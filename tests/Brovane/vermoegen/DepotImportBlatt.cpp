@@ -8,6 +8,7 @@
 
 #include "core/basis/CSV.h"
 #include "tests/Brovane/vermoegen/BlattHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 using blatthilfe::Umgebung;
 namespace fs = std::filesystem;
@@ -82,8 +83,7 @@ TEST(DepotImportBlatt, UebernehmenUndAbbrechen) {
     blatt.resize(460, 560);
     blatt.show();
     QTest::qWait(50);
-    QDir().mkpath("testbilder");
-    EXPECT_TRUE(blatt.grab().save("testbilder/DepotImportBlatt.UebernehmenUndAbbrechen-blatt.png"));
+    testhilfe::testbild(&blatt, "blatt");
     blatt.uebernehmenKnopf()->click();
     EXPECT_EQ(danach, 1);
     EXPECT_FALSE(m->depotPlan());

@@ -141,16 +141,22 @@ TEST(KartenDatei, DoppelteIdBleibtZweiKarten) {
             if (geaendert) k.person = "Neu";
             const auto gespeichert = KartenDatei::eintragSetzen(t, k);
             ASSERT_EQ(t.zeilen.size(), datei.zeilen.size());
-            for (std::size_t i = 0; i < t.zeilen.size(); ++i)
-                if (i != n) EXPECT_EQ(t.zeilen[i], datei.zeilen[i]) << i;
+            for (std::size_t i = 0; i < t.zeilen.size(); ++i) {
+                if (i != n) {
+                    EXPECT_EQ(t.zeilen[i], datei.zeilen[i]) << i;
+                }
+            }
             auto zurueck = KartenDatei::lesen(t);
             ASSERT_EQ(zurueck.size(), 3u);
             EXPECT_EQ(zurueck[n].karte, karten[n].karte);
             EXPECT_EQ(zurueck[n].person, geaendert ? "Neu" : karten[n].person);
             EXPECT_EQ(zurueck[n].id, gespeichert.id);
             // The row known by its index gets an id of its own; the first Id 7 keeps its id.
-            if (n == 0) EXPECT_EQ(gespeichert.id, "7");
-            else EXPECT_EQ(gespeichert.id.size(), 36u);
+            if (n == 0) {
+                EXPECT_EQ(gespeichert.id, "7");
+            } else {
+                EXPECT_EQ(gespeichert.id.size(), 36u);
+            }
         }
     }
     Tabelle t = datei;

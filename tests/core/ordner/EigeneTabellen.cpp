@@ -138,8 +138,12 @@ TEST(EigeneTabellen, TabellenDesGemeinsamenOrdners) {
             const Tabelle gelesen = ordner.tabelleLesen(name);
             EXPECT_EQ(gelesen.kopf, t.kopf);
             EXPECT_EQ(gelesen.zeilen, t.zeilen);
-            if (name == "Karten") EXPECT_EQ(KartenDatei::lesen(gelesen), KartenDatei::lesen(t));
-            if (name == "BudgetPlan") EXPECT_EQ(BudgetPlanDatei::eintraege(gelesen), BudgetPlanDatei::eintraege(t));
+            if (name == "Karten") {
+                EXPECT_EQ(KartenDatei::lesen(gelesen), KartenDatei::lesen(t));
+            }
+            if (name == "BudgetPlan") {
+                EXPECT_EQ(BudgetPlanDatei::eintraege(gelesen), BudgetPlanDatei::eintraege(t));
+            }
         }
     }
 }
