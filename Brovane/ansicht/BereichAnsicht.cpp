@@ -289,7 +289,13 @@ void BereichAnsicht::zaehlerEinstellungenSetzen(bool offen) {
     emit zaehlerEinstellungenChanged();
 }
 
-void BereichAnsicht::datenGeaendert() { neuAufbauen(); }
+void BereichAnsicht::datenGeaendert() {
+    if (dynamic_cast<FolgtDenDaten*>(inhalt_.data())) {
+        const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
+        if (route(funktion_, modus_, gewohnheitenDatei_, ordner) == route_) return;
+    }
+    neuAufbauen();
+}
 
 void BereichAnsicht::leisteAktualisieren() {
     const bool nurT = nurTabelle(funktion_);

@@ -53,6 +53,13 @@ public:
     virtual void sucheSetzen(const QString& suche) = 0;
 };
 
+// A routed view that follows the store by itself: a change of the tables keeps it,
+// with its selection, editor and scroll position, while its route stays the same.
+class FolgtDenDaten {
+public:
+    virtual ~FolgtDenDaten() = default;
+};
+
 class BereichAnsicht : public QWidget {
     Q_OBJECT
 public:

@@ -35,6 +35,7 @@ constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"textformat.abc", "draw-text"},
     {"square.and.pencil", "document-edit"},
     {"gearshape", "configure"},
+    {"iphone", "smartphone"},
     {"building.columns", "view-bank"},
     {"sun.max", "weather-clear"},
     {"exclamationmark.circle", "emblem-important"},
@@ -104,6 +105,8 @@ constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"link", "insert-link"},
     {"link.badge.plus", "remove-link"},
     {"text.alignleft", "format-justify-left"},
+    // Meter views
+    {"gauge", "speedometer"},
 };
 
 }  // namespace

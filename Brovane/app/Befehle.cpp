@@ -11,6 +11,7 @@
 
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/app/AktualisierungsPruefung.h"
+#include "Brovane/app/AlteDatenModell.h"
 #include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/konten/AppModell.h"
@@ -31,14 +32,14 @@ Befehle::Befehle(TilomaDaten& habit, std::function<AktualisierungsPruefung&()> u
     importieren_ = datei->addAction(QStringLiteral("Importieren…"));
     importieren_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     datei->addSeparator();
-    connect(datei->addAction(QStringLiteral("Ordner wählen…")), &QAction::triggered, this,
-            [this] { habit_.zeigeOrdnerwahlSetzen(true); });
+    ordnerWaehlen_ = datei->addAction(QStringLiteral("Ordner wählen…"));
+    connect(ordnerWaehlen_, &QAction::triggered, this, [this] { habit_.zeigeOrdnerwahlSetzen(true); });
     datei->addSeparator();
-    // The settings window joins the program later.
-    QAction* einstellungen = datei->addAction(QStringLiteral("Einstellungen…"));
-    einstellungen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    einstellungen->setMenuRole(QAction::PreferencesRole);
-    einstellungen->setEnabled(false);
+    // Enabled once the application hands over the window (einstellungenVerbinden).
+    einstellungen_ = datei->addAction(QStringLiteral("Einstellungen…"));
+    einstellungen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    einstellungen_->setMenuRole(QAction::PreferencesRole);
+    einstellungen_->setEnabled(false);
     datei->addSeparator();
     QAction* beenden = datei->addAction(QStringLiteral("Beenden"));
     beenden->setShortcut(QKeySequence::Quit);
@@ -114,6 +115,24 @@ void Befehle::kontenVerbinden(AppModell& konten) {
     connect(importieren_, &QAction::triggered, this, [this] { konten_->zeigeDateiwahlSetzen(true); });
     connect(&konten, &AppModell::ordnerURLChanged, this, &Befehle::zustandAktualisieren);
     zustandAktualisieren();
+}
+
+void Befehle::alteDatenVerbinden(AlteDatenModell& alt) {
+    QMenu* datei = menue(QStringLiteral("Datei"));
+    const QList<QAction*> eintraege = datei->actions();
+    const auto nach = eintraege.indexOf(ordnerWaehlen_) + 1;
+    alteDaten_ = new QAction(QStringLiteral("Alte Daten übernehmen …"), datei);
+    datei->insertAction(nach < eintraege.size() ? eintraege[nach] : nullptr, alteDaten_);
+    connect(alteDaten_, &QAction::triggered, &alt, &AlteDatenModell::waehlen);
+    // Asked each time the menu opens, as the process's environment says.
+    auto sichtbar = [this] { alteDaten_->setVisible(AlteDatenModell::imSandbox()); };
+    connect(datei, &QMenu::aboutToShow, this, sichtbar);
+    sichtbar();
+}
+
+void Befehle::einstellungenVerbinden(std::function<void()> oeffnen) {
+    connect(einstellungen_, &QAction::triggered, this, [oeffnen] { oeffnen(); });
+    einstellungen_->setEnabled(true);
 }
 
 QAction* Befehle::aktion(const QString& titel) const {

@@ -9,6 +9,7 @@
 #include "core/basis/Tag.h"
 
 class AktualisierungsPruefung;
+class AlteDatenModell;
 class AppModell;
 class Hauptfenster;
 class TilomaDaten;
@@ -42,6 +43,10 @@ public:
 
     // "Neues Konto…" and "Importieren…" act on the accounts model from now on.
     void kontenVerbinden(AppModell& konten);
+    // "Alte Daten übernehmen …", present while the process runs sandboxed.
+    void alteDatenVerbinden(AlteDatenModell& alt);
+    // "Einstellungen…" opens or raises the settings window through `oeffnen`.
+    void einstellungenVerbinden(std::function<void()> oeffnen);
 
 private:
     void zustandAktualisieren();
@@ -55,5 +60,8 @@ private:
     QAction* neuesKonto_ = nullptr;
     QAction* importieren_ = nullptr;
     QAction* neuLaden_ = nullptr;
+    QAction* ordnerWaehlen_ = nullptr;
+    QAction* einstellungen_ = nullptr;
+    QAction* alteDaten_ = nullptr;
     AppModell* konten_ = nullptr;
 };

@@ -40,6 +40,7 @@ private:
         datei_ = route.datei;
         ansicht_ = new BuchungenAnsicht(modell_, datei_, route.suche, umgebung_, this);
         layout()->addWidget(ansicht_);
+        ansicht_->show();
         Leiste::geaendert(this);
     }
 

@@ -1,12 +1,16 @@
 #include "Brovane/app/MervaskApp.h"
 
+#include <QEvent>
+
 #include "Brovane/app/AktualisierungsPruefung.h"
 #include "Brovane/app/Befehle.h"
+#include "Brovane/app/Einstellungen.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/AufgabenRouten.h"
 #include "Brovane/aufgaben/KalenderRouten.h"
 #include "Brovane/app/TresorRouten.h"
 #include "Brovane/app/KontenRouten.h"
+#include "Brovane/haushalt/HaushaltRouten.h"
 
 MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
 
@@ -19,8 +23,11 @@ MervaskApp::MervaskApp(Umgebung umgebung, QObject* eltern) : QObject(eltern), um
     }
 }
 
-// The window goes before the models it shows.
-MervaskApp::~MervaskApp() { fenster_.reset(); }
+// The windows go before the models they show.
+MervaskApp::~MervaskApp() {
+    delete einstellungen_.data();
+    fenster_.reset();
+}
 
 TilomaDaten& MervaskApp::habit() {
     if (!habit_) habit_ = std::make_unique<TilomaDaten>(umgebung_.tiloma);
@@ -74,6 +81,40 @@ AktualisierungsPruefung& MervaskApp::update() {
     return *update_;
 }
 
+AlteDatenModell& MervaskApp::alt() {
+    if (!alt_) {
+        AlteDatenModell::Umgebung u = umgebung_.alteDaten;
+        if (!u.einstellungen) u.einstellungen = umgebung_.einstellungen;
+        alt_ = std::make_unique<AlteDatenModell>(std::move(u));
+    }
+    return *alt_;
+}
+
+bool MervaskApp::eventFilter(QObject* objekt, QEvent* e) {
+    if (objekt == fenster_.get() && e->type() == QEvent::Close && einstellungen_) einstellungen_->close();
+    return QObject::eventFilter(objekt, e);
+}
+
+Einstellungen* MervaskApp::einstellungenFenster() const { return einstellungen_.data(); }
+
+void MervaskApp::einstellungenZeigen() {
+    if (!einstellungen_) {
+        Hauptfenster& f = fenster();
+        Einstellungen::Umgebung u;
+        u.melder = umgebung_.melder;
+        u.heute = umgebung_.heute;
+        u.hauptfensterHeben = [this] {
+            fenster_->raise();
+            fenster_->activateWindow();
+        };
+        // A window of its own: searches through the main window's children never meet its widgets.
+        einstellungen_ = new Einstellungen({konten(), habit(), kalender(), dokumente(), *f.listen()}, u);
+    }
+    einstellungen_->show();
+    einstellungen_->raise();
+    einstellungen_->activateWindow();
+}
+
 Hauptfenster& MervaskApp::fenster() {
     if (fenster_) return *fenster_;
     Hauptfenster::Umgebung u;
@@ -85,15 +126,20 @@ Hauptfenster& MervaskApp::fenster() {
     u.heute = umgebung_.heute;
     fenster_ = std::make_unique<Hauptfenster>(habit(), u);
     fenster_->setObjectName("haupt");
+    fenster_->installEventFilter(this);
     kalender();
     AufgabenRouten::registrieren(*fenster_, habit(), {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
     KalenderRouten::registrieren(*fenster_, habit(), kalender(),
                                  {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
     TresorRouten::registrieren(*fenster_, habit());
     KontenRouten::registrieren(*fenster_, konten(), {{}, umgebung_.heute});
+    HaushaltRouten::registrieren(*fenster_, habit(), {umgebung_.uhr, umgebung_.einstellungen});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());
+    befehle_->alteDatenVerbinden(alt());
+    befehle_->einstellungenVerbinden([this] { einstellungenZeigen(); });
+    new AlteDatenUebernahme(fenster_.get(), alt(), habit(), {umgebung_.melder, umgebung_.alteDatenWaehler});
     connect(fenster_.get(), &Hauptfenster::ersteAnzeige, this, &MervaskApp::startAufgabe, Qt::QueuedConnection);
     return *fenster_;
 }
@@ -106,6 +152,7 @@ void MervaskApp::startAufgabe() {
         if (!o.fenster) o.fenster = [this]() -> QWidget* { return fenster_.get(); };
         Bildschirmfotos::serieStarten(**umgebung_.bildschirmfotos, std::move(o));
     }
+    alt().pruefen();
     // The folder goes to the accounts model only after the update check and its alert.
     update().automatischPruefen([this] { ordnerAbgleichen(); });
 }

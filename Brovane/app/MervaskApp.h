@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "Brovane/app/AlteDatenModell.h"
+#include "Brovane/app/AlteDatenUebernahme.h"
 #include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/dokumente/DokumenteModell.h"
 #include "Brovane/kalender/AppleKalender.h"
@@ -18,6 +20,7 @@
 
 class AktualisierungsPruefung;
 class Befehle;
+class Einstellungen;
 class QSettings;
 
 class MervaskApp : public QObject {
@@ -43,6 +46,12 @@ public:
         QString updateCaDatei;
         // Today's day for the menu "Aufgaben"; empty: the local calendar day.
         std::function<Tag()> heute;
+        // The takeover's settings and home folder; unset: the application's.
+        AlteDatenModell::Umgebung alteDaten;
+        // The takeover's folder chooser; empty: the platform's.
+        AlteDatenUebernahme::Ordnerwaehler alteDatenWaehler;
+        // The household views' clock; empty: the system clock.
+        std::function<std::chrono::system_clock::time_point()> uhr;
     };
 
     explicit MervaskApp(QObject* eltern = nullptr);
@@ -59,16 +68,27 @@ public:
     AppleKalender& kalender();
     // The update check.
     AktualisierungsPruefung& update();
+    // The takeover of the former version's data.
+    AlteDatenModell& alt();
 
     // The window "haupt" with its commands, created on first use; shown by the caller.
     Hauptfenster& fenster();
     Befehle* befehle() const { return befehle_; }
+
+    // Opens the settings window, or raises it when it is open ("Einstellungen…").
+    void einstellungenZeigen();
+    // The open settings window, or null.
+    Einstellungen* einstellungenFenster() const;
 
     // Whether the start task has run to its end (after the update check and its alert).
     bool gestartet() const { return gestartet_; }
 
 signals:
     void startAufgabeBeendet();
+
+protected:
+    // Closing the main window closes the settings window with it.
+    bool eventFilter(QObject* objekt, QEvent* e) override;
 
 private:
     void startAufgabe();
@@ -82,6 +102,8 @@ private:
     std::unique_ptr<DokumenteModell> dokumente_;
     std::unique_ptr<AppleKalender> kalender_;
     std::unique_ptr<AktualisierungsPruefung> update_;
+    std::unique_ptr<AlteDatenModell> alt_;
+    QPointer<Einstellungen> einstellungen_;
     std::unique_ptr<Hauptfenster> fenster_;
     Befehle* befehle_ = nullptr;
     bool gestartet_ = false;

@@ -70,7 +70,11 @@ QString AufgabenReiter::kennung() const {
 }
 
 void AufgabenReiter::listeBauen() {
-    if (liste_) liste_->deleteLater();
+    // The old list leaves the pane at once, so the toolbar reads only the new one.
+    if (liste_) {
+        liste_->hide();
+        liste_->deleteLater();
+    }
     AufgabenAnsicht::Eingaben e;
     e.suche = suche_;
     e.sicht = sicht_;
@@ -80,6 +84,8 @@ void AufgabenReiter::listeBauen() {
     if (t == teile[2]) e.mitKategorie = false;
     liste_ = new AufgabenAnsicht(daten_, e, umgebung_, this);
     static_cast<QVBoxLayout*>(layout())->addWidget(liste_, 1);
+    liste_->show();
+    Leiste::geaendert(this);
 }
 
 void AufgabenReiter::routeSetzen(const DetailRoute& route) {

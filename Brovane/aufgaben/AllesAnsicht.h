@@ -44,7 +44,7 @@ private:
     QPointer<AufgabenAnsicht> liste_;
 };
 
-class AllesAnsicht : public QWidget, public SucheAnnehmen {
+class AllesAnsicht : public QWidget, public SucheAnnehmen, public FolgtDenDaten {
     Q_OBJECT
 public:
     // With `apple` the view can show the task calendar instead of the list ("aufgabenAllesKalender").

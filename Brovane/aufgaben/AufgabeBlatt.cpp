@@ -765,10 +765,9 @@ void AufgabeBlatt::gespeichertGeaendert() {
     if (speichert_) return;
     const Aufgabe* g = gespeichert(daten_, aufgabe_.id);
     if (!g) return;
-    if (*g == basis_ && !fokus_) {
-        // Nothing new from outside.
-        if (*g == aufgabe_) return;
-    }
+    // Only a change of this task's stored version is taken over; another task's change
+    // leaves the working copy with what was not written (a blank title, a day picked meanwhile).
+    if (*g == basis_) return;
     if (!fokus_) {
         if (*g == aufgabe_) {
             basis_ = *g;

@@ -28,6 +28,7 @@
 #include <map>
 #include <numeric>
 
+#include "Brovane/fenster/GespeicherteListen.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Aufgabenpalette.h"
@@ -759,6 +760,10 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     };
     connect(&daten_, &TilomaDaten::aufgabenChanged, this, neuAufbauen);
     connect(&daten_, &TilomaDaten::kategoriefarbenChanged, this, neuAufbauen);
+    if (umgebung_.listen)
+        connect(umgebung_.listen, &GespeicherteListen::geschrieben, this, [this](const QString& schluessel) {
+            if (schluessel == QLatin1String(farbeNachKategorieSchluessel)) neuBerechnen();
+        });
     neuBerechnen();
 }
 
@@ -818,7 +823,8 @@ void AufgabenAnsicht::neuBerechnen() {
     g.anzahl = daten_.aufgaben().size();
     g.heute = heute();
     g.auswahl = zeilenAuswahl();
-    g.nachKategorie = einstellungen().value("farbeNachKategorie", true).toBool();
+    g.nachKategorie = umgebung_.listen ? umgebung_.listen->schalter(farbeNachKategorieSchluessel, true)
+                                       : einstellungen().value(farbeNachKategorieSchluessel, true).toBool();
     g.spalte = sortSpalte_;
     g.richtung = sortRichtung_;
     const std::string suche = AufgabenZeilen::gefalteteSuche(utf8(eingaben_.suche));

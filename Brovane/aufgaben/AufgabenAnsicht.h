@@ -34,6 +34,7 @@ class QUndoStack;
 class QVBoxLayout;
 class TilomaDaten;
 class KeinInhalt;
+class GespeicherteListen;
 class AufgabenWerkzeuge;
 
 // The window title of a task view.
@@ -145,7 +146,12 @@ struct AufgabenUmgebung {
     Melder melder;
     // Empty: the local calendar day.
     std::function<Tag()> heute;
+    // The window's stored switches ("farbeNachKategorie"), followed at once; null: the settings.
+    GespeicherteListen* listen = nullptr;
 };
+
+// Tasks without a colour of their own take their category's (default on).
+inline constexpr const char* farbeNachKategorieSchluessel = "farbeNachKategorie";
 
 class QDateEdit;
 class QLineEdit;

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/aufgaben/AllesAnsicht.h"
 #include "Brovane/fenster/DetailSpalte.h"
@@ -30,13 +31,18 @@ public:
 
 private:
     void bauen(const DetailRoute& route) {
-        if (liste_) liste_->deleteLater();
+        if (liste_) {
+            liste_->hide();
+            liste_->deleteLater();
+        }
         sicht_ = route.sicht.value_or(AufgabenSicht{AufgabenSicht::Art::band, AufgabenBand::andere, {}});
         AufgabenAnsicht::Eingaben e;
         e.suche = route.suche;
         e.sicht = sicht_;
         liste_ = new AufgabenAnsicht(daten_, e, umgebung_, this);
         layout()->addWidget(liste_);
+        liste_->show();
+        Leiste::geaendert(this);
     }
 
     TilomaDaten& daten_;
@@ -49,6 +55,7 @@ private:
 
 void AufgabenRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten, AufgabenAnsicht::Umgebung umgebung) {
     if (!umgebung.undo) umgebung.undo = fenster.undoStapel();
+    if (!umgebung.listen) umgebung.listen = fenster.listen();
     fenster.bereichRouten().registrieren("AllesAnsicht", [&daten, umgebung](const BereichAnsicht::Eingaben& e) {
         return new AllesAnsicht(daten, e.suche, umgebung);
     });

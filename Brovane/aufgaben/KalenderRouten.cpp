@@ -12,6 +12,7 @@
 void KalenderRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten, AppleKalender& apple,
                                   AufgabenUmgebung umgebung) {
     if (!umgebung.undo) umgebung.undo = fenster.undoStapel();
+    if (!umgebung.listen) umgebung.listen = fenster.listen();
     auto& routen = fenster.bereichRouten();
     routen.registrieren("AllesAnsicht", [&daten, &apple, umgebung](const BereichAnsicht::Eingaben& e) {
         return new AllesAnsicht(daten, e.suche, umgebung, &apple);

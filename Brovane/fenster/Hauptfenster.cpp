@@ -198,7 +198,11 @@ void Hauptfenster::seitenleisteBauen() {
         if (e.isValid()) eintragRohSetzen(e.toString());
     });
     connect(listenModell_, &SeitenleistenModell::modelAboutToBeReset, this, [this] { aufbauLaeuft_ = true; });
-    connect(listenModell_, &SeitenleistenModell::neuAufgebaut, this, &Hauptfenster::seitenleisteOeffnen);
+    // The rebuild ends once selection and sections are restored: from then on clicks and arrows count again.
+    connect(listenModell_, &SeitenleistenModell::neuAufgebaut, this, [this] {
+        seitenleisteOeffnen();
+        aufbauLaeuft_ = false;
+    });
     connect(liste_, &QTreeView::customContextMenuRequested, this, &Hauptfenster::seitenleisteKontextmenue);
     connect(delegat, &SeitenleistenDelegat::menueGeklickt, this, &Hauptfenster::seitenleisteMenue);
     connect(liste_, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) {

@@ -130,6 +130,8 @@ void ImportHinweiseEinstellungen::aufbauen() {
         w->deleteLater();
     }
     zeilenWidgets_.clear();
+    // One icon for every row's delete button.
+    const QIcon wegSymbol = KontenAnzeige::minusKreis(false, palette().color(QPalette::WindowText));
     for (int i = 0; i < static_cast<int>(liste_.size()); ++i) {
         auto* w = new QWidget(this);
         auto* h = new QHBoxLayout(w);
@@ -158,7 +160,7 @@ void ImportHinweiseEinstellungen::aufbauen() {
         h->addWidget(konto);
         auto* weg = new QToolButton(w);
         weg->setObjectName("Loeschen");
-        weg->setIcon(KontenAnzeige::minusKreis(false, palette().color(QPalette::WindowText)));
+        weg->setIcon(wegSymbol);
         weg->setToolTip(QStringLiteral("Hinweis löschen"));
         weg->setAccessibleName(QStringLiteral("Hinweis löschen"));
         weg->setAutoRaise(true);
@@ -183,7 +185,9 @@ void ImportHinweiseEinstellungen::zeileAktualisieren(int position) {
     konto->clear();
     konto->addItem(QStringLiteral("Konto wählen"), QString());
     bool gefunden = hinweis.konto.empty();
-    for (const Konto& k : modell_.offeneKonten()) {
+    // The model's accounts as they are: a copy of the open ones would copy every booking, per row.
+    for (const Konto& k : modell_.konten()) {
+        if (k.geschlossen) continue;
         konto->addItem(qt(k.name()), qt(k.dateiname));
         if (k.dateiname == hinweis.konto) gefunden = true;
     }
@@ -198,7 +202,7 @@ void ImportHinweiseEinstellungen::zeileAktualisieren(int position) {
         p.setColor(QPalette::ButtonText, KontenAnzeige::sekundaer(this));
         p.setColor(QPalette::Text, KontenAnzeige::sekundaer(this));
         konto->setPalette(p);
-    } else {
+    } else if (konto->testAttribute(Qt::WA_SetPalette)) {
         konto->setPalette(QPalette());
     }
 }

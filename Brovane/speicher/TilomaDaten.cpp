@@ -1119,6 +1119,17 @@ void TilomaDaten::zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen) {
     zaehlerSetzen(einstellungen);
 }
 
+bool TilomaDaten::zaehlerAendern(const ZaehlerEinstellungen::Aenderung& aenderung) {
+    if (!ordnerURL_) return false;
+    try {
+        zaehlerSetzen(ZaehlerEinstellungen::imOrdnerAendern(TilomaOrdner(*ordnerURL_), zaehler_, aenderung));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Zaehler.json", f));
+        return false;
+    }
+    return true;
+}
+
 void TilomaDaten::kategoriefarbenSchreiben(const Kategoriefarben& farben) {
     if (!ordnerURL_) return;
     if (farben == kategoriefarben_) return;

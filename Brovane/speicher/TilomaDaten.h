@@ -223,6 +223,10 @@ public:
     void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
     void urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre);
     void zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen);
+    // One change written into "Zaehler.json" as it is on disk, under its lock, so that
+    // what the phone wrote there stays; the store takes the file as written. False
+    // when nothing was written (no folder, or the error in `fehler`).
+    bool zaehlerAendern(const ZaehlerEinstellungen::Aenderung& aenderung);
     void kategoriefarbenSchreiben(const Kategoriefarben& farben);
     // "Git-Ordner.txt": the folders the backup tool versions.
     void gitOrdnerSchreiben(const std::vector<std::filesystem::path>& ordner);

@@ -1,6 +1,7 @@
 #include "core/haushalt/ZaehlerEinstellungen.h"
 
 #include "core/basis/Json.h"
+#include "plattform/Dateikoordinator.h"
 #include "core/basis/Unicode.h"
 
 using nlohmann::json;
@@ -89,3 +90,99 @@ std::optional<ZaehlerEinstellungen> ZaehlerEinstellungen::ausOrdner(const Tiloma
 }
 
 void ZaehlerEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner) const { ordner.jsonSchreiben(dateiname, jsonDaten()); }
+
+namespace {
+
+void feldSetzen(ZaehlerEinstellungen::Eintrag& e, const ZaehlerEinstellungen::Aenderung& a) {
+    using Feld = ZaehlerEinstellungen::Aenderung::Feld;
+    switch (a.feld) {
+        case Feld::emoji: e.emoji = a.emoji; break;
+        case Feld::umgedreht: e.umgedreht = a.wert; break;
+        case Feld::ausgeblendet: e.ausgeblendet = a.wert; break;
+        case Feld::schwelle: break;
+    }
+}
+
+}  // namespace
+
+void ZaehlerEinstellungen::anwenden(const Aenderung& a) {
+    if (a.feld == Aenderung::Feld::schwelle) {
+        schwelle = a.schwelle;
+        return;
+    }
+    aendern(a.name, [&a](Eintrag& e) { feldSetzen(e, a); });
+}
+
+std::optional<std::string> ZaehlerEinstellungen::aufDateiAnwenden(const std::optional<std::string>& datei,
+                                                                  const ZaehlerEinstellungen& stand,
+                                                                  const Aenderung& a) {
+    if (!datei) {
+        ZaehlerEinstellungen neu = stand;
+        neu.anwenden(a);
+        std::string bytes = neu.jsonDaten();
+        if (bytes.empty()) return std::nullopt;
+        return bytes;
+    }
+    // Only a file this program reads is changed; anything else is the phone's to mend.
+    if (!ausJSON(*datei)) return std::nullopt;
+    std::optional<json> j = Json::lesen(*datei);
+    if (!j) return std::nullopt;
+    if (a.feld == Aenderung::Feld::schwelle) {
+        (*j)["schwelle"] = a.schwelle;
+    } else {
+        json& liste = (*j)["zaehler"];
+        json* ziel = nullptr;
+        for (json& element : liste) {
+            const json* name = Json::feld(element, "name");
+            auto n = name ? Json::text(*name) : std::nullopt;
+            if (n && gleichOhneGross(*n, a.name)) {
+                ziel = &element;
+                break;
+            }
+        }
+        if (!ziel) {
+            liste.push_back(json{{"name", a.name}});
+            ziel = &liste.back();
+        }
+        const char* schluessel = a.feld == Aenderung::Feld::emoji       ? "emoji"
+                                 : a.feld == Aenderung::Feld::umgedreht ? "umgedreht"
+                                                                        : "ausgeblendet";
+        if (a.feld == Aenderung::Feld::emoji) {
+            if (a.emoji)
+                (*ziel)[schluessel] = *a.emoji;
+            else
+                ziel->erase(schluessel);
+        } else if (a.wert) {
+            (*ziel)[schluessel] = *a.wert;
+        } else {
+            ziel->erase(schluessel);
+        }
+    }
+    try {
+        return Json::schreiben(*j);
+    } catch (const JsonFehler&) {
+        return std::nullopt;
+    }
+}
+
+ZaehlerEinstellungen ZaehlerEinstellungen::imOrdnerAendern(const TilomaOrdner& ordner, const ZaehlerEinstellungen& stand,
+                                                           const Aenderung& a) {
+    const std::filesystem::path ziel = ordner.zielUrl(dateiname);
+    const std::filesystem::path quelle = ordner.url(dateiname);
+    std::error_code ec;
+    // A folder that cannot be made shows as the write's own error below.
+    std::filesystem::create_directories(ziel.parent_path(), ec);
+    Dateikoordinator::Sperre sperre(ziel);
+    const std::optional<std::string> alt = quelle == ziel
+                                               ? sperre.lesenFallsVorhanden(Json::standardGrenze)
+                                               : Dateikoordinator::lesenFallsVorhanden(quelle, Json::standardGrenze);
+    std::optional<std::string> neu = aufDateiAnwenden(alt, stand, a);
+    if (!neu)
+        throw JsonFehler(JsonFehlerFall::nichtKodierbar,
+                         "Die Datei enthält Einstellungen, die dieses Programm nicht lesen kann; sie bleibt, wie sie ist.");
+    auto gelesen = ausJSON(*neu);
+    if (!gelesen)
+        throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
+    sperre.schreiben(*neu);
+    return *gelesen;
+}

@@ -44,6 +44,42 @@ struct ZaehlerEinstellungen {
     // Changes that entry in place, or appends a new one under the given name.
     void aendern(std::string_view name, const std::function<void(Eintrag&)>& aenderung);
 
+    // One change of the settings: the threshold, or one member of one meter.
+    struct Aenderung {
+        enum class Feld { schwelle, emoji, umgedreht, ausgeblendet };
+        Feld feld = Feld::schwelle;
+        // The meter, compared ignoring case; not for the threshold.
+        std::string name{};
+        std::int64_t schwelle = 0;
+        // Unset removes the member.
+        std::optional<std::string> emoji{};
+        std::optional<bool> wert{};
+
+        static Aenderung schwelleSetzen(std::int64_t s) { return {Feld::schwelle, {}, s, {}, {}}; }
+        static Aenderung emojiSetzen(std::string_view name, std::optional<std::string> e) {
+            return {Feld::emoji, std::string(name), 0, std::move(e), {}};
+        }
+        static Aenderung umgedrehtSetzen(std::string_view name, std::optional<bool> w) {
+            return {Feld::umgedreht, std::string(name), 0, {}, w};
+        }
+        static Aenderung ausgeblendetSetzen(std::string_view name, std::optional<bool> w) {
+            return {Feld::ausgeblendet, std::string(name), 0, {}, w};
+        }
+        bool operator==(const Aenderung&) const = default;
+    };
+    // Applies the change to this value.
+    void anwenden(const Aenderung& aenderung);
+    // The change applied to the file's bytes, keeping every entry and member the
+    // program does not know; without a file, to `stand`. Nothing when the bytes on
+    // disk are no settings this program accepts (they are not overwritten then).
+    static std::optional<std::string> aufDateiAnwenden(const std::optional<std::string>& datei,
+                                                       const ZaehlerEinstellungen& stand, const Aenderung& aenderung);
+    // Reads "Zaehler.json" under its lock, applies the change and writes it back;
+    // gives the settings as written. Throws DateiFehler, or JsonFehler when the
+    // file on disk is not accepted or the value cannot be encoded.
+    static ZaehlerEinstellungen imOrdnerAendern(const TilomaOrdner& ordner, const ZaehlerEinstellungen& stand,
+                                                const Aenderung& aenderung);
+
     // The file in the shared folder: nothing when missing, unreadable or undecodable.
     static std::optional<ZaehlerEinstellungen> ausOrdner(const TilomaOrdner& ordner);
     // Throws DateiFehler, or JsonFehler for a value that cannot be encoded.

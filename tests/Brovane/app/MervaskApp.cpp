@@ -120,7 +120,7 @@ TEST(MervaskApp, MenuesUndIhrZustand) {
         {"Neues Konto…", QKeySequence(Qt::CTRL | Qt::Key_N), false},
         {"Importieren…", QKeySequence(Qt::CTRL | Qt::Key_I), false},
         {"Ordner wählen…", {}, true},
-        {"Einstellungen…", QKeySequence(Qt::CTRL | Qt::Key_Comma), false},
+        {"Einstellungen…", QKeySequence(Qt::CTRL | Qt::Key_Comma), true},
         {"Neu laden", QKeySequence(Qt::CTRL | Qt::Key_R), false},
         {"Bildschirmfoto sichern…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), true},
         {"Erledigt", QKeySequence(Qt::CTRL | Qt::Key_Return), true},
@@ -141,7 +141,9 @@ TEST(MervaskApp, MenuesUndIhrZustand) {
         EXPECT_EQ(a->shortcut(), f.taste);
         EXPECT_EQ(a->isEnabled(), f.aktivOhneOrdner);
     }
-    EXPECT_EQ(ohne.aktion("Alte Daten übernehmen …"), nullptr);
+    // Not sandboxed: the item is not shown.
+    QAction* alteDaten = ohne.aktion("Alte Daten übernehmen …");
+    EXPECT_TRUE(!alteDaten || !alteDaten->isVisible());
     QStringList menues;
     for (QAction* m : ohne.app->fenster().menuBar()->actions()) menues << m->text();
     EXPECT_EQ(menues, (QStringList{"Datei", "Bearbeiten", "Ansicht", "Aufgaben", "Fenster", "Hilfe"}));

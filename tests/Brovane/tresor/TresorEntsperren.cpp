@@ -22,6 +22,9 @@ struct PasswortFeldTest : TresorTest {
     ~PasswortFeldTest() override { PasswortFeld::feststellquelleSetzen({}); }
 };
 
+// Suites ending in "X11" run under xvfb-run on the X11 platform (tests/CMakeLists.txt).
+struct PasswortFeldX11 : PasswortFeldTest {};
+
 struct TresorEntsperrenTest : TresorTest {
     // A vault on disk, locked.
     void gesperrterTresor() {
@@ -120,9 +123,12 @@ TEST_F(PasswortFeldTest, FeststelltasteWarnt) {
 }
 
 // Under X11 a selection in a plain password field or a shown secret never reaches the primary selection.
-TEST_F(PasswortFeldTest, NichtsInDiePrimaereAuswahl) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xclip").isEmpty())
+TEST_F(PasswortFeldX11, NichtsInDiePrimaereAuswahl) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xclip").isEmpty()) {
+        // Under CTest this runs on an X server; skipped there it would check nothing.
+        if (qEnvironmentVariableIsSet("BROVANE_X11")) FAIL() << "no X server or no xclip";
         GTEST_SKIP() << "needs an X server (xvfb-run) and xclip";
+    }
     auto primaer = [] {
         QProcess p;
         p.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")});

@@ -53,3 +53,36 @@ TEST(ZaehlerEinstellungen, EintragUndAendern) {
     e.aendern("WASSER", [](Eintrag& x) { x.ausgeblendet = true; });
     EXPECT_EQ(e.zaehler, (std::vector<Eintrag>{{"Strom"}, {"Gas"}, {"Wasser", "\U0001F4A7", std::nullopt, true}}));
 }
+
+TEST(ZaehlerEinstellungen, AenderungAufDerDatei) {
+    using A = ZaehlerEinstellungen::Aenderung;
+    const std::string telefon =
+        R"({"format":3,"schwelle":12,"thema":"dunkel","zaehler":[{"name":"Wasser","ziel":5,"emoji":"💧"},{"name":"Gas","ausgeblendet":true}]})";
+    const ZaehlerEinstellungen stand(1, 10, {});
+
+    // Only the one member changes; what the program does not know stays.
+    auto neu = ZaehlerEinstellungen::aufDateiAnwenden(telefon, stand, A::ausgeblendetSetzen("wasser", true));
+    ASSERT_TRUE(neu);
+    auto gelesen = ZaehlerEinstellungen::ausJSON(*neu);
+    ASSERT_TRUE(gelesen);
+    EXPECT_EQ(*gelesen, ZaehlerEinstellungen(3, 12, {{"Wasser", "💧", std::nullopt, true}, {"Gas", {}, {}, true}}));
+    EXPECT_NE(neu->find("\"ziel\" : 5"), std::string::npos);
+    EXPECT_NE(neu->find("\"thema\" : \"dunkel\""), std::string::npos);
+
+    neu = ZaehlerEinstellungen::aufDateiAnwenden(*neu, stand, A::ausgeblendetSetzen("Gas", std::nullopt));
+    neu = ZaehlerEinstellungen::aufDateiAnwenden(*neu, stand, A::emojiSetzen("Strom", "⚡"));
+    neu = ZaehlerEinstellungen::aufDateiAnwenden(*neu, stand, A::schwelleSetzen(20));
+    ASSERT_TRUE(neu);
+    EXPECT_EQ(*ZaehlerEinstellungen::ausJSON(*neu),
+              ZaehlerEinstellungen(3, 20, {{"Wasser", "💧", std::nullopt, true}, {"Gas"}, {"Strom", "⚡"}}));
+
+    // No file: the store's value with the change.
+    neu = ZaehlerEinstellungen::aufDateiAnwenden(std::nullopt, stand, A::umgedrehtSetzen("Solar Garage", false));
+    ASSERT_TRUE(neu);
+    EXPECT_EQ(*ZaehlerEinstellungen::ausJSON(*neu), ZaehlerEinstellungen(1, 10, {{"Solar Garage", std::nullopt, false}}));
+
+    // A file this program does not accept is not replaced.
+    EXPECT_FALSE(ZaehlerEinstellungen::aufDateiAnwenden(std::string(R"({"format":0,"schwelle":1,"zaehler":[]})"), stand,
+                                                        A::schwelleSetzen(5)));
+    EXPECT_FALSE(ZaehlerEinstellungen::aufDateiAnwenden(std::string("kaputt"), stand, A::schwelleSetzen(5)));
+}

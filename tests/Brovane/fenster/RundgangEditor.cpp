@@ -1,0 +1,119 @@
+// The walk through the task list and its editor: a task stays selected and
+// edited while it and other tasks change.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+#include "Brovane/aufgaben/AllesAnsicht.h"
+#include "Brovane/aufgaben/AufgabeBlatt.h"
+#include "Brovane/aufgaben/AufgabenAnsicht.h"
+#include "Brovane/aufgaben/Chip.h"
+#include "tests/hilfe/Rundgang.h"
+
+namespace {
+
+struct RundgangEditor : testhilfe::Rundgang {
+    AufgabenAnsicht* liste() const { return sichtbar<AufgabenAnsicht>(); }
+    QTableView* tabelle() const { return liste() ? liste()->tabelle() : nullptr; }
+    AufgabeBlatt* blatt() const { return liste() ? liste()->seite()->blatt() : nullptr; }
+    const Aufgabe* gespeichert(const std::string& id) {
+        for (const Aufgabe& a : daten().aufgaben())
+            if (a.id == id) return &a;
+        return nullptr;
+    }
+    // The row of the task with that title, scrolled into view and clicked.
+    ::testing::AssertionResult aufgabeKlicken(const QString& titelText) {
+        QTableView* t = tabelle();
+        if (!t) return ::testing::AssertionFailure() << "keine Aufgabenliste";
+        for (int r = 0; r < t->model()->rowCount(); ++r) {
+            const QModelIndex i = t->model()->index(r, AufgabenModell::titel);
+            if (i.data().toString() != titelText) continue;
+            t->scrollTo(i);
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(i).center());
+            aufraeumen();
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "keine Zeile „" << titelText.toStdString() << "“";
+    }
+    QStringList gewaehlteTitel() const {
+        QStringList t;
+        for (const QModelIndex& i : tabelle()->selectionModel()->selectedRows(AufgabenModell::titel)) t << i.data().toString();
+        return t;
+    }
+};
+
+}  // namespace
+
+// "Morgen" in the editor of the list of all tasks writes the date; the row moves,
+// but stays selected, the list keeps its scroll position and the editor stays open.
+TEST_F(RundgangEditor, EditorBleibtNachMorgen) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Aufgaben"));
+    ASSERT_TRUE(liste());
+    // With the done tasks the list is long: the undated task lies at its end.
+    ASSERT_TRUE(knopfKlicken("Erledigte einblenden"));
+    ASSERT_TRUE(aufgabeKlicken("Kellerregal aufbauen"));
+    ASSERT_TRUE(blatt());
+    const std::string id = blatt()->id();
+    const int scroll = tabelle()->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+
+    QTest::mouseClick(blatt()->chip("Morgen"), Qt::LeftButton);
+    aufraeumen();
+    ASSERT_TRUE(gespeichert(id));
+    EXPECT_EQ(gespeichert(id)->datum, heute().plusTage(1));
+    ASSERT_TRUE(blatt()) << "das Editorfenster ist zu";
+    EXPECT_EQ(blatt()->id(), id);
+    EXPECT_EQ(gewaehlteTitel(), QStringList{"Kellerregal aufbauen"});
+    EXPECT_EQ(tabelle()->verticalScrollBar()->value(), scroll);
+
+    // Another task's change, then everything read again from the folder (the tables too):
+    // the task stays selected and edited.
+    Aufgabe anders = *gespeichert("fotobuch");
+    anders.details = "vom Telefon";
+    daten().aufgabeSpeichern(anders);
+    aufraeumen();
+    ASSERT_TRUE(blatt());
+    EXPECT_EQ(blatt()->id(), id);
+    fenster().allesNeuLaden();
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !daten().laedt() && !app().konten().laedt(); }));
+    aufraeumen();
+    ASSERT_TRUE(blatt());
+    EXPECT_EQ(blatt()->id(), id);
+    EXPECT_EQ(gewaehlteTitel(), QStringList{"Kellerregal aufbauen"});
+    EXPECT_EQ(tabelle()->verticalScrollBar()->value(), scroll);
+}
+
+// The working copy of the editor survives another task's change: a blank title is
+// not written, nor the day picked meanwhile, and both stay in the editor.
+TEST_F(RundgangEditor, ArbeitskopieUeberstehtAndereAenderung) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Aufgaben"));
+    ASSERT_TRUE(aufgabeKlicken("Fotobuch vom Sommer gestalten"));
+    ASSERT_TRUE(blatt());
+    const Aufgabe vorher = *gespeichert("fotobuch");
+
+    QPlainTextEdit* titelFeld = blatt()->titelFeld();
+    titelFeld->setFocus();
+    QTest::keySequence(titelFeld, QKeySequence::SelectAll);
+    QTest::keyClick(titelFeld, Qt::Key_Delete);
+    tabelle()->setFocus();
+    aufraeumen();
+    QTest::mouseClick(blatt()->chip("Morgen"), Qt::LeftButton);
+    aufraeumen();
+    EXPECT_EQ(*gespeichert("fotobuch"), vorher) << "ein leerer Titel wird nicht geschrieben";
+
+    Aufgabe andere = *gespeichert("bad");
+    andere.titel = "Handwerker für das Bad anrufen";
+    daten().aufgabeSpeichern(andere);
+    aufraeumen();
+    ASSERT_TRUE(blatt());
+    EXPECT_EQ(blatt()->id(), "fotobuch");
+    EXPECT_EQ(blatt()->titelFeld()->toPlainText(), "");
+    EXPECT_EQ(blatt()->aufgabe().datum, heute().plusTage(1));
+    EXPECT_EQ(*gespeichert("fotobuch"), vorher);
+}

@@ -1,0 +1,205 @@
+// The walk through the main window: the sidebar, the tasks tab, the accounts
+// and the vault, clicked as a user clicks them after the first load.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/aufgaben/AllesAnsicht.h"
+#include "Brovane/fenster/DetailRoute.h"
+#include "core/aufgaben/Aufgabe.h"
+#include "tests/hilfe/Rundgang.h"
+
+using testhilfe::Rundgang;
+
+namespace {
+
+// The view a routed entry shows: the pane's view or a visible view inside its wrapper.
+::testing::AssertionResult zeigt(const QWidget* pane, const QString& name) {
+    if (!pane) return ::testing::AssertionFailure() << "kein Bereich gezeigt";
+    if (pane->objectName() == name) return ::testing::AssertionSuccess();
+    for (const QWidget* w : pane->findChildren<QWidget*>(name))
+        if (w->isVisibleTo(pane)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "gezeigt: " << pane->objectName().toStdString() << ", erwartet: " << name.toStdString();
+}
+
+// After the deferred deletes the pane holds exactly one view.
+::testing::AssertionResult eineAnsicht(const QWidget* pane) {
+    if (!pane || !pane->parentWidget()) return ::testing::AssertionFailure() << "kein Bereich gezeigt";
+    int n = 0;
+    for (const QWidget* w : pane->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow()) ++n;
+    if (n == 1) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << n << " Ansichten im Detailbereich";
+}
+
+}  // namespace
+
+// After the first load a click, an arrow key and a double click on a row route
+// the pane and store the selection.
+TEST_F(Rundgang, SeitenleisteNavigiert) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(aufklappen("Aufgaben"));
+    ASSERT_TRUE(aufklappen("Kategorien"));
+    struct Fall {
+        const char* zeile;
+        const char* eintrag;
+        const char* ansicht;
+        const char* titel;
+    };
+    const Fall faelle[] = {
+        {"Diese Woche", "a:woche", "AufgabenReiter", "Diese Woche"},
+        {"Journal", "b:journal", "BereichAnsicht", "Journal"},
+        {"Konten", "b:kontenUebersicht", "KontenListe", "Konten"},
+        {"Ohne Kategorie", "a:andere", "AufgabenAnsicht", "Ohne Kategorie"},
+        {"Aufgaben", "b:aufgaben", "AllesAnsicht", "Aufgaben"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.zeile);
+        ASSERT_TRUE(zeileKlicken(f.zeile));
+        EXPECT_EQ(eintrag(), f.eintrag);
+        EXPECT_TRUE(zeigt(ansichtWidget(), f.ansicht));
+        EXPECT_EQ(titel(), f.titel);
+    }
+
+    // The arrow key moves on to the next row, "Heute".
+    seitenleiste()->setFocus();
+    QTest::keyClick(seitenleiste(), Qt::Key_Down);
+    aufraeumen();
+    EXPECT_EQ(eintrag(), "a:heute");
+    EXPECT_EQ(titel(), "Heute");
+
+    // A double click selects as a click does.
+    const QRect r = seitenleiste()->visualRect(zeile("Wichtig"));
+    QTest::mouseDClick(seitenleiste()->viewport(), Qt::LeftButton, {}, r.center());
+    aufraeumen();
+    EXPECT_EQ(eintrag(), "a:wichtig");
+    EXPECT_EQ(titel(), "Wichtig");
+}
+
+// Every selectable row and every mode of the area switcher, one after the other:
+// each shows its view with a title, and no view is left behind in the pane.
+TEST_F(Rundgang, JedeZeileUndJederModus) {
+    for (const char* abschnitt : {"Applikationen", "Aufgaben", "Kategorien", "Haushalt", "Familie", "Kinder",
+                                  "Finanzen", "Konten", "Sparen", "Dokumente"})
+        ASSERT_TRUE(aufklappen(abschnitt)) << abschnitt;
+
+    SeitenleistenModell* m = fenster().seitenModell();
+    const QModelIndexList alle =
+        m->match(m->index(0, 0), Qt::DisplayRole, "*", -1, Qt::MatchWildcard | Qt::MatchRecursive);
+    int geklickt = 0;
+    for (const QModelIndex& i : alle) {
+        const QString e = i.data(Hauptfenster::eintragRolle).toString();
+        if (e.isEmpty()) continue;
+        const QString text = i.data().toString();
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(zeileKlicken(i));
+        ++geklickt;
+        EXPECT_EQ(fenster().eintragRoh(), e);
+        // The start selection is the default and stays unstored until another row is chosen.
+        if (!(e.toStdString() == Eintrag::standard && eintrag().isEmpty())) EXPECT_EQ(eintrag(), e);
+        const DetailRoute route = detailRoute(Eintrag::init(e.toStdString()), {}, true, true, {});
+        EXPECT_TRUE(zeigt(ansichtWidget(), route.ansichtName()));
+        EXPECT_FALSE(titel().isEmpty());
+        EXPECT_TRUE(eineAnsicht(ansichtWidget()));
+
+        auto* bereich = ansichtWidget()->findChild<BereichAnsicht*>();
+        if (!bereich || !bereich->modusAuswahl() || !bereich->modusAuswahl()->isVisibleTo(&fenster())) continue;
+        for (const QString& modus : bereich->modusAuswahl()->segmente()) {
+            SCOPED_TRACE(modus.toStdString());
+            ASSERT_TRUE(modusKlicken(modus));
+            ASSERT_TRUE(bereich->inhalt());
+            EXPECT_EQ(BereichAnsicht::modusTitel(bereich->funktion(), bereich->modus()), modus);
+            EXPECT_FALSE(titel().isEmpty());
+            EXPECT_TRUE(eineAnsicht(ansichtWidget()));
+        }
+    }
+    EXPECT_GE(geklickt, 30);
+}
+
+// Opened sections stay open, and closed ones closed, when a task change rebuilds the rows;
+// the rows still navigate afterwards.
+TEST_F(Rundgang, AbschnitteBleibenNachAenderung) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(aufklappen("Aufgaben"));
+    ASSERT_TRUE(aufklappen("Kategorien"));
+    ASSERT_TRUE(aufklappen("Haushalt"));
+    ASSERT_TRUE(aufklappen("Konten"));
+    ASSERT_TRUE(aufklappen("Familie"));
+    ASSERT_TRUE(zuklappen("Familie"));
+
+    Aufgabe neu = daten().aufgaben().front();
+    neu.id = "rundgang-neu";
+    neu.titel = "Neue Kategorie im Rundgang";
+    neu.kategorien = {"Rundgang"};
+    neu.erledigt = false;
+    neu.erledigtAm.reset();
+    daten().aufgabeSpeichern(neu);
+    aufraeumen();
+    ASSERT_TRUE(zeile("Rundgang").isValid()) << "die Seitenleiste ist nicht neu aufgebaut";
+
+    for (const char* auf : {"Applikationen", "Aufgaben", "Kategorien", "Haushalt", "Konten"})
+        EXPECT_TRUE(offen(auf)) << auf;
+    EXPECT_FALSE(offen("Familie"));
+    EXPECT_FALSE(offen("Dokumente"));
+
+    ASSERT_TRUE(zeileKlicken("Küche"));
+    EXPECT_EQ(eintrag(), "c:Haushalt › Küche");
+    EXPECT_EQ(titel(), "Haushalt › Küche");
+}
+
+// The tasks tab keeps its title, subtitle and toolbar from band to band and
+// through its status and part segments.
+TEST_F(Rundgang, ReiterBehaeltTitelUndLeiste) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(aufklappen("Aufgaben"));
+    const QStringList werkzeuge = {"Neue Aufgabe", "Darstellung", "Heute", "Kalenderabgleich", "Details"};
+    auto pruefen = [&](const QString& titelErwartet) {
+        EXPECT_EQ(titel(), titelErwartet);
+        EXPECT_TRUE(untertitel().endsWith(" offen")) << untertitel().toStdString();
+        EXPECT_EQ(leiste(), werkzeuge);
+        EXPECT_TRUE(eineAnsicht(ansichtWidget()));
+    };
+    ASSERT_TRUE(zeileKlicken("Heute"));
+    pruefen("Heute");
+    ASSERT_TRUE(zeileKlicken("Wiederkehrend"));
+    pruefen("Wiederkehrend");
+    auto* reiter = qobject_cast<AufgabenReiter*>(ansichtWidget());
+    ASSERT_TRUE(reiter);
+
+    ASSERT_TRUE(modusKlicken("Archiv"));
+    EXPECT_TRUE(reiter->archiv());
+    pruefen("Wiederkehrend");
+    ASSERT_TRUE(modusKlicken("Offen"));
+    pruefen("Wiederkehrend");
+    for (const char* teil : {"Kategorien", "Ohne Kategorie", "Alle"}) {
+        SCOPED_TRACE(teil);
+        ASSERT_TRUE(modusKlicken(teil));
+        EXPECT_EQ(reiter->teil(), teil);
+        pruefen("Wiederkehrend");
+    }
+    ASSERT_TRUE(zeileKlicken("Diese Woche"));
+    pruefen("Diese Woche");
+}
+
+// The bookings of one account, and the vault's create view for a folder without a vault.
+TEST_F(Rundgang, KontoUndTresor) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(aufklappen("Konten"));
+    ASSERT_TRUE(aufklappen("Sparen"));
+    ASSERT_TRUE(zeileKlicken("Sparkasse Giro Haushalt"));
+    EXPECT_EQ(eintrag(), "k:Konto_Sparkasse_Giro_Haushalt.csv");
+    EXPECT_TRUE(zeigt(ansichtWidget(), "BuchungenAnsicht"));
+    EXPECT_EQ(titel(), "Sparkasse Giro Haushalt");
+    EXPECT_TRUE(untertitel().startsWith("Saldo ")) << untertitel().toStdString();
+
+    ASSERT_TRUE(zeileKlicken("DKB Tagesgeld Haushalt"));
+    EXPECT_EQ(titel(), "DKB Tagesgeld Haushalt");
+    EXPECT_TRUE(eineAnsicht(ansichtWidget()));
+
+    ASSERT_TRUE(zeileKlicken("Passwörter"));
+    EXPECT_EQ(eintrag(), "b:passwoerter");
+    EXPECT_TRUE(zeigt(ansichtWidget(), "PasswoerterAnsicht"));
+    ASSERT_TRUE(testhilfe::warteBis([&] { return sichtbar<QWidget>("TresorAnlegen") != nullptr; }));
+}

@@ -1,0 +1,166 @@
+// The household views as a user reaches them in the real window: sidebar rows,
+// the area switcher's modes, the week and meter buttons and the meter settings.
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTableView>
+
+#include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/ansicht/Text.h"
+#include "Brovane/haushalt/GewohnheitenAnsicht.h"
+#include "Brovane/haushalt/GewohnheitenEntwicklung.h"
+#include "Brovane/haushalt/JournalAnsicht.h"
+#include "Brovane/haushalt/NebenkostenAnsicht.h"
+#include "Brovane/haushalt/NebenkostenEVAnsicht.h"
+#include "Brovane/haushalt/NebenkostenEinstellungen.h"
+#include "Brovane/haushalt/NebenkostenJahreAnsicht.h"
+#include "core/ordner/TilomaOrdner.h"
+#include "tests/hilfe/Rundgang.h"
+#include "tests/hilfe/Testbild.h"
+
+using testhilfe::Rundgang;
+
+namespace {
+
+// The walk's "now": 16 December 2026, 9:00, as the store's clock.
+std::chrono::system_clock::time_point rundgangJetzt() {
+    return std::chrono::system_clock::time_point(std::chrono::sys_days(std::chrono::year(2026) / 12 / 16)) +
+           std::chrono::hours(9);
+}
+
+class HaushaltRundgang : public Rundgang {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override { u.uhr = rundgangJetzt; }
+
+    // The household rows lie in the section "Applikationen".
+    ::testing::AssertionResult klicken(const QString& zeile) {
+        if (!offen("Applikationen"))
+            if (auto r = aufklappen("Applikationen"); !r) return r;
+        return zeileKlicken(zeile);
+    }
+};
+
+}  // namespace
+
+TEST_F(HaushaltRundgang, GewohnheitenWocheUndEntwicklung) {
+    ASSERT_TRUE(klicken("Gewohnheiten"));
+    auto* woche = sichtbar<GewohnheitenAnsicht>();
+    ASSERT_TRUE(woche);
+    EXPECT_EQ(titel(), "Gewohnheiten");
+    EXPECT_EQ(woche->woche(), QDate(2026, 12, 14));
+    EXPECT_EQ(woche->modell()->rowCount(), 5);
+    ASSERT_TRUE(knopfKlicken("Vorige Woche"));
+    EXPECT_EQ(woche->woche(), QDate(2026, 12, 7));
+    ASSERT_TRUE(knopfKlicken("Diese Woche"));
+    EXPECT_EQ(woche->woche(), QDate(2026, 12, 14));
+    testhilfe::testbild(&fenster(), "gewohnheiten");
+
+    ASSERT_TRUE(modusKlicken("Entwicklung"));
+    aufraeumen();
+    auto* entwicklung = sichtbar<GewohnheitenEntwicklung>();
+    ASSERT_TRUE(entwicklung);
+    EXPECT_TRUE(entwicklung->diagramm("Gewicht"));
+    EXPECT_EQ(untertitel(), "Entwicklung");
+    testhilfe::testbild(&fenster(), "entwicklung");
+}
+
+TEST_F(HaushaltRundgang, Journal) {
+    ASSERT_TRUE(klicken("Journal"));
+    auto* journal = sichtbar<JournalAnsicht>();
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(journal->liste());
+    EXPECT_EQ(titel(), "Journal");
+    EXPECT_EQ(untertitel(), "4 Kategorien");
+    EXPECT_EQ(journal->angezeigt().front().name, "Sport");
+    EXPECT_EQ(eintrag(), "b:journal");
+    testhilfe::testbild(&fenster(), "journal");
+}
+
+TEST_F(HaushaltRundgang, NebenkostenModiUndZaehler) {
+    ASSERT_TRUE(klicken("Nebenkosten"));
+    auto* karten = sichtbar<NebenkostenAnsicht>();
+    ASSERT_TRUE(karten);
+    ASSERT_TRUE(karten->liste());
+    EXPECT_EQ(karten->liste()->modell()->rowCount(), 4);
+    EXPECT_EQ(titel(), "Nebenkosten");
+    EXPECT_EQ(untertitel(), "25 Ablesungen");
+    testhilfe::testbild(&fenster(), "karten");
+
+    ASSERT_TRUE(modusKlicken("Ablesungen"));
+    aufraeumen();
+    auto* ablesungen = sichtbar<NebenkostenAnsicht>();
+    ASSERT_TRUE(ablesungen && ablesungen->liste());
+    EXPECT_EQ(ablesungen->liste()->modell()->rowCount(), 25);
+    testhilfe::testbild(&fenster(), "ablesungen");
+
+    ASSERT_TRUE(modusKlicken("Jahre"));
+    aufraeumen();
+    auto* jahre = sichtbar<NebenkostenJahreAnsicht>();
+    ASSERT_TRUE(jahre);
+    EXPECT_EQ(jahre->titel()->text(), "⚡ Strom (kWh)");
+    ASSERT_TRUE(knopfKlicken("Nächster Zähler"));
+    EXPECT_EQ(jahre->titel()->text(), "🔌 Netz (kWh)");
+    testhilfe::testbild(&fenster(), "jahre");
+
+    ASSERT_TRUE(modusKlicken("EV"));
+    aufraeumen();
+    auto* ev = sichtbar<NebenkostenEVAnsicht>();
+    ASSERT_TRUE(ev);
+    ASSERT_TRUE(ev->stand());
+    EXPECT_EQ(ev->stand()->summe.monate, 12);
+    EXPECT_EQ(untertitel(), "EV und PV");
+    testhilfe::testbild(&fenster(), "ev");
+
+    // The gear opens the settings beside the view; hiding a meter reaches "Zaehler.json".
+    ASSERT_TRUE(knopfKlicken("Zähler"));
+    aufraeumen();
+    auto* einstellungen = sichtbar<NebenkostenEinstellungen>();
+    ASSERT_TRUE(einstellungen);
+    QCheckBox* wasser = einstellungen->sichtbar("Wasser");
+    ASSERT_TRUE(wasser);
+    ASSERT_TRUE(wasser->isChecked());
+    testhilfe::testbild(&fenster(), "zaehler");
+    QTest::mouseClick(wasser, Qt::LeftButton, {}, QPoint(8, wasser->height() / 2));
+    EXPECT_FALSE(wasser->isChecked());
+    const std::string datei = testhilfe::dateiLesen(TilomaOrdner(ordner()).zielUrl("Zaehler.json"));
+    EXPECT_NE(datei.find("\"ausgeblendet\" : true,\n      \"name\" : \"Wasser\""), std::string::npos) << datei;
+    // The cards follow at once.
+    ASSERT_TRUE(modusKlicken("Ansicht"));
+    aufraeumen();
+    ASSERT_TRUE(sichtbar<NebenkostenAnsicht>());
+    EXPECT_EQ(sichtbar<NebenkostenAnsicht>()->liste()->modell()->rowCount(), 3);
+    ASSERT_TRUE(knopfKlicken("Fertig"));
+    aufraeumen();
+    EXPECT_FALSE(sichtbar<NebenkostenEinstellungen>());
+}
+
+namespace {
+
+// The screenshot series over the walk's folder, with short pauses.
+class HaushaltFotos : public HaushaltRundgang {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        HaushaltRundgang::umgebungAnpassen(u);
+        u.bildschirmfotos = std::optional<QString>(qt((fotoOrdner_ / "serie").string()));
+        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
+        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(500);
+        u.fotoOptionen.nachModus = std::chrono::milliseconds(400);
+        u.fotoOptionen.beenden = [this] { fertig_ = true; };
+    }
+    testhilfe::TempOrdner fotoOrdner_;
+    bool fertig_ = false;
+};
+
+}  // namespace
+
+TEST_F(HaushaltFotos, SerieZeigtDieHaushaltsansichten) {
+    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig_; }, 60000));
+    const QDir serie(qt((fotoOrdner_ / "serie").string()));
+    for (const char* name : {"nebenkosten", "nebenkosten-jahre", "gewohnheiten", "journal"}) {
+        const QString datei = serie.filePath(QString::fromUtf8(name) + ".png");
+        ASSERT_TRUE(QFileInfo::exists(datei)) << name;
+        // Kept with the test's pictures, to be looked at.
+        QFile::copy(datei, testhilfe::testbildPfad(QStringLiteral("serie-") + QString::fromUtf8(name)));
+    }
+}
