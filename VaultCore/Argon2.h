@@ -29,23 +29,12 @@ struct Argon2Params {
 
 namespace Argon2 {
 
-// Work beyond any sane setting is refused as damage, so that a crafted file
-// cannot keep the program busy for hours or take all memory.
-inline constexpr std::uint32_t iterationCap = 10'000;
-inline constexpr std::uint64_t memoryCapKiB = 4ull * 1024 * 1024;  // 4 GiB
-
-// The key of a file can only be checked after the derivation, so its work
-// is bounded as a whole: memory times passes, in KiB, per lane computed side
-// by side (at most four lanes count). 1 GiB and one pass on one lane takes a
-// few seconds; the defaults of KeePass programs (64 MiB and a few dozen
-// passes at most) stay well below.
-inline constexpr std::uint64_t workCap = 1ull << 20;
-inline constexpr std::uint32_t lanesCounted = 4;
-bool withinWorkCap(std::uint64_t memoryKiB, std::uint64_t iterations, std::uint64_t parallelism);
-
-// The raw Argon2 output of outputLength bytes. A failed allocation and work
-// beyond the cap are VaultError::kdfTooLarge, every other failure
-// VaultError::damaged.
+// The raw Argon2 output of outputLength bytes (RFC 9106). Memory beyond
+// KDF::maxMemoryKiB, or that cannot be had, is VaultError::kdfTooLarge;
+// parameters out of range are VaultError::damaged. Passes are not bounded:
+// under a KDFProgress the derivation reports its blocks and stops with
+// KDFProgress::Cancelled once cancelled. Lanes are filled side by side; the
+// result is the same as one after another.
 SecureBytes hash(ByteView password, const Argon2Params& params, std::size_t outputLength);
 
 }  // namespace Argon2

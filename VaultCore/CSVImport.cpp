@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "VaultCore/KDBXTime.h"
 #include "VaultCore/Vault.h"
@@ -167,6 +169,95 @@ int localYear(CSVImport::Moment now) {
     localtime_r(&t, &tm);
     return tm.tm_year + 1900;
 }
+
+// The field keys of one entry being filled, so that many columns of one
+// name find their free keys in linear time: "Name", "Name 2", "Name 3", ...
+// as uniqueFieldKey gives them one after another.
+class FieldKeys {
+public:
+    explicit FieldKeys(const XMLNodePtr& entry) : entry_(entry) {
+        for (const XMLNodePtr& c : entry->children)
+            if (c->name == "String") used_.insert(c->childText("Key"));
+    }
+
+    std::string unique(std::string_view name) {
+        std::string base = VaultText::xmlCleaned(VaultText::trimmedBlanks(name));
+        if (VaultText::trimmedBlanks(base).empty()) base = "Feld";
+        std::string first = isReserved(base) ? base + " (Import)" : base;
+        if (!used_.contains(first)) return take(std::move(first));
+        // Keys only ever get added, so the search goes on where it stopped.
+        int& n = next_.try_emplace(base, 2).first->second;
+        for (;; ++n) {
+            std::string candidate = base + " " + std::to_string(n);
+            if (!used_.contains(candidate)) return take(std::move(candidate));
+        }
+    }
+
+    // A new field under a key from unique(): it is known to be free, so the
+    // entry's fields are not searched again.
+    void addProtected(const std::string& key, std::string_view text) {
+        auto value = XMLNode::make("Value");
+        value->protectedValue.emplace(text);
+        insert(XMLNode::make("String", {}, {}, {XMLNode::make("Key", {}, key), std::move(value)}));
+    }
+    void addText(const std::string& key, std::string_view text) {
+        insert(XMLNode::make("String", {}, {}, {XMLNode::make("Key", {}, key),
+                                                XMLNode::make("Value", {}, VaultText::xmlCleaned(text))}));
+    }
+
+private:
+    std::string take(std::string key) {
+        used_.insert(key);
+        return key;
+    }
+    // Ahead of the entry's trailing elements, as VaultEntry places fields.
+    void insert(XMLNodePtr field) {
+        auto& children = entry_->children;
+        if (!at_) {
+            const auto found = std::find_if(children.begin(), children.end(), [](const XMLNodePtr& c) {
+                return c->name == "AutoType" || c->name == "History" || c->name == "Binary" || c->name == "CustomData";
+            });
+            at_ = static_cast<std::size_t>(found - children.begin());
+        }
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(*at_), std::move(field));
+        ++*at_;
+    }
+
+    XMLNodePtr entry_;
+    std::unordered_set<std::string> used_;
+    std::unordered_map<std::string, int> next_;
+    std::optional<std::size_t> at_;
+};
+
+// An empty entry as Vault::addEntry makes it, not yet in any group.
+XMLNodePtr newEntry(CSVImport::Moment now) {
+    const VaultEntry entry{VaultEntry::makeNode(now)};
+    for (std::string_view key : {"Title", "UserName", "URL", "Notes"}) entry.setFieldValue(key, "");
+    entry.setProtectedValue("Password", "");
+    return entry.node;
+}
+
+// New entries of an import go ahead of their group's subgroups. The place is
+// found once per group and then kept, instead of searching the group's
+// children for each of thousands of entries.
+class EntryPlaces {
+public:
+    void insert(const XMLNodePtr& group, XMLNodePtr entry) {
+        auto& children = group->children;
+        auto [it, fresh] = firstGroup_.try_emplace(group.get(), 0);
+        if (fresh) {
+            const auto found =
+                std::find_if(children.begin(), children.end(), [](const XMLNodePtr& c) { return c->name == "Group"; });
+            it->second = static_cast<std::size_t>(found - children.begin());
+        }
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(it->second), std::move(entry));
+        ++it->second;
+    }
+
+private:
+    // A group appended behind the others leaves the first one where it was.
+    std::unordered_map<const XMLNode*, std::size_t> firstGroup_;
+};
 
 }  // namespace
 
@@ -360,6 +451,12 @@ void makeEntry(const XMLNodePtr& node, const CSVTable::Row& row, bool main, cons
         {{ImportField::created, "CreationTime"},
          {ImportField::modified, "LastModificationTime"},
          {ImportField::expires, "ExpiryTime"}}};
+    // Made on first need: most rows have no further fields.
+    std::optional<FieldKeys> keys;
+    const auto fieldKeys = [&]() -> FieldKeys& {
+        if (!keys) keys.emplace(node);
+        return *keys;
+    };
     for (const auto& [field, element] : timeFields) {
         const std::string_view value = cell(row, mapping, field);
         if (VaultText::trimmedBlanks(value).empty()) continue;
@@ -370,7 +467,8 @@ void makeEntry(const XMLNodePtr& node, const CSVTable::Row& row, bool main, cons
         } else {
             if (main) ++report.unreadableDates;
             const std::size_t k = *columnOf(mapping, field);
-            entry.setFieldValue(uniqueFieldKey(node, k < header.size() ? header[k] : std::string()), value);
+            FieldKeys& f = fieldKeys();
+            f.addText(f.unique(k < header.size() ? header[k] : std::string()), value);
         }
     }
 
@@ -379,11 +477,13 @@ void makeEntry(const XMLNodePtr& node, const CSVTable::Row& row, bool main, cons
         if (VaultText::trimmed(row[k]).empty()) continue;
         const std::string name =
             k < header.size() && !header[k].empty() ? header[k] : "Feld " + std::to_string(k + 1);
-        entry.setProtectedValue(uniqueFieldKey(node, name), row[k]);
+        FieldKeys& f = fieldKeys();
+        f.addProtected(f.unique(name), row[k]);
     }
     for (std::size_t k = header.size(); k < row.size(); ++k) {
         if (row[k].empty()) continue;
-        entry.setProtectedValue(uniqueFieldKey(node, "Feld " + std::to_string(k + 1)), row[k]);
+        FieldKeys& f = fieldKeys();
+        f.addProtected(f.unique("Feld " + std::to_string(k + 1)), row[k]);
     }
 }
 
@@ -416,12 +516,14 @@ ImportReport importRows(const CSVTable& table, const std::vector<ImportField>& m
     const XMLNodePtr importGroup = VaultGroup::makeNode(report.groupName, date);
     vault.rootGroup()->children.push_back(importGroup);
     std::map<std::string, XMLNodePtr> cache{{std::string(), importGroup}};
+    EntryPlaces places;
 
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const CSVTable::Row& row = table.rows[i];
         if (row.size() != table.header.size()) ++report.unevenRows;
         const XMLNodePtr group = groupForPath(cell(row, mapping, ImportField::group), importGroup, cache, report, date);
-        const XMLNodePtr node = vault.addEntry("", "", "", "", "", group, date);
+        const XMLNodePtr node = newEntry(date);
+        places.insert(group, node);
         makeEntry(node, row, true, mapping, report, table.header, date);
 
         if (i < table.history.size() && !table.history[i].empty()) {

@@ -17,7 +17,30 @@ bool blankOnly(const CSVTable::Row& record) {
                        [](const std::string& f) { return VaultText::trimmedBlanks(f).empty(); });
 }
 
+// "2.000.000" for 2000000.
+std::string grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ".");
+    return digits;
+}
+
 }  // namespace
+
+// Built forward: GCC 12 warns falsely about "text" + std::string in release builds.
+CSVTable::TooLarge CSVTable::tooManyRows() {
+    std::string text = "Die Datei hat mehr als ";
+    text += grouped(maxRows);
+    text += " Zeilen und wird nicht importiert.";
+    return TooLarge(text);
+}
+
+CSVTable::TooLarge CSVTable::tooManyCells() {
+    std::string text = "Die Datei hat mehr als ";
+    text += grouped(maxCells);
+    text += " Zellen und wird nicht gelesen.";
+    return TooLarge(text);
+}
 
 char CSVTable::detectDelimiter(std::string_view text) {
     std::size_t commas = 0, semicolons = 0, tabs = 0;
@@ -53,14 +76,30 @@ CSVTable CSVTable::parse(std::string_view text) {
     std::string field;
     bool quoted = false;
     bool atFieldStart = true;
-    const auto endRecord = [&] {
+    // Cells of the kept records; the header's count too.
+    std::size_t cells = 0;
+    const auto refuse = [&](TooLarge error) {
+        for (Row& r : records)
+            for (std::string& f : r) wipeText(f);
+        for (std::string& f : record) wipeText(f);
+        wipeText(field);
+        throw error;
+    };
+    const auto endField = [&] {
+        if (cells + record.size() >= maxCells) refuse(tooManyCells());
         record.push_back(std::move(field));
         field.clear();
+    };
+    const auto endRecord = [&] {
+        endField();
         // Blank records go at once, so a file of empty lines never piles up.
         if (blankOnly(record)) {
             for (std::string& f : record) wipeText(f);
             record.clear();
         } else {
+            // The header is no row.
+            if (records.size() > maxRows) refuse(tooManyRows());
+            cells += record.size();
             records.push_back(std::move(record));
             record = Row();
         }
@@ -89,8 +128,7 @@ CSVTable CSVTable::parse(std::string_view text) {
             quoted = true;
             atFieldStart = false;
         } else if (c == d) {
-            record.push_back(std::move(field));
-            field.clear();
+            endField();
             atFieldStart = true;
         } else if (c == '\n') {
             endRecord();

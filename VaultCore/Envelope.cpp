@@ -68,7 +68,7 @@ Header Header::read(ByteView file) {
     h.nonce = r.read(nonceSize);
     const auto& p = h.params;
     if (p.memoryKiB < 8192 || p.memoryKiB > KDF::maxMemoryKiB() || p.iterations < 1 || p.iterations > 100 ||
-        p.parallelism < 1 || p.parallelism > 16 || !Argon2::withinWorkCap(p.memoryKiB, p.iterations, p.parallelism))
+        p.parallelism < 1 || p.parallelism > 16)
         throw VaultError::damaged();
     return h;
 }

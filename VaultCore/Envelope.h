@@ -25,8 +25,7 @@ struct Header {
 
     // notAVault without the magic; damaged when shorter than 80 bytes or a
     // field is wrong or outside its limits (memory 8 MiB up to
-    // KDF::maxMemoryKiB, 1 to 100 passes, 1 to 16 lanes, and the work of
-    // memory and passes within Argon2::workCap).
+    // KDF::maxMemoryKiB, 1 to 100 passes, 1 to 16 lanes).
     static Header read(ByteView file);
     // 64 bytes with a 32-byte salt; version, secret and associated data are
     // not written.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "VaultCore/Digest.h"
+#include "VaultCore/KDFProgress.h"
 #include "VaultCore/VaultError.h"
 
 namespace {
@@ -57,7 +58,6 @@ std::variant<KDF::AES, Argon2Params> KDF::read(const VariantDictionary& d) {
     if (*uuid == aesKdfUUID()) {
         const auto rounds = wideCount(d.value("R"));
         if (!salt || salt->size() != 32 || !rounds) throw VaultError::damaged();
-        if (*rounds > aesRoundsCap) throw VaultError::kdfTooManyRounds(*rounds);
         return AES{*salt, *rounds};
     }
 
@@ -87,9 +87,7 @@ std::variant<KDF::AES, Argon2Params> KDF::read(const VariantDictionary& d) {
     if (salt->size() < 8) throw VaultError::damaged();
 
     const std::uint64_t memoryKiB = *memory / 1024;
-    if (*iterations > Argon2::iterationCap || memoryKiB > Argon2::memoryCapKiB) throw VaultError::damaged();
     if (memoryKiB > maxMemoryKiB()) throw VaultError::kdfTooLarge(memoryKiB);
-    if (!Argon2::withinWorkCap(memoryKiB, *iterations, *lanes)) throw VaultError::kdfTooLarge(memoryKiB, *iterations);
 
     p.salt = *salt;
     p.memoryKiB = static_cast<std::uint32_t>(memoryKiB);
@@ -128,18 +126,33 @@ SecureBytes KDF::transform(ByteView compositeKey) const {
 KDF KDF::standard(std::uint32_t iterations) { return KDF(Argon2Params::standard(iterations)); }
 
 SecureBytes KDF::aesTransform(ByteView key, ByteView seed, std::uint64_t rounds) {
-    if (key.size() != 32 || seed.size() != 32 || rounds > aesRoundsCap) throw VaultError::damaged();
+    if (key.size() != 32 || seed.size() != 32) throw VaultError::damaged();
+    KDFProgress* progress = KDFProgress::current();
+    if (progress) {
+        progress->check();
+        progress->begin(rounds);
+    }
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, seed.data(), nullptr) != 1 ||
         EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
         throw VaultError::damaged();
     SecureBytes a(key.begin(), key.end());
     SecureBytes b(32);
-    for (std::uint64_t i = 0; i < rounds; ++i) {
-        int length = 0;
-        if (EVP_EncryptUpdate(ctx.get(), b.data(), &length, a.data(), 32) != 1 || length != 32)
-            throw VaultError::damaged();
-        a.swap(b);
+    // Rounds in steps, between which the progress is told and asked.
+    constexpr std::uint64_t step = 1 << 16;
+    for (std::uint64_t i = 0; i < rounds;) {
+        const std::uint64_t from = i;
+        const std::uint64_t end = rounds - i > step ? i + step : rounds;
+        for (; i < end; ++i) {
+            int length = 0;
+            if (EVP_EncryptUpdate(ctx.get(), b.data(), &length, a.data(), 32) != 1 || length != 32)
+                throw VaultError::damaged();
+            a.swap(b);
+        }
+        if (progress) {
+            progress->advance(end - from);
+            progress->check();
+        }
     }
     return Digest::sha256(a);
 }

@@ -27,7 +27,9 @@ struct KDF {
     const Argon2Params* argon2() const { return std::get_if<Argon2Params>(&parameters); }
 
     VariantDictionary dictionary() const;
-    // The composite key stretched into the transformed key (32 bytes).
+    // The composite key stretched into the transformed key (32 bytes). Rounds
+    // and passes are not bounded: under a KDFProgress the work is reported
+    // and stops with KDFProgress::Cancelled once cancelled.
     SecureBytes transform(ByteView compositeKey) const;
 
     // Argon2id with Argon2Params::standard.
@@ -43,12 +45,6 @@ struct KDF {
     // kdfTooLarge; 1 GiB unless set otherwise.
     static std::uint64_t maxMemoryKiB();
     static void setMaxMemoryKiB(std::uint64_t kiB);
-
-    // AES-KDF rounds beyond this are refused as too large: the key can only
-    // be checked after them, and a crafted file could otherwise keep the
-    // opening busy for minutes. A few seconds here, many times the defaults
-    // of KeePass programs (a million rounds, or what one second allows).
-    static constexpr std::uint64_t aesRoundsCap = 300'000'000;
 
     bool operator==(const KDF&) const = default;
 

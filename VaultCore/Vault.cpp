@@ -99,12 +99,13 @@ Vault Vault::open(ByteView file, const CompositeKey& key) {
 }
 
 Vault Vault::fromKDBX(ByteView file, const CompositeKey& key) {
-    // Payload and tree share one budget, sized by the file.
-    MemoryBudget budget = MemoryBudget::forFile(file.size());
-    KDBXFile record = KDBXFile::read(file, key.bytes, std::nullopt, &budget);
+    // The payload is bounded by the file's size, the tree by the XML read.
+    MemoryBudget payloadBudget = MemoryBudget::forFile(file.size());
+    KDBXFile record = KDBXFile::read(file, key.bytes, std::nullopt, &payloadBudget);
     // The document is wiped and given back while the tree grows.
+    MemoryBudget treeBudget = MemoryBudget::forTree();
     XMLNodePtr tree =
-        XMLTreeReader::parseConsuming(record.xml, record.innerKey, XMLTreeReader::defaultMaxElements, &budget);
+        XMLTreeReader::parseConsuming(record.xml, record.innerKey, XMLTreeReader::defaultMaxElements, &treeBudget);
     Bytes().swap(record.xml);
     const XMLNodePtr rootElement = tree->name == "KeePassFile" ? tree->child("Root") : nullptr;
     if (!rootElement || !rootElement->child("Group")) throw VaultError::badXML("KeePassFile/Root/Group fehlt");

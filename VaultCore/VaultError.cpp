@@ -34,20 +34,6 @@ VaultError VaultError::kdfTooLarge(std::uint64_t memoryKiB) {
     return e;
 }
 
-VaultError VaultError::kdfTooLarge(std::uint64_t memoryKiB, std::uint64_t passes) {
-    VaultError e(Fall::kdfTooLarge, "Argon2 braucht " + decimal(memoryKiB / 1024) + " MiB in " + decimal(passes) +
-                                        " Durchläufen, zu viel für diese Umgebung");
-    e.memoryKiB_ = memoryKiB;
-    e.text_ = decimal(passes);
-    return e;
-}
-
-VaultError VaultError::kdfTooManyRounds(std::uint64_t rounds) {
-    VaultError e(Fall::kdfTooLarge, "AES-KDF braucht " + decimal(rounds) + " Runden, zu viel für diese Umgebung");
-    e.text_ = decimal(rounds);
-    return e;
-}
-
 VaultError VaultError::badXML(std::string detail) {
     VaultError e(Fall::badXML, "Inhalt unlesbar: " + detail);
     e.text_ = std::move(detail);

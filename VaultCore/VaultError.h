@@ -30,10 +30,6 @@ public:
     static VaultError unsupportedVersion(std::uint16_t majorVersion);
     static VaultError unsupportedCipher(std::string name);
     static VaultError kdfTooLarge(std::uint64_t memoryKiB);
-    // The same case where the memory alone would do but the passes over it,
-    // or the AES-KDF rounds, are too much work; the count is the text.
-    static VaultError kdfTooLarge(std::uint64_t memoryKiB, std::uint64_t passes);
-    static VaultError kdfTooManyRounds(std::uint64_t rounds);
     static VaultError badXML(std::string detail);
     static VaultError damaged();
     static VaultError wrongKey();

@@ -1,5 +1,7 @@
 #include "VaultCore/VaultPair.h"
 
+#include "VaultCore/KDFProgress.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -226,7 +228,10 @@ VaultPair::Unlocked VaultPair::unlock(std::string_view password) const {
     };
     Attempt attempts[2];
     std::mutex mutex;
+    // Both derivations report to the caller's progress.
+    KDFProgress* const progress = KDFProgress::current();
     auto attempt = [&](int slot, VaultStore store) {
+        const KDFProgress::Scope scope(progress);
         Attempt a;
         try {
             a.opened.emplace(store.open(key));

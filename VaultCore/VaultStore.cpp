@@ -253,10 +253,20 @@ bool VaultStore::stampMatches(const std::optional<Stamp>& expected) const {
     return *current == *expected;
 }
 
+void VaultStore::createVaultFolder() const {
+    createFolders(directory, folderMode);
+    // Earlier versions made the folder open to everyone; whoever could write
+    // there could replace the vault files.
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(directory.c_str(), folderMode);
+}
+
 VaultStore::Path VaultStore::temporaryPath() const { return directory / ("." + name + "-" + Uuid::neu() + ".tmp"); }
 
 void VaultStore::createBackupFolder() const {
-    if (!backupOverride) createFolders(directory, 0777);
+    if (!backupOverride) createVaultFolder();
     createFolders(backupFolder(), folderMode);
 }
 
@@ -266,7 +276,7 @@ VaultStore::Saved VaultStore::save(const Vault& vault, const CompositeKey& key, 
     if (expected && !stampMatches(*expected)) throw VaultError::changedElsewhere();
     const Bytes data = vault.envelope ? vault.encodedWithEnvelope(key, 3) : vault.encodedKDBX(key);
 
-    createFolders(directory, 0777);
+    createVaultFolder();
     createBackupFolder();
 
     Saved result;

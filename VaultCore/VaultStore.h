@@ -111,5 +111,7 @@ public:
 private:
     bool stampMatches(const std::optional<Stamp>& expected) const;
     Path temporaryPath() const;
+    // The vault's own folder, 0700.
+    void createVaultFolder() const;
     void createBackupFolder() const;
 };

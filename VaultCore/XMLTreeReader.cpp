@@ -219,7 +219,7 @@ XMLNodePtr XMLTreeReader::run(ByteView xml, ByteView innerStreamKey, std::size_t
                               std::uint8_t* consume) {
     XMLTreeReader reader(innerStreamKey);
     reader.elementsLeft = maxElements;
-    MemoryBudget ownBudget = MemoryBudget::forFile(xml.size());
+    MemoryBudget ownBudget = MemoryBudget::forTree();
     reader.budget = budget ? budget : &ownBudget;
     std::unique_ptr<XML_ParserStruct, ParserFree> p(XML_ParserCreate(nullptr));
     if (!p) throw VaultError::damaged();
@@ -252,6 +252,7 @@ XMLNodePtr XMLTreeReader::run(ByteView xml, ByteView innerStreamKey, std::size_t
     do {
         const std::size_t chunk = std::min<std::size_t>(xml.size() - done, std::size_t{1} << 20);
         const bool last = done + chunk == xml.size();
+        reader.budget->earn(chunk);
         status = XML_Parse(p.get(), reinterpret_cast<const char*>(xml.data() + done), static_cast<int>(chunk),
                            last ? XML_TRUE : XML_FALSE);
         if (consume) {

@@ -21,7 +21,8 @@ public:
     // with more than maxElements elements or whose entities expand beyond
     // bounds is VaultError::damaged. External entities are never loaded.
     // Nodes, attributes, texts and protected values are taken from the
-    // budget (one made for the document's size when none is given); a
+    // budget (MemoryBudget::forTree when none is given), which earns its
+    // share of each piece of the document before the piece is read; a
     // document that needs more is VaultError::damaged.
     static XMLNodePtr parse(ByteView xml, ByteView innerStreamKey, std::size_t maxElements = defaultMaxElements,
                             MemoryBudget* budget = nullptr);

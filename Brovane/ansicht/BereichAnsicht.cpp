@@ -290,9 +290,9 @@ void BereichAnsicht::zaehlerEinstellungenSetzen(bool offen) {
 }
 
 void BereichAnsicht::datenGeaendert() {
-    if (dynamic_cast<FolgtDenDaten*>(inhalt_.data())) {
+    if (dynamic_cast<FolgtDenDaten*>(inhalt_.data()) && routen_.stand() == gebautBeiStand_) {
         const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
-        if (route(funktion_, modus_, gewohnheitenDatei_, ordner) == route_) return;
+        if (ordner == ordner_ && route(funktion_, modus_, gewohnheitenDatei_, ordner) == route_) return;
     }
     neuAufbauen();
 }
@@ -331,6 +331,7 @@ void BereichAnsicht::neuAufbauen() {
     leisteAktualisieren();
     const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
     route_ = route(funktion_, modus_, gewohnheitenDatei_, ordner);
+    ordner_ = ordner;
 
     Eingaben e;
     e.funktion = funktion_;
@@ -348,6 +349,7 @@ void BereichAnsicht::neuAufbauen() {
         inhalt_->hide();
         inhalt_->deleteLater();
     }
+    gebautBeiStand_ = routen_.stand();
     QWidget* neu = bauen(route_, e);
     if (route_.hinweisleiste) {
         auto* rahmen = new QWidget;

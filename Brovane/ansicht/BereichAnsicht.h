@@ -33,6 +33,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -115,7 +116,12 @@ public:
     // The views registered by type name.
     class Routen {
     public:
-        void registrieren(const QString& ansicht, Fabrik fabrik) { fabriken_[ansicht] = std::move(fabrik); }
+        void registrieren(const QString& ansicht, Fabrik fabrik) {
+            fabriken_[ansicht] = std::move(fabrik);
+            ++stand_;
+        }
+        // Grows with every registration: a view built before it may come from another factory now.
+        std::uint64_t stand() const { return stand_; }
         const Fabrik* fabrik(const QString& ansicht) const {
             auto it = fabriken_.find(ansicht);
             return it == fabriken_.end() || !it->second ? nullptr : &it->second;
@@ -123,6 +129,7 @@ public:
 
     private:
         std::map<QString, Fabrik> fabriken_;
+        std::uint64_t stand_ = 0;
     };
 
     // Where the switcher reads the shared folder and its tables.
@@ -179,6 +186,8 @@ private:
     QWidget* bauen(const Route& r, const Eingaben& e);
 
     const Routen& routen_;
+    // The factories' state when the content was built.
+    std::uint64_t gebautBeiStand_ = 0;
     Quelle quelle_;
     Funktion funktion_;
     QString suche_;
@@ -187,6 +196,7 @@ private:
     bool zaehlerEinstellungen_ = false;
 
     Route route_;
+    std::optional<std::filesystem::path> ordner_;
     QPointer<QWidget> inhalt_;
     QVBoxLayout* layout_;
     SegmentAuswahl* modusAuswahl_;

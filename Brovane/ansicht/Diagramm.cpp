@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QSet>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -254,6 +255,8 @@ void Diagramm::setzen(Art art, std::vector<DiagrammReihe> reihen, const QStringL
         min = std::min(min, 0.0);
         max = std::max(max, 0.0);
     }
+    wertMin_ = min;
+    wertMax_ = max;
     auto* werteAchse = zahlenAchse(min, max, wertArt_);
     c->addAxis(werteAchse, Qt::AlignLeft);
     wertachse_ = werteAchse;
@@ -280,14 +283,32 @@ void Diagramm::setzen(Art art, std::vector<DiagrammReihe> reihen, const QStringL
             serie->append(satz);
         }
         c->addSeries(serie);
-        auto* x = new QBarCategoryAxis;
-        QStringList namen;
-        for (std::size_t i = 0; i < n; ++i) namen << kategorie(static_cast<int>(i));
-        x->append(namen);
-        c->addAxis(x, Qt::AlignBottom);
-        serie->attachAxis(x);
+        QAbstractAxis* xa = nullptr;
+        if (n > 14) {
+            // Many columns (years of a schedule): about twelve labels at round steps, not one each.
+            auto* x = new QCategoryAxis;
+            x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            x->setTruncateLabels(false);
+            const double roh = static_cast<double>(n) / 12.0;
+            const double groesse = std::pow(10.0, std::floor(std::log10(std::max(roh, 1.0))));
+            const double anteil = roh / groesse;
+            const int schritt = static_cast<int>((anteil <= 1 ? 1 : anteil <= 2 ? 2 : anteil <= 5 ? 5 : 10) * groesse);
+            x->setStartValue(-0.5);
+            for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(schritt))
+                x->append(kategorie(static_cast<int>(i)), static_cast<double>(i));
+            x->setRange(-0.5, static_cast<double>(n) - 0.5);
+            xa = x;
+        } else {
+            auto* x = new QBarCategoryAxis;
+            QStringList namen;
+            for (std::size_t i = 0; i < n; ++i) namen << kategorie(static_cast<int>(i));
+            x->append(namen);
+            xa = x;
+        }
+        c->addAxis(xa, Qt::AlignBottom);
+        serie->attachAxis(xa);
         serie->attachAxis(werteAchse);
-        xAchse_ = x;
+        xAchse_ = xa;
     } else {
         double xMin = 0;
         double xMax = 0;
@@ -347,6 +368,57 @@ void Diagramm::setzen(Art art, std::vector<DiagrammReihe> reihen, const QStringL
     }
     if (art != Art::linie && art != Art::punkte) c->setMargins(QMargins(4, 4, 4, 4));
     c->legend()->setVisible(reihen_.size() > 1);
+    setAccessibleName(zusammenfassung());
+}
+
+void Diagramm::linieDazu(DiagrammReihe reihe, bool legende) {
+    QChart* c = chart();
+    if (art_ == Art::ring || !wertachse_ || !xAchse_) return;
+    const bool balken = art_ == Art::balken || art_ == Art::gestapelt;
+    auto* serie = new QLineSeries;
+    const QColor farbe = reihe.farbe.value_or(diagrammFarbe(static_cast<int>(reihen_.size())));
+    QPen stift(farbe);
+    stift.setWidthF(2);
+    serie->setPen(stift);
+    serie->setName(reihe.name);
+    double min = wertMin_;
+    double max = wertMax_;
+    for (std::size_t i = 0; i < reihe.werte.size(); ++i) {
+        const double x = i < reihe.x.size() && !balken ? reihe.x[i] : static_cast<double>(i);
+        if (!std::isfinite(x) || !std::isfinite(reihe.werte[i])) continue;
+        serie->append(x, reihe.werte[i]);
+        min = std::min(min, reihe.werte[i]);
+        max = std::max(max, reihe.werte[i]);
+    }
+    c->addSeries(serie);
+    // The value axis is built anew for the wider range and replaces the old one everywhere.
+    if (min < wertMin_ || max > wertMax_) {
+        wertMin_ = min;
+        wertMax_ = max;
+        auto* neu = zahlenAchse(min, max, wertArt_);
+        c->addAxis(neu, Qt::AlignLeft);
+        for (QAbstractSeries* s : c->series()) {
+            if (s == serie) continue;
+            s->detachAxis(wertachse_);
+            s->attachAxis(neu);
+        }
+        c->removeAxis(wertachse_);
+        delete wertachse_;
+        wertachse_ = neu;
+    }
+    serie->attachAxis(xAchse_);
+    serie->attachAxis(wertachse_);
+    connect(serie, &QXYSeries::hovered, this, [this, serie, balken](const QPointF& p, bool an) {
+        if (!an || serie->count() == 0) return hover(QString());
+        QPointF naechster = serie->at(0);
+        for (const QPointF& q : serie->points())
+            if (std::fabs(q.x() - p.x()) < std::fabs(naechster.x() - p.x())) naechster = q;
+        const QString x = balken ? kategorie(static_cast<int>(std::llround(naechster.x()))) : achsenText(naechster.x(), xArt_);
+        hover(serie->name() + QStringLiteral(", ") + x + QStringLiteral(": ") + wertText(naechster.y(), wertArt_));
+    });
+    if (!legende)
+        for (QLegendMarker* m : c->legend()->markers(serie)) m->setVisible(false);
+    reihen_.push_back(std::move(reihe));
     setAccessibleName(zusammenfassung());
 }
 

@@ -59,6 +59,9 @@ public:
     // Replaces what the chart shows. Bars label x with `kategorien`; a ring
     // takes the first series, one slice per category. Non-finite values are left out.
     void setzen(Art art, std::vector<DiagrammReihe> reihen, const QStringList& kategorien = {});
+    // A line over what the chart shows (over bars at the categories' places, x empty); the
+    // value axis grows to hold it. `legende` false keeps it out of the legend.
+    void linieDazu(DiagrammReihe reihe, bool legende = true);
 
     Art art() const { return art_; }
     // The labels of the value axis, bottom to top (empty for a ring).
@@ -83,4 +86,6 @@ private:
     QString hoverText_;
     QAbstractAxis* wertachse_ = nullptr;
     QAbstractAxis* xAchse_ = nullptr;
+    double wertMin_ = 0;
+    double wertMax_ = 1;
 };

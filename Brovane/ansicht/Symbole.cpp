@@ -57,6 +57,10 @@ constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"wand.and.stars", "tools-wizard"},
     {"plus", "list-add"},
     {"trash", "edit-delete"},
+    // Vacation views
+    {"scope", "crosshairs"},
+    {"checkmark.circle.fill", "checkmark"},
+    {"circle", "draw-circle"},
     {"folder.fill", "folder"},
     // Accounts views
     {"hand.point.up.left.fill", "draw-freehand"},

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTranslator>
 
+#include "Brovane/ansicht/SortierStil.h"
 #include "Brovane/ansicht/Symbole.h"
 
 void Anwendung::einrichten(QApplication& app) {
@@ -24,4 +27,6 @@ void Anwendung::einrichten(QApplication& app) {
             delete qtDeutsch;
     }
     Symbole::themaEinrichten();
+    if (!qobject_cast<SortierStil*>(QApplication::style()))
+        QApplication::setStyle(new SortierStil(QStyleFactory::create(QApplication::style()->name())));
 }

@@ -41,6 +41,8 @@ const std::vector<Aufnahme>& serie() {
         {"aufgaben-projekte", Eintrag::aufgabenBand(AufgabenBand::projekte), std::nullopt},
         {"projekte-einstellungen", Eintrag::bereich(F::projekte), std::nullopt},
         {"konten", Eintrag::bereich(F::kontenUebersicht), std::nullopt},
+        {"kredite", Eintrag::bereich(F::vermoegen), "Kredite"},
+        {"lebensversicherung", Eintrag::bereich(F::vermoegen), "Lebensversicherung"},
     };
     return s;
 }

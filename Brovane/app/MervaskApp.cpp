@@ -10,7 +10,9 @@
 #include "Brovane/aufgaben/KalenderRouten.h"
 #include "Brovane/app/TresorRouten.h"
 #include "Brovane/app/KontenRouten.h"
+#include "Brovane/app/VermoegenRouten.h"
 #include "Brovane/haushalt/HaushaltRouten.h"
+#include "Brovane/app/UrlaubKartenRouten.h"
 
 MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
 
@@ -133,7 +135,9 @@ Hauptfenster& MervaskApp::fenster() {
                                  {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
     TresorRouten::registrieren(*fenster_, habit());
     KontenRouten::registrieren(*fenster_, konten(), {{}, umgebung_.heute});
+    VermoegenRouten::registrieren(*fenster_, konten(), habit(), {umgebung_.einstellungen, umgebung_.heute});
     HaushaltRouten::registrieren(*fenster_, habit(), {umgebung_.uhr, umgebung_.einstellungen});
+    UrlaubKartenRouten::registrieren(*fenster_, habit(), {umgebung_.melder, umgebung_.heute});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());

@@ -148,6 +148,7 @@ void AllesAnsicht::bauen() {
         inhalt_ = new AufgabenAnsicht(daten_, e, umgebung_, this);
     }
     layout()->addWidget(inhalt_);
+    inhalt_->show();
     Leiste::geaendert(this);
 }
 

@@ -30,6 +30,7 @@
 
 #include "Brovane/fenster/GespeicherteListen.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Teilung.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Aufgabenpalette.h"
 #include "Brovane/ansicht/KeinInhalt.h"
@@ -525,8 +526,13 @@ void SammelPflege::loeschenFragen() {
     });
 }
 
-AufgabeSeite::AufgabeSeite(TilomaDaten& daten, AufgabenUmgebung umgebung, QWidget* eltern)
-    : QWidget(eltern), daten_(daten), umgebung_(std::move(umgebung)), layout_(new QVBoxLayout(this)) {
+QString AufgabeSeite::listenHinweis() {
+    return QStringLiteral("Wähle eine Aufgabe, um Details zu sehen und zu ändern.");
+}
+
+AufgabeSeite::AufgabeSeite(TilomaDaten& daten, AufgabenUmgebung umgebung, QString hinweis, QWidget* eltern)
+    : QWidget(eltern), daten_(daten), umgebung_(std::move(umgebung)), hinweis_(std::move(hinweis)),
+      layout_(new QVBoxLayout(this)) {
     setObjectName("AufgabeSeite");
     layout_->setContentsMargins(0, 0, 0, 0);
     connect(&daten_, &TilomaDaten::aufgabenChanged, this, &AufgabeSeite::aufbauen);
@@ -591,8 +597,7 @@ void AufgabeSeite::aufbauen() {
         u.melder = umgebung_.melder;
         neu = new AufgabeBlatt(daten_, *eine, std::move(u), weiter_);
     } else {
-        neu = new KeinInhalt(QStringLiteral("Keine Aufgabe gewählt"), "checklist",
-                             QStringLiteral("Wähle eine Aufgabe, um Details zu sehen und zu ändern."));
+        neu = new KeinInhalt(QStringLiteral("Keine Aufgabe gewählt"), "checklist", hinweis_);
     }
     inhalt_ = neu;
     layout_->addWidget(neu);
@@ -643,11 +648,15 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     kopf->resizeSection(AufgabenModell::erledigt, 24);
     kopf->setSectionResizeMode(AufgabenModell::titel, QHeaderView::Stretch);
     kopf->setMinimumSectionSize(24);
-    kopf->resizeSection(AufgabenModell::datum, 110);
+    // The longest date with a time ("30. Sept. 2026, 23:59"), within 110 to 150.
+    const int datumBreite = QFontMetrics(tabelle_->font()).horizontalAdvance(QStringLiteral("30. Sept. 2026, 23:59")) + 16;
+    kopf->resizeSection(AufgabenModell::datum, std::clamp(datumBreite, 110, 150));
     kopf->resizeSection(AufgabenModell::dauer, 60);
     kopf->resizeSection(AufgabenModell::prioritaet, 60);
-    // Title and category share what is left.
-    kopf->setSectionResizeMode(AufgabenModell::kategorie, QHeaderView::Stretch);
+    // The title takes what is left; the category keeps a width the user can drag.
+    kopf->setSectionResizeMode(AufgabenModell::kategorie, QHeaderView::Interactive);
+    kopf->resizeSection(AufgabenModell::kategorie, 150);
+    kopf->setStretchLastSection(false);
     kopf->setSortIndicatorShown(true);
     kopf->setSectionsClickable(true);
     kopf->setSortIndicator(AufgabenModell::datum, Qt::AscendingOrder);
@@ -693,7 +702,7 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     knopf(QStringLiteral("Löschen…"), "trash", [this] { loeschenFragen(); });
     hv->addWidget(leiste_);
 
-    seite_ = new AufgabeSeite(daten_, umgebung_, split_);
+    seite_ = new AufgabeSeite(daten_, umgebung_, AufgabeSeite::listenHinweis(), split_);
     seite_->weiterSetzen([this] { naechsteWaehlen(); });
     seite_->setMinimumWidth(320);
     seite_->setMaximumWidth(600);
@@ -701,7 +710,9 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     split_->addWidget(seite_);
     split_->setStretchFactor(0, 1);
     split_->setStretchFactor(1, 0);
-    split_->setSizes({700, 380});
+    // The list first: the details pane starts at its narrowest, the user's width is kept.
+    split_->setSizes({760, 320});
+    Teilung::merken(split_, einstellungen(), QStringLiteral("AufgabenAnsicht"));
     seite_->setVisible(zeigeDetails());
 
     connect(kopf, &QHeaderView::sortIndicatorChanged, this, [this](int spalte, Qt::SortOrder richtung) {

@@ -190,7 +190,11 @@ class AufgabeBlatt;
 class AufgabeSeite : public QWidget {
     Q_OBJECT
 public:
-    AufgabeSeite(TilomaDaten& daten, AufgabenUmgebung umgebung, QWidget* eltern = nullptr);
+    // The list's hint, shown while nothing is selected.
+    static QString listenHinweis();
+    // `hinweis` is shown while nothing is selected; each host names its own.
+    AufgabeSeite(TilomaDaten& daten, AufgabenUmgebung umgebung, QString hinweis = listenHinweis(),
+                 QWidget* eltern = nullptr);
     ~AufgabeSeite() override;
     void auswahlSetzen(const IdMenge& auswahl);
     // The editor's continue action.
@@ -205,6 +209,7 @@ private:
     TilomaDaten& daten_;
     AufgabenUmgebung umgebung_;
     std::function<void()> weiter_;
+    QString hinweis_;
     bool baut_ = false;
     IdMenge auswahl_;
     QVBoxLayout* layout_;

@@ -15,6 +15,36 @@
 
 namespace {
 
+// A title in at most `zeilen` lines of whole words; a word wider than a line, and the
+// rest after the last line, end in "…" (the whole title is the entry's tooltip).
+QStringList umbrechen(const QString& titel, const QFontMetrics& fm, int breite, int zeilen) {
+    QStringList aus;
+    const QStringList woerter = titel.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString zeile;
+    for (qsizetype w = 0; w < woerter.size(); ++w) {
+        const QString probe = zeile.isEmpty() ? woerter[w] : zeile + QLatin1Char(' ') + woerter[w];
+        if (fm.horizontalAdvance(probe) <= breite) {
+            zeile = probe;
+            continue;
+        }
+        if (!zeile.isEmpty()) aus << zeile;
+        zeile = woerter[w];
+        if (static_cast<int>(aus.size()) == zeilen - 1) {
+            // The last line takes the rest of the title, cut at its end.
+            zeile = woerter.mid(w).join(QLatin1Char(' '));
+            break;
+        }
+        if (fm.horizontalAdvance(zeile) > breite) {
+            aus << fm.elidedText(zeile, Qt::ElideRight, breite);
+            zeile.clear();
+            if (static_cast<int>(aus.size()) == zeilen) return aus;
+        }
+    }
+    if (!zeile.isEmpty()) aus << fm.elidedText(zeile, Qt::ElideRight, breite);
+    return aus;
+}
+
+
 constexpr int aussenRand = 8;
 constexpr int kwBreite = 30;
 
@@ -71,8 +101,8 @@ int AufgabenKalenderFlaeche::eintraegeSetzen(TagZelle& z, const std::vector<cons
         if (!e.zeit.isEmpty()) textBreite -= fz.horizontalAdvance(e.zeit) + 4;
         int h = ft.height();
         if (!k) {
-            const QRect b = ft.boundingRect(QRect(0, 0, std::max(textBreite, 10), 10000), Qt::TextWordWrap, e.titel);
-            h = std::clamp(b.height(), ft.height(), 3 * ft.height());
+            const auto n = umbrechen(e.titel, ft, std::max(textBreite, 10), 3).size();
+            h = std::clamp(static_cast<int>(n) * ft.height(), ft.height(), 3 * ft.height());
         }
         e.rect = QRect(links, y, breite, h + 2 * innen);
         y += e.rect.height() + (k ? 2 : 4);
@@ -179,7 +209,7 @@ void AufgabenKalenderFlaeche::paintEvent(QPaintEvent*) {
             if (k)
                 p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, ft.elidedText(e.titel, Qt::ElideRight, r.width()));
             else
-                p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, e.titel);
+                p.drawText(r, Qt::AlignLeft | Qt::AlignTop, umbrechen(e.titel, ft, r.width(), 3).join(QLatin1Char('\n')));
         }
         if (!z.mehr.isEmpty()) {
             p.setFont(zeitSchrift);

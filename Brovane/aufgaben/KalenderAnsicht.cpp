@@ -1,4 +1,5 @@
 #include "Brovane/aufgaben/KalenderAnsicht.h"
+#include <algorithm>
 
 #include <QApplication>
 #include <QDrag>
@@ -8,6 +9,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -19,12 +21,15 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QUuid>
 #include <QVBoxLayout>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Teilung.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/Rueckfrage.h"
@@ -37,6 +42,9 @@ namespace {
 
 constexpr int zeilenHoehe = 26;
 constexpr int markeBreite = 24;
+// Where the selection mark (15 wide) and the chain mark (12 wide) sit in a row.
+constexpr int markeLinks = 8;
+constexpr int ketteLinks = markeLinks + 15 + 7;
 
 QColor mitAlpha(QColor c, double a) {
     c.setAlphaF(static_cast<float>(a));
@@ -47,6 +55,17 @@ QColor mitAlpha(QColor c, double a) {
 class TerminDelegat : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // The marks explain themselves; the rest of the row shows its whole title.
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* v, const QStyleOptionViewItem& o, const QModelIndex& i) override {
+        if (e->type() == QEvent::ToolTip && i.isValid()) {
+            const QString hilfe = TermineModell::markenHilfe(o.rect, i.data(TermineModell::ketteRolle).toBool(), e->pos());
+            if (!hilfe.isEmpty()) {
+                QToolTip::showText(e->globalPos(), hilfe, v->viewport(), o.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(e, v, o, i);
+    }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {200, zeilenHoehe}; }
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         p->save();
@@ -60,7 +79,7 @@ public:
             p->fillPath(pfad, mitAlpha(pal.color(QPalette::Highlight), 0.15));
         }
         // The selection mark: an open ring, or a filled disc with a tick.
-        const QRectF marke(r.left() + 8.5, r.center().y() - 7.5, 15, 15);
+        const QRectF marke(r.left() + markeLinks + 0.5, r.center().y() - 7.5, 15, 15);
         const QColor akzent = pal.color(QPalette::Highlight);
         if (gewaehlt) {
             p->setPen(Qt::NoPen);
@@ -74,7 +93,7 @@ public:
             p->setBrush(Qt::NoBrush);
             p->drawEllipse(marke);
         }
-        int x = static_cast<int>(marke.right()) + 7;
+        int x = r.left() + ketteLinks;
         if (i.data(TermineModell::ketteRolle).toBool()) {
             Symbole::icon("link").paint(p, QRect(x, r.center().y() - 6, 12, 12));
             x += 16;
@@ -121,6 +140,13 @@ QToolButton* pfeil(const char* symbol, const QString& name, QWidget* eltern) {
 }  // namespace
 
 // --- model -------------------------------------------------------------------
+
+QString TermineModell::markenHilfe(const QRect& zeile, bool kette, const QPoint& p) {
+    const int x = p.x() - zeile.left();
+    if (x >= markeLinks - 2 && x < markeLinks + 15 + 3) return QStringLiteral("Zur Auswahl hinzufügen oder herausnehmen");
+    if (kette && x >= ketteLinks - 2 && x < ketteLinks + 12 + 3) return QStringLiteral("Folgt auf eine andere Aufgabe");
+    return {};
+}
 
 int TermineModell::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : static_cast<int>(zeilen_.size()); }
 
@@ -202,13 +228,11 @@ KalenderAnsicht::KalenderAnsicht(TilomaDaten& daten, AppleKalender* apple, Aufga
     MonatsKasten::Aktionen ak;
     ak.bereichSetzen = [this](const KalenderBereich& b) { bereichSetzen(b); };
     ak.verschieben = [this](const IdMenge& ids, const Tag& t) { return verschieben(ids, t); };
-    for (int m = 1; m <= 12; ++m) {
-        auto* k = new MonatsKasten(m, kasten_, ak, inhalt);
-        kaesten_[static_cast<std::size_t>(m - 1)] = k;
-        raster->addWidget(k, (m - 1) / 4, (m - 1) % 4, Qt::AlignTop);
-    }
-    for (int c = 0; c < 4; ++c) raster->setColumnStretch(c, 1);
+    for (int m = 1; m <= 12; ++m) kaesten_[static_cast<std::size_t>(m - 1)] = new MonatsKasten(m, kasten_, ak, inhalt);
+    raster_ = raster;
+    rasterOrdnen(4 * (kaesten_[0]->sizeHint().width() + 14) + 24);
     iv->addLayout(raster);
+    rollen_->viewport()->installEventFilter(this);
 
     auto* listenTeil = new QVBoxLayout;
     listenTeil->setContentsMargins(12, 0, 12, 12);
@@ -308,7 +332,10 @@ KalenderAnsicht::KalenderAnsicht(TilomaDaten& daten, AppleKalender* apple, Aufga
     rechts_ = new QStackedWidget(split_);
     rechts_->setMinimumWidth(320);
     rechts_->setMaximumWidth(600);
-    seite_ = new AufgabeSeite(daten_, umgebung_, rechts_);
+    seite_ = new AufgabeSeite(daten_, umgebung_,
+                              QStringLiteral("Wähle einen Termin in der Liste, um ihn hier zu ändern. Zum Verschieben "
+                                             "im Kalender auf einen Tag ziehen."),
+                              rechts_);
     rechts_->addWidget(seite_);
     auto* abgleich = new QWidget(rechts_);
     abgleich->setObjectName("abgleichSeite");
@@ -330,7 +357,8 @@ KalenderAnsicht::KalenderAnsicht(TilomaDaten& daten, AppleKalender* apple, Aufga
     split_->addWidget(rechts_);
     split_->setStretchFactor(0, 1);
     split_->setStretchFactor(1, 0);
-    split_->setSizes({800, 380});
+    split_->setSizes({860, 320});
+    Teilung::merken(split_, einstellungen(), QStringLiteral("KalenderAnsicht"));
 
     // Toolbar.
     werkzeuge_ = new AufgabenWerkzeuge(this);
@@ -349,11 +377,7 @@ KalenderAnsicht::KalenderAnsicht(TilomaDaten& daten, AppleKalender* apple, Aufga
         kasten_.ferien = FeiertagKalender::ausSpeicher(daten_.feiertageSpeicher());
         for (MonatsKasten* k : kaesten_) k->update();
     });
-    connect(&daten_, &TilomaDaten::feiertageLaedtChanged, this, [this] {
-        kopfNeu();
-        // The store takes no request while it loads: a year asked for meanwhile comes next.
-        if (!daten_.feiertageLaedt() && wartendesJahr_) feiertageAnfordern();
-    });
+    connect(&daten_, &TilomaDaten::feiertageLaedtChanged, this, &KalenderAnsicht::kopfNeu);
     connect(&daten_, &TilomaDaten::feiertageFehlerChanged, this, &KalenderAnsicht::kopfNeu);
     connect(&daten_, &TilomaDaten::bundeslandChanged, this, &KalenderAnsicht::kopfNeu);
     if (apple_) connect(apple_.data(), &AppleKalender::anChanged, this, &KalenderAnsicht::kopfNeu);
@@ -383,14 +407,7 @@ void KalenderAnsicht::showEvent(QShowEvent* e) {
     feiertageAnfordern();
 }
 
-void KalenderAnsicht::feiertageAnfordern() {
-    if (daten_.feiertageLaedt()) {
-        wartendesJahr_ = kasten_.jahr;
-        return;
-    }
-    wartendesJahr_.reset();
-    daten_.feiertageLaden(kasten_.jahr);
-}
+void KalenderAnsicht::feiertageAnfordern() { daten_.feiertageLaden(kasten_.jahr); }
 
 // --- range and year ------------------------------------------------------------
 
@@ -555,7 +572,23 @@ void KalenderAnsicht::zeileGeklickt(const QModelIndex& i, const QPoint& p, Qt::K
         nurDieseWaehlen(id);
 }
 
+void KalenderAnsicht::rasterOrdnen(int breite) {
+    const int kasten = kaesten_[0]->minimumSizeHint().width() + raster_->horizontalSpacing();
+    const int platz = breite - raster_->contentsMargins().left() - raster_->contentsMargins().right() +
+                      raster_->horizontalSpacing();
+    int spalten = std::clamp(platz / std::max(1, kasten), 1, 4);
+    if (spalten == spalten_) return;
+    spalten_ = spalten;
+    for (MonatsKasten* k : kaesten_) raster_->removeWidget(k);
+    for (int m = 0; m < 12; ++m) raster_->addWidget(kaesten_[static_cast<std::size_t>(m)], m / spalten, m % spalten, Qt::AlignTop);
+    for (int c = 0; c < 4; ++c) raster_->setColumnStretch(c, c < spalten ? 1 : 0);
+}
+
 bool KalenderAnsicht::eventFilter(QObject* o, QEvent* e) {
+    if (o == rollen_->viewport() && e->type() == QEvent::Resize) {
+        rasterOrdnen(static_cast<QResizeEvent*>(e)->size().width());
+        return false;
+    }
     if (o != liste_->viewport()) return QWidget::eventFilter(o, e);
     switch (e->type()) {
         case QEvent::MouseButtonPress: {

@@ -47,10 +47,14 @@ public:
     QVariant data(const QModelIndex& i, int rolle) const override;
     void setzen(std::vector<Zeile> zeilen);
     const std::vector<Zeile>& zeilen() const { return zeilen_; }
+    // The help text of the mark under `p` in a row drawn in `zeile`; empty elsewhere.
+    static QString markenHilfe(const QRect& zeile, bool kette, const QPoint& p);
 
 private:
     std::vector<Zeile> zeilen_;
 };
+
+class QGridLayout;
 
 class KalenderAnsicht : public QWidget {
     Q_OBJECT
@@ -122,6 +126,8 @@ private:
     void seiteNeu();
     void werkzeugeNeu();
     void zeileGeklickt(const QModelIndex& i, const QPoint& p, Qt::KeyboardModifiers mod);
+    // Four month columns where they fit, else three, two or one: no month is cut.
+    void rasterOrdnen(int breite);
 
     TilomaDaten& daten_;
     QPointer<AppleKalender> apple_;
@@ -133,12 +139,13 @@ private:
     IdMenge auswahl_;
     bool zeigeAbgleich_ = false;
     std::optional<Terminkalender::Verschiebung> offen_;
-    std::optional<std::int64_t> wartendesJahr_;
     bool gezeigt_ = false;
 
     QSplitter* split_;
     QScrollArea* rollen_;
     std::array<MonatsKasten*, 12> kaesten_{};
+    QGridLayout* raster_ = nullptr;
+    int spalten_ = 0;
     QPushButton* jahrKnopf_;
     QLabel* bereichTitel_;
     QLabel* anzahl_;

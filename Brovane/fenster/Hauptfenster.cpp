@@ -24,6 +24,7 @@
 #include "Brovane/fenster/DetailSpalte.h"
 #include "Brovane/fenster/OrdnerFehlt.h"
 #include "Brovane/ansicht/Symbole.h"
+#include "Brovane/ansicht/Teilung.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/Werte.h"
@@ -76,6 +77,8 @@ Hauptfenster::Hauptfenster(TilomaDaten& tiloma, Umgebung umgebung, QWidget* elte
     if (!umgebung_.ordnerwaehler) umgebung_.ordnerwaehler = standardOrdnerwaehler();
     setWindowTitle(QStringLiteral("Brovane"));
     resize(1200, 760);
+    // Below this the panes' own minimums would cut the toolbar and the task editor.
+    setMinimumSize(mindestBreite, mindestHoehe);
     undo_ = new QUndoStack(this);
 
     QSettings& s = einstellungen();
@@ -129,6 +132,7 @@ void Hauptfenster::rahmenBauen() {
     split_->setStretchFactor(0, 0);
     split_->setStretchFactor(1, 1);
     split_->setSizes({seitenleisteIdealBreite, 1200 - seitenleisteIdealBreite});
+    Teilung::merken(split_, einstellungen(), QStringLiteral("Hauptfenster"));
     setCentralWidget(mitte);
 
     werkzeugleisteBauen();

@@ -52,6 +52,8 @@ public:
     static constexpr const char* eintragSchluessel = "haupt/eintrag";
     static constexpr int seitenleisteMinBreite = 200;
     static constexpr int seitenleisteIdealBreite = 230;
+    static constexpr int mindestBreite = 1160;
+    static constexpr int mindestHoehe = 680;
     // The item data role that carries a sidebar row's entry in its string form.
     static constexpr int eintragRolle = Qt::UserRole + 1;
     // The one function whose page the detail pane picks by itself.

@@ -31,7 +31,7 @@ public:
     explicit KartenDelegat(QListView* liste) : QStyledItemDelegate(liste), liste_(liste) {}
 
     QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-        const auto* k = static_cast<const Karte*>(i.data(KartenModell::karteRolle).value<const void*>());
+        const auto* k = static_cast<const Karte*>(i.data(ZaehlerKartenModell::karteRolle).value<const void*>());
         int h = 2 * rand;
         if (k) {
             for (std::size_t n = 0; n < k->zeilen.size(); ++n)
@@ -42,7 +42,7 @@ public:
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-        const auto* k = static_cast<const Karte*>(i.data(KartenModell::karteRolle).value<const void*>());
+        const auto* k = static_cast<const Karte*>(i.data(ZaehlerKartenModell::karteRolle).value<const void*>());
         if (!k) return;
         p->save();
         const QColor text = o.palette.color(QPalette::Text);
@@ -93,13 +93,13 @@ private:
 
 }  // namespace
 
-void KartenModell::setzen(std::vector<Karte> karten) {
+void ZaehlerKartenModell::setzen(std::vector<Karte> karten) {
     beginResetModel();
     karten_ = std::move(karten);
     endResetModel();
 }
 
-QVariant KartenModell::data(const QModelIndex& i, int rolle) const {
+QVariant ZaehlerKartenModell::data(const QModelIndex& i, int rolle) const {
     if (!i.isValid() || i.row() >= static_cast<int>(karten_.size())) return {};
     const Karte& k = karten_[static_cast<std::size_t>(i.row())];
     if (rolle == karteRolle) return QVariant::fromValue(static_cast<const void*>(&k));
@@ -118,7 +118,7 @@ QVariant KartenModell::data(const QModelIndex& i, int rolle) const {
 }
 
 Kartenliste::Kartenliste(QWidget* eltern) : QListView(eltern) {
-    modell_ = new KartenModell(this);
+    modell_ = new ZaehlerKartenModell(this);
     setModel(modell_);
     setItemDelegate(new KartenDelegat(this));
     setSelectionMode(QAbstractItemView::NoSelection);

@@ -35,11 +35,11 @@ struct Karte {
     bool operator==(const Karte&) const = default;
 };
 
-class KartenModell : public QAbstractListModel {
+class ZaehlerKartenModell : public QAbstractListModel {
     Q_OBJECT
 public:
     static constexpr int karteRolle = Qt::UserRole + 1;
-    explicit KartenModell(QObject* eltern = nullptr) : QAbstractListModel(eltern) {}
+    explicit ZaehlerKartenModell(QObject* eltern = nullptr) : QAbstractListModel(eltern) {}
     void setzen(std::vector<Karte> karten);
     const std::vector<Karte>& karten() const { return karten_; }
     int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : static_cast<int>(karten_.size()); }
@@ -54,8 +54,8 @@ class Kartenliste : public QListView {
     Q_OBJECT
 public:
     explicit Kartenliste(QWidget* eltern = nullptr);
-    KartenModell* modell() const { return modell_; }
+    ZaehlerKartenModell* modell() const { return modell_; }
 
 private:
-    KartenModell* modell_;
+    ZaehlerKartenModell* modell_;
 };

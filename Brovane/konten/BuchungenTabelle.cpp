@@ -437,6 +437,11 @@ void BuchungenTabelle::spaltenUndAuswahl(const std::set<std::string>& vorher, bo
     if (mitKonto_ != mitKonto) ansicht_->setColumnHidden(BuchungenModell::konto, !mitKonto);
     if (mitSaldo_ != mitSaldo) ansicht_->setColumnHidden(BuchungenModell::saldo, !mitSaldo);
     if (mitLoeschen_ != mitLoeschen) ansicht_->setColumnHidden(BuchungenModell::loeschen, !mitLoeschen);
+    // Over all accounts the account's name is read whole (within a limit), as far as the rows shown go.
+    if (mitKonto) {
+        ansicht_->resizeColumnToContents(BuchungenModell::konto);
+        ansicht_->setColumnWidth(BuchungenModell::konto, std::clamp(ansicht_->columnWidth(BuchungenModell::konto), 100, 260));
+    }
     mitKonto_ = mitKonto;
     mitSaldo_ = mitSaldo;
     mitLoeschen_ = mitLoeschen;

@@ -26,6 +26,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "Brovane/ansicht/Hintergrund.h"
 #include "Brovane/ansicht/Text.h"
@@ -1108,6 +1109,17 @@ void TilomaDaten::urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, c
     urlaubSetzen(UrlaubDaten{eintraege, jahre});
 }
 
+bool TilomaDaten::urlaubAendern(const UrlaubAenderung& aenderung) {
+    if (!ordnerURL_) return false;
+    try {
+        urlaubSetzen(UrlaubDaten::aendern(aenderung, TilomaOrdner(*ordnerURL_).ordnerUrl("urlaub")));
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Urlaub", f));
+        return false;
+    }
+    return true;
+}
+
 void TilomaDaten::zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen) {
     if (!ordnerURL_) return;
     try {
@@ -1218,6 +1230,12 @@ FeiertagRegion TilomaDaten::region() const {
     return r;
 }
 
+std::string TilomaDaten::bundeslandName() const {
+    for (const auto& [code, name] : bundeslaender())
+        if (code == bundesland_) return name;
+    return {};
+}
+
 std::string TilomaDaten::abrufen(const std::string& adresse, const NetzOptionen& optionen) {
     return Netz::abrufen(adresse, optionen);
 }
@@ -1231,7 +1249,10 @@ void TilomaDaten::feiertageCacheLesen() {
 }
 
 void TilomaDaten::feiertageLaden(std::optional<std::int64_t> jahr) {
-    if (feiertageLaedt_) return;
+    if (feiertageLaedt_) {
+        if (jahr) feiertageWartend_ = jahr;
+        return;
+    }
     // Tests name their own local service; a test that names none never reaches the real one.
     if (umgebung_.feiertageBasis.empty() && QStandardPaths::isTestModeEnabled()) return;
     Zeitpunkt nun = jetzt();
@@ -1342,7 +1363,14 @@ void TilomaDaten::feiertageGeladenSetzen(std::optional<Zeitpunkt> wert) {
 void TilomaDaten::feiertageFehlerSetzen(std::optional<std::string> wert) {
     TILOMA_SETZEN(feiertageFehler, feiertageFehlerChanged)
 }
-void TilomaDaten::feiertageLaedtSetzen(bool wert) { TILOMA_SETZEN(feiertageLaedt, feiertageLaedtChanged) }
+void TilomaDaten::feiertageLaedtSetzen(bool wert) {
+    if (feiertageLaedt_ == wert) return;
+    feiertageLaedt_ = wert;
+    emit feiertageLaedtChanged();
+    // A year asked for during the fetch comes next, also after a failure.
+    if (!wert)
+        if (auto j = std::exchange(feiertageWartend_, std::nullopt)) feiertageLaden(j);
+}
 
 void TilomaDaten::standSetzen(Dateistand wert) {
     ++standGeneration_;

@@ -222,6 +222,9 @@ public:
     void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
     void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
     void urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre);
+    // Applies one change to the vacation files as they are on disk and publishes the result.
+    // False when nothing was written (no shared folder, or an error, which goes into `fehler`).
+    bool urlaubAendern(const UrlaubAenderung& aenderung);
     void zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen);
     // One change written into "Zaehler.json" as it is on disk, under its lock, so that
     // what the phone wrote there stays; the store takes the file as written. False
@@ -239,7 +242,10 @@ public:
     // Region code and German name of the sixteen states.
     static const std::vector<std::pair<std::string, std::string>>& bundeslaender();
     FeiertagRegion region() const;
+    // The German name of the chosen state; empty when the key names none of the sixteen.
+    std::string bundeslandName() const;
     // Fetches the missing years (last, this and next year, and `jahr`) in the background.
+    // A year asked for while a fetch runs is fetched after it.
     void feiertageLaden(std::optional<std::int64_t> jahr = std::nullopt);
     void feiertageCacheLesen();
     // One GET through the network layer; the body of a 200 answer. Throws NetzFehler. Any thread.
@@ -314,6 +320,8 @@ private:
     std::optional<Zeitpunkt> feiertageGeladen_;
     std::optional<std::string> feiertageFehler_;
     bool feiertageLaedt_ = false;
+    // The year asked for during a fetch.
+    std::optional<std::int64_t> feiertageWartend_;
     Dateistand stand_;
     QTimer* pruefTimer_ = nullptr;
 

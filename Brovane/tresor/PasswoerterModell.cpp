@@ -16,6 +16,7 @@
 
 #include "Brovane/ansicht/Papierkorb.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/tresor/GeheimerText.h"
 #include "Brovane/tresor/SperrSignale.h"
 #include "VaultCore/VaultError.h"
 #include "VaultCore/VaultSearch.h"
@@ -27,14 +28,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A password on its way to a background task, wiped when the last copy goes.
-struct GeheimerText {
-    std::string text;
-    explicit GeheimerText(const QString& q) : text(utf8(q)) {}
-    ~GeheimerText() { ByteTools::wipeMemory(text.data(), text.size()); }
-};
-using Geheim = std::shared_ptr<const GeheimerText>;
 
 void wipe(std::optional<CompositeKey>& key) {
     if (!key) return;
@@ -235,8 +228,51 @@ void PasswoerterModell::rahmenStart() {
 }
 
 void PasswoerterModell::rahmenFehler(std::exception_ptr fehler) {
-    setMessage(fehlertext(fehler));
+    // A cancelled derivation is no fault: the view goes back to where it was.
+    bool abgebrochen = false;
+    try {
+        std::rethrow_exception(fehler);
+    } catch (const KDFProgress::Cancelled&) {
+        abgebrochen = true;
+    } catch (...) {
+    }
+    setMessage(abgebrochen ? std::nullopt : std::optional<QString>(fehlertext(fehler)));
     setBusy(false);
+}
+
+// ---- Long key derivations
+
+std::optional<double> PasswoerterModell::ableitung() const {
+    if (!ableitung_ || !ableitungSichtbar_) return std::nullopt;
+    return ableitung_->fraction();
+}
+
+void PasswoerterModell::ableitungAbbrechen() {
+    if (ableitung_) ableitung_->cancel();
+}
+
+std::shared_ptr<KDFProgress> PasswoerterModell::ableitungBeginnen() {
+    ableitung_ = std::make_shared<KDFProgress>();
+    ableitungSichtbar_ = false;
+    const std::uint64_t lauf = ++ableitungLauf_;
+    // Most derivations end well within the second; only longer ones show.
+    verzoegerung_(std::chrono::milliseconds(1000), this, [this, lauf] { ableitungZeigen(lauf); });
+    return ableitung_;
+}
+
+void PasswoerterModell::ableitungZeigen(std::uint64_t lauf) {
+    if (lauf != ableitungLauf_ || !ableitung_) return;
+    ableitungSichtbar_ = true;
+    emit ableitungChanged();
+    verzoegerung_(std::chrono::milliseconds(200), this, [this, lauf] { ableitungZeigen(lauf); });
+}
+
+void PasswoerterModell::ableitungEnde() {
+    ++ableitungLauf_;
+    ableitung_.reset();
+    if (!ableitungSichtbar_) return;
+    ableitungSichtbar_ = false;
+    emit ableitungChanged();
 }
 
 void PasswoerterModell::einreihen(Schritt s) {
@@ -286,13 +322,16 @@ void PasswoerterModell::entsperren(const QString& passwort, Fertig fertig) {
         };
         const VaultPair pair = pair_;
         const Zeitpunkt jetzt = uhr_();
+        const std::shared_ptr<KDFProgress> fortschritt = ableitungBeginnen();
         imHintergrund<Entsperrt>(
-            [pair, pw, jetzt] {
+            [pair, pw, jetzt, fortschritt] {
+                const KDFProgress::Scope scope(fortschritt.get());
                 Entsperrt e{pair.unlock(pw->text)};
                 e.markeGeaendert = pair.updateReserveWindow(e.teile.general, jetzt);
                 return e;
             },
             [this, fertig](Entsperrt& e) {
+                ableitungEnde();
                 einsetzen(std::move(e.teile.general), std::move(e.teile.generalKey), std::move(e.teile.secret),
                           std::move(e.teile.secretKey), e.teile.generalStand, e.teile.secretStand);
                 bool aenderung = e.markeGeaendert;
@@ -306,6 +345,7 @@ void PasswoerterModell::entsperren(const QString& passwort, Fertig fertig) {
                 if (fertig) fertig();
             },
             [this, fertig](std::exception_ptr f) {
+                ableitungEnde();
                 rahmenFehler(f);
                 if (fertig) fertig();
             });
@@ -315,7 +355,10 @@ void PasswoerterModell::entsperren(const QString& passwort, Fertig fertig) {
 void PasswoerterModell::anlegen(const QString& passwort, Vault::Protection schutz, const std::optional<QString>& zweites,
                                 Fertig fertig) {
     rahmenStart();
-    const CompositeKey schluessel(utf8(passwort));
+    const CompositeKey schluessel = [&] {
+        const GeheimerText pw(passwort);
+        return CompositeKey(pw.text);
+    }();
     const Geheim zweitesPw = zweites && !zweites->isEmpty() ? std::make_shared<const GeheimerText>(*zweites) : nullptr;
     nachErneuerung([this, schluessel, schutz, zweitesPw, fertig] {
         struct Angelegt {
@@ -357,7 +400,10 @@ void PasswoerterModell::anlegen(const QString& passwort, Vault::Protection schut
 
 void PasswoerterModell::dateiUebernehmen(const QByteArray& datei, const QString& passwort, Fertig fertig) {
     rahmenStart();
-    const CompositeKey schluessel(utf8(passwort));
+    const CompositeKey schluessel = [&] {
+        const GeheimerText pw(passwort);
+        return CompositeKey(pw.text);
+    }();
     if (pair_.general.exists()) {
         rahmenFehler(std::make_exception_ptr(VaultError::alreadyExists()));
         if (fertig) fertig();
@@ -372,10 +418,14 @@ void PasswoerterModell::dateiUebernehmen(const QByteArray& datei, const QString&
         };
         const VaultPair pair = pair_;
         const Zeitpunkt jetzt = uhr_();
+        const std::shared_ptr<KDFProgress> fortschritt = ableitungBeginnen();
         imHintergrund<Uebernommen>(
-            [pair, schluessel, bytes, jetzt] {
+            [pair, schluessel, bytes, jetzt, fortschritt] {
                 if (bytes->size() > VaultStore::maxFileSize) throw VaultError::damaged();
-                Vault v = Vault::open(*bytes, schluessel);
+                Vault v = [&] {
+                    const KDFProgress::Scope scope(fortschritt.get());
+                    return Vault::open(*bytes, schluessel);
+                }();
                 v.setProtection(Vault::Protection::both);
                 v.kdf = KDF::standard(3);
                 pair.updateReserveWindow(v, jetzt);
@@ -383,11 +433,13 @@ void PasswoerterModell::dateiUebernehmen(const QByteArray& datei, const QString&
                 return Uebernommen{std::move(v), s.stamp, pair.reserve.stamp()};
             },
             [this, schluessel, fertig](Uebernommen& u) {
+                ableitungEnde();
                 einsetzen(std::move(u.vault), schluessel, std::nullopt, std::nullopt, u.stand, u.geheimStand);
                 setBusy(false);
                 if (fertig) fertig();
             },
             [this, fertig](std::exception_ptr f) {
+                ableitungEnde();
                 rahmenFehler(f);
                 if (fertig) fertig();
             });

@@ -21,6 +21,7 @@
 
 #include "Brovane/tresor/GeschuetzteZwischenablage.h"
 #include "VaultCore/CompositeKey.h"
+#include "VaultCore/KDFProgress.h"
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultPair.h"
 #include "VaultCore/VaultStore.h"
@@ -71,6 +72,11 @@ public:
     const std::optional<CompositeKey>& secretKey() const { return secretKey_; }
     std::int64_t revision() const { return revision_; }
     bool busy() const { return busy_; }
+    // The key derivation of an unlock or a take-over that has run for a
+    // second: its progress from 0 to 1; nothing before that or without one.
+    std::optional<double> ableitung() const;
+    // Stops that derivation: nothing is opened, kept or written.
+    void ableitungAbbrechen();
     const std::optional<QString>& message() const { return message_; }
     const std::optional<QString>& toast() const { return toast_; }
     Zeitpunkt lastActivity() const { return lastActivity_; }
@@ -151,6 +157,7 @@ signals:
     void tresorChanged();
     void revisionChanged(std::int64_t);
     void busyChanged(bool);
+    void ableitungChanged();
     void messageChanged();
     void toastChanged();
     void lastActivityChanged();
@@ -165,6 +172,10 @@ private:
                        std::function<void(std::exception_ptr)> fehler);
     void rahmenStart();
     void rahmenFehler(std::exception_ptr fehler);
+    // The derivations of the work begun now report to the progress returned.
+    std::shared_ptr<KDFProgress> ableitungBeginnen();
+    void ableitungZeigen(std::uint64_t lauf);
+    void ableitungEnde();
     void setStand(const std::optional<Stamp>& s);
     void setSecretStand(const std::optional<Stamp>& s);
     // One step of the save chain; `weiter` hands over to the next one.
@@ -187,6 +198,9 @@ private:
     std::optional<Stamp> secretStand_;
     std::int64_t revision_ = 0;
     bool busy_ = false;
+    std::shared_ptr<KDFProgress> ableitung_;
+    bool ableitungSichtbar_ = false;
+    std::uint64_t ableitungLauf_ = 0;
     std::optional<QString> message_;
     std::optional<QString> toast_;
     Zeitpunkt lastActivity_;

@@ -1,5 +1,7 @@
 #include "Brovane/tresor/TresorAnlegen.h"
 
+#include "Brovane/tresor/GeheimerText.h"
+
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
@@ -28,7 +30,7 @@ bool gleich(const QString& a, const QString& b) {
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
-double bits(const QString& pw) { return PasswordStrength::bits(utf8(pw)); }
+double bits(const QString& pw) { return PasswordStrength::bits(GeheimerText(pw).text); }
 
 QLabel* umbrochen(const QString& t, TresorStil::Art art) {
     QLabel* l = TresorStil::text(t, art);
@@ -153,6 +155,9 @@ TresorAnlegen::TresorAnlegen(PasswoerterModell& session, TresorUmgebung umgebung
     r->addWidget(importPW_);
     uebernehmen_ = new QPushButton(QStringLiteral("Übernehmen"));
     r->addWidget(uebernehmen_, 0, Qt::AlignLeft);
+    // A file whose key derivation runs long can be given up.
+    abbrechen_ = new QPushButton(QStringLiteral("Abbrechen"));
+    r->addWidget(abbrechen_, 0, Qt::AlignLeft);
     r->addStretch(1);
 
     // Both columns scroll when the window is lower than the open options.
@@ -188,6 +193,8 @@ TresorAnlegen::TresorAnlegen(PasswoerterModell& session, TresorUmgebung umgebung
     connect(uebernehmen_, &QPushButton::clicked, this, &TresorAnlegen::uebernehmen);
     connect(&session_, &PasswoerterModell::busyChanged, this, &TresorAnlegen::aktualisieren);
     connect(&session_, &PasswoerterModell::messageChanged, this, &TresorAnlegen::aktualisieren);
+    connect(&session_, &PasswoerterModell::ableitungChanged, this, &TresorAnlegen::aktualisieren);
+    connect(abbrechen_, &QPushButton::clicked, &session_, &PasswoerterModell::ableitungAbbrechen);
     aktualisieren();
 }
 
@@ -225,6 +232,14 @@ void TresorAnlegen::aktualisieren() {
     anlegen_->setEnabled(kann);
     anlegenImport_->setEnabled(kann);
     arbeitet_->setVisible(session_.busy());
+    const std::optional<double> ableitung = session_.busy() ? session_.ableitung() : std::nullopt;
+    if (ableitung) {
+        arbeitet_->setRange(0, 1000);
+        arbeitet_->setValue(static_cast<int>(*ableitung * 1000));
+    } else {
+        arbeitet_->setRange(0, 0);
+    }
+    abbrechen_->setVisible(ableitung.has_value());
     meldung_->setText(session_.message().value_or(QString()));
     meldung_->setVisible(session_.message().has_value());
     const bool datei = importData_.has_value();

@@ -46,6 +46,8 @@ public:
     QPushButton* anlegenKnopf() const { return anlegen_; }
     QPushButton* importKnopf() const { return anlegenImport_; }
     QPushButton* uebernehmenKnopf() const { return uebernehmen_; }
+    // Shown with the progress once the key derivation of the file has run for a second.
+    QPushButton* abbrechenKnopf() const { return abbrechen_; }
     QLabel* warnung() const { return warnung_; }
     QLabel* verschieden() const { return verschieden_; }
     QLabel* geheimGleich() const { return geheimGleich_; }
@@ -86,5 +88,6 @@ private:
     QLabel* importName_;
     GeheimEingabe* importPW_;
     QPushButton* uebernehmen_;
+    QPushButton* abbrechen_;
     std::optional<QByteArray> importData_;
 };

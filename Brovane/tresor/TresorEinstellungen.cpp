@@ -1,5 +1,7 @@
 #include "Brovane/tresor/TresorEinstellungen.h"
 
+#include "Brovane/tresor/GeheimerText.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -100,7 +102,7 @@ void TresorEinstellungen::aktualisieren() {
     entsperrt_->setVisible(geheimOffen);
     einrichtenTeil_->setVisible(!geheimOffen);
     const QString g = geheim_->text(), g2 = geheim2_->text();
-    const double bits = PasswordStrength::bits(utf8(g));
+    const double bits = PasswordStrength::bits(GeheimerText(g).text);
     staerke_->setVisible(!g.isEmpty());
     staerke_->bitsSetzen(bits);
     verschieden_->setVisible(!g2.isEmpty() && g2 != g);

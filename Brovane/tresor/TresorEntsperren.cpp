@@ -38,6 +38,8 @@ TresorEntsperren::TresorEntsperren(PasswoerterModell& session, QWidget* eltern) 
     arbeitet_->setMaximumHeight(6);
     arbeitet_->setTextVisible(false);
     spalte->addWidget(arbeitet_, 0, Qt::AlignHCenter);
+    abbrechen_ = new QPushButton(QStringLiteral("Abbrechen"));
+    spalte->addWidget(abbrechen_, 0, Qt::AlignHCenter);
     meldung_ = TresorStil::text(QString(), TresorStil::Art::rot);
     meldung_->setWordWrap(true);
     meldung_->setAlignment(Qt::AlignHCenter);
@@ -55,12 +57,26 @@ TresorEntsperren::TresorEntsperren(PasswoerterModell& session, QWidget* eltern) 
     connect(knopf_, &QPushButton::clicked, this, &TresorEntsperren::entsperren);
     connect(&session_, &PasswoerterModell::busyChanged, this, &TresorEntsperren::aktualisieren);
     connect(&session_, &PasswoerterModell::messageChanged, this, &TresorEntsperren::aktualisieren);
+    connect(&session_, &PasswoerterModell::ableitungChanged, this, &TresorEntsperren::aktualisieren);
+    connect(abbrechen_, &QPushButton::clicked, &session_, &PasswoerterModell::ableitungAbbrechen);
     aktualisieren();
 }
 
 void TresorEntsperren::aktualisieren() {
     knopf_->setEnabled(!feld_->text().isEmpty() && !session_.busy());
     arbeitet_->setVisible(session_.busy());
+    // A long key derivation shows how far it is, and can be stopped.
+    const std::optional<double> ableitung = session_.busy() ? session_.ableitung() : std::nullopt;
+    if (ableitung) {
+        arbeitet_->setRange(0, 1000);
+        arbeitet_->setValue(static_cast<int>(*ableitung * 1000));
+        arbeitet_->setFixedWidth(240);
+    } else {
+        arbeitet_->setRange(0, 0);
+        arbeitet_->setMinimumWidth(0);
+        arbeitet_->setMaximumWidth(120);
+    }
+    abbrechen_->setVisible(ableitung.has_value());
     meldung_->setText(session_.message().value_or(QString()));
     meldung_->setVisible(session_.message().has_value());
 }

@@ -20,6 +20,8 @@ public:
     QPushButton* knopf() const { return knopf_; }
     QLabel* meldung() const { return meldung_; }
     QProgressBar* arbeitet() const { return arbeitet_; }
+    // Shown with the progress once a key derivation has run for a second.
+    QPushButton* abbrechen() const { return abbrechen_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -33,5 +35,6 @@ private:
     PasswortFeld* feld_;
     QPushButton* knopf_;
     QProgressBar* arbeitet_;
+    QPushButton* abbrechen_;
     QLabel* meldung_;
 };

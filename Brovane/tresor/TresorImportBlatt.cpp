@@ -339,8 +339,21 @@ void TresorImportBlatt::dateiLesen(const std::filesystem::path& pfad, ByteView b
         }
     } else {
         std::string text = CSVImport::decodeText(bytes);
-        neu = CSVTable::parse(text);
+        try {
+            neu = CSVTable::parse(text);
+        } catch (const CSVTable::TooLarge& zuGross) {
+            ByteTools::wipeMemory(text.data(), text.size());
+            fehler_ = QString::fromUtf8(zuGross.what());
+            seiteZeigen();
+            return;
+        }
         ByteTools::wipeMemory(text.data(), text.size());
+    }
+    if (neu.rows.size() > CSVTable::maxRows) {
+        neu.wipe();
+        fehler_ = QString::fromUtf8(CSVTable::tooManyRows().what());
+        seiteZeigen();
+        return;
     }
     tabelleWischen();
     url_ = pfad;

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "Brovane/ansicht/Text.h"
@@ -25,9 +26,44 @@ const QCollator& sammler() {
 
 std::string text(const XMLNodePtr& n) { return n ? n->text : std::string(); }
 
+// A hash over what the row is made of beyond the stamp's other parts: the
+// entry's fields (keys, texts, and the sealed boxes of protected values,
+// which change with every new value) and its expiry. The modification time
+// counts whole seconds and misses a second edit within the same second.
+void einmischen(std::uint64_t& h, std::string_view bytes) {
+    h = (h ^ std::hash<std::string_view>{}(bytes)) * 0x100000001b3ull + bytes.size();
+}
+
+void wertEinmischen(std::uint64_t& h, const XMLNode* n) {
+    if (!n) {
+        h = h * 0x100000001b3ull + 1;
+        return;
+    }
+    einmischen(h, n->text);
+    if (n->protectedValue)
+        einmischen(h, std::string_view(reinterpret_cast<const char*>(n->protectedValue->box.data()),
+                                       n->protectedValue->box.size()));
+}
+
+std::uint64_t fingerabdruck(const XMLNode& eintrag) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const XMLNodePtr& k : eintrag.children) {
+        const std::string_view name = k->name.view();
+        if (name == "String") {
+            for (const XMLNodePtr& teil : k->children) wertEinmischen(h, teil.get());
+        } else if (name == "Times") {
+            wertEinmischen(h, k->child("ExpiryTime").get());
+            wertEinmischen(h, k->child("Expires").get());
+        }
+    }
+    return h;
+}
+
 std::string stempel(const VaultEntry& e, const std::string& gruppenName) {
     const XMLNodePtr times = e.node->child("Times");
     std::string s = text(times ? times->child("LastModificationTime") : nullptr);
+    s += '\x1f';
+    s += std::to_string(fingerabdruck(*e.node));
     s += '\x1f';
     s += text(e.node->child("Tags"));
     s += '\x1f';

@@ -1,7 +1,11 @@
 // Imports of other password managers' exports: a 10,000-row CSV decoded,
 // parsed, mapped and imported, and a 10,000-entry XML export read and
 // imported, each within the budget of one import (1 s and 2 s); saving the
-// vault is not part of it.
+// vault is not part of it. Beside them the trials' sizes: 1,000 to 8,000
+// custom columns of one name (target: time growing linearly), the largest
+// CSV that is taken (100,000 rows, target a few seconds), and files beyond
+// the caps (63 MiB of ";" and a million rows), refused while they are read
+// (target: well under a second, counter "Abgelehnt" 1).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -68,6 +72,50 @@ void xmlImport(benchmark::State& state) {
     }
 }
 BENCHMARK(xmlImport)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void gleicheSpaltennamen(benchmark::State& state) {
+    const auto spalten = static_cast<std::size_t>(state.range(0));
+    CSVTable t;
+    t.header.assign(spalten, "PIN");
+    t.rows.emplace_back(spalten, "1234");
+    const std::vector<ImportField> m(spalten, ImportField::custom);
+    for (auto _ : state) {
+        Vault v = Vault::create("Test", billig());
+        benchmark::DoNotOptimize(CSVImport::importRows(t, m, v, "CSV", std::chrono::system_clock::now()));
+    }
+}
+BENCHMARK(gleicheSpaltennamen)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+void groessterCsvImport(benchmark::State& state) {
+    const std::string text = csv(CSVTable::maxRows);
+    for (auto _ : state) {
+        CSVTable t = CSVTable::parse(text);
+        Vault v = Vault::create("Test", billig());
+        benchmark::DoNotOptimize(
+            CSVImport::importRows(t, ImportField::guessMapping(t.header), v, "CSV", std::chrono::system_clock::now()));
+    }
+    state.counters["DateiMB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(groessterCsvImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void csvJenseitsDerGrenzen(benchmark::State& state) {
+    const std::string text = state.range(0) == 0 ? std::string(std::size_t{63} << 20, ';') : csv(1'000'000);
+    double abgelehnt = 0;
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(CSVTable::parse(text));
+        } catch (const CSVTable::TooLarge&) {
+            abgelehnt = 1;
+        }
+    }
+    state.counters["DateiMB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["Abgelehnt"] = abgelehnt;
+}
+BENCHMARK(csvJenseitsDerGrenzen)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -6,6 +6,12 @@
 // peak memory of refusing the hostile files of the trials (floods of tiny
 // elements, a gzip bomb): target under 256 MB each.
 //
+// Vaults that keepassxc-cli itself writes (10,000, 50,000 and 100,000
+// entries with the elements another program keeps per entry, some 1.8 KB of
+// XML each) are made once into "keepassxc-tresore" beside this program; each
+// run opens them here and with keepassxc-cli and reports both, with the
+// ratios of time and peak memory (targets: both ratios at most 1).
+//
 // Called as `bench_VaultCore_VaultProzess --oeffnen <file> <password file>` the
 // program is the child: it opens the vault and lists every entry like `ls -R`.
 #include <benchmark/benchmark.h>
@@ -139,6 +145,77 @@ int anlegen(const std::filesystem::path& ordner) {
     return 0;
 }
 
+// A lived-in vault as another KeePass program keeps it: groups of 500
+// entries, each with the times, the five fields, auto-type with a window,
+// and every second one with a former version in its history.
+std::string keepassXml(int eintraege) {
+    std::string x = R"(<?xml version="1.0" encoding="UTF-8"?>
+<KeePassFile><Meta><Generator>KeePassXC</Generator><DatabaseName>Gross</DatabaseName></Meta><Root><Group>
+<UUID>AAECAwQFBgcICQoLDA0ODw==</UUID><Name>Wurzel</Name>)";
+    const std::string zeiten =
+        "<Times><LastModificationTime>2024-05-01T10:00:00Z</LastModificationTime><CreationTime>2024-05-01T10:00:00Z"
+        "</CreationTime><LastAccessTime>2024-05-01T10:00:00Z</LastAccessTime><ExpiryTime>2024-05-01T10:00:00Z"
+        "</ExpiryTime><Expires>False</Expires><UsageCount>3</UsageCount><LocationChanged>2024-05-01T10:00:00Z"
+        "</LocationChanged></Times>";
+    auto uuid = [](int n, char art) {
+        char b[17];
+        std::snprintf(b, sizeof b, "%c%015d", art, n);
+        return ByteTools::base64(ByteTools::view(std::string_view(b, 16)));
+    };
+    auto eintrag = [&](int n, const std::string& titel) {
+        const std::string z = std::to_string(n);
+        return "<Entry><UUID>" + uuid(n, 'e') + "</UUID><IconID>0</IconID><ForegroundColor/><BackgroundColor/>"
+               "<OverrideURL/><Tags/>" + zeiten + "<String><Key>Notes</Key><Value>Notiz zu " + titel +
+               "</Value></String><String><Key>Password</Key><Value ProtectInMemory=\"True\">Geheim-" + z +
+               "-xK9#q</Value></String><String><Key>Title</Key><Value>" + titel +
+               "</Value></String><String><Key>URL</Key><Value>https://dienst" + z +
+               ".example.org/anmelden</Value></String><String><Key>UserName</Key><Value>nutzer" + z +
+               "@example.org</Value></String><AutoType><Enabled>True</Enabled><DataTransferObfuscation>0"
+               "</DataTransferObfuscation><Association><Window>Anmeldung " + titel +
+               "</Window><KeystrokeSequence/></Association></AutoType>";
+    };
+    for (int g = 0; g * 500 < eintraege; ++g) {
+        x += "<Group><UUID>" + uuid(g, 'g') + "</UUID><Name>Gruppe " + std::to_string(g) + "</Name>" + zeiten;
+        for (int i = g * 500; i < std::min(eintraege, g * 500 + 500); ++i) {
+            const std::string titel = "Konto " + std::to_string(i);
+            x += eintrag(i, titel) + "<History>";
+            if (i % 2 == 0) x += eintrag(i, titel + " alt") + "</Entry>";
+            x += "</History>";
+            // One custom data item makes keepassxc write KDBX 4.
+            if (i == 0) x += "<CustomData><Item><Key>Herkunft</Key><Value>Test</Value></Item></CustomData>";
+            x += "</Entry>";
+        }
+        x += "</Group>";
+    }
+    return x + "</Group></Root></KeePassFile>\n";
+}
+
+std::filesystem::path keepassxcOrdner() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "keepassxc-tresore";
+}
+
+std::string keepassxcName(int eintraege) { return "keepassxc-" + std::to_string(eintraege) + ".kdbx"; }
+
+// The vaults keepassxc-cli writes from our XML; made once, kept for later runs.
+int keepassxcAnlegen(const std::filesystem::path& ordner) {
+    std::filesystem::create_directories(ordner);
+    std::ofstream(ordner / "pw2") << passwort << '\n' << passwort << '\n';
+    for (const int n : {10'000, 50'000, 100'000}) {
+        const auto ziel = ordner / keepassxcName(n);
+        if (std::filesystem::exists(ziel)) continue;
+        const auto xml = ordner / "import.xml";
+        std::ofstream(xml, std::ios::binary) << keepassXml(n);
+        const auto vorlaeufig = ordner / ("neu-" + keepassxcName(n));
+        std::filesystem::remove(vorlaeufig);
+        const std::string befehl = "keepassxc-cli import -q -p -t 100 '" + xml.string() + "' '" + vorlaeufig.string() +
+                                   "' < '" + (ordner / "pw2").string() + "' > /dev/null 2>&1";
+        if (std::system(befehl.c_str()) != 0) return 1;
+        std::filesystem::rename(vorlaeufig, ziel);
+        std::filesystem::remove(xml);
+    }
+    return 0;
+}
+
 // ---- Running a child
 
 struct Lauf {
@@ -203,6 +280,44 @@ void keepassxcLs(benchmark::State& state) {
 }
 BENCHMARK(keepassxcLs)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+std::filesystem::path keepassxcTresor(std::int64_t eintraege) {
+    static const bool angelegt = starten({selbst(), "--keepassxc-anlegen", keepassxcOrdner().string()}).status == 0;
+    if (!angelegt) throw std::runtime_error("keepassxc-cli import schlug fehl");
+    return keepassxcOrdner() / keepassxcName(static_cast<int>(eintraege));
+}
+
+// Per run both programs on the same file; the time measured is ours.
+void keepassxcTresorOeffnen(benchmark::State& state) {
+    const auto pfad = keepassxcTresor(state.range(0));
+    double eigeneS = 0, fremdS = 0, eigeneMiB = 0, fremdMiB = 0;
+    for (auto _ : state) {
+        const Lauf eigen = starten({selbst(), "--oeffnen", pfad.string(), (ordner().pfad / "pw").string()});
+        const Lauf fremd = starten({"keepassxc-cli", "ls", "-R", "-q", pfad.string()});
+        if (eigen.status != 0 || fremd.status != 0) {
+            state.SkipWithError(("Status " + std::to_string(eigen.status) + " / " + std::to_string(fremd.status)).c_str());
+            return;
+        }
+        state.SetIterationTime(eigen.sekunden);
+        eigeneS += eigen.sekunden;
+        fremdS += fremd.sekunden;
+        eigeneMiB = std::max(eigeneMiB, eigen.spitzeMiB);
+        fremdMiB = std::max(fremdMiB, fremd.spitzeMiB);
+    }
+    state.counters["DateiMB"] = static_cast<double>(std::filesystem::file_size(pfad)) / 1e6;
+    state.counters["keepassxcMs"] = 1000 * fremdS / static_cast<double>(state.iterations());
+    state.counters["Zeitverhaeltnis"] = eigeneS / fremdS;
+    state.counters["SpitzeMiB"] = eigeneMiB;
+    state.counters["keepassxcSpitzeMiB"] = fremdMiB;
+    state.counters["Speicherverhaeltnis"] = eigeneMiB / fremdMiB;
+}
+BENCHMARK(keepassxcTresorOeffnen)
+    ->Arg(10'000)
+    ->Arg(50'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
 // Each is refused (status 2); the peak memory is what refusing it took.
 void feindlicheDatei(benchmark::State& state) {
     const char* namen[] = {"flut-leer", "flut-attribute", "gzip-bombe"};
@@ -218,6 +333,7 @@ BENCHMARK(feindlicheDatei)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Use
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--oeffnen") == 0) return oeffnen(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--anlegen") == 0) return anlegen(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--keepassxc-anlegen") == 0) return keepassxcAnlegen(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

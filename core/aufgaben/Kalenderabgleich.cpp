@@ -97,7 +97,20 @@ std::optional<Termin> termin(const Aufgabe& a, bool erledigteBehalten) {
     t.titel = a.erledigt ? "\u2713 " + a.titel : a.titel;
     t.von = *a.datum;
     t.bis = a.bis && *a.bis > *a.datum ? *a.bis : *a.datum;
-    if (!a.uhrzeit.empty()) t.uhrzeit = a.uhrzeit;
+    if (!a.uhrzeit.empty()) {
+        t.uhrzeit = a.uhrzeit;
+        // A time past the day's end ("24:30", which the task reader accepts) is that time on a later
+        // day, written as the calendar reads it back; else every run would find the event moved.
+        const Uhrzeit u = uhrzeitZerlegen(a.uhrzeit);
+        if (u.minute >= 60 || u.minuten() >= 24 * 60) {
+            const std::int64_t m = u.minuten();
+            t.von = t.von.plusTage(m / (24 * 60));
+            t.bis = t.bis.plusTage(m / (24 * 60));
+            char text[8];
+            std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(m % (24 * 60) / 60), static_cast<int>(m % 60));
+            t.uhrzeit = std::string(text);
+        }
+    }
     t.dauerMinuten = a.dauerMinuten.value_or(standardDauer);
     t.jaehrlich = a.jaehrlich;
     std::string details(trimmen(a.details, true));

@@ -8,6 +8,7 @@
 #include "core/ordner/Dateiablage.h"
 #include "core/haushalt/UrlaubRechnung.h"
 #include "core/basis/Werte.h"
+#include "plattform/Dateikoordinator.h"
 
 namespace {
 
@@ -33,6 +34,74 @@ Tabelle neueTabelle(Zeile kopf) {
     Tabelle t;
     t.kopf = std::move(kopf);
     return t;
+}
+
+struct UrlaubSpalten {
+    std::optional<std::size_t> von, bis, tage, jahr, name;
+    explicit UrlaubSpalten(const Tabelle& t)
+        : von(t.spalteSuchen("Von")), bis(t.spalteSuchen("Bis")), tage(t.spalteSuchen("Tage")),
+          jahr(t.spalteSuchen("Jahr")), name(t.spalteSuchen("Name")) {
+        if (!name) name = t.spalteSuchen("Notiz");
+    }
+};
+
+std::optional<UrlaubEintrag> eintragLesen(const Zeile& z, const UrlaubSpalten& s,
+                                          const UrlaubRechnung::FeiertagTest& feiertag) {
+    if (!s.von || !s.bis) return std::nullopt;
+    const auto erster = Werte::datumLesen(roh(z, s.von));
+    const auto letzter = Werte::datumLesen(roh(z, s.bis));
+    if (!erster || !letzter || *letzter < *erster) return std::nullopt;
+    auto anzahl = Werte::ganzzahl(roh(z, s.tage));
+    if (!anzahl) anzahl = UrlaubRechnung::arbeitstage(*erster, *letzter, feiertag);
+    return UrlaubEintrag(*erster, *letzter, *anzahl, Werte::ganzzahl(roh(z, s.jahr)), std::string(roh(z, s.name)));
+}
+
+struct JahrSpalten {
+    std::optional<std::size_t> jahr, kontingent, notiz;
+    explicit JahrSpalten(const Tabelle& t)
+        : jahr(t.spalteSuchen("Jahr")), kontingent(t.spalteSuchen("Kontingent")), notiz(t.spalteSuchen("Notiz")) {}
+};
+
+std::optional<UrlaubJahr> jahrLesen(const Zeile& z, const JahrSpalten& s) {
+    if (!s.jahr || !s.kontingent) return std::nullopt;
+    // Cells beyond a short row's end are empty, so such a row is no whole number.
+    const auto j = Werte::ganzzahl(roh(z, s.jahr));
+    const auto k = Werte::ganzzahl(roh(z, s.kontingent));
+    if (!j || !k) return std::nullopt;
+    return UrlaubJahr{*j, *k, std::string(roh(z, s.notiz))};
+}
+
+// A row the reader could not read, moved under the standard header by column name;
+// cells of columns the standard header lacks are kept behind it in their order.
+Zeile umsetzen(const Zeile& z, const Zeile& alterKopf, const Zeile& neuerKopf) {
+    if (alterKopf == neuerKopf) return z;
+    Zeile neu(neuerKopf.size());
+    std::vector<bool> benutzt(z.size(), false);
+    for (std::size_t i = 0; i < neuerKopf.size(); ++i)
+        for (std::size_t j = 0; j < alterKopf.size() && j < z.size(); ++j)
+            if (!benutzt[j] && alterKopf[j] == neuerKopf[i]) {
+                neu[i] = z[j];
+                benutzt[j] = true;
+                break;
+            }
+    for (std::size_t j = 0; j < z.size(); ++j)
+        if (!benutzt[j] && !z[j].empty()) neu.push_back(z[j]);
+    return neu;
+}
+
+// Two files, one lock each: both held while they are read, changed and written.
+std::optional<Tabelle> unterSperreLesen(const Dateikoordinator::Sperre& s) {
+    auto bytes = s.lesenFallsVorhanden(UrlaubDaten::maxBytes + 1);
+    if (!bytes) return std::nullopt;
+    const std::string name = s.pfad().filename().string();
+    if (bytes->size() > UrlaubDaten::maxBytes)
+        throw DateiFehler(DateiFehlerFall::zuGross, name, "gelesen", "Die Datei ist zu groß.");
+    try {
+        return CSV::lesen(*bytes);
+    } catch (const std::exception& f) {
+        // Replacing a file that cannot be read would drop what the phone wrote into it.
+        throw DateiFehler(DateiFehlerFall::nichtLesbar, name, "gelesen", f.what());
+    }
 }
 
 }  // namespace
@@ -77,47 +146,134 @@ std::optional<std::int64_t> UrlaubDaten::frei(std::int64_t jahr) const {
     return minus(*k, verteilt(jahr));
 }
 
+UrlaubAenderung UrlaubAenderung::setzen(std::optional<UrlaubEintrag> original, UrlaubEintrag neu) {
+    UrlaubAenderung a;
+    a.art = Art::setzen;
+    a.original = std::move(original);
+    a.eintrag = std::move(neu);
+    return a;
+}
+
+UrlaubAenderung UrlaubAenderung::entfernen(UrlaubEintrag eintrag) {
+    UrlaubAenderung a;
+    a.art = Art::entfernen;
+    a.original = std::move(eintrag);
+    return a;
+}
+
+UrlaubAenderung UrlaubAenderung::kontingentSetzen(std::int64_t jahr, std::int64_t kontingent) {
+    UrlaubAenderung a;
+    a.art = Art::kontingent;
+    a.jahr = jahr;
+    a.kontingent = kontingent;
+    return a;
+}
+
 UrlaubDaten UrlaubDaten::tabellenLesen(const std::optional<Tabelle>& urlaub, const std::optional<Tabelle>& jahre) {
     UrlaubDaten daten;
     if (urlaub) {
-        const auto von = urlaub->spalteSuchen("Von");
-        const auto bis = urlaub->spalteSuchen("Bis");
-        if (von && bis) {
-            const auto tage = urlaub->spalteSuchen("Tage");
-            const auto jahr = urlaub->spalteSuchen("Jahr");
-            auto name = urlaub->spalteSuchen("Name");
-            if (!name) name = urlaub->spalteSuchen("Notiz");
-            const auto feiertag = UrlaubRechnung::eingebauteFeiertage();
-            for (const auto& z : urlaub->zeilen) {
-                const auto erster = Werte::datumLesen(roh(z, von));
-                const auto letzter = Werte::datumLesen(roh(z, bis));
-                if (!erster || !letzter || *letzter < *erster) continue;
-                auto anzahl = Werte::ganzzahl(roh(z, tage));
-                if (!anzahl) anzahl = UrlaubRechnung::arbeitstage(*erster, *letzter, feiertag);
-                daten.eintraege.emplace_back(*erster, *letzter, *anzahl, Werte::ganzzahl(roh(z, jahr)),
-                                             std::string(roh(z, name)));
-            }
-            std::stable_sort(daten.eintraege.begin(), daten.eintraege.end(),
-                             [](const auto& a, const auto& b) { return a.von < b.von; });
-        }
+        const UrlaubSpalten s(*urlaub);
+        const auto feiertag = UrlaubRechnung::eingebauteFeiertage();
+        for (const auto& z : urlaub->zeilen)
+            if (auto e = eintragLesen(z, s, feiertag)) daten.eintraege.push_back(std::move(*e));
+        std::stable_sort(daten.eintraege.begin(), daten.eintraege.end(),
+                         [](const auto& a, const auto& b) { return a.von < b.von; });
     }
     if (jahre) {
-        const auto jahr = jahre->spalteSuchen("Jahr");
-        const auto kontingent = jahre->spalteSuchen("Kontingent");
-        if (jahr && kontingent) {
-            const auto notiz = jahre->spalteSuchen("Notiz");
-            for (const auto& z : jahre->zeilen) {
-                // Cells beyond a short row's end are empty, so such a row is no whole number.
-                const auto j = Werte::ganzzahl(roh(z, jahr));
-                const auto k = Werte::ganzzahl(roh(z, kontingent));
-                if (!j || !k) continue;
-                daten.jahre.push_back(UrlaubJahr{*j, *k, std::string(roh(z, notiz))});
-            }
-            std::stable_sort(daten.jahre.begin(), daten.jahre.end(),
-                             [](const auto& a, const auto& b) { return a.jahr < b.jahr; });
-        }
+        const JahrSpalten s(*jahre);
+        for (const auto& z : jahre->zeilen)
+            if (auto j = jahrLesen(z, s)) daten.jahre.push_back(std::move(*j));
+        std::stable_sort(daten.jahre.begin(), daten.jahre.end(),
+                         [](const auto& a, const auto& b) { return a.jahr < b.jahr; });
     }
     return daten;
+}
+
+std::optional<Tabelle> UrlaubDaten::urlaubAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a) {
+    if (a.art == UrlaubAenderung::Art::kontingent) return std::nullopt;
+    std::vector<UrlaubEintrag> eintraege;
+    std::vector<Zeile> rest;
+    Tabelle neu = urlaubTabelle({});
+    if (platte) {
+        const UrlaubSpalten s(*platte);
+        const auto feiertag = UrlaubRechnung::eingebauteFeiertage();
+        for (const auto& z : platte->zeilen) {
+            if (auto e = eintragLesen(z, s, feiertag))
+                eintraege.push_back(std::move(*e));
+            else
+                rest.push_back(umsetzen(z, platte->kopf, neu.kopf));
+        }
+    }
+    // The vacation edited: the first with all its fields, else the first with its start day.
+    auto finden = [&]() -> std::vector<UrlaubEintrag>::iterator {
+        if (!a.original) return eintraege.end();
+        auto it = std::find(eintraege.begin(), eintraege.end(), *a.original);
+        if (it != eintraege.end()) return it;
+        const std::string id = a.original->id();
+        return std::find_if(eintraege.begin(), eintraege.end(), [&](const UrlaubEintrag& e) { return e.id() == id; });
+    };
+    auto it = finden();
+    if (a.art == UrlaubAenderung::Art::setzen) {
+        if (it != eintraege.end())
+            *it = a.eintrag;
+        else
+            eintraege.push_back(a.eintrag);
+    } else if (it != eintraege.end()) {
+        eintraege.erase(it);
+    }
+    std::stable_sort(eintraege.begin(), eintraege.end(), [](const auto& x, const auto& y) { return x.von < y.von; });
+    neu = urlaubTabelle(eintraege);
+    for (auto& z : rest) neu.zeilen.push_back(std::move(z));
+    return neu;
+}
+
+std::optional<Tabelle> UrlaubDaten::jahreAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a) {
+    if (a.art != UrlaubAenderung::Art::kontingent) return std::nullopt;
+    std::vector<UrlaubJahr> jahre;
+    std::vector<Zeile> rest;
+    Tabelle neu = jahreTabelle({});
+    if (platte) {
+        const JahrSpalten s(*platte);
+        for (const auto& z : platte->zeilen) {
+            if (auto j = jahrLesen(z, s))
+                jahre.push_back(std::move(*j));
+            else
+                rest.push_back(umsetzen(z, platte->kopf, neu.kopf));
+        }
+    }
+    auto it = std::find_if(jahre.begin(), jahre.end(), [&](const UrlaubJahr& j) { return j.jahr == a.jahr; });
+    if (it != jahre.end())
+        it->kontingent = a.kontingent;
+    else
+        jahre.push_back(UrlaubJahr{a.jahr, a.kontingent, {}});
+    neu = jahreTabelle(jahre);
+    for (auto& z : rest) neu.zeilen.push_back(std::move(z));
+    return neu;
+}
+
+UrlaubDaten UrlaubDaten::aendern(const UrlaubAenderung& a, const std::filesystem::path& ordner) {
+    const auto urlaubPfad = ordner / urlaubDatei;
+    const auto jahrePfad = ordner / jahreDatei;
+    std::error_code ec;
+    std::filesystem::create_directories(ordner, ec);
+    if (ec)
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, std::string(urlaubDatei), "geschrieben",
+                          "Der Ordner „" + ordner.filename().string() + "“ konnte nicht angelegt werden (" +
+                              DateiFehler::grundText(ec.value()) + ")");
+    // Always in this order, so two writers never wait for each other's second lock.
+    const Dateikoordinator::Sperre urlaubSperre(urlaubPfad);
+    const Dateikoordinator::Sperre jahreSperre(jahrePfad);
+    std::optional<Tabelle> urlaub = unterSperreLesen(urlaubSperre);
+    std::optional<Tabelle> jahre = unterSperreLesen(jahreSperre);
+    if (auto neu = urlaubAendern(urlaub, a)) {
+        urlaubSperre.schreiben(CSV::schreiben(*neu));
+        urlaub = std::move(neu);
+    }
+    if (auto neu = jahreAendern(jahre, a)) {
+        jahreSperre.schreiben(CSV::schreiben(*neu));
+        jahre = std::move(neu);
+    }
+    return tabellenLesen(urlaub, jahre);
 }
 
 Tabelle UrlaubDaten::urlaubTabelle(const std::vector<UrlaubEintrag>& eintraege) {

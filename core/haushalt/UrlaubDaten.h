@@ -40,6 +40,25 @@ struct UrlaubJahr {
     bool operator==(const UrlaubJahr&) const = default;
 };
 
+// One change of the vacation files. It is applied to the files as they are on disk, so
+// that what the phone added since the last load stays.
+struct UrlaubAenderung {
+    enum class Art { setzen, entfernen, kontingent };
+    Art art = Art::setzen;
+    // setzen: the stored vacation edited (none for a new one); entfernen: the vacation removed.
+    // Found by all its fields, else by its start day.
+    std::optional<UrlaubEintrag> original;
+    // setzen: the vacation as it is to be stored.
+    UrlaubEintrag eintrag;
+    // kontingent: the year's quota.
+    std::int64_t jahr = 0;
+    std::int64_t kontingent = 0;
+
+    static UrlaubAenderung setzen(std::optional<UrlaubEintrag> original, UrlaubEintrag neu);
+    static UrlaubAenderung entfernen(UrlaubEintrag eintrag);
+    static UrlaubAenderung kontingentSetzen(std::int64_t jahr, std::int64_t kontingent);
+};
+
 struct UrlaubDaten {
     static constexpr std::string_view urlaubDatei = "Urlaub.csv";
     static constexpr std::string_view jahreDatei = "UrlaubJahre.csv";
@@ -69,6 +88,15 @@ struct UrlaubDaten {
                           const std::filesystem::path& ordner);
     // Creates the folder when needed and replaces the file; throws DateiFehler.
     static void tabelleSchreiben(const Tabelle& tabelle, const std::filesystem::path& datei);
+
+    // The tables after the change: the readable rows (vacations in start-day order, quotas by
+    // year), then the rows the reader cannot read, as they were. Nothing for a change that
+    // leaves the file alone.
+    static std::optional<Tabelle> urlaubAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a);
+    static std::optional<Tabelle> jahreAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a);
+    // Applies the change to the files of the folder under their locks and gives the data as
+    // they now stand. Throws DateiFehler; a file that is there but cannot be read is not replaced.
+    static UrlaubDaten aendern(const UrlaubAenderung& a, const std::filesystem::path& ordner);
 
     // The same for the shared folder's vacation folder (never the root).
     static UrlaubDaten lesen(const TilomaOrdner& ordner);

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "VaultCore/Argon2.h"
+
+#include <argon2.h>
+
+#include <chrono>
+#include <thread>
+
+#include "VaultCore/KDFProgress.h"
 #include "VaultCore/VaultError.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/VaultFehler.h"
 
 using ByteTools::hexString;
 using Variant = Argon2Params::Variant;
@@ -94,8 +102,6 @@ TEST(Argon2, UnzulaessigeParameterSindBeschaedigt) {
     } faelle[] = {
         {"7 Byte Salz", mit([](Argon2Params& a) { a.salt.pop_back(); }), 32},
         {"0 Durchgaenge", mit([](Argon2Params& a) { a.iterations = 0; }), 32},
-        {"ueber 10000 Durchgaenge", mit([](Argon2Params& a) { a.iterations = 10001; }), 32},
-        {"ueber 4 GiB", mit([](Argon2Params& a) { a.memoryKiB = 4u * 1024 * 1024 + 1; }), 32},
         {"weniger als 8 KiB je Spur", mit([](Argon2Params& a) { a.parallelism = 9; }), 32},
         {"0 Spuren", mit([](Argon2Params& a) { a.parallelism = 0; }), 32},
         {"3 Byte Ausgabe", gut, 3},
@@ -109,6 +115,100 @@ TEST(Argon2, UnzulaessigeParameterSindBeschaedigt) {
         }
     }
     EXPECT_EQ(Argon2::hash(ByteTools::view("pw"), gut, 4).size(), 4u);
+    // Memory beyond the bound is refused with the bound's own error, before anything is taken.
+    EXPECT_EQ(testhilfe::vaultFehler([&] {
+                  Argon2::hash(ByteTools::view("pw"), mit([](Argon2Params& a) { a.memoryKiB = 1048577; }), 32);
+              }),
+              VaultError::kdfTooLarge(1048577));
+}
+
+// The same output as libargon2's argon2_ctx, over variants, versions, lane
+// counts (one lane to more lanes than threads), memory that is no multiple
+// of four lanes, passes, secret and associated data and output lengths
+// beyond one BLAKE2b block.
+TEST(Argon2, WieLibargon2) {
+    struct Fall {
+        Variant variant;
+        std::uint32_t version, kib, t, p, laenge;
+        bool geheim;
+    } faelle[] = {
+        {Variant::d, 0x13, 64, 1, 1, 32, false},   {Variant::i, 0x13, 64, 2, 1, 32, false},
+        {Variant::id, 0x13, 64, 3, 1, 32, false},  {Variant::id, 0x10, 96, 2, 2, 32, false},
+        {Variant::d, 0x10, 128, 3, 4, 64, true},   {Variant::i, 0x13, 100, 2, 3, 65, true},
+        {Variant::id, 0x13, 257, 4, 5, 100, true}, {Variant::id, 0x13, 1024, 2, 7, 16, false},
+        {Variant::d, 0x13, 2048, 1, 2, 128, true}, {Variant::id, 0x13, 4096, 3, 17, 32, false},
+        {Variant::i, 0x10, 512, 5, 1, 4, false},   {Variant::id, 0x13, 16, 1, 2, 1024, true},
+    };
+    for (const Fall& f : faelle) {
+        Argon2Params a = params(f.variant, "salz mit 16 Byte", f.kib, f.t, f.p, f.version);
+        if (f.geheim) {
+            a.secret = Bytes(9, 0x33);
+            a.associated = Bytes(5, 0x44);
+        }
+        Bytes passwort = {'p', 'w', 0x00, 0xFF, 0xC3, 0xA4};
+        Bytes erwartet(f.laenge);
+        Bytes pw = passwort, geheim = a.secret;
+        argon2_context ctx{};
+        ctx.out = erwartet.data();
+        ctx.outlen = f.laenge;
+        ctx.pwd = pw.data();
+        ctx.pwdlen = static_cast<std::uint32_t>(pw.size());
+        ctx.salt = a.salt.data();
+        ctx.saltlen = static_cast<std::uint32_t>(a.salt.size());
+        ctx.secret = geheim.empty() ? nullptr : geheim.data();
+        ctx.secretlen = static_cast<std::uint32_t>(geheim.size());
+        ctx.ad = a.associated.empty() ? nullptr : a.associated.data();
+        ctx.adlen = static_cast<std::uint32_t>(a.associated.size());
+        ctx.t_cost = f.t;
+        ctx.m_cost = f.kib;
+        ctx.lanes = f.p;
+        ctx.threads = 1;
+        ctx.version = f.version;
+        ASSERT_EQ(argon2_ctx(&ctx, static_cast<argon2_type>(f.variant)), ARGON2_OK);
+        EXPECT_EQ(hexString(Argon2::hash(passwort, a, f.laenge)), hexString(erwartet))
+            << static_cast<int>(f.variant) << " v" << f.version << " " << f.kib << " KiB " << f.t << "x" << f.p;
+    }
+}
+
+// Passes are not bounded: a derivation reports its blocks to the progress of
+// its thread and stops as soon as that is cancelled, whatever it still had
+// to do. No test waits for a long derivation: this one asks for four billion
+// passes over 64 KiB and is cancelled once it has begun.
+TEST(Argon2, FortschrittUndAbbruch) {
+    KDFProgress fertig;
+    {
+        const KDFProgress::Scope scope(&fertig);
+        Argon2::hash(ByteTools::view("pw"), params(Variant::id, "salzsalz", 256, 3, 2), 32);
+    }
+    EXPECT_EQ(fertig.total(), 256u * 3);
+    EXPECT_EQ(fertig.done(), fertig.total());
+    EXPECT_EQ(fertig.fraction(), 1.0);
+
+    KDFProgress lang;
+    std::thread abbrechen([&] {
+        while (lang.done() < 1000) std::this_thread::yield();
+        lang.cancel();
+    });
+    const auto anfang = std::chrono::steady_clock::now();
+    EXPECT_THROW(
+        {
+            const KDFProgress::Scope scope(&lang);
+            Argon2::hash(ByteTools::view("pw"), params(Variant::d, "salzsalz", 64, 0xFFFFFFFFu, 1), 32);
+        },
+        KDFProgress::Cancelled);
+    abbrechen.join();
+    EXPECT_EQ(lang.total(), 64ull * 0xFFFFFFFFu);
+    EXPECT_LT(lang.fraction(), 0.001);
+    // Stopped within one segment's check, not after the passes.
+    EXPECT_LT(std::chrono::steady_clock::now() - anfang, std::chrono::minutes(1));
+
+    // A cancelled piece of work begins no further derivation.
+    EXPECT_THROW(
+        {
+            const KDFProgress::Scope scope(&lang);
+            Argon2::hash(ByteTools::view("pw"), params(Variant::id, "salzsalz", 64, 1, 1), 32);
+        },
+        KDFProgress::Cancelled);
 }
 
 TEST(Argon2, StandardParameter) {

@@ -257,6 +257,67 @@ TEST_F(CSVImportZeilen, FurtherFieldsAndCellsBeyondTheHeader) {
     EXPECT_EQ(e[1].fieldValue("Password (Import)"), "q");
 }
 
+// Thousands of columns of one name each get their own key, numbered in
+// order (the search for a free key went cubic with them).
+TEST_F(CSVImportZeilen, ManyColumnsOfOneName) {
+    constexpr std::size_t spalten = 4000;
+    CSVTable t;
+    t.header.assign(spalten, "PIN");
+    t.header.insert(t.header.begin(), "Titel");
+    t.rows.emplace_back(Zeile{"x"});
+    for (std::size_t k = 0; k < spalten; ++k) t.rows[0].push_back(std::to_string(k));
+    std::vector<ImportField> m(spalten + 1, ImportField::custom);
+    m[0] = ImportField::title;
+    importieren(t, m);
+    const VaultEntry e = importGruppe().entries().at(0);
+    const std::vector<std::string> k = schluessel(e);
+    ASSERT_EQ(k.size(), 5 + spalten);
+    EXPECT_EQ(k[5], "PIN");
+    EXPECT_EQ(k[6], "PIN 2");
+    EXPECT_EQ(k.back(), "PIN 4000");
+    EXPECT_EQ(e.fieldValue("PIN"), "0");
+    EXPECT_EQ(e.fieldValue("PIN 4000"), "3999");
+}
+
+// Rows and cells are bounded while the file is read: a file beyond the caps
+// is refused with a German text before it takes gigabytes, and what was read
+// by then is gone.
+TEST(CSVImportLesen, CapsOnRowsAndCells) {
+    const auto zeilen = [](std::size_t n) {
+        std::string text = "Titel;Passwort\n";
+        for (std::size_t i = 0; i < n; ++i) text += "t;p\n";
+        return text;
+    };
+    const std::string zellenText = "Die Datei hat mehr als 2.000.000 Zellen und wird nicht gelesen.";
+    const std::string zeilenText = "Die Datei hat mehr als 100.000 Zeilen und wird nicht importiert.";
+    struct Fall {
+        const char* name;
+        std::string text;
+        std::optional<std::string> fehler;
+    };
+    const Fall faelle[] = {
+        {"eine Zeile nur aus Trennzeichen", std::string(3'000'000, ';'), zellenText},
+        {"über 2.000.000 Zellen in 60.000 Zeilen", "a\n" + [] {
+             std::string t;
+             for (int i = 0; i < 60'000; ++i) t += "x" + std::string(40, ';') + "\n";
+             return t;
+         }(),
+         zellenText},
+        {"eine Zeile zu viel", zeilen(100'001), zeilenText},
+        {"genau so viele Zeilen", zeilen(100'000), std::nullopt},
+        {"leere Zeilen zählen nicht", "Titel\n" + std::string(3'000'000, '\n') + "a\n", std::nullopt},
+    };
+    for (const Fall& f : faelle) {
+        try {
+            const CSVTable t = CSVTable::parse(f.text);
+            EXPECT_FALSE(f.fehler) << f.name;
+            EXPECT_LE(t.rows.size(), CSVTable::maxRows) << f.name;
+        } catch (const CSVTable::TooLarge& e) {
+            EXPECT_EQ(std::optional<std::string>(e.what()), f.fehler) << f.name;
+        }
+    }
+}
+
 TEST_F(CSVImportZeilen, VersionsGoIntoTheHistoryOldestFirst) {
     CSVTable t = CSVTable::parse("Titel;Passwort;Geändert\na;neu;01.01.2025\nb;x;");
     t.history = {{{"a", "v2023", "01.06.2023"}, {"a", "", ""}, {"a", "v2021", "01.06.2021"}}};

@@ -112,20 +112,22 @@ TEST(Envelope, EinzelneBytesGeaendert) {
 
 // Memory times passes is bounded as a whole, before any key derivation: a
 // header may not ask for more work than a few seconds.
-TEST(Envelope, ArbeitBegrenzt) {
+// The header's own limits hold each field (memory up to the bound, 1 to 100
+// passes, 1 to 16 lanes); within them any combination is read, however long
+// its derivation: that is cancelled, not refused.
+TEST(Envelope, GrenzenDerFelder) {
     struct Fall {
         std::uint32_t speicherKiB, durchlaeufe, spuren;
         bool angenommen;
     } faelle[] = {
-        {32768, 3, 2, true},         // what this program writes
-        {1048576, 1, 1, true},       // 1 GiB once
-        {1048576, 2, 2, true},
-        {1048576, 2, 1, false},
-        {1048576, 100, 16, false},   // each field within its own limit
-        {32768, 64, 2, true},
-        {32768, 100, 2, false},
-        {65536, 64, 16, true},       // more than four lanes count as four
-        {65536, 65, 16, false},
+        {32768, 3, 2, true},        // what this program writes
+        {1048576, 100, 16, true},   // each field at its limit
+        {1048577, 1, 1, false},
+        {8191, 1, 1, false},
+        {32768, 101, 2, false},
+        {32768, 0, 2, false},
+        {32768, 3, 17, false},
+        {32768, 3, 0, false},
     };
     for (const Fall& f : faelle) {
         Bytes b = versiegelt();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <functional>
 
 #include <zlib.h>
@@ -7,6 +9,7 @@
 #include "VaultCore/ChaCha20.h"
 #include "VaultCore/Digest.h"
 #include "VaultCore/KDBXFile.h"
+#include "VaultCore/KDFProgress.h"
 #include "VaultCore/VaultError.h"
 #include "tests/hilfe/VaultFehler.h"
 
@@ -501,33 +504,37 @@ TEST(KDBXFile, GzipBombe) {
     EXPECT_EQ(genug.left(), (std::size_t{8} << 20) - vorn.size() - (std::size_t{4} << 20));
 }
 
-// A crafted header whose key derivation would take minutes is refused before
-// any of it runs: its key cannot be checked until after the derivation.
-TEST(KDBXFile, TeureSchluesselableitungVorherAbgelehnt) {
+// A header that asks for a derivation of minutes is legal: reading it runs
+// the derivation under the caller's progress, which can cancel it; only
+// memory beyond the bound is refused, before anything runs.
+TEST(KDBXFile, LangeSchluesselableitungAbbrechbar) {
     using Value = VariantDictionary::Value;
-    auto argon2 = [](std::uint64_t speicher, std::uint64_t durchlaeufe, std::uint32_t spuren) {
-        VariantDictionary d;
-        d.set("$UUID", Value::bytes(KDF::argon2dUUID()));
-        d.set("S", Value::bytes(Bytes(32, 1)));
-        d.set("P", Value::u32(spuren));
-        d.set("M", Value::u64(speicher));
-        d.set("I", Value::u64(durchlaeufe));
-        return d;
-    };
     VariantDictionary aes;
     aes.set("$UUID", Value::bytes(KDF::aesKdfUUID()));
     aes.set("R", Value::u64(1'000'000'000));
     aes.set("S", Value::bytes(Bytes(32, 2)));
-    const std::uint64_t GiB = 1ull << 30;
-    const std::pair<VariantDictionary, VaultError> faelle[] = {
-        {argon2(GiB, 10, 1), VaultError::kdfTooLarge(1048576, 10)},
-        {argon2(GiB, 10000, 8), VaultError::kdfTooLarge(1048576, 10000)},
-        {argon2(GiB, 2, 1), VaultError::kdfTooLarge(1048576, 2)},
-        {aes, VaultError::kdfTooManyRounds(1'000'000'000)},
-    };
-    for (const auto& [d, erwartet] : faelle) {
-        Kopf k(probe(Cipher::chacha20, true).write(schluessel).file);
-        k.feld(11) = d.encoded();
-        EXPECT_EQ(lesefehler(k.datei()), erwartet) << erwartet.what();
-    }
+    Kopf k(probe(Cipher::chacha20, true).write(schluessel).file);
+    k.feld(11) = aes.encoded();
+    KDFProgress fortschritt;
+    std::thread abbrechen([&] {
+        while (fortschritt.done() == 0) std::this_thread::yield();
+        fortschritt.cancel();
+    });
+    EXPECT_THROW(
+        {
+            const KDFProgress::Scope scope(&fortschritt);
+            KDBXFile::read(k.datei(), schluessel);
+        },
+        KDFProgress::Cancelled);
+    abbrechen.join();
+    EXPECT_EQ(fortschritt.total(), 1'000'000'000u);
+
+    VariantDictionary gross;
+    gross.set("$UUID", Value::bytes(KDF::argon2dUUID()));
+    gross.set("S", Value::bytes(Bytes(32, 1)));
+    gross.set("P", Value::u32(1));
+    gross.set("M", Value::u64(2ull << 30));
+    gross.set("I", Value::u64(2));
+    k.feld(11) = gross.encoded();
+    EXPECT_EQ(lesefehler(k.datei()), VaultError::kdfTooLarge(2097152));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <functional>
 #include <numeric>
 
@@ -7,6 +9,7 @@
 #include "VaultCore/CompositeKey.h"
 #include "VaultCore/Digest.h"
 #include "VaultCore/KDF.h"
+#include "VaultCore/KDFProgress.h"
 #include "VaultCore/VaultError.h"
 #include "tests/hilfe/TestHilfe.h"
 #include "tests/hilfe/VaultFehler.h"
@@ -124,16 +127,14 @@ TEST(KDF, FehlerBeimLesen) {
         {"S mit 7 Byte", mit(argon2id(), "S", Value::bytes(Bytes(7, 1))), VaultError::damaged()},
         {"S fehlt", mit(argon2id(), "S", std::nullopt), VaultError::damaged()},
         {"V 0x12", mit(argon2id(), "V", Value::u32(0x12)), VaultError::damaged()},
-        // Beyond any sane work: refused before anything is computed.
-        {"I 10001", mit(argon2id(), "I", Value::u64(10001)), VaultError::damaged()},
-        {"M ueber 4 GiB", mit(argon2id(), "M", Value::u64(4 * GiB + 1024)), VaultError::damaged()},
-        {"M 2^60", mit(argon2id(), "M", Value::u64(1ull << 60)), VaultError::damaged()},
+        // Memory beyond the bound, however far, is the bound's own error.
+        {"M ueber 4 GiB", mit(argon2id(), "M", Value::u64(4 * GiB + 1024)), VaultError::kdfTooLarge(4194305)},
+        {"M 2^60", mit(argon2id(), "M", Value::u64(1ull << 60)), VaultError::kdfTooLarge(1ull << 50)},
         {"M 2 GiB", mit(argon2id(), "M", Value::u64(2 * GiB)), VaultError::kdfTooLarge(2097152)},
         {"M 4 GiB", mit(argon2id(), "M", Value::u64(4 * GiB)), VaultError::kdfTooLarge(4194304)},
         {"AES S mit 16 Byte", mit(aesKdf(), "S", Value::bytes(Bytes(16, 0))), VaultError::damaged()},
         {"AES R fehlt", mit(aesKdf(), "R", std::nullopt), VaultError::damaged()},
         {"AES R als Int64", mit(aesKdf(), "R", Value::i64(1000)), VaultError::damaged()},
-        {"AES R ueber 10^9", mit(aesKdf(), "R", Value::u64(1'000'000'001)), VaultError::kdfTooManyRounds(1'000'000'001)},
         {"ohne $UUID", mit(argon2id(), "$UUID", std::nullopt), VaultError::unsupportedKdf()},
         {"$UUID aus Nullen", mit(argon2id(), "$UUID", Value::bytes(Bytes(16, 0))), VaultError::unsupportedKdf()},
         {"$UUID als UInt32", mit(argon2id(), "$UUID", Value::u32(1)), VaultError::unsupportedKdf()},
@@ -149,11 +150,9 @@ TEST(KDF, FehlerBeimLesen) {
     KDF::setMaxMemoryKiB(vorher);
 }
 
-// The key can only be checked after the derivation, so the work a header
-// asks is bounded as a whole (memory times passes, more lanes side by side
-// count up to four; AES-KDF rounds): the defaults of KeePass programs pass,
-// crafted headers that would take minutes or hours are too large.
-TEST(KDF, ArbeitBegrenzt) {
+// Rounds and passes are legal to any count: a long derivation is cancelled,
+// not refused, and a count is never reported as a memory fault or as damage.
+TEST(KDF, RundenUndDurchlaeufeUnbegrenzt) {
     const std::uint64_t MiB = 1024 * 1024;
     auto argon2 = [](std::uint64_t speicher, std::uint64_t durchlaeufe, std::uint32_t spuren) {
         return mit(mit(mit(argon2id(), "M", Value::u64(speicher)), "I", Value::u64(durchlaeufe)), "P",
@@ -162,40 +161,47 @@ TEST(KDF, ArbeitBegrenzt) {
     struct Fall {
         const char* was;
         VariantDictionary d;
-        std::optional<VaultError> fehler;
     } faelle[] = {
-        {"KeePass 2: 1 MiB, 2 mal, 2 Spuren", argon2(MiB, 2, 2), std::nullopt},
-        {"KeePassXC: 64 MiB, 10 mal, 8 Spuren", argon2(64 * MiB, 10, 8), std::nullopt},
-        {"64 MiB, 64 mal, 4 Spuren", argon2(64 * MiB, 64, 4), std::nullopt},
-        {"64 MiB, 65 mal, 4 Spuren", argon2(64 * MiB, 65, 4), VaultError::kdfTooLarge(65536, 65)},
-        {"64 MiB, 65 mal, 16 Spuren", argon2(64 * MiB, 65, 16), VaultError::kdfTooLarge(65536, 65)},
-        {"64 MiB, 16 mal, 1 Spur", argon2(64 * MiB, 16, 1), std::nullopt},
-        {"64 MiB, 17 mal, 1 Spur", argon2(64 * MiB, 17, 1), VaultError::kdfTooLarge(65536, 17)},
-        {"1 GiB, 1 mal, 1 Spur", argon2(1024 * MiB, 1, 1), std::nullopt},
-        {"1 GiB, 2 mal, 1 Spur", argon2(1024 * MiB, 2, 1), VaultError::kdfTooLarge(1048576, 2)},
-        {"1 GiB, 4 mal, 4 Spuren", argon2(1024 * MiB, 4, 4), std::nullopt},
-        {"1 GiB, 10 mal, 2 Spuren", argon2(1024 * MiB, 10, 2), VaultError::kdfTooLarge(1048576, 10)},
-        {"1 GiB, 10000 mal", argon2(1024 * MiB, 10000, 4), VaultError::kdfTooLarge(1048576, 10000)},
-        {"AES 300 Mio. Runden", mit(aesKdf(), "R", Value::u64(300'000'000)), std::nullopt},
-        {"AES eine Runde mehr", mit(aesKdf(), "R", Value::u64(300'000'001)), VaultError::kdfTooManyRounds(300'000'001)},
-        {"AES 2^64-1 Runden", mit(aesKdf(), "R", Value::u64(~0ull)), VaultError::kdfTooManyRounds(~0ull)},
+        {"AES 10^9 Runden", mit(aesKdf(), "R", Value::u64(1'000'000'000))},
+        {"AES 2^64-1 Runden", mit(aesKdf(), "R", Value::u64(~0ull))},
+        {"64 MiB, 10.001 mal", argon2(64 * MiB, 10'001, 1)},
+        {"1 GiB, 14 mal", argon2(1024 * MiB, 14, 2)},
+        {"1 GiB, 2^32-1 mal, 16 Spuren", argon2(1024 * MiB, 0xFFFFFFFFu, 16)},
     };
-    for (const Fall& f : faelle) {
-        if (f.fehler)
-            EXPECT_EQ(fehlerVon(f.d), *f.fehler) << f.was;
-        else
-            EXPECT_NO_THROW(KDF{f.d}) << f.was;
-    }
-    EXPECT_EQ(fehlerVon(argon2(1024 * MiB, 10, 2)).description(),
-              "Argon2 braucht 1024 MiB in 10 Durchläufen, zu viel für diese Umgebung");
-    EXPECT_EQ(fehlerVon(mit(aesKdf(), "R", Value::u64(1'000'000'000))).description(),
-              "AES-KDF braucht 1000000000 Runden, zu viel für diese Umgebung");
+    for (const Fall& f : faelle) EXPECT_NO_THROW(KDF{f.d}) << f.was;
+    EXPECT_EQ(KDF(argon2(64 * MiB, 10'001, 1)).argon2()->iterations, 10'001u);
+    EXPECT_EQ(KDF(mit(aesKdf(), "R", Value::u64(1'000'000'000))).aes()->rounds, 1'000'000'000u);
+}
 
-    // Parameters made here are held to the same bound before anything runs.
-    Argon2Params zuViel = *KDF(argon2(64 * MiB, 16, 1)).argon2();
-    zuViel.iterations = 17;
-    EXPECT_EQ(testhilfe::vaultFehler([&] { Argon2::hash(Bytes(32, 1), zuViel, 32); }),
-              VaultError::kdfTooLarge(65536, 17));
+// AES-KDF reports its rounds and stops when cancelled; a transform that
+// runs to its end gives the same key with or without a progress.
+TEST(KDF, AesFortschrittUndAbbruch) {
+    const Bytes key(32, 0x11), seed(32, 0x22);
+    KDFProgress fertig;
+    SecureBytes mit;
+    {
+        const KDFProgress::Scope scope(&fertig);
+        mit = KDF::aesTransform(key, seed, 200'000);
+    }
+    EXPECT_EQ(mit, KDF::aesTransform(key, seed, 200'000));
+    EXPECT_EQ(fertig.total(), 200'000u);
+    EXPECT_EQ(fertig.done(), 200'000u);
+
+    KDFProgress lang;
+    std::thread abbrechen([&] {
+        while (lang.done() == 0) std::this_thread::yield();
+        lang.cancel();
+    });
+    EXPECT_THROW(
+        {
+            const KDFProgress::Scope scope(&lang);
+            KDF::aesTransform(key, seed, ~0ull);
+        },
+        KDFProgress::Cancelled);
+    abbrechen.join();
+    EXPECT_EQ(lang.total(), ~0ull);
+    EXPECT_GT(lang.done(), 0u);
+    EXPECT_LT(lang.fraction(), 0.001);
 }
 
 TEST(KDF, AesKdf) {
@@ -212,8 +218,7 @@ TEST(KDF, AesKdf) {
     EXPECT_EQ(hexString(kdf.transform(schluessel)),
               "f95152374977d1299f5ea04d347116d91a1d3b7ec4ca07b2c172e6b6d5482b06");
     EXPECT_EQ(hexString(KDF::aesTransform(schluessel, folge(32, 0), 0)), hexString(Digest::sha256(schluessel)));
-    for (const auto& [k, s, r] : {std::tuple{Bytes(31, 0), Bytes(32, 0), 1ull}, {Bytes(32, 0), Bytes(33, 0), 1ull},
-                                  {Bytes(32, 0), Bytes(32, 0), 1'000'000'001ull}}) {
+    for (const auto& [k, s, r] : {std::tuple{Bytes(31, 0), Bytes(32, 0), 1ull}, {Bytes(32, 0), Bytes(33, 0), 1ull}}) {
         try {
             KDF::aesTransform(k, s, r);
             ADD_FAILURE() << r;

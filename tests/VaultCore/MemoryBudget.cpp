@@ -37,6 +37,35 @@ TEST(MemoryBudget, Grundregeln) {
     EXPECT_EQ(b.left(), 40u);
     b.take(40);
     EXPECT_EQ(b.left(), 0u);
+
+    // A budget that earns: each byte of input read adds its share, up to the most there is.
+    MemoryBudget verdient(100, MemoryBudget::perXmlByte);
+    verdient.earn(10);
+    EXPECT_EQ(verdient.left(), 100u + 10 * MemoryBudget::perXmlByte);
+    verdient.earn(~std::size_t{0});
+    EXPECT_EQ(verdient.left(), ~std::size_t{0});
+    EXPECT_EQ(MemoryBudget::forTree().left(), MemoryBudget::base);
+}
+
+// The tree earns its memory per byte of XML read: a vault's entries with all
+// their elements fit many times over, a flood of empty elements of the same
+// size does not, and is refused while it is still small.
+TEST(MemoryBudget, BaumVerdientSeinenSpeicher) {
+    std::string eintraege = "<r>";
+    for (int i = 0; eintraege.size() < 12 * MiB; ++i) {
+        const std::string n = std::to_string(i);
+        eintraege += "<Entry><UUID>AAAAAAAAAAAAAAAAAAAAAA==</UUID><IconID>0</IconID><ForegroundColor/><BackgroundColor/>"
+                     "<OverrideURL/><Tags/><Times><LastModificationTime>2024-05-01T10:00:00Z</LastModificationTime>"
+                     "<Expires>False</Expires><UsageCount>0</UsageCount></Times><String><Key>Title</Key><Value>Konto " +
+                     n + "</Value></String><String><Key>UserName</Key><Value>u" + n +
+                     "</Value></String><AutoType><Enabled>True</Enabled><Association><Window>W</Window>"
+                     "<KeystrokeSequence/></Association></AutoType><History/></Entry>";
+    }
+    eintraege += "</r>";
+    EXPECT_GT(XMLTreeReader::parse(ByteTools::view(eintraege), innerKey)->children.size(), 10'000u);
+
+    const std::string leer = flut("<a/>", eintraege.size() / 4);
+    EXPECT_EQ(fehler([&] { XMLTreeReader::parse(ByteTools::view(leer), innerKey); }), VaultError::damaged());
 }
 
 // Elements, attributes and texts draw on the budget as they are read, so a

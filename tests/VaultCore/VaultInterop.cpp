@@ -357,3 +357,79 @@ kp.save(ordner + '/markiert.kdbx')
     EXPECT_EQ(py["entries"][0]["password"], "ge\"heim");
     EXPECT_EQ(py["entries"][0]["custom"], nlohmann::json::parse(R"({"Farbe": "blau"})"));
 }
+
+namespace {
+
+// A lived-in vault as another KeePass program keeps it: groups of 500
+// entries, each with the times, the five fields, auto-type with a window,
+// and every second one with a former version in its history: about 1.8 KB of
+// XML per entry, as the vaults of the trials carry.
+std::string keepassXml(int eintraege) {
+    std::string x = R"(<?xml version="1.0" encoding="UTF-8"?>
+<KeePassFile><Meta><Generator>KeePassXC</Generator><DatabaseName>Gross</DatabaseName></Meta><Root><Group>
+<UUID>AAECAwQFBgcICQoLDA0ODw==</UUID><Name>Wurzel</Name>)";
+    x.reserve(static_cast<std::size_t>(eintraege) * 1500);
+    const std::string zeiten =
+        "<Times><LastModificationTime>2024-05-01T10:00:00Z</LastModificationTime><CreationTime>2024-05-01T10:00:00Z"
+        "</CreationTime><LastAccessTime>2024-05-01T10:00:00Z</LastAccessTime><ExpiryTime>2024-05-01T10:00:00Z"
+        "</ExpiryTime><Expires>False</Expires><UsageCount>3</UsageCount><LocationChanged>2024-05-01T10:00:00Z"
+        "</LocationChanged></Times>";
+    auto uuid = [](int n, char art) {
+        char b[17];
+        std::snprintf(b, sizeof b, "%c%015d", art, n);
+        return ByteTools::base64(ByteTools::view(std::string_view(b, 16)));
+    };
+    auto eintrag = [&](int n, const std::string& titel) {
+        std::string e = "<Entry><UUID>" + uuid(n, 'e') + "</UUID><IconID>0</IconID><ForegroundColor/><BackgroundColor/>"
+                        "<OverrideURL/><Tags/>" + zeiten;
+        e += "<String><Key>Notes</Key><Value>Notiz zu " + titel + "</Value></String>";
+        e += "<String><Key>Password</Key><Value ProtectInMemory=\"True\">Geheim-" + std::to_string(n) +
+             "-xK9#q</Value></String>";
+        e += "<String><Key>Title</Key><Value>" + titel + "</Value></String>";
+        e += "<String><Key>URL</Key><Value>https://dienst" + std::to_string(n) + ".example.org/anmelden</Value></String>";
+        e += "<String><Key>UserName</Key><Value>nutzer" + std::to_string(n) + "@example.org</Value></String>";
+        e += "<AutoType><Enabled>True</Enabled><DataTransferObfuscation>0</DataTransferObfuscation><Association>"
+             "<Window>Anmeldung " + titel + "</Window><KeystrokeSequence/></Association></AutoType>";
+        return e;
+    };
+    for (int g = 0; g * 500 < eintraege; ++g) {
+        x += "<Group><UUID>" + uuid(g, 'g') + "</UUID><Name>Gruppe " + std::to_string(g) + "</Name>" + zeiten;
+        for (int i = g * 500; i < std::min(eintraege, g * 500 + 500); ++i) {
+            const std::string titel = "Konto " + std::to_string(i);
+            x += eintrag(i, titel);
+            x += "<History>";
+            if (i % 2 == 0) x += eintrag(i, titel + " alt") + "</Entry>";
+            x += "</History>";
+            // One custom data item makes keepassxc write KDBX 4.
+            if (i == 0) x += "<CustomData><Item><Key>Herkunft</Key><Value>Test</Value></Item></CustomData>";
+            x += "</Entry>";
+        }
+        x += "</Group>";
+    }
+    return x + "</Group></Root></KeePassFile>\n";
+}
+
+}  // namespace
+
+// A vault of 40,000 entries that keepassxc-cli writes (some 80 MB of XML in
+// 2.5 MB) opens with every entry; vaults of other programs carry more
+// elements per entry than ours, and the tree's memory follows the XML read.
+TEST_F(VaultInterop, GrosserTresorVonKeepassxc) {
+    constexpr int eintraege = 40'000;
+    const std::string xml = keepassXml(eintraege);
+    EXPECT_GT(xml.size(), std::size_t{55} << 20);
+    dateiSchreiben(ordner / "gross.xml", xml);
+    const auto datei = ordner / "gross.kdbx";
+    befehlAusgabe("keepassxc-cli import -q -p -t 100 " + q(ordner / "gross.xml") + " " + q(datei) + " < " +
+                  q(ordner / "pw2") + " >/dev/null 2>&1");
+    const std::string bytes = dateiLesen(datei);
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(bytes[10], 4) << "KDBX 4";
+    EXPECT_LT(bytes.size(), std::size_t{4} << 20);
+    const Vault v = oeffnen(datei);
+    const std::vector<VaultEntry> alle = v.entries(true);
+    ASSERT_EQ(alle.size(), static_cast<std::size_t>(eintraege));
+    EXPECT_EQ(alle.back().title(), "Konto 39999");
+    EXPECT_EQ(alle.front().history().size(), 1u);
+    EXPECT_EQ(alle.front().fieldValue("Password"), "Geheim-0-xK9#q");
+}

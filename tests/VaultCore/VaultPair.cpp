@@ -190,6 +190,49 @@ TEST_F(VaultPairTest, FensterAktualisieren) {
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Reserve.tmv").substr(0, 4), "TMV1");
 }
 
+// Whatever the umask, nobody but the owner can read or replace what the vault
+// writes: every folder 0700, every file 0600, on the shared side and on the device.
+TEST_F(VaultPairTest, JederOrdnerUndJedeDateiNurFuerDenBesitzer) {
+    const mode_t vorher = ::umask(0);
+    struct Zurueck {
+        mode_t m;
+        ~Zurueck() { ::umask(m); }
+    } zurueck{vorher};
+
+    Vault v = allgemein();
+    pair.create(v, erster, jetzt);
+    pair.setUpReserve(v, erster, "zweites Passwort", jetzt);
+    pair.general.save(v, erster, jetzt + 1s, pair.general.stamp());
+    pair.general.save(v, erster, jetzt + 2s, pair.general.stamp());
+    const std::vector<fs::path> sicherungen = pair.general.backups();
+    ASSERT_FALSE(sicherungen.empty());
+    pair.general.restore(sicherungen.back(), erster, jetzt + 3s);
+    pair.unlock("zweites Passwort");
+    pair.moveReserveBackups();
+
+    int ordnerZahl = 0, dateiZahl = 0;
+    for (const fs::path& wurzel : {ordner, tmp / "daten"}) {
+        EXPECT_EQ(modus(wurzel), 0700u) << wurzel;
+        for (const auto& e : fs::recursive_directory_iterator(wurzel)) {
+            if (e.is_directory()) {
+                ++ordnerZahl;
+                EXPECT_EQ(modus(e.path()), 0700u) << e.path();
+            } else {
+                ++dateiZahl;
+                EXPECT_EQ(modus(e.path()), 0600u) << e.path();
+            }
+        }
+    }
+    // The vault folder's backups, the device's, and the files of both parts.
+    EXPECT_GE(ordnerZahl, 4);
+    EXPECT_GE(dateiZahl, 5);
+
+    // A folder an earlier version left open to everyone is closed by the next save.
+    fs::permissions(ordner, fs::perms::all);
+    pair.general.save(v, erster, jetzt + 4s, pair.general.stamp());
+    EXPECT_EQ(modus(ordner), 0700u);
+}
+
 TEST_F(VaultPairTest, ReserveSicherungenZiehenAufsGeraet) {
     const fs::path lokal = ordner / "Sicherungen" / "lokal";
     fs::create_directories(lokal);

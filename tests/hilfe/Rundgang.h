@@ -43,6 +43,7 @@
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/Tag.h"
 #include "tests/hilfe/QtUmgebung.h"
+#include "tests/hilfe/Testbild.h"
 #include "tests/hilfe/TestHilfe.h"
 
 // Readable failures: gtest prints the text, not the bytes.
@@ -165,6 +166,9 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
         }
     }
+
+    // Saves the whole window's picture (<build>/testbilder/<Suite>.<Test>-<name>.png).
+    QString bild(const QString& name) { return testbild(&app_->fenster(), name); }
 
     // --- the sidebar ---------------------------------------------------------------------
     QTreeView* seitenleiste() const { return app_->fenster().seitenleiste(); }

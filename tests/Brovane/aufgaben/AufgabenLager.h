@@ -32,8 +32,8 @@ struct Lager {
     std::vector<Meldung> meldungen;
     int antwort = 0;
 
-    // Without `aufgaben` the fixture's own tasks stay.
-    explicit Lager(const std::vector<Aufgabe>* aufgaben) {
+    // Without `aufgaben` the fixture's own tasks stay; without `uhr` the store reads the system clock.
+    explicit Lager(const std::vector<Aufgabe>* aufgaben, TilomaDaten::Uhr uhr = {}) {
         namespace fs = std::filesystem;
         Symbole::themaEinrichten();
         fs::copy(testhilfe::testdaten("aufgaben"), tmp / "Tiloma", fs::copy_options::recursive);
@@ -42,6 +42,7 @@ struct Lager {
         u.einstellungen = &einstellungen;
         u.appOrdner = tmp / "app";
         u.feiertageBasis = "https://127.0.0.1:9";
+        u.uhr = std::move(uhr);
         tiloma = std::make_unique<TilomaDaten>(u);
         EXPECT_TRUE(testhilfe::warteBis([&] { return !tiloma->laedt() && tiloma->zuletztGelesen(); }));
         if (aufgaben) tiloma->aufgabenSchreiben(*aufgaben);

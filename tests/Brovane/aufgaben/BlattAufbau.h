@@ -25,9 +25,16 @@ namespace blatthilfe {
 
 inline const Tag heute{2026, 12, 16};
 
+// The store's clock stands at noon of `heute` in Berlin, so what it dates (a finished
+// repetition, the next due day) agrees with the editor's day at any hour the tests run.
+inline TilomaDaten::Zeitpunkt mittagVonHeute() {
+    using namespace std::chrono;
+    return sys_days{year{2026} / December / 16} + hours{11};
+}
+
 struct Aufbau : aufgabenhilfe::Lager {
     explicit Aufbau(const std::vector<Aufgabe>& aufgaben, std::vector<std::vector<std::string>> projekte = {})
-        : Lager(&aufgaben) {
+        : Lager(&aufgaben, mittagVonHeute) {
         tiloma->projekteSchreiben(Projektbaum{std::move(projekte)});
     }
 };

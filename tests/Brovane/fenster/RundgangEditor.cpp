@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QListView>
+#include <QToolTip>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
@@ -12,6 +15,8 @@
 #include "Brovane/aufgaben/AufgabeBlatt.h"
 #include "Brovane/aufgaben/AufgabenAnsicht.h"
 #include "Brovane/aufgaben/Chip.h"
+#include "Brovane/aufgaben/KalenderAnsicht.h"
+#include "Brovane/ansicht/KeinInhalt.h"
 #include "tests/hilfe/Rundgang.h"
 
 namespace {
@@ -116,4 +121,80 @@ TEST_F(RundgangEditor, ArbeitskopieUeberstehtAndereAenderung) {
     EXPECT_EQ(blatt()->titelFeld()->toPlainText(), "");
     EXPECT_EQ(blatt()->aufgabe().datum, heute().plusTage(1));
     EXPECT_EQ(*gespeichert("fotobuch"), vorher);
+}
+
+// The task calendar's details pane speaks of the calendar, and its row marks explain themselves.
+TEST_F(RundgangEditor, KalenderHinweiseUndMarken) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Aufgaben"));
+    ASSERT_TRUE(modusKlicken("Kalender"));
+    KalenderAnsicht* kalender = sichtbar<KalenderAnsicht>();
+    ASSERT_TRUE(kalender);
+    auto* leer = kalender->seite()->findChild<KeinInhalt*>();
+    ASSERT_TRUE(leer);
+    EXPECT_EQ(leer->beschreibung(),
+              "Wähle einen Termin in der Liste, um ihn hier zu ändern. Zum Verschieben im Kalender auf einen Tag ziehen.");
+
+    QListView* liste = kalender->liste();
+    int zeile = -1;
+    for (int r = 0; r < liste->model()->rowCount(); ++r)
+        if (liste->model()->index(r, 0).data().toString() == "Küche bestellen") zeile = r;
+    ASSERT_GE(zeile, 0);
+    const QModelIndex i = liste->model()->index(zeile, 0);
+    liste->scrollTo(i);
+    const QRect r = liste->visualRect(i);
+    auto hilfe = [&](int x) {
+        QToolTip::hideText();
+        const QPoint p(r.left() + x, r.center().y());
+        QHelpEvent e(QEvent::ToolTip, p, liste->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(liste->viewport(), &e);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(hilfe(15), "Zur Auswahl hinzufügen oder herausnehmen");
+    EXPECT_EQ(hilfe(36), "Folgt auf eine andere Aufgabe");
+    EXPECT_EQ(hilfe(r.width() / 2), "Küche bestellen");
+    QToolTip::hideText();
+}
+
+// The pictures of the task views at the default size: whole titles in the list, the
+// three calendars, the editor open after "Morgen", and the tab in "Wiederkehrend" and "Archiv".
+TEST_F(RundgangEditor, Bilder) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(aufklappen("Aufgaben"));
+    ASSERT_TRUE(zeileKlicken("Aufgaben"));
+    bild("Aufgabenliste");
+    ASSERT_TRUE(aufgabeKlicken("Kfz-Versicherung kündigen oder wechseln"));
+    QTest::mouseClick(blatt()->chip("Morgen"), Qt::LeftButton);
+    aufraeumen();
+    ASSERT_TRUE(blatt());
+    bild("EditorNachMorgen");
+    ASSERT_TRUE(modusKlicken("Kalender"));
+    bild("Jahreskalender");
+    ASSERT_TRUE(modusKlicken("Liste"));
+
+    ASSERT_TRUE(zeileKlicken("Diese Woche"));
+    ASSERT_TRUE(modusKlicken("Kalender"));
+    bild("Wochenkalender");
+    ASSERT_TRUE(zeileKlicken("Nächste 30 Tage"));
+    bild("Monatskalender");
+    ASSERT_TRUE(modusKlicken("Liste"));
+
+    ASSERT_TRUE(zeileKlicken("Wiederkehrend"));
+    bild("Wiederkehrend");
+    ASSERT_TRUE(modusKlicken("Archiv"));
+    bild("Archiv");
+    ASSERT_TRUE(modusKlicken("Offen"));
+}
+
+// At the window's minimum size the list, the editor and the toolbar still fit.
+TEST_F(RundgangEditor, Mindestgroesse) {
+    fenster().resize(fenster().minimumSize());
+    aufraeumen();
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Aufgaben"));
+    ASSERT_TRUE(aufgabeKlicken("Vitamin D nehmen"));
+    ASSERT_TRUE(blatt());
+    EXPECT_EQ(fenster().size(), fenster().minimumSize());
+    EXPECT_GE(fenster().minimumSize().width(), fenster().minimumSizeHint().width());
+    bild("Mindestgroesse");
 }

@@ -2,6 +2,10 @@
 // and the vault, clicked as a user clicks them after the first load.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QImage>
+#include <QTableView>
+#include <QLineEdit>
 #include <QTest>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
@@ -82,7 +86,7 @@ TEST_F(Rundgang, SeitenleisteNavigiert) {
 // each shows its view with a title, and no view is left behind in the pane.
 TEST_F(Rundgang, JedeZeileUndJederModus) {
     for (const char* abschnitt : {"Applikationen", "Aufgaben", "Kategorien", "Haushalt", "Familie", "Kinder",
-                                  "Finanzen", "Konten", "Sparen", "Dokumente"})
+                                  "Finanzen", "Konten", "Sparen", "Renten", "Kredite", "Archiv", "Dokumente"})
         ASSERT_TRUE(aufklappen(abschnitt)) << abschnitt;
 
     SeitenleistenModell* m = fenster().seitenModell();
@@ -194,9 +198,45 @@ TEST_F(Rundgang, KontoUndTresor) {
     EXPECT_EQ(titel(), "Sparkasse Giro Haushalt");
     EXPECT_TRUE(untertitel().startsWith("Saldo ")) << untertitel().toStdString();
 
+    // Newest first: the date column's arrow points down, its widest row on top.
+    auto* tabelle = sichtbar<QTableView>();
+    ASSERT_TRUE(tabelle);
+    QHeaderView* kopf = tabelle->horizontalHeader();
+    ASSERT_EQ(kopf->sortIndicatorOrder(), Qt::DescendingOrder);
+    const int s = kopf->sortIndicatorSection();
+    const QImage pfeil = kopf->grab(QRect(kopf->sectionViewportPosition(s), 0, kopf->sectionSize(s), kopf->height())).toImage();
+    testhilfe::testbild(QPixmap::fromImage(pfeil), "Sortierpfeil");
+    const int grund = pfeil.pixelColor(2, pfeil.height() / 2).lightness();
+    std::vector<int> breiten;
+    // The arrow sits at the right end of the section, inside its borders.
+    for (int y = 2; y < pfeil.height() - 2; ++y) {
+        int n = 0;
+        for (int x = pfeil.width() * 3 / 4; x < pfeil.width() - 3; ++x)
+            if (std::abs(pfeil.pixelColor(x, y).lightness() - grund) > 60) ++n;
+        if (n > 0) breiten.push_back(n);
+    }
+    ASSERT_GE(breiten.size(), 2u) << "kein Sortierpfeil";
+    EXPECT_GT(breiten.front(), breiten.back()) << "der Pfeil zeigt nach oben";
+
     ASSERT_TRUE(zeileKlicken("DKB Tagesgeld Haushalt"));
     EXPECT_EQ(titel(), "DKB Tagesgeld Haushalt");
     EXPECT_TRUE(eineAnsicht(ansichtWidget()));
+
+    // The search over all accounts reads each account's name whole.
+    ASSERT_TRUE(zeileKlicken("Konten"));
+    fenster().suchfeld()->setText("Miete");
+    aufraeumen();
+    auto* alle = sichtbar<QTableView>();
+    ASSERT_TRUE(alle);
+    ASSERT_GT(alle->model()->rowCount(), 0);
+    int kontoSpalte = -1;
+    for (int c = 0; c < alle->model()->columnCount(); ++c)
+        if (alle->model()->headerData(c, Qt::Horizontal).toString() == "Konto") kontoSpalte = c;
+    ASSERT_GE(kontoSpalte, 0);
+    EXPECT_FALSE(alle->isColumnHidden(kontoSpalte));
+    EXPECT_GE(alle->columnWidth(kontoSpalte), alle->fontMetrics().horizontalAdvance("Sparkasse Giro Haushalt"));
+    fenster().suchfeld()->clear();
+    aufraeumen();
 
     ASSERT_TRUE(zeileKlicken("Passwörter"));
     EXPECT_EQ(eintrag(), "b:passwoerter");

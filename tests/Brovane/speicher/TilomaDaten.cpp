@@ -833,7 +833,6 @@ TEST(TilomaDaten, FeiertageVomDienst) {
 
     daten.feiertageLaden();
     EXPECT_TRUE(daten.feiertageLaedt());
-    daten.feiertageLaden(2030);  // while a fetch runs: nothing
     ASSERT_TRUE(QTest::qWaitFor([&] { return !daten.feiertageLaedt(); }, 20000));
     EXPECT_FALSE(daten.feiertageFehler());
     std::vector<std::string> erwartet;
@@ -867,6 +866,27 @@ TEST(TilomaDaten, FeiertageVomDienst) {
     EXPECT_TRUE(daten.feiertageFehler()->ends_with(")."));
     EXPECT_FALSE(daten.feiertageSpeicher());
     EXPECT_EQ(FeiertagSpeicher::laden(u.app())->ort.region, "DE-BW") << "the file stays until a fetch succeeds";
+}
+
+// A year asked for while a fetch runs is fetched right after it (here the service
+// knows no 2030: the error is named, the years fetched before stay).
+TEST(TilomaDaten, FeiertagsjahrWaehrendDesAbrufsFolgtDanach) {
+    testhilfe::HttpsServer server(testhilfe::testdaten("speicher/feiertage"));
+    Umgebung u;
+    auto umgebung = u.umgebung();
+    umgebung.feiertageBasis = server.basis();
+    umgebung.netz.caDatei = server.caDatei().string();
+    TilomaDaten daten(umgebung);
+    daten.feiertageLaden();
+    daten.feiertageLaden(2029);
+    daten.feiertageLaden(2030);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !daten.feiertageLaedt() && server.anfragen().size() > 6; }, 20000));
+    const auto anfragen = server.anfragen();
+    ASSERT_EQ(anfragen.size(), 7u);
+    EXPECT_NE(anfragen[6].find("validFrom=2030-01-01"), std::string::npos) << anfragen[6];
+    ASSERT_TRUE(daten.feiertageFehler());
+    ASSERT_TRUE(daten.feiertageSpeicher());
+    EXPECT_EQ(daten.feiertageSpeicher()->jahre, (std::vector<std::int64_t>{2024, 2025, 2026}));
 }
 
 TEST(TilomaDaten, RegionswechselWaehrendDesAbrufsVerwirftDasErgebnis) {

@@ -243,3 +243,38 @@ TEST_F(TresorAnlegenTest, BildMitOffenenOptionen) {
     QCoreApplication::processEvents();
     bildSichern(ansicht.get(), "anlegen-warnungen");
 }
+
+// A file to take over whose key derivation would run for ages: after a
+// second its progress and "Abbrechen" show; cancelling leaves no vault, no
+// key and no file behind.
+TEST_F(TresorAnlegenTest, UebernahmeMitLangerAbleitungAbbrechen) {
+    Vault fremd = Vault::create("Fremd", KDF(Argon2Params{Argon2Params::Variant::id, 0x13, Bytes(32, 1), 64, 1, 1, {}, {}}));
+    fremd.setProtection(Vault::Protection::chacha20);
+    VariantDictionary aes;
+    aes.set("$UUID", VariantDictionary::Value::bytes(KDF::aesKdfUUID()));
+    aes.set("R", VariantDictionary::Value::u64(1ull << 62));
+    aes.set("S", VariantDictionary::Value::bytes(Bytes(32, 7)));
+    std::optional<fs::path> datei = tmp / "fremd.kdbx";
+    testhilfe::dateiSchreiben(*datei, ByteTools::text(mitAbleitung(fremd.encodedKDBX(CompositeKey("pw")), aes)));
+    TresorUmgebung u = umgebung();
+    u.oeffnen = [&](QWidget*) { return datei; };
+    ansicht = std::make_unique<TresorAnlegen>(*modell, u);
+    ansicht->resize(1200, 760);
+    ansicht->show();
+    ansicht->dateiWaehlen();
+    ansicht->importPW()->setText("pw");
+    ansicht->uebernehmenKnopf()->click();
+    ASSERT_TRUE(modell->busy());
+    EXPECT_FALSE(ansicht->abbrechenKnopf()->isVisibleTo(ansicht.get()));
+    zeit.vorspulen(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(modell->ableitung());
+    EXPECT_TRUE(ansicht->abbrechenKnopf()->isVisibleTo(ansicht.get()));
+    bildSichern(ansicht.get(), "uebernahme-lange-ableitung");
+    ansicht->abbrechenKnopf()->click();
+    warteFrei();
+    EXPECT_FALSE(modell->vault());
+    EXPECT_FALSE(modell->key());
+    EXPECT_FALSE(modell->message());
+    EXPECT_FALSE(ansicht->abbrechenKnopf()->isVisibleTo(ansicht.get()));
+    EXPECT_FALSE(fs::exists(tmp / "Passwörter" / "Tresor.tmv"));
+}

@@ -12,6 +12,9 @@
 
 #include "Brovane/tresor/PasswortFeld.h"
 #include "Brovane/tresor/TresorFarbe.h"
+#include "VaultCore/ByteReader.h"
+#include "VaultCore/Digest.h"
+#include "VaultCore/Vault.h"
 #include "tests/Brovane/tresor/TresorFixture.h"
 
 using namespace tresortest;
@@ -208,4 +211,58 @@ TEST_F(TresorEntsperrenTest, GetippteWirdBeimVerlassenVerworfen) {
     v.feld()->eingabe()->setText(QStringLiteral("halb getippt"));
     v.hide();
     EXPECT_TRUE(v.feld()->text().isEmpty());
+}
+
+
+// A vault file whose key derivation would run for ages (AES-KDF with 2^62
+// rounds, as another program may write it): after a second of the virtual
+// clock the view shows its progress and "Abbrechen"; cancelling ends the
+// work at once, opens nothing, keeps no key and leaves the file as it was.
+TEST_F(TresorEntsperrenTest, LangeAbleitungZeigtFortschrittUndBrichtAb) {
+    gesperrterTresor();
+    const fs::path datei = tmp / "Passwörter" / "Tresor.tmv";
+    const CompositeKey schluessel(utf8(erstesPw));
+    {
+        const std::string bytes = testhilfe::dateiLesen(datei);
+        Vault v = Vault::open(ByteTools::view(bytes), schluessel);
+        v.setProtection(Vault::Protection::chacha20);
+        VariantDictionary aes;
+        aes.set("$UUID", VariantDictionary::Value::bytes(KDF::aesKdfUUID()));
+        aes.set("R", VariantDictionary::Value::u64(1ull << 62));
+        aes.set("S", VariantDictionary::Value::bytes(Bytes(32, 7)));
+        testhilfe::dateiSchreiben(datei, ByteTools::text(mitAbleitung(v.encodedKDBX(schluessel), aes)));
+    }
+    const std::string vorher = testhilfe::dateiLesen(datei);
+    const auto stempelVorher = fs::last_write_time(datei);
+
+    TresorEntsperren v(*modell);
+    v.resize(1200, 760);
+    v.show();
+    v.feld()->eingabe()->setText(erstesPw);
+    v.knopf()->click();
+    ASSERT_TRUE(modell->busy());
+    EXPECT_FALSE(modell->ableitung());
+    EXPECT_FALSE(v.abbrechen()->isVisibleTo(&v));
+    // Under a second nothing more shows, however far the work has come.
+    zeit.vorspulen(std::chrono::milliseconds(900));
+    EXPECT_FALSE(v.abbrechen()->isVisibleTo(&v));
+    zeit.vorspulen(std::chrono::milliseconds(200));
+    ASSERT_TRUE(modell->ableitung());
+    EXPECT_TRUE(v.abbrechen()->isVisibleTo(&v));
+    EXPECT_EQ(v.abbrechen()->text(), QStringLiteral("Abbrechen"));
+    EXPECT_TRUE(v.arbeitet()->isVisibleTo(&v));
+    EXPECT_EQ(v.arbeitet()->maximum(), 1000);
+    EXPECT_LT(*modell->ableitung(), 0.01);
+    bildSichern(&v, "entsperren-lange-ableitung");
+
+    v.abbrechen()->click();
+    warteFrei();
+    EXPECT_FALSE(modell->vault());
+    EXPECT_FALSE(modell->key());
+    EXPECT_FALSE(modell->message());
+    EXPECT_FALSE(modell->ableitung());
+    EXPECT_FALSE(v.abbrechen()->isVisibleTo(&v));
+    EXPECT_FALSE(v.arbeitet()->isVisibleTo(&v));
+    EXPECT_EQ(testhilfe::dateiLesen(datei), vorher);
+    EXPECT_EQ(fs::last_write_time(datei), stempelVorher);
 }

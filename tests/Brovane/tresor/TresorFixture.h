@@ -22,6 +22,9 @@
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/SperrSignale.h"
 #include "Brovane/tresor/TresorUmgebung.h"
+#include "VaultCore/ByteReader.h"
+#include "VaultCore/Digest.h"
+#include "VaultCore/VariantDictionary.h"
 #include "VaultCore/VaultGroup.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
@@ -78,6 +81,33 @@ inline void bildSichern(QWidget* w, const std::string& name) {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     testhilfe::testbild(w, QString::fromStdString(name));
 }
+
+// The file with its KDF field replaced and the header's hash made anew: its
+// key can only be checked after the derivation the field asks for.
+inline Bytes mitAbleitung(const Bytes& kdbx, const VariantDictionary& kdf) {
+    ByteReader r(kdbx);
+    r.readView(12);
+    Bytes kopf(kdbx.begin(), kdbx.begin() + 12);
+    for (;;) {
+        const std::uint8_t id = r.readView(1)[0];
+        const std::uint32_t laenge = r.readUInt32();
+        const ByteView daten = r.readView(laenge);
+        const Bytes neu = id == 11 ? kdf.encoded() : Bytes(daten.begin(), daten.end());
+        kopf.push_back(id);
+        const Bytes l = ByteTools::uint32LE(static_cast<std::uint32_t>(neu.size()));
+        kopf.insert(kopf.end(), l.begin(), l.end());
+        kopf.insert(kopf.end(), neu.begin(), neu.end());
+        if (id == 0) break;
+    }
+    r.readView(32);
+    const SecureBytes hash = Digest::sha256(kopf);
+    Bytes datei = kopf;
+    datei.insert(datei.end(), hash.begin(), hash.end());
+    const auto rest = kdbx.begin() + static_cast<std::ptrdiff_t>(r.position());
+    datei.insert(datei.end(), rest, kdbx.end());
+    return datei;
+}
+
 
 inline std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 

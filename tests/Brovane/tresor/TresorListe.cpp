@@ -167,6 +167,32 @@ TEST_F(TresorListeTest, SortierungFilterUndSuche) {
     EXPECT_EQ(zeile("Visa").data(Qt::ToolTipRole).toString(), QStringLiteral("Kreditkarte"));
 }
 
+// Two edits within one second leave the modification time alike; the row
+// and its search text still follow the second edit.
+TEST_F(TresorListeTest, ZweiAenderungenInEinerSekunde) {
+    tresorBauen();
+    const auto v = modell->vault();
+    eintrag(v, "Alpha", EntryKind::password, "x", "Baum-Haus-Tor-Weg-22", nullptr);
+    modell->aenderungSpeichern();
+    warteFrei();
+    zeigen();
+    const auto sekunde = std::chrono::floor<std::chrono::seconds>(modell->jetzt()) + std::chrono::seconds(5);
+    const std::string id = uuid.at("Alpha");
+    for (const auto& [titel, zeit] : {std::pair{"Beta", sekunde + std::chrono::milliseconds(100)},
+                                      std::pair{"Gamma", sekunde + std::chrono::milliseconds(600)}}) {
+        v->addHistorySnapshot(*modell->eintrag(id), [&](const VaultEntry& e) { e.setFieldValue("Title", titel); },
+                              zeit);
+        modell->aenderungSpeichern();
+        warteFrei();
+    }
+    TresorListenModell* m = liste->modell();
+    EXPECT_EQ(m->index(m->zeileVon(id)).data(Qt::DisplayRole).toString(), QStringLiteral("Gamma"));
+    liste->sucheSetzen(QStringLiteral("gamma"));
+    EXPECT_EQ(liste->angezeigteEintraege(), std::vector<std::string>{id});
+    liste->sucheSetzen(QStringLiteral("beta"));
+    EXPECT_TRUE(liste->angezeigteEintraege().empty());
+}
+
 TEST_F(TresorListeTest, SicherungenOeffnenDasBlattUndBehaltenDenFilter) {
     tresorBauen();
     // A later save, so that backups carry two names.

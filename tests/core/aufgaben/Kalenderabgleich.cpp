@@ -189,3 +189,21 @@ TEST(KalenderabgleichPlan, Faelle) {
     EXPECT_EQ(plan({fertig}, {vorhandenFuer(tc, "c.ics")}, true),
               std::vector<Aktion>{Aktion::aendern("c.ics", *termin(fertig, true))});
 }
+
+// A time past midnight ("24:30") is half past midnight of the next day; the event read
+// back from the calendar is that event, so a second run changes nothing.
+TEST(KalenderabgleichTermin, UhrzeitNachMitternacht) {
+    Aufgabe spaet = aufgabe("S", Tag{2026, 12, 18}, "24:30");
+    spaet.dauerMinuten = 30;
+    const Termin t = *termin(spaet, false);
+    EXPECT_EQ(t.von, (Tag{2026, 12, 19}));
+    EXPECT_EQ(t.bis, (Tag{2026, 12, 19}));
+    EXPECT_EQ(t.uhrzeit, "00:30");
+    Vorhanden gelesen{"s.ics", "S", t.stand(), t.titel, Tag{2026, 12, 19}, "00:30"};
+    EXPECT_TRUE(plan({spaet}, {gelesen}, false).empty());
+
+    // Within the day nothing moves.
+    const Termin frueh = *termin(aufgabe("F", Tag{2026, 12, 18}, "23:59"), false);
+    EXPECT_EQ(frueh.von, (Tag{2026, 12, 18}));
+    EXPECT_EQ(frueh.uhrzeit, "23:59");
+}

@@ -1,0 +1,26 @@
+#include "Brovane/app/VermoegenRouten.h"
+
+#include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/fenster/DetailSpalte.h"
+#include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/konten/AppModell.h"
+#include "Brovane/speicher/TilomaDaten.h"
+#include "Brovane/vermoegen/KreditAnsicht.h"
+#include "Brovane/vermoegen/LVAuswertungAnsicht.h"
+
+void VermoegenRouten::registrieren(Hauptfenster& fenster, AppModell& modell, TilomaDaten& daten, Umgebung umgebung) {
+    fenster.bereichRouten().registrieren("KreditAnsicht", [&modell, umgebung](const BereichAnsicht::Eingaben&) {
+        return new KreditAnsicht(modell, {umgebung.einstellungen, umgebung.heute});
+    });
+    Hauptfenster* f = &fenster;
+    fenster.bereichRouten().registrieren("LVAuswertungAnsicht", [&modell, &daten, umgebung, f](const BereichAnsicht::Eingaben&) {
+        LVAuswertungAnsicht::Umgebung u;
+        u.heute = umgebung.heute;
+        u.undo = f->undoStapel();
+        return new LVAuswertungAnsicht(modell, daten, std::nullopt, u);
+    });
+    if (auto* bereich = fenster.detailSpalte()->findChild<BereichAnsicht*>()) {
+        const QString a = bereich->aktuelleRoute().ansicht;
+        if (a == QLatin1String("KreditAnsicht") || a == QLatin1String("LVAuswertungAnsicht")) bereich->datenGeaendert();
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Hooks the asset views into the area switcher: "Vermögen" › "Kredite" shows the loans,
+// "Vermögen" › "Lebensversicherung" the life-insurance contracts.
+#include <QSettings>
+#include <functional>
+
+#include "core/basis/Tag.h"
+
+class AppModell;
+class Hauptfenster;
+class TilomaDaten;
+
+namespace VermoegenRouten {
+
+struct Umgebung {
+    // Not owned; null: the application's settings.
+    QSettings* einstellungen = nullptr;
+    // Empty: today.
+    std::function<Tag()> heute;
+};
+
+// Registers the views and rebuilds the pane when it shows one of them already.
+void registrieren(Hauptfenster& fenster, AppModell& modell, TilomaDaten& daten, Umgebung umgebung);
+
+}  // namespace VermoegenRouten

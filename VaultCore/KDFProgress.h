@@ -1,0 +1,51 @@
+#pragma once
+// Watches and stops the key derivations of one piece of work (opening a
+// vault), which may run on several threads. A derivation asks for the
+// progress of its thread (Scope), tells it how much work it has begun and
+// done, and stops with Cancelled once the work is cancelled. Files may ask
+// for any number of rounds or passes; this is how a long one is ended.
+#include <atomic>
+#include <cstdint>
+#include <exception>
+
+class KDFProgress {
+public:
+    struct Cancelled : std::exception {
+        const char* what() const noexcept override { return "Abgebrochen"; }
+    };
+
+    void cancel() noexcept { cancelled_.store(true, std::memory_order_relaxed); }
+    bool cancelled() const noexcept { return cancelled_.load(std::memory_order_relaxed); }
+    // Cancelled when the work was cancelled.
+    void check() const {
+        if (cancelled()) throw Cancelled();
+    }
+
+    // Work of the derivations begun so far and the part of it done, in each
+    // derivation's own steps (AES rounds, Argon2 blocks).
+    void begin(std::uint64_t steps) noexcept { total_.fetch_add(steps, std::memory_order_relaxed); }
+    void advance(std::uint64_t steps) noexcept { done_.fetch_add(steps, std::memory_order_relaxed); }
+    std::uint64_t total() const noexcept { return total_.load(std::memory_order_relaxed); }
+    std::uint64_t done() const noexcept { return done_.load(std::memory_order_relaxed); }
+    // From 0 to 1.
+    double fraction() const noexcept;
+
+    // While a scope lives, the derivations of its thread report to the
+    // progress given (none: to nobody).
+    class Scope {
+    public:
+        explicit Scope(KDFProgress* progress) noexcept;
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        KDFProgress* previous_;
+    };
+    static KDFProgress* current() noexcept;
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::atomic<std::uint64_t> total_{0};
+    std::atomic<std::uint64_t> done_{0};
+};

@@ -1,0 +1,82 @@
+// The walk through "Vermögen": the loans and the life-insurance contracts, reached by
+// clicks in the real window over the lived-in folder.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTest>
+
+#include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/vermoegen/KreditAnsicht.h"
+#include "Brovane/vermoegen/LVAuswertungAnsicht.h"
+#include "Brovane/vermoegen/Zellen.h"
+#include "tests/hilfe/Rundgang.h"
+#include "tests/hilfe/Testbild.h"
+
+namespace {
+
+// The household's contract numbers are made up here.
+class RundgangVermoegen : public testhilfe::Rundgang {
+protected:
+    void vorbereiten(QSettings& s) override { s.setValue(KreditAnsicht::bekannteKrediteSchluessel, "WO-701,KFW-704"); }
+
+    ::testing::AssertionResult vermoegenOeffnen() {
+        if (auto r = aufklappen("Applikationen"); !r) return r;
+        return zeileKlicken("Vermögen");
+    }
+};
+
+}  // namespace
+
+TEST_F(RundgangVermoegen, KrediteUndLebensversicherung) {
+    ASSERT_TRUE(vermoegenOeffnen());
+    EXPECT_EQ(eintrag(), "b:vermoegen");
+
+    // Loans: the three loan accounts, the known contract first by its debt.
+    ASSERT_TRUE(modusKlicken("Kredite"));
+    auto* kredite = sichtbar<KreditAnsicht>("KreditAnsicht");
+    ASSERT_NE(kredite, nullptr) << ansicht().toStdString();
+    EXPECT_EQ(titel(), "Vermögen");
+    EXPECT_EQ(untertitel(), "Kredite");
+    ASSERT_EQ(kredite->kredite().size(), 3u);
+    EXPECT_EQ(kredite->kreditTabelle()->modell()->zelle(0, 0)->unten, "WO-701");
+    // The second row, clicked, shows its schedule; "Monatlich" switches to months.
+    const QRect r = kredite->kreditTabelle()->visualRect(kredite->kreditTabelle()->modell()->index(1, 0));
+    QTest::mouseClick(kredite->kreditTabelle()->viewport(), Qt::LeftButton, {}, r.center());
+    aufraeumen();
+    ASSERT_TRUE(kredite->gewaehlt());
+    EXPECT_EQ(*kredite->gewaehlt(), kredite->kredite()[1].dateiname);
+    QTest::mouseClick(kredite->monatlichKnopf(), Qt::LeftButton, {}, QPoint(6, kredite->monatlichKnopf()->height() / 2));
+    aufraeumen();
+    EXPECT_TRUE(kredite->monatlich());
+    EXPECT_EQ(kredite->planTabelle()->modell()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Monat");
+    testhilfe::testbild(&fenster(), "kredite");
+
+    // Life insurance: evaluated in the background, then the page.
+    ASSERT_TRUE(modusKlicken("Lebensversicherung"));
+    auto* lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+    ASSERT_NE(lv, nullptr) << ansicht().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->geladen(); }, 20000));
+    aufraeumen();
+    EXPECT_EQ(untertitel(), "Lebensversicherung");
+    EXPECT_EQ(lv->sichten().size(), 4u);
+    // The sum row is last, the closed contract is chosen first.
+    ASSERT_NE(lv->auswahl(), nullptr);
+    EXPECT_TRUE(lv->auswahl()->geschlossen);
+    testhilfe::testbild(&fenster(), "lebensversicherung");
+
+    // Choosing the classic contract, then "Einmalig" in its payout choice, writes "Konten.csv".
+    const int zeile = lv->vertragsTabelle()->modell()->zeileVon("Konto_NeueLeben_LV_Ulvard.csv");
+    ASSERT_GE(zeile, 0);
+    const QRect z = lv->vertragsTabelle()->visualRect(lv->vertragsTabelle()->modell()->index(zeile, 0));
+    QTest::mouseClick(lv->vertragsTabelle()->viewport(), Qt::LeftButton, {}, z.center());
+    aufraeumen();
+    ASSERT_EQ(lv->auswahl()->dateiname, "Konto_NeueLeben_LV_Ulvard.csv");
+    ASSERT_NE(lv->auszahlungWahl(), nullptr);
+    ASSERT_TRUE(knopfKlicken("Einmalig"));
+    aufraeumen(100);
+    const std::string konten = testhilfe::dateiLesen(ordner() / "Konten" / "Konten.csv");
+    EXPECT_NE(konten.find("Payout"), std::string::npos) << konten;
+    EXPECT_NE(konten.find("Konto_NeueLeben_LV_Ulvard.csv;"), std::string::npos) << konten;
+    EXPECT_NE(konten.find("Einmalig"), std::string::npos) << konten;
+    testhilfe::testbild(&fenster(), "lebensversicherung-einmalig");
+}
