@@ -269,14 +269,53 @@ std::string alsText(icalcomponent* k) {
 }
 
 Komponente parsen(const std::string& text) {
+    // libical reads up to the first NUL; what follows it would be lost by a rewrite.
+    if (text.find('\0') != std::string::npos) return {};
     Komponente k(icalparser_parse_string(text.c_str()));
     icalerror_clear_errno();
     return k;
 }
 
-// The event of a file's text; nothing when it holds none with a start. Under icalSperre.
-std::optional<Kalenderspeicher::Ereignis> ereignisAus(const std::string& name, const std::string& text) {
-    Komponente wurzel = parsen(text);
+// A calendar this store reads and may rewrite: one VCALENDAR that libical read without an
+// error (it would write its X-LIC-ERROR lines back into the file), whose first event, when
+// there is one, has a UID. A bare VEVENT or a misspelt BEGIN line is no calendar: libical
+// would write it back without the calendar around it, or as nothing.
+Komponente kalenderParsen(const std::string& text) {
+    Komponente k = parsen(text);
+    if (!k || icalcomponent_isa(k.get()) != ICAL_VCALENDAR_COMPONENT) return {};
+    if (icalcomponent_count_errors(k.get()) > 0) return {};
+    if (icalcomponent* ev = icalcomponent_get_first_component(k.get(), ICAL_VEVENT_COMPONENT)) {
+        const char* uid = icalcomponent_get_uid(ev);
+        if (!uid || !*uid) return {};
+    }
+    return k;
+}
+
+std::string ersteUid(icalcomponent* wurzel) {
+    icalcomponent* ev = erstesEreignis(wurzel);
+    const char* uid = ev ? icalcomponent_get_uid(ev) : nullptr;
+    return uid ? uid : "";
+}
+
+// The text to write for `wurzel`, only when it reads back as the same calendar with the
+// same UID; a value libical cannot carry through its own writer (a CR in the UID) would
+// otherwise be lost or changed on the way.
+std::string geprueftAlsText(icalcomponent* wurzel, std::string_view ref) {
+    std::string text = alsText(wurzel);
+    Komponente zurueck = kalenderParsen(text);
+    if (text.empty() || !zurueck || ersteUid(zurueck.get()) != ersteUid(wurzel) || alsText(zurueck.get()) != text)
+        throw KalenderFehler(KalenderFehlerFall::ungueltig,
+                             "\u201E" + std::string(ref) +
+                                 "\u201C l\u00E4sst sich nicht verlustfrei schreiben und bleibt unver\u00E4ndert.");
+    return text;
+}
+
+// The event of a file's text; nothing when it holds none with a start. `unlesbar` tells that
+// the text is no calendar this store reads. Under icalSperre.
+std::optional<Kalenderspeicher::Ereignis> ereignisAus(const std::string& name, const std::string& text,
+                                                       bool& unlesbar) {
+    Komponente wurzel = kalenderParsen(text);
+    unlesbar = !wurzel;
     if (!wurzel) return std::nullopt;
     icalcomponent* ev = erstesEreignis(wurzel.get());
     if (!ev) return std::nullopt;
@@ -310,6 +349,10 @@ std::optional<Kalenderspeicher::Ereignis> ereignisAus(const std::string& name, c
 
 Kalenderspeicher::Kalenderspeicher(fs::path ordner, std::shared_ptr<Lesekopien> kopien)
     : ordner_(std::move(ordner)), kopien_(kopien ? std::move(kopien) : std::make_shared<Lesekopien>()) {}
+
+std::string Kalenderspeicher::unlesbarText(std::string_view ref) {
+    return "\u201E" + std::string(ref) + "\u201C ist keine lesbare Kalenderdatei und bleibt unver\u00E4ndert.";
+}
 
 std::string Kalenderspeicher::lokaleZone() {
     auto nachZoneinfo = [](std::string s) {
@@ -405,7 +448,8 @@ bool Kalenderspeicher::kalenderEntfernenWennLeer(std::string_view id) {
     return ::rmdir(pfad->c_str()) == 0;
 }
 
-std::vector<Kalenderspeicher::Ereignis> Kalenderspeicher::ereignisse(std::string_view id) const {
+std::vector<Kalenderspeicher::Ereignis> Kalenderspeicher::ereignisse(std::string_view id,
+                                                                     std::vector<std::string>* unlesbar) const {
     std::vector<Ereignis> liste;
     auto pfad = kalenderPfad(id);
     if (!pfad) return liste;
@@ -434,18 +478,25 @@ std::vector<Kalenderspeicher::Ereignis> Kalenderspeicher::ereignisse(std::string
         if (!kennung) continue;
         if (auto it = vorher.find(name); it != vorher.end() && it->second.kennung == *kennung) {
             if (it->second.ereignis) liste.push_back(*it->second.ereignis);
+            if (it->second.unlesbar && unlesbar) unlesbar->push_back(name);
             jetzt.insert(vorher.extract(it));
             continue;
         }
         std::optional<Dateikennung> gelesen;
         auto text = sicherLesen(datei, maxDateiGroesse, &gelesen);
-        if (!text) continue;
+        if (!text) {
+            if (unlesbar) unlesbar->push_back(name);
+            continue;
+        }
         std::optional<Ereignis> e;
+        bool keinKalender = false;
         {
             std::lock_guard sperre(icalSperre());
-            e = ereignisAus(name, *text);
+            e = ereignisAus(name, *text, keinKalender);
         }
-        if (gelesen && gelesen->verlaesslichNach(beginn)) jetzt.insert_or_assign(name, Lesekopien::Kopie{*gelesen, e});
+        if (gelesen && gelesen->verlaesslichNach(beginn))
+            jetzt.insert_or_assign(name, Lesekopien::Kopie{*gelesen, e, keinKalender});
+        if (keinKalender && unlesbar) unlesbar->push_back(name);
         if (e) liste.push_back(std::move(*e));
     }
     vorher = std::move(jetzt);
@@ -467,7 +518,7 @@ std::string Kalenderspeicher::anlegen(std::string_view id, const Eintrag& eintra
         icalcomponent_add_property(ev, icalproperty_new_uid(uid.c_str()));
         icalcomponent_add_component(wurzel.get(), ev);
         fuellen(wurzel.get(), ev, eintrag, 0);
-        text = alsText(wurzel.get());
+        text = geprueftAlsText(wurzel.get(), name);
     }
     Dateikoordinator::neuSchreiben(*kalender / name, text, 0600);
     return name;
@@ -476,20 +527,24 @@ std::string Kalenderspeicher::anlegen(std::string_view id, const Eintrag& eintra
 bool Kalenderspeicher::aendern(std::string_view id, std::string_view ref, const Eintrag& eintrag) {
     auto pfad = ereignisPfad(id, ref);
     if (!pfad) return false;
+    std::error_code f;
+    if (fs::symlink_status(*pfad, f).type() == fs::file_type::not_found) return false;
+    // A file that is there but no calendar stays as it is: a rewrite would lose what
+    // libical did not read.
     auto alt = sicherLesen(*pfad, maxDateiGroesse);
-    if (!alt) return false;
+    if (!alt) throw KalenderFehler(KalenderFehlerFall::ungueltig, Kalenderspeicher::unlesbarText(ref));
     std::string text;
     {
         std::lock_guard sperre(icalSperre());
-        Komponente wurzel = parsen(*alt);
-        if (!wurzel) return false;
-        icalcomponent* ev = erstesEreignis(wurzel.get());
+        Komponente wurzel = kalenderParsen(*alt);
+        if (!wurzel) throw KalenderFehler(KalenderFehlerFall::ungueltig, Kalenderspeicher::unlesbarText(ref));
+        icalcomponent* ev = icalcomponent_get_first_component(wurzel.get(), ICAL_VEVENT_COMPONENT);
         if (!ev) return false;
         int sequenz = 0;
         if (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_SEQUENCE_PROPERTY))
             sequenz = icalproperty_get_sequence(p);
         fuellen(wurzel.get(), ev, eintrag, std::max(sequenz, 0) + 1);
-        text = alsText(wurzel.get());
+        text = geprueftAlsText(wurzel.get(), ref);
     }
     Dateikoordinator::schreiben(*pfad, text);
     return true;

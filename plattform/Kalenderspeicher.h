@@ -2,7 +2,8 @@
 // The calendar store: a vdir collection, one folder per calendar (its title in the file
 // "displayname"), one iCalendar file per event, as khal reads it and vdirsyncer syncs it.
 // Events are written with libical; files the program did not write are read with care:
-// no symlinks, at most 1 MiB, and what does not parse is passed over.
+// no symlinks, at most 1 MiB, and a file that is no calendar is passed over, named to the
+// caller and never rewritten.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -76,6 +77,7 @@ public:
         struct Kopie {
             Dateikennung kennung;
             std::optional<Ereignis> ereignis;  // nothing: the file holds no event that parses
+            bool unlesbar = false;             // no calendar this store reads (left as it is)
         };
         std::mutex sperre;
         std::string zone;  // UTC starts were turned into this zone's local time
@@ -102,12 +104,15 @@ public:
     // Removes the calendar's folder when nothing but its "displayname" is left in it.
     bool kalenderEntfernenWennLeer(std::string_view id);
 
-    // All events of a calendar that parse, in file name order.
-    std::vector<Ereignis> ereignisse(std::string_view id) const;
+    // All events of a calendar that parse, in file name order. The names of the ".ics" files
+    // that are no readable calendar go to `unlesbar` when given.
+    std::vector<Ereignis> ereignisse(std::string_view id, std::vector<std::string>* unlesbar = nullptr) const;
     // A new event file "<UID>.ics"; its ref. Throws DateiFehler.
     std::string anlegen(std::string_view id, const Eintrag& eintrag);
     // Rewrites the event `ref`, keeping its file, UID and the properties it does not set.
-    // False when the event is gone or no longer readable. Throws DateiFehler.
+    // False when the event is gone. A file that is no readable calendar, or whose rewrite
+    // would not read back the same, stays byte for byte: KalenderFehler (ungueltig).
+    // Throws DateiFehler.
     bool aendern(std::string_view id, std::string_view ref, const Eintrag& eintrag);
     // False when the event is gone. Throws DateiFehler.
     bool loeschen(std::string_view id, std::string_view ref);
@@ -115,6 +120,9 @@ public:
     // A fingerprint of names, sizes and modification times below the folder, so that a
     // change notice after the program's own writes can be told from an outside change.
     std::uint64_t stand() const;
+
+    // The report on a file that is no readable calendar.
+    static std::string unlesbarText(std::string_view ref);
 
     // The name of the local time zone (TZ, else /etc/localtime); empty when unknown.
     static std::string lokaleZone();

@@ -27,6 +27,7 @@
 #include "Brovane/ansicht/Teilung.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/speicher/TilomaDaten.h"
+#include "core/basis/Werte.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/KommtAnsicht.h"
@@ -39,6 +40,7 @@
 #include "Brovane/konten/KontenEinstellungenBlatt.h"
 #include "Brovane/konten/NeuesKontoBlatt.h"
 #include "Brovane/vermoegen/BildFormatBlatt.h"
+#include "Brovane/vermoegen/DepotImportBlatt.h"
 #include "Brovane/vermoegen/TexterkennungBanner.h"
 #include "Brovane/vermoegen/VollImportBlatt.h"
 #include "core/programm/Seitenleiste.h"
@@ -435,7 +437,7 @@ void Hauptfenster::kontenVerbinden() {
     // The form pane follows the accounts' requests and the import queue.
     for (auto signal : {&AppModell::importExportChanged, &AppModell::importWarteschlangeChanged,
                         &AppModell::zeigeKontenEinstellungenChanged, &AppModell::zeigeNeuesKontoChanged,
-                        &AppModell::vollPlanChanged, &AppModell::wartendeBilderChanged})
+                        &AppModell::vollPlanChanged, &AppModell::wartendeBilderChanged, &AppModell::depotPlanChanged})
         connect(k, signal, this, [this] { detail_->rechteSeite()->aktualisieren(); });
     if (auto* spalte = qobject_cast<QVBoxLayout*>(centralWidget()->layout()))
         spalte->addWidget(new TexterkennungBanner(*k, centralWidget()));
@@ -568,8 +570,8 @@ void Hauptfenster::seitenleisteAnpassenSetzen(std::optional<SeitenleisteBereich>
 
 bool Hauptfenster::blattOffen() const {
     if (const AppModell* k = umgebung_.konten)
-        if (k->importExport() || k->vollPlan() || !k->wartendeBilder().empty() || k->zeigeKontenEinstellungen() ||
-            k->zeigeNeuesKonto())
+        if (k->importExport() || k->depotPlan() || k->vollPlan() || !k->wartendeBilder().empty() ||
+            k->zeigeKontenEinstellungen() || k->zeigeNeuesKonto())
             return true;
     return seitenleisteAnpassen_.has_value();
 }
@@ -587,16 +589,8 @@ void Hauptfenster::blattOffenSetzen(bool offen) {
 
 RechteSeite::Seite Hauptfenster::blaetter() {
     AppModell* k = umgebung_.konten;
-    if (k && k->importExport()) {
-        const Export& e = *k->importExport();
-        const QString kennung = QString::number(k->importGesamt() - static_cast<std::int64_t>(k->importWarteschlange().size())) +
-                                "|" + qt(e.dateiname);
-        return {kennung, [this, k, e] {
-                    return new ImportBlatt(*k, undo_, e, [this](const std::optional<std::string>& datei) {
-                        if (datei) eintragSetzen(Eintrag::konto(*datei));
-                    });
-                }};
-    }
+    // The first pending import in this order is shown: a full import, a waiting image, a
+    // portfolio, then the bank exports of the queue.
     if (k && k->vollPlan()) {
         const VollPlan& plan = *k->vollPlan();
         return {"voll|" + qt(plan.quelle) + "|" + qt(plan.dateiname), [this, k] {
@@ -614,6 +608,27 @@ RechteSeite::Seite Hauptfenster::blaetter() {
     if (k && !k->wartendeBilder().empty()) {
         const WartendesBild bild = k->wartendeBilder().front();
         return {"bild|" + qt(bild.id), [k, bild] { return new BildFormatBlatt(*k, bild); }};
+    }
+    if (k && k->depotPlan()) {
+        const DepotPlan& plan = *k->depotPlan();
+        // A later portfolio of the same account replaces the plan: a new sheet for it.
+        const QString kennung = "depot|" + qt(plan.dateiname) + "|" + qt(Werte::datumText(plan.stand)) + "|" +
+                                QString::number(plan.positionen.size()) + "|" + QString::number(plan.wertVerfuegbar.alsDouble());
+        return {kennung, [this, k] {
+                    const std::string datei = k->depotPlan()->dateiname;
+                    return new DepotImportBlatt(*k, undo_, *k->depotPlan(),
+                                                [this, datei] { eintragSetzen(Eintrag::konto(datei)); });
+                }};
+    }
+    if (k && k->importExport()) {
+        const Export& e = *k->importExport();
+        const QString kennung = QString::number(k->importGesamt() - static_cast<std::int64_t>(k->importWarteschlange().size())) +
+                                "|" + qt(e.dateiname);
+        return {kennung, [this, k, e] {
+                    return new ImportBlatt(*k, undo_, e, [this](const std::optional<std::string>& datei) {
+                        if (datei) eintragSetzen(Eintrag::konto(*datei));
+                    });
+                }};
     }
     if (seitenleisteAnpassen_) {
         const QString kennung = *seitenleisteAnpassen_ == SeitenleisteBereich::applikationen ? "a" : "t";

@@ -1,7 +1,6 @@
 #include "Brovane/konten/AppModell.h"
 
 #include <QCollator>
-#include <QFile>
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QSettings>
@@ -20,6 +19,7 @@
 #include <thread>
 
 #include "Brovane/ansicht/Hintergrund.h"
+#include "Brovane/ansicht/Papierkorb.h"
 #include "Brovane/ansicht/Text.h"
 #include "core/basis/CSV.h"
 #include "core/basis/Tag.h"
@@ -820,7 +820,7 @@ bool AppModell::kontoEntfernen(const std::string& dateiname) {
         fehler = DateiFehler::grundText(ENOENT);
     else if (umgebung_.papierkorb)
         fehler = umgebung_.papierkorb(datei);
-    else if (!QFile::moveToTrash(qt(datei.string())))
+    else if (!Papierkorb::verschieben(datei))
         // Without a usable Trash the file stays where it is; it is never deleted outright.
         fehler = "Der Papierkorb ist nicht verf\u00fcgbar.";
     if (fehler) {

@@ -64,7 +64,7 @@ public:
         std::filesystem::path appOrdner;
         // Empty: the system clock.
         std::function<Zeitpunkt()> uhr;
-        // Moves a file to the Trash; the error text, or nothing on success. Empty: QFile::moveToTrash.
+        // Moves a file to the Trash; the error text, or nothing on success. Empty: Papierkorb::verschieben.
         std::function<std::optional<std::string>(const std::filesystem::path&)> papierkorb;
         std::chrono::milliseconds beobachterIntervall = OrdnerBeobachter::standardIntervall;
         // The reload after savings-plan bookings.

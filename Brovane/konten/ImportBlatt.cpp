@@ -137,6 +137,7 @@ ImportBlatt::ImportBlatt(AppModell& modell, QUndoStack* undo, Export exportDatei
 
     auto* gruppe = new QGroupBox(kopfText(), this);
     gruppe->setObjectName("Kopf");
+    kopf_ = gruppe;
     form_ = new QFormLayout(gruppe);
     form_->addRow(QStringLiteral("Datei"), KontenAnzeige::klartext(qt(export_.dateiname), gruppe));
     form_->addRow(QStringLiteral("Format"), KontenAnzeige::klartext(qt(Bankformat::anzeigeName(export_.format)), gruppe));
@@ -172,20 +173,20 @@ ImportBlatt::ImportBlatt(AppModell& modell, QUndoStack* undo, Export exportDatei
     auto* knoepfe = new QHBoxLayout;
     knoepfe->setContentsMargins(0, 10, 0, 0);
     knoepfe->addStretch(1);
-    if (modell_.importGesamt() < 2) {
-        auto* abbrechen = new QPushButton(QStringLiteral("Abbrechen"), this);
-        abbrechen->setShortcut(QKeySequence(Qt::Key_Escape));
-        connect(abbrechen, &QPushButton::clicked, this, &ImportBlatt::ueberspringen);
-        knoepfe->addWidget(abbrechen);
-    } else {
-        auto* alle = new QPushButton(QStringLiteral("Alle abbrechen"), this);
-        alle->setShortcut(QKeySequence(Qt::Key_Escape));
-        connect(alle, &QPushButton::clicked, this, &ImportBlatt::alleAbbrechen);
-        knoepfe->addWidget(alle);
-        auto* weiter = new QPushButton(QStringLiteral("Überspringen"), this);
-        connect(weiter, &QPushButton::clicked, this, &ImportBlatt::ueberspringen);
-        knoepfe->addWidget(weiter);
-    }
+    // Both sets of buttons; the batch's size decides which shows, also when it grows while
+    // the sheet is open.
+    abbrechen_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    connect(abbrechen_, &QPushButton::clicked, this, &ImportBlatt::ueberspringen);
+    knoepfe->addWidget(abbrechen_);
+    alleAbbrechen_ = new QPushButton(QStringLiteral("Alle abbrechen"), this);
+    connect(alleAbbrechen_, &QPushButton::clicked, this, &ImportBlatt::alleAbbrechen);
+    knoepfe->addWidget(alleAbbrechen_);
+    ueberspringen_ = new QPushButton(QStringLiteral("Überspringen"), this);
+    connect(ueberspringen_, &QPushButton::clicked, this, &ImportBlatt::ueberspringen);
+    knoepfe->addWidget(ueberspringen_);
+    stapelZeigen();
+    connect(&modell_, &AppModell::importGesamtChanged, this, &ImportBlatt::stapelZeigen);
+    connect(&modell_, &AppModell::importWarteschlangeChanged, this, &ImportBlatt::stapelZeigen);
     importieren_ = new QPushButton(QStringLiteral("Importieren"), this);
     importieren_->setDefault(true);
     connect(importieren_, &QPushButton::clicked, this, &ImportBlatt::importierenPruefen);
@@ -205,6 +206,17 @@ ImportBlatt::ImportBlatt(AppModell& modell, QUndoStack* undo, Export exportDatei
     });
     zielListeAufbauen();
     neuBerechnen();
+}
+
+void ImportBlatt::stapelZeigen() {
+    kopf_->setTitle(kopfText());
+    const bool stapel = modell_.importGesamt() >= 2;
+    abbrechen_->setVisible(!stapel);
+    alleAbbrechen_->setVisible(stapel);
+    ueberspringen_->setVisible(stapel);
+    // Escape cancels what the visible button cancels.
+    abbrechen_->setShortcut(stapel ? QKeySequence() : QKeySequence(Qt::Key_Escape));
+    alleAbbrechen_->setShortcut(stapel ? QKeySequence(Qt::Key_Escape) : QKeySequence());
 }
 
 QString ImportBlatt::kopfText() const {

@@ -80,10 +80,15 @@ public:
     QLineEdit* inhaber() const { return inhaber_; }
     QLabel* neuDatei() const { return neuDatei_; }
     QPushButton* importierenKnopf() const { return importieren_; }
+    QPushButton* abbrechenKnopf() const { return abbrechen_; }
+    QPushButton* alleAbbrechenKnopf() const { return alleAbbrechen_; }
+    QPushButton* ueberspringenKnopf() const { return ueberspringen_; }
     Vorschau* vorschauAnsicht() const { return vorschauAnsicht_; }
     QLabel* fehlerText() const { return fehler_; }
 
 private:
+    // Title and buttons as the import batch now stands.
+    void stapelZeigen();
     void zielListeAufbauen();
     void neuBerechnen();
     void importierenAktion(const ImportPlan& plan);
@@ -107,5 +112,9 @@ private:
     QLabel* fehler_;
     QWidget* fehlerZeile_;
     QPushButton* importieren_;
+    QGroupBox* kopf_;
+    QPushButton* abbrechen_;
+    QPushButton* alleAbbrechen_;
+    QPushButton* ueberspringen_;
     bool baut_ = false;
 };

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Brovane/ansicht/Papierkorb.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/GeheimerText.h"
 #include "Brovane/tresor/SperrSignale.h"
@@ -51,11 +52,11 @@ fs::path standardGeraeteSicherungen() {
 }
 
 fs::path inDenPapierkorb(const fs::path& p) {
-    QString ort;
-    if (!QFile::moveToTrash(qt(p.string()), &ort))
+    const auto ort = Papierkorb::verschieben(p);
+    if (!ort)
         throw DateiFehler(DateiFehlerFall::nichtSchreibbar, p.filename().string(), "in den Papierkorb gelegt",
                           "Der Papierkorb ist nicht erreichbar");
-    return fs::path(utf8(ort));
+    return *ort;
 }
 
 void keineKernabbilder() {

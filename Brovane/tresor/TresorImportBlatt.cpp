@@ -20,6 +20,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "Brovane/ansicht/Papierkorb.h"
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/TresorFarbe.h"
 #include "VaultCore/Vault.h"
@@ -96,9 +97,7 @@ TresorImportBlatt::TresorImportBlatt(PasswoerterModell& session, Umgebung umgebu
             return std::filesystem::path(f.toStdString());
         };
     if (!umgebung_.papierkorb)
-        umgebung_.papierkorb = [](const std::filesystem::path& p) {
-            return QFile::moveToTrash(QString::fromStdString(p.string()));
-        };
+        umgebung_.papierkorb = [](const std::filesystem::path& p) { return Papierkorb::verschieben(p).has_value(); };
     setWindowTitle(QStringLiteral("Passwörter importieren"));
     setFixedSize(760, 620);
     auto* spalte = new QVBoxLayout(this);

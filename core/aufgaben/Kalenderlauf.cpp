@@ -94,9 +94,10 @@ Suche kalenderFinden(Kalenderspeicher& speicher, const Einstellungen& einstellun
     return suche;
 }
 
-std::vector<Gelesen> termineLesen(const Kalenderspeicher& speicher, std::string_view kalenderId) {
+std::vector<Gelesen> termineLesen(const Kalenderspeicher& speicher, std::string_view kalenderId,
+                                  std::vector<std::string>* unlesbar) {
     std::vector<Gelesen> liste;
-    for (auto& e : speicher.ereignisse(kalenderId)) {
+    for (auto& e : speicher.ereignisse(kalenderId, unlesbar)) {
         auto marke = Kalenderabgleich::markeLesen(e.notiz);
         if (!marke) continue;
         auto tag = Tag::init(e.beginn.jahr, e.beginn.monat, e.beginn.tag);
@@ -145,14 +146,18 @@ Ergebnis abgleichen(Kalenderspeicher& speicher, const std::vector<Aufgabe>& aufg
     }
     ergebnis.kalenderGefunden = true;
     const auto& kalender = *suche.kalender;
-    auto gelesen = termineLesen(speicher, kalender.id);
+    std::vector<std::string> unlesbar;
+    auto gelesen = termineLesen(speicher, kalender.id, &unlesbar);
     std::vector<Kalenderabgleich::Vorhanden> vorhanden;
     vorhanden.reserve(gelesen.size());
     for (const auto& g : gelesen) vorhanden.push_back(g.vorhanden);
     auto plan = Kalenderabgleich::plan(aufgaben, vorhanden, einstellungen.erledigteBehalten);
     ergebnis.aktionen = plan.size();
 
+    // A file that is no calendar may hold one of the run's events: the run cannot be whole.
     std::optional<std::string> fehler;
+    if (!unlesbar.empty())
+        fehler = Kalenderspeicher::unlesbarText(unlesbar.front());
     for (const auto& aktion : plan) {
         try {
             switch (aktion.fall) {

@@ -46,7 +46,9 @@ std::string gewuenschterTitel(std::string_view name);
 // else, when allowed, a new calendar.
 Suche kalenderFinden(Kalenderspeicher& speicher, const Einstellungen& einstellungen, bool anlegen);
 // The events that carry a mark and start on a valid day, whatever their date.
-std::vector<Gelesen> termineLesen(const Kalenderspeicher& speicher, std::string_view kalenderId);
+// The names of the files that are no readable calendar go to `unlesbar` when given.
+std::vector<Gelesen> termineLesen(const Kalenderspeicher& speicher, std::string_view kalenderId,
+                                  std::vector<std::string>* unlesbar = nullptr);
 Kalenderspeicher::Eintrag eintrag(const Kalenderabgleich::Termin& termin);
 // How many of the tasks get an event.
 std::int64_t anzahlTermine(const std::vector<Aufgabe>& aufgaben, bool erledigteBehalten);

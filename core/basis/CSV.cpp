@@ -341,7 +341,7 @@ bool hatKopfSpalten(const Zeile& zeile, const std::vector<std::string>& kopfSpal
     namen.reserve(zeile.size());
     for (const auto& z : zeile) namen.push_back(Unicode::klein(Unicode::trimmen(z)));
     for (std::string_view eintrag : kopfSpalten) {
-        bool gefunden = false;
+        bool gefunden = eintrag == "*";
         while (!gefunden) {
             const auto strich = eintrag.find('|');
             const std::string name = Unicode::klein(eintrag.substr(0, strich));

@@ -14,8 +14,9 @@
 namespace CSV {
 
 // Throws ImportFehler::unbekannteKodierung for bytes that are not UTF-8. `kopfSpalten` names
-// the columns the caller's reader needs (alternatives split by "|", case ignored): a first row
-// with content that holds them all is the header; otherwise the header is searched for.
+// the columns the caller's reader needs (alternatives split by "|", case ignored; "*" is any
+// column, for the program's own tables that name theirs by position): a first row with
+// content that holds them all is the header; otherwise the header is searched for.
 Tabelle lesen(std::string_view bytes, const std::vector<std::string>& kopfSpalten = {});
 
 // Cells a table may hold: each takes far more memory than its byte in the file, so a file

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool istLeerraum(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 // The category and group of a row from the user's choice, else from the guess.
 struct Wahl {
     BudgetKategorie kategorie;
@@ -140,12 +138,12 @@ std::string artBereinigt(std::string_view art) {
         std::size_t ende = pos + marke.size();
         if (ende < klein.size() && klein[ende] == '.') ++ende;
         if (ende < klein.size() && klein[ende] == ':') ++ende;
-        while (ende < klein.size() && istLeerraum(klein[ende])) ++ende;
-        if (ende != klein.size()) continue;
-        std::size_t anfang = pos;
-        while (anfang > 0 && istLeerraum(klein[anfang - 1])) --anfang;
-        if (anfang == 0) return std::string(art);
-        return std::string(art.substr(0, anfang));
+        // White space as a regular expression's \s: Unicode's, the no-break space included.
+        if (!Unicode::trimmenMitZeilen(art.substr(ende)).empty()) continue;
+        std::string_view davor = art.substr(0, pos);
+        std::string_view kern = Unicode::trimmenMitZeilen(davor);
+        if (kern.empty()) return std::string(art);
+        return std::string(davor.substr(0, static_cast<std::size_t>(kern.data() - davor.data()) + kern.size()));
     }
     return std::string(art);
 }

@@ -19,6 +19,24 @@ std::optional<std::size_t> spalteOder(const Tabelle& t, std::string_view englisc
     return std::nullopt;
 }
 
+constexpr std::string_view ohneId = "mac-";
+
+// The row an entry read by its position stands for ("mac-3"): one without an id, or with the
+// id of an earlier row. Such a row is found by its index, never by its id, so that saving it
+// neither appends a copy nor lands in the first row of that id.
+std::optional<std::size_t> zeileNachPosition(const Tabelle& t, std::string_view id) {
+    if (!id.starts_with(ohneId)) return std::nullopt;
+    const auto index = Werte::ganzzahl(id.substr(ohneId.size()));
+    if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= t.zeilen.size()) return std::nullopt;
+    const auto i = static_cast<std::size_t>(*index);
+    const auto idSpalte = spalte("Id", t);
+    const std::string eigene = Tabelle::zelle(t.zeilen[i], idSpalte);
+    if (eigene.empty()) return i;
+    for (std::size_t j = 0; j < i; ++j)
+        if (Tabelle::zelle(t.zeilen[j], idSpalte) == eigene) return i;
+    return std::nullopt;
+}
+
 // The C locale for reading numbers, whatever the process locale is.
 locale_t cLocale() {
     static const locale_t l = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -78,8 +96,11 @@ std::string betragText(std::int64_t cent) {
     return puffer;
 }
 
+namespace {
+
 std::optional<PlanEintrag> eintragAusZeile(const Zeile& zeile, std::size_t nameSpalte, std::size_t betragSpalte,
-                                           const Tabelle& tabelle) {
+                                           const Tabelle& tabelle, std::optional<std::size_t> position,
+                                           std::set<std::string>* ids) {
     if (zeile.size() <= nameSpalte) return std::nullopt;
     std::string name = Tabelle::zelle(zeile, nameSpalte);
     if (name.empty()) return std::nullopt;
@@ -88,10 +109,15 @@ std::optional<PlanEintrag> eintragAusZeile(const Zeile& zeile, std::size_t nameS
     const std::string typ = Unicode::klein(Tabelle::zelle(zeile, spalteOder(tabelle, "Type", "Art")));
     const bool einnahme = typ.starts_with("inc") || typ.starts_with("ein");
     std::string id = Tabelle::zelle(zeile, spalte("Id", tabelle));
-    if (id.empty()) {
+    // Each row its own id: a row without one, or with one an earlier row holds, is known
+    // by its position.
+    if (id.empty() || (ids && !ids->insert(id).second)) {
         std::size_t pos = 0;
-        while (pos < tabelle.zeilen.size() && tabelle.zeilen[pos] != zeile) ++pos;
-        id = "mac-" + std::to_string(pos);
+        if (position)
+            pos = *position;
+        else
+            while (pos < tabelle.zeilen.size() && tabelle.zeilen[pos] != zeile) ++pos;
+        id = std::string(ohneId) + std::to_string(pos);
     }
     const auto alle = Werte::ganzzahl(Tabelle::zelle(zeile, spalteOder(tabelle, "Every", "Alle"))).value_or(1);
     return PlanEintrag::init(std::move(id), einnahme, std::move(name), *betrag, alle,
@@ -101,14 +127,29 @@ std::optional<PlanEintrag> eintragAusZeile(const Zeile& zeile, std::size_t nameS
                              Tabelle::zelle(zeile, spalteOder(tabelle, "End", "Ende")));
 }
 
+}  // namespace
+
+std::optional<PlanEintrag> eintragAusZeile(const Zeile& zeile, std::size_t nameSpalte, std::size_t betragSpalte,
+                                           const Tabelle& tabelle) {
+    return eintragAusZeile(zeile, nameSpalte, betragSpalte, tabelle, std::nullopt, nullptr);
+}
+
 std::vector<PlanEintrag> eintraege(const std::optional<Tabelle>& tabelle) {
     std::vector<PlanEintrag> r;
     if (!tabelle) return r;
     const auto nameSpalte = spalte("Name", *tabelle);
     const auto betragSpalte = spalteOder(*tabelle, "Amount", "Betrag");
     if (!nameSpalte || !betragSpalte) return r;
-    for (const auto& z : tabelle->zeilen)
-        if (auto e = eintragAusZeile(z, *nameSpalte, *betragSpalte, *tabelle)) r.push_back(std::move(*e));
+    // Ids of every row, also of those that give no entry, as the writer looks them up.
+    std::set<std::string> ids;
+    const auto idSpalte = spalte("Id", *tabelle);
+    for (std::size_t i = 0; i < tabelle->zeilen.size(); ++i) {
+        const Zeile& z = tabelle->zeilen[i];
+        if (auto e = eintragAusZeile(z, *nameSpalte, *betragSpalte, *tabelle, i, &ids))
+            r.push_back(std::move(*e));
+        else if (const std::string id = Tabelle::zelle(z, idSpalte); !id.empty())
+            ids.insert(id);
+    }
     return r;
 }
 
@@ -133,6 +174,14 @@ Zeile zeile(const PlanEintrag& e, const Zeile& kopfZeile) {
 
 void eintragSchreiben(Tabelle& tabelle, const PlanEintrag& eintrag) {
     Zeile neu = zeile(eintrag, tabelle.kopf.empty() ? kopf() : tabelle.kopf);
+    if (const auto position = zeileNachPosition(tabelle, eintrag.id)) {
+        // Its row keeps the Id cell it has (empty, or the id it shares): "mac-3" is no id of the file.
+        Zeile& alt = tabelle.zeilen[*position];
+        if (const auto idSpalte = spalte("Id", tabelle); idSpalte && *idSpalte < neu.size())
+            neu[*idSpalte] = *idSpalte < alt.size() ? alt[*idSpalte] : std::string();
+        alt = std::move(neu);
+        return;
+    }
     if (const auto idSpalte = spalte("Id", tabelle)) {
         for (auto& z : tabelle.zeilen) {
             if (z.size() > *idSpalte && z[*idSpalte] == eintrag.id) {

@@ -398,21 +398,12 @@ std::string textSetzen(std::string_view text, std::int64_t zeile, std::string_vi
     const std::string_view n = getrimmt(einzeilig);
     if (zeile < 0 || static_cast<std::size_t>(zeile) >= zs.size() || n.empty()) return std::string(text);
     std::string& z = zs[static_cast<std::size_t>(zeile)];
-    std::size_t i = leerUeberspringen(z, 0);
-    if (i < z.size() && markierung(z[i])) {
-        ++i;
-    } else {
-        const std::size_t start = i;
-        while (i < z.size() && ziffer(z[i])) ++i;
-        if (i == start || i >= z.size() || (z[i] != '.' && z[i] != ')')) return std::string(text);
-        ++i;
-    }
-    const std::size_t a = leerUeberspringen(z, i);
-    if (a == i) return std::string(text);
-    std::size_t ende = a;
-    if (a + 3 < z.size() && z[a] == '[' && (z[a + 1] == ' ' || z[a + 1] == 'x' || z[a + 1] == 'X') &&
-        z[a + 2] == ']' && leer(z[a + 3]))
-        ende = leerUeberspringen(z, a + 3);
+    // What the reader takes for the item's text is replaced, nothing else: a box it reads as
+    // text ("2. [X] zweitens") is text here too.
+    const auto punkt = punktLesen(z, zeile);
+    if (!punkt) return std::string(text);
+    const std::string_view t = getrimmt(z);
+    const std::size_t ende = static_cast<std::size_t>(t.data() - z.data()) + t.size() - punkt->text.size();
     z = z.substr(0, ende) + std::string(n);
     return verbinden(zs);
 }

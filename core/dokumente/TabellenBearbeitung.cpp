@@ -174,11 +174,7 @@ std::string textAusZeilen(const std::vector<Zeile>& zeilen) {
     return r;
 }
 
-std::vector<Zeile> zeilenAusText(std::string_view eingabe) {
-    std::string text;
-    text.reserve(eingabe.size());
-    for (std::size_t i = 0; i < eingabe.size(); ++i)
-        if (!(eingabe[i] == '\r' && i + 1 < eingabe.size() && eingabe[i + 1] == '\n')) text += eingabe[i];
+std::vector<Zeile> zeilenAusText(std::string_view text) {
     std::vector<Zeile> r;
     Zeile zeile;
     std::string zelle;
@@ -204,6 +200,8 @@ std::vector<Zeile> zeilenAusText(std::string_view eingabe) {
             zelle.clear();
             begonnen = false;
         } else if (c == '\n' || c == '\r') {
+            // CR LF ends one row; inside quotes it is the cell's own and stays.
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             zeile.push_back(std::move(zelle));
             zelle.clear();
             r.push_back(std::move(zeile));

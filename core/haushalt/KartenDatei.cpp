@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <set>
 
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
@@ -48,8 +49,18 @@ std::optional<std::size_t> zeilenIndex(std::string_view id) {
     return static_cast<std::size_t>(*Werte::ganzzahl(ziffern));
 }
 
+// Whether an earlier row holds the same id: such a row is known by its index only.
+bool idDoppelt(const Tabelle& tabelle, const Spalten& s, std::size_t index) {
+    const std::string id = zelle(tabelle.zeilen[index], s.id);
+    if (id.empty()) return false;
+    for (std::size_t i = 0; i < index; ++i)
+        if (zelle(tabelle.zeilen[i], s.id) == id) return true;
+    return false;
+}
+
 // The row of the card: by its id in the reader's id column, else, for a card from
-// a row without an id, by its row index while that row still has no id.
+// a row without an id or with the id of an earlier row, by its row index while that
+// row still is so.
 struct Fundstelle {
     std::size_t index = 0;
     // Found by its row index: the row has no id yet.
@@ -61,7 +72,8 @@ std::optional<Fundstelle> zeileDerKarte(const Tabelle& tabelle, const Spalten& s
         for (std::size_t i = 0; i < tabelle.zeilen.size(); ++i)
             if (zelle(tabelle.zeilen[i], s.id) == id) return Fundstelle{i, false};
     if (auto index = zeilenIndex(id); index && *index < tabelle.zeilen.size())
-        if (zelle(tabelle.zeilen[*index], s.id).empty()) return Fundstelle{*index, true};
+        if (zelle(tabelle.zeilen[*index], s.id).empty() || idDoppelt(tabelle, s, *index))
+            return Fundstelle{*index, true};
     return std::nullopt;
 }
 
@@ -104,14 +116,17 @@ std::vector<KartenEintrag> lesen(const std::optional<Tabelle>& tabelle) {
     if (!tabelle) return karten;
     Spalten s = spalten(tabelle->kopf);
     if (!s.karte || !s.nummer) return karten;
+    std::set<std::string> ids;
     for (std::size_t i = 0; i < tabelle->zeilen.size(); ++i) {
         const Zeile& z = tabelle->zeilen[i];
         KartenEintrag k;
+        k.id = zelle(z, s.id);
+        // A second row with the same id is a card of its own: known by its row, so that
+        // saving it never lands in the first one (which finding by id gives).
+        if (k.id.empty() || !ids.insert(k.id).second) k.id = std::string(ohneId) + std::to_string(i);
         k.karte = zelle(z, s.karte);
         k.nummer = zelle(z, s.nummer);
         if (k.karte.empty() || k.nummer.empty()) continue;
-        k.id = zelle(z, s.id);
-        if (k.id.empty()) k.id = std::string(ohneId) + std::to_string(i);
         k.person = zelle(z, s.person);
         k.ablauf = datum(zelle(z, s.ablauf));
         k.qr = Unicode::klein(zelle(z, s.qr)).starts_with("q");

@@ -298,8 +298,8 @@ Tabelle UrlaubDaten::jahreTabelle(const std::vector<UrlaubJahr>& jahre) {
 }
 
 UrlaubDaten UrlaubDaten::lesen(const std::filesystem::path& ordner) {
-    return tabellenLesen(Dateiablage::tabelleLesen(ordner / urlaubDatei, maxBytes),
-                         Dateiablage::tabelleLesen(ordner / jahreDatei, maxBytes));
+    return tabellenLesen(Dateiablage::tabelleLesen(ordner / urlaubDatei, maxBytes, {"Von", "Bis"}),
+                         Dateiablage::tabelleLesen(ordner / jahreDatei, maxBytes, {"Jahr", "Kontingent"}));
 }
 
 void UrlaubDaten::schreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre,

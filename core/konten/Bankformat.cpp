@@ -471,7 +471,18 @@ struct Rollen {
     // payee of a debit.
     Index zahler, empfaenger, umsatztyp;
     Index status;  // "Vorgemerkt" there marks a pending row
+    Index auswirkung;  // PayPal's "Auswirkung auf Guthaben": "Memo" moves no money
 };
+
+// A hold on the money, or its release, as a type or status cell names it ("Allgemeine
+// Autorisierung", "Rückgabe einer allgemeinen Autorisierung"): the balance does not move, and
+// the payment that follows is the booking.
+bool istAutorisierung(std::string_view zelle) {
+    const std::string w = kopfwort(zelle);
+    std::string_view t = w;
+    while (!t.empty() && (t.back() == '.' || t.back() == ' ')) t.remove_suffix(1);
+    return t.ends_with("autorisierung") || t.ends_with("authorization") || t.ends_with("authorisation");
+}
 
 template <typename Test>
 Index ersteSpalte(const std::vector<std::string>& koepfe, Test test) {
@@ -530,6 +541,8 @@ Rollen rollenFinden(const std::vector<std::string>& k, std::span<const Zeile> ze
     if (!r.zahler || !r.empfaenger || r.zahler == r.empfaenger) r.zahler = r.empfaenger = std::nullopt;
     r.umsatztyp = ersteSpalte(k, [](std::size_t, std::string_view h) { return h == "umsatztyp"; });
     r.status = ersteSpalte(k, [](std::size_t, std::string_view h) { return h == "status" || h == "info"; });
+    r.auswirkung = ersteSpalte(
+        k, [](std::size_t, std::string_view h) { return h == "auswirkung auf guthaben" || h == "balance impact"; });
     // Separate payer and payee columns become the counterparty row by row; the text is another column.
     r.text = ersteSpalte(k, [&](std::size_t i, std::string_view h) {
         return hatEinWort(h, {"buchungstext", "beschreibung", "verwendungszweck", "merchant", "description", "text",
@@ -656,6 +669,12 @@ Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std
             }
         }
         if (r.status && enthaelt(Unicode::klein(zelle(r.status)), "vorgemerkt")) {
+            ++u.vorgemerkt;
+            continue;
+        }
+        if ((r.auswirkung && kopfwort(zelle(r.auswirkung)) == "memo") || istAutorisierung(zelle(r.art)) ||
+            istAutorisierung(zelle(r.text)) || istAutorisierung(zelle(r.umsatztyp)) ||
+            istAutorisierung(zelle(r.status))) {
             ++u.vorgemerkt;
             continue;
         }

@@ -12,9 +12,10 @@ std::filesystem::path Dateiablage::auswertungsPfad(const TilomaOrdner& ordner, s
     return ordner.ordnerUrl("auswertungen") / std::string(dateiname);
 }
 
-std::optional<Tabelle> Dateiablage::tabelleLesen(const std::filesystem::path& datei, std::size_t maxBytes) {
+std::optional<Tabelle> Dateiablage::tabelleLesen(const std::filesystem::path& datei, std::size_t maxBytes,
+                                                const std::vector<std::string>& kopfSpalten) {
     try {
-        return CSV::dateiLesenFallsVorhanden(datei, maxBytes);
+        return CSV::dateiLesenFallsVorhanden(datei, maxBytes, kopfSpalten);
     } catch (const std::exception&) {
         // Unreadable counts as missing; the file itself stays untouched.
     }

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/basis/Tabelle.h"
 
@@ -17,8 +19,10 @@ namespace Dateiablage {
 std::filesystem::path auswertungsPfad(const TilomaOrdner& ordner, std::string_view dateiname);
 
 // The file's table; nothing when the file is missing, larger than maxBytes or not
-// readable as CSV. Never throws.
-std::optional<Tabelle> tabelleLesen(const std::filesystem::path& datei, std::size_t maxBytes);
+// readable as CSV. Never throws. `kopfSpalten`: the columns of the program's own table, so
+// that its first row is the header whatever words the rows below hold (CSV::lesen).
+std::optional<Tabelle> tabelleLesen(const std::filesystem::path& datei, std::size_t maxBytes,
+                                    const std::vector<std::string>& kopfSpalten);
 
 // Creates the file's folder with any missing parents, then replaces the file in one
 // coordinated, atomic write. Throws DateiFehler (nichtSchreibbar) when either step fails.

@@ -256,6 +256,10 @@ std::vector<std::string> TilomaOrdner::kopfSpaltenVon(std::string_view tabelle) 
         {"BudgetPlan", {"Id", "Name"}},
         {"EVLadungen", {"car id", "date", "percent"}},
         {"Nebenkosten", {"date|datum"}},
+        {"Karten", {"card|karte|name", "number|nummer"}},
+        {"BudgetPlanPruefen", {"Id"}},
+        // Read by position: its first row is the header, whatever it is called.
+        {"Einnahmen", {"*"}},
     };
     for (const auto& [name, spalten] : bekannt)
         if (name == tabelle) return spalten;

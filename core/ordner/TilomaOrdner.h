@@ -59,7 +59,8 @@ struct TilomaOrdner {
     // Without `kopfSpalten`, the columns the program's reader of that table needs (kopfSpaltenVon).
     Tabelle tabelleLesen(std::string_view tabelle, const std::vector<std::string>& kopfSpalten = {}) const;
     // The columns a table's reader needs: a first row holding them is the header, however
-    // much a later row's text looks like a bank's header. Empty for tables without a reader.
+    // much a later row's text looks like a bank's header ("*": any first row, for a table
+    // read by position). Empty for tables without a reader.
     static std::vector<std::string> kopfSpaltenVon(std::string_view tabelle);
     // Creates the planned folder when missing; throws DateiFehler.
     void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;

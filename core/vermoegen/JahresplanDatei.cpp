@@ -33,18 +33,31 @@ std::vector<PlanPosten> JahresplanDatei::ausTabelle(const Tabelle& tabelle) {
     return posten;
 }
 
+namespace {
+
+// Every place the amount has, so that a cell read with more than two ("-10.2021") is written
+// back as the same amount; shortest text, "," as the mark.
+std::string betragText(const Dezimal& betrag) {
+    std::string text = betrag.text();
+    for (auto& c : text)
+        if (c == '.') c = ',';
+    return text;
+}
+
+}  // namespace
+
 Tabelle JahresplanDatei::tabelle(const std::vector<PlanPosten>& posten) {
     Tabelle t;
     t.kopf.assign(spalten.begin(), spalten.end());
     t.zeilen.reserve(posten.size());
     for (const auto& p : posten)
-        t.zeilen.push_back(Zeile{p.id, p.name, VermoegenDatei::datumText(p.datum), VermoegenDatei::betragText(p.betrag),
+        t.zeilen.push_back(Zeile{p.id, p.name, VermoegenDatei::datumText(p.datum), betragText(p.betrag),
                                  p.gruppe, p.aufgabe});
     return t;
 }
 
 std::vector<PlanPosten> JahresplanDatei::lesen(const std::filesystem::path& datei) {
-    const auto t = Dateiablage::tabelleLesen(datei, maxBytes);
+    const auto t = Dateiablage::tabelleLesen(datei, maxBytes, {"Name", "Betrag"});
     return t ? ausTabelle(*t) : std::vector<PlanPosten>{};
 }
 

@@ -117,7 +117,7 @@ Tabelle VermoegenDatei::tabelle(const std::vector<VermoegenStand>& staende) {
 }
 
 std::vector<VermoegenStand> VermoegenDatei::lesen(const std::filesystem::path& datei) {
-    const auto t = Dateiablage::tabelleLesen(datei, maxBytes);
+    const auto t = Dateiablage::tabelleLesen(datei, maxBytes, {"Position", "Wert"});
     return t ? ausTabelle(*t) : std::vector<VermoegenStand>{};
 }
 

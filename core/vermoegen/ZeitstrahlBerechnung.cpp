@@ -200,14 +200,17 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
 
     // Occurrences. Repeated ones before both the first year and today's year change nothing,
     // so they are not expanded.
+    // They reach up to the horizon, also when it lies before the first year: that year is
+    // then shown alone, without the occurrences beyond the horizon.
     const Zahl ab = std::max(std::min(start, heute.jahr), plus(start, -maxJahre));
+    const Zahl vorkommenBis = std::min(einstellungen.horizont, letzt);
     std::vector<Vorkommen> vorkommen;
     std::size_t anzahl = 0;
-    for (const auto& e : eintraege) anzahl += hoechstensVorkommen(e, ab, letzt);
+    for (const auto& e : eintraege) anzahl += hoechstensVorkommen(e, ab, vorkommenBis);
     vorkommen.reserve(anzahl);
     for (const auto& e : eintraege) {
         if (!eintragImRahmen(e)) continue;
-        e.vorkommenBesuchen(ab, letzt, [&](Tag tag, const Dezimal& betrag) {
+        e.vorkommenBesuchen(ab, vorkommenBis, [&](Tag tag, const Dezimal& betrag) {
             const Dezimal* erledigt = nullptr;
             if (!e.erledigt.empty())
                 if (const auto it = e.erledigt.find(e.schluessel(tag.jahr, tag.monat)); it != e.erledigt.end())

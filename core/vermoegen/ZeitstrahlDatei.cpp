@@ -113,7 +113,7 @@ Tabelle ZeitstrahlDatei::tabelle(const std::vector<ZeitstrahlEintrag>& eintraege
 std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::ausDaten(std::string_view bytes) {
     Tabelle t;
     try {
-        t = CSV::lesen(bytes);
+        t = CSV::lesen(bytes, {"Spalte", "Titel", "Betrag", "Datum"});
     } catch (const std::exception& e) {
         throw ZeitstrahlFehler::nichtLesbar("Zeitstrahl.csv ist nicht lesbar: " + std::string(e.what()));
     }

@@ -199,13 +199,24 @@ TEST_F(KalenderspeicherTest, FremdeUndKaputteDateienBleibenUnberuehrt) {
     dateiSchreiben(datei("gross.ics"), vorlage + std::string(Kalenderspeicher::maxDateiGroesse, ' '));
     fs::create_directory(datei("ordner.ics"));
 
-    auto liste = speicher.ereignisse(id);
+    std::vector<std::string> unlesbar;
+    auto liste = speicher.ereignisse(id, &unlesbar);
     ASSERT_EQ(liste.size(), 1u);
     EXPECT_EQ(liste[0].ref, gut);
+    // What cannot be read is named; a calendar without an event is no fault.
+    EXPECT_EQ(unlesbar, (std::vector<std::string>{"gross.ics", "kaputt.ics", "link.ics", "ordner.ics"}));
 
+    const std::string kaputt = dateiLesen(datei("kaputt.ics"));
     EXPECT_FALSE(speicher.loeschen(id, "link.ics"));
-    EXPECT_FALSE(speicher.aendern(id, "link.ics", ganztags()));
-    EXPECT_FALSE(speicher.aendern(id, "kaputt.ics", ganztags()));
+    for (const char* ref : {"link.ics", "kaputt.ics"}) {
+        try {
+            speicher.aendern(id, ref, ganztags());
+            ADD_FAILURE() << ref;
+        } catch (const KalenderFehler& f) {
+            EXPECT_EQ(f.fall(), KalenderFehlerFall::ungueltig);
+        }
+    }
+    EXPECT_EQ(dateiLesen(datei("kaputt.ics")), kaputt);
     EXPECT_FALSE(speicher.loeschen(id, "../../aussen.ics"));
     EXPECT_FALSE(speicher.loeschen(id, "notiz.txt"));
     EXPECT_EQ(dateiLesen(tmp / "aussen.ics"), vorlage);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,14 +18,17 @@
 #include "Brovane/fenster/RechteSeite.h"
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/vermoegen/BildFormatBlatt.h"
+#include "Brovane/vermoegen/DepotImportBlatt.h"
 #include "Brovane/vermoegen/VollImportBlatt.h"
 #include "Brovane/fenster/SeitenleistenModell.h"
 #include "Brovane/fenster/OrdnerFehlt.h"
 #include "Brovane/konten/AppModell.h"
+#include "Brovane/konten/ImportBlatt.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 using testhilfe::TempOrdner;
 using testhilfe::warteBis;
@@ -369,6 +373,66 @@ TEST(Hauptfenster, KontenModell) {
     ASSERT_EQ(konten.wartendeBilder().size(), 1u);
     EXPECT_NE(seite->findChild<BildFormatBlatt*>(), nullptr);
     fenster.detailSpalte()->rechteSeite()->grab().save(qt((tmp / "bild.png").string()));
+    konten.alleImporteAbbrechen();
+    EXPECT_EQ(seite->form(), nullptr);
+}
+
+// With every kind of import pending, the pane shows a full import, then a waiting image, then
+// the portfolio plan, then the bank export; each shows once those before it are done.
+TEST(Hauptfenster, FormBereichReihenfolgeDerImporte) {
+    testhilfe::qtAnwendung();
+    TempOrdner tmp;
+    QSettings einstellungen{qt((tmp / "einstellungen.ini").string()), QSettings::IniFormat};
+    std::filesystem::create_directories(tmp / "Tiloma" / "Konten");
+    einstellungen.setValue("MervaskOrdner", qt((tmp / "Tiloma").string()));
+    TilomaDaten::Umgebung tu;
+    tu.einstellungen = &einstellungen;
+    tu.appOrdner = tmp / "app";
+    TilomaDaten tiloma(tu);
+    AppModell::Umgebung ku;
+    ku.einstellungen = &einstellungen;
+    ku.appOrdner = tmp / "app";
+    AppModell konten(ku);
+    Hauptfenster::Umgebung u;
+    u.einstellungen = &einstellungen;
+    u.konten = &konten;
+    u.melder = [](const Meldung&, std::function<void(int)> zu) { zu(0); };
+    Hauptfenster fenster(tiloma, u);
+    ASSERT_TRUE(warteBis([&] { return !konten.laedt(); }));
+    tiloma.ordnerUebernehmen(tmp / "Tiloma");
+    ASSERT_TRUE(warteBis([&] { return tiloma.ordnerURL().has_value(); }));
+    RechteSeite* seite = fenster.detailSpalte()->rechteSeite();
+
+    konten.importExportSetzen(Export::lesen("Umsaetze.csv", "Datum;Text;Betrag\r\n01.03.2024;Miete;-800,00\r\n"));
+    DepotPlan depot;
+    depot.dateiname = "Konto_SAP_Depot_Ulvard.csv";
+    depot.stand = Tag{2025, 3, 14};
+    depot.neu = {"RSU 2024 · 10 Stück"};
+    konten.depotPlanSetzen(depot);
+    konten.wartendeBilderSetzen({WartendesBild{"b1", "rente.png", "keinBild"}});
+    VollPlan voll;
+    voll.bereich = KontenOrdner::Bereich::konten;
+    voll.dateiname = "Konto_SAP_Rente.csv";
+    voll.quelle = "Bild";
+    voll.ergebnis.kopf = {"Konto", "Datum", "Betrag"};
+    konten.vollPlanSetzen(voll);
+
+    const auto zeigt = [&]() -> QString { return seite->form() ? seite->form()->objectName() : QString(); };
+    EXPECT_NE(seite->findChild<VollImportBlatt*>(), nullptr);
+    konten.vollPlanSetzen(std::nullopt);
+    EXPECT_NE(seite->findChild<BildFormatBlatt*>(), nullptr) << zeigt().toStdString();
+    konten.wartendeBilderSetzen({});
+    auto* blatt = seite->findChild<DepotImportBlatt*>();
+    ASSERT_NE(blatt, nullptr) << zeigt().toStdString();
+    EXPECT_EQ(blatt->abschnitte(), (QStringList{"Portfolio \u00B7 Stand 14.03.2025", "Das Depot-Konto wird neu angelegt.",
+                                                "Neu (1)"}));
+    EXPECT_TRUE(fenster.blattOffen());
+    fenster.resize(1200, 760);
+    fenster.show();
+    QApplication::processEvents();
+    testhilfe::testbild(&fenster, "depot");
+    konten.depotPlanSetzen(std::nullopt);
+    EXPECT_NE(seite->findChild<ImportBlatt*>(), nullptr) << zeigt().toStdString();
     konten.alleImporteAbbrechen();
     EXPECT_EQ(seite->form(), nullptr);
 }

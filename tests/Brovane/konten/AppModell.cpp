@@ -522,6 +522,23 @@ TEST(AppModell, EntfernenLegtInDenPapierkorb) {
     // The settings keep the entry.
     EXPECT_NE(dateiLesen(u.datei("Konten.csv")).find("Konto_Weg.csv"), std::string::npos);
 
+    // A home without its data folder has no Trash: the account stays and the failure is named,
+    // and nothing lands in the working folder.
+    {
+        testhilfe::TempOrdner leer, arbeit;
+        dateiSchreiben(u.datei("Konto_Ohne.csv"), kontoDaten({}));
+        const fs::path ortVorher = fs::current_path();
+        fs::current_path(arbeit.pfad());
+        qputenv("HOME", QByteArray::fromStdString(leer.pfad().string()));
+        const bool ohneKorb = m->kontoEntfernen("Konto_Ohne.csv");
+        qputenv("HOME", heimVorher);
+        fs::current_path(ortVorher);
+        EXPECT_FALSE(ohneKorb);
+        EXPECT_EQ(m->fehlermeldung(), "Das Konto lie\u00df sich nicht entfernen: Der Papierkorb ist nicht verf\u00fcgbar.");
+        EXPECT_TRUE(fs::exists(u.datei("Konto_Ohne.csv")));
+        EXPECT_TRUE(fs::is_empty(arbeit.pfad()));
+    }
+
     // Without a usable Trash the file stays.
     dateiSchreiben(u.datei("Konto_Bleibt.csv"), kontoDaten({}));
     AppModell::Umgebung ohne = u.umgebung();

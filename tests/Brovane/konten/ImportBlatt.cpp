@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -211,4 +212,36 @@ TEST(ImportBlatt, FehlerDesPlansInRot) {
     o.modell->importExportSetzen(std::nullopt);
     b->ueberspringen();
     EXPECT_EQ(o.fertig, std::vector<std::optional<std::string>>{std::nullopt});
+}
+
+// The batch grows while the sheet is open: its title counts the new file, and a batch that
+// began with one export gets "Alle abbrechen" and "Überspringen".
+TEST(ImportBlatt, FolgtWachsendemStapel) {
+    Import o;
+    o.modell->importGesamtSetzen(1);
+    auto b = o.blatt(o.maerz());
+    auto* kopf = b->findChild<QGroupBox*>("Kopf");
+    ASSERT_TRUE(kopf);
+    EXPECT_EQ(kopf->title(), "Bank-Export importieren");
+    EXPECT_FALSE(b->abbrechenKnopf()->isHidden());
+    EXPECT_TRUE(b->alleAbbrechenKnopf()->isHidden());
+    EXPECT_TRUE(b->ueberspringenKnopf()->isHidden());
+
+    struct Stand {
+        std::int64_t gesamt;
+        std::size_t wartend;
+        const char* titel;
+    };
+    for (const Stand s : {Stand{2, 1, "Bank-Export importieren · Datei 1 von 2"},
+                          Stand{3, 2, "Bank-Export importieren · Datei 1 von 3"}}) {
+        o.modell->importWarteschlangeSetzen(std::vector<Export>(s.wartend, o.maerz()));
+        o.modell->importGesamtSetzen(s.gesamt);
+        EXPECT_EQ(kopf->title(), s.titel);
+        EXPECT_TRUE(b->abbrechenKnopf()->isHidden());
+        EXPECT_FALSE(b->alleAbbrechenKnopf()->isHidden());
+        EXPECT_FALSE(b->ueberspringenKnopf()->isHidden());
+    }
+    kontenhilfe::bild(*b, "import_blatt_stapel.png", 460, 720);
+    b->alleAbbrechen();
+    EXPECT_TRUE(o.modell->importWarteschlange().empty());
 }

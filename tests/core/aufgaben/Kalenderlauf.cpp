@@ -235,3 +235,56 @@ TEST_F(KalenderlaufTest, FehlerLassenDieAnderenAktionenWeiterlaufen) {
     for (const auto& g : Kalenderlauf::termineLesen(speicher, id)) neu += g.vorhanden.titel.ends_with(" neu");
     EXPECT_EQ(neu, 2);
 }
+
+// Files another program left that are no calendar, or whose UID libical's writer cannot carry:
+// each stays byte for byte, and the run says so instead of reporting success.
+TEST_F(KalenderlaufTest, FremdeDateiOhneKalenderBleibtUnveraendert) {
+    struct Fall {
+        const char* datei;
+        const char* meldung;
+    };
+    const Fall faelle[] = {
+        {"falscherKopf.ics", "\u201Efremd.ics\u201C ist keine lesbare Kalenderdatei und bleibt unver\u00E4ndert."},
+        {"nacktesEreignis.ics", "\u201Efremd.ics\u201C ist keine lesbare Kalenderdatei und bleibt unver\u00E4ndert."},
+        {"leereUid.ics", "\u201Efremd.ics\u201C ist keine lesbare Kalenderdatei und bleibt unver\u00E4ndert."},
+        {"uidMitCR.ics",
+         "\u201Efremd.ics\u201C l\u00E4sst sich nicht verlustfrei schreiben und bleibt unver\u00E4ndert."},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.datei);
+        testhilfe::TempOrdner eigen;
+        Kalenderspeicher s(eigen / "kalender");
+        ASSERT_TRUE(s.zugriffAnfragen());
+        Kalenderlauf::Einstellungen e{"Tiloma", false, std::nullopt};
+        auto leer = Kalenderlauf::abgleichen(s, {}, e);
+        ASSERT_TRUE(leer.neueKalenderID);
+        e.kalenderID = leer.neueKalenderID;
+        fs::path fremd = eigen / "kalender" / *e.kalenderID / "fremd.ics";
+        fs::copy_file(testhilfe::testdaten(std::string("kalender/") + fall.datei), fremd);
+        auto vorher = abbild(eigen / "kalender" / *e.kalenderID);
+
+        auto r = Kalenderlauf::abgleichen(s, {aufgabe("T-1", "Neu", Tag{2025, 6, 10})}, e);
+        EXPECT_EQ(r.status, std::string("Abgleich unvollst\u00E4ndig: ") + fall.meldung);
+        auto nachher = abbild(eigen / "kalender" / *e.kalenderID);
+        EXPECT_EQ(nachher[fremd.string()], vorher[fremd.string()]);
+        // A second run reads the same folder and says the same.
+        EXPECT_EQ(Kalenderlauf::abgleichen(s, {aufgabe("T-1", "Neu", Tag{2025, 6, 10})}, e).status, r.status);
+    }
+}
+
+TEST_F(KalenderlaufTest, GeschriebenesLiestKhalUndLibicalGleich) {
+    // Texts with the characters a writer must escape or fold.
+    auto a = aufgabe("S-1", "Komma, Semikolon; Doppelpunkt: \u00E4\u00F6\u00FC \U0001F600", Tag{2025, 6, 10}, "08:15");
+    a.details = std::string(120, 'x') + "\nZweite Zeile \\ Ende";
+    auto e = lauf({a});
+    EXPECT_EQ(e.status, "Abgeglichen: 1 Termine im Kalender \u201ETiloma\u201C.");
+    EXPECT_EQ(khalListe("2025-06-01", "2025-06-30"),
+              "2025-06-10 08:15 2025-06-10 09:15 Komma, Semikolon; Doppelpunkt: \u00E4\u00F6\u00FC \U0001F600\n");
+    a.titel = "Ge\u00E4ndert";
+    lauf({a});
+    auto gelesen = Kalenderlauf::termineLesen(speicher, *einstellungen.kalenderID);
+    ASSERT_EQ(gelesen.size(), 1u);
+    EXPECT_EQ(gelesen[0].vorhanden.titel, "Ge\u00E4ndert");
+    EXPECT_TRUE(gelesen[0].ereignis.notiz->starts_with(a.details));
+    EXPECT_EQ(khalListe("2025-06-01", "2025-06-30"), "2025-06-10 08:15 2025-06-10 09:15 Ge\u00E4ndert\n");
+}

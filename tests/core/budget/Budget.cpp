@@ -69,6 +69,17 @@ TEST(BudgetEinnahmen, AusPosten) {
     EXPECT_EQ(Budget::artBereinigt("Gehalt end-to-end-ref  "), "Gehalt");
     EXPECT_EQ(Budget::artBereinigt("End-to-End-Ref"), "End-to-End-Ref");
     EXPECT_EQ(Budget::artBereinigt("Gehalt End-to-End-Ref. mehr"), "Gehalt End-to-End-Ref. mehr");
+    // White space is Unicode's: a no-break space before or after the remark goes with it, so
+    // "Gehalt" stays one kind of income.
+    const std::pair<const char*, const char*> unicode[] = {
+        {"Gehalt\u00A0End-to-End-Ref", "Gehalt"},
+        {"Gehalt \u00A0End-to-End-Ref.:\u00A0", "Gehalt"},
+        {"Gehalt\u2009End-to-End-Ref:\u3000\r\n", "Gehalt"},
+        {"Miete\u00A0 End-to-End-Ref.:\u00A0x", "Miete\u00A0 End-to-End-Ref.:\u00A0x"},
+        {"\u00A0End-to-End-Ref", "\u00A0End-to-End-Ref"},
+        {"\u00C4rzte\u00A0END-TO-END-REF", "\u00C4rzte"},
+    };
+    for (const auto& [art, erwartet] : unicode) EXPECT_EQ(Budget::artBereinigt(art), erwartet) << art;
 }
 
 TEST(BudgetEinnahmen, ErkanntAusKonten) {

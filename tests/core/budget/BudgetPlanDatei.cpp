@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/budget/PlanGiro.h"
+#include "core/basis/CSV.h"
 #include "tests/core/budget/BudgetTestHilfe.h"
+#include "tests/hilfe/TestHilfe.h"
 
 using namespace budgettest;
 
@@ -70,7 +72,8 @@ TEST(BudgetPlanDatei, EintraegeLesen) {
     EXPECT_EQ(e[1].alle, 3);
     EXPECT_EQ(e[2].alle, 1);
     EXPECT_EQ(e[2].kategorie, PlanKategorie(PlanKategorie::fun));
-    EXPECT_EQ(e[3].id, "mac-0");
+    // A row equal to an earlier one is still a row of its own.
+    EXPECT_EQ(e[3].id, "mac-3");
     EXPECT_TRUE(e[4].einnahme);
     EXPECT_EQ(e[4].alle, 1);
 }
@@ -102,6 +105,38 @@ TEST(BudgetPlanDatei, EintragSchreiben) {
     BudgetPlanDatei::eintragSchreiben(ohneKopf, a);
     EXPECT_TRUE(ohneKopf.kopf.empty());
     EXPECT_EQ(ohneKopf.zeilen[0].size(), 8u);
+}
+
+// Two entries with Id 7 and two equal rows without an id: saving one entry, changed or not,
+// touches its own row only; nothing is merged into another row or appended.
+TEST(BudgetPlanDatei, DoppelteUndLeereIds) {
+    const Tabelle datei =
+        CSV::lesen(testhilfe::dateiLesen(testhilfe::testdaten("budget/BudgetPlan_doppelteId.csv")));
+    const auto e = BudgetPlanDatei::eintraege(datei);
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].id, "7");
+    EXPECT_EQ(e[1].id, "mac-1");
+    EXPECT_EQ(e[2].id, "mac-2");
+    EXPECT_EQ(e[3].id, "mac-3");
+    for (std::size_t n = 0; n < e.size(); ++n) {
+        SCOPED_TRACE(n);
+        for (std::int64_t cent : {e[n].cent, e[n].cent + 100}) {
+            Tabelle t = datei;
+            auto eintrag = e[n];
+            eintrag.cent = cent;
+            BudgetPlanDatei::eintragSchreiben(t, eintrag);
+            ASSERT_EQ(t.zeilen.size(), datei.zeilen.size());
+            for (std::size_t i = 0; i < t.zeilen.size(); ++i) {
+                if (i == n) continue;
+                EXPECT_EQ(t.zeilen[i], datei.zeilen[i]) << i;
+            }
+            // The row keeps its Id cell; read again it gives the same entries but this amount.
+            EXPECT_EQ(t.zeilen[n][0], datei.zeilen[n][0]);
+            auto erwartet = e;
+            erwartet[n].cent = cent;
+            EXPECT_EQ(BudgetPlanDatei::eintraege(t), erwartet);
+        }
+    }
 }
 
 TEST(BudgetPlanDatei, TelefonPlanPruefenUndGiro) {

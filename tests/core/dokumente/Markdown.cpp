@@ -11,6 +11,11 @@ namespace {
 
 Dezimal d(const char* s) { return *Dezimal::lesen(s); }
 
+std::string_view getrimmtRechts(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace
 
 TEST(Markdown, Ueberschriften) {
@@ -154,4 +159,16 @@ TEST(Markdown, TextSetzen) {
     EXPECT_EQ(textSetzen("- alt\r\n", 0, "   "), "- alt\r\n");
     EXPECT_EQ(textSetzen("Absatz\r\n", 0, "neu"), "Absatz\r\n");
     EXPECT_EQ(textSetzen("- alt", 5, "neu"), "- alt");
+
+    // The text the reader shows is the text replaced: setting it back changes nothing.
+    for (const char* zeile : {"2. [X] zweitens", "3) [ ] drei", "- [x]", "- [x]   ", "-\t[x]\tTab", "  * [ ] frei  ",
+                              "10. eins"}) {
+        SCOPED_TRACE(zeile);
+        const auto punkt = punktLesen(zeile, 0);
+        ASSERT_TRUE(punkt);
+        const std::string gesetzt = textSetzen(zeile, 0, punkt->text);
+        EXPECT_EQ(punktLesen(gesetzt, 0)->text, punkt->text);
+        EXPECT_EQ(gesetzt, std::string(getrimmtRechts(zeile)));
+    }
+    EXPECT_EQ(textSetzen("2. [X] zweitens", 0, "neu"), "2. neu");
 }

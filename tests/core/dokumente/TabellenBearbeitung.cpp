@@ -31,12 +31,17 @@ TEST(TabellenBearbeitung, TextUndZurueck) {
     EXPECT_EQ(zeilenAusText("x\n"), (Zeilen{{"x"}}));
     EXPECT_EQ(zeilenAusText("x\n\ny"), (Zeilen{{"x"}, {""}, {"y"}}));
     EXPECT_EQ(zeilenAusText("a\tb\r\nc\t"), (Zeilen{{"a", "b"}, {"c", ""}}));
+    // CR LF ends a row outside quotes and stays inside them.
+    EXPECT_EQ(zeilenAusText("\"a\r\nb\"\r\nc\r\n"), (Zeilen{{"a\r\nb"}, {"c"}}));
     EXPECT_EQ(zeilenAusText("a\"b\"c\t\"q\"x"), (Zeilen{{"a\"b\"c", "qx"}}));
 
     // What was copied pastes back as the same cells.
-    const Zeilen zellen{{"Name", "Notiz mit\ttab", "zwei\nZeilen"}, {"\"zitiert\"", "", "cr\rda"}, {"", "x", ""}};
+    const Zeilen zellen{{"Name", "Notiz mit\ttab", "zwei\nZeilen"},
+                        {"\"zitiert\"", "", "cr\rda"},
+                        {"", "x", ""},
+                        {"Windows\r\nZeilen", "\r\n", "ende\r"}};
     const auto t = tabelle({"A", "B", "C"}, zellen);
-    const auto text = kopierText(t, {0, 1, 2, 7});
+    const auto text = kopierText(t, {0, 1, 2, 3, 7});
     EXPECT_EQ(zeilenAusText(text), zellen);
     EXPECT_EQ(einfuegen(tabelle({"A", "B", "C"}, {}), text, std::nullopt).zeilen, zellen);
 }

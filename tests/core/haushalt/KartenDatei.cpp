@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/basis/CSV.h"
+#include "tests/hilfe/TestHilfe.h"
 
 namespace {
 
@@ -121,6 +122,48 @@ TEST(KartenDatei, KarteOhneIdWirdGefunden) {
     EXPECT_EQ(zwei.zeilen[0][1], "Rewe");
     // The row index now points past the table: nothing is removed.
     EXPECT_FALSE(KartenDatei::entfernen(zwei, ohne[1]));
+}
+
+// Two cards with Id 7: saving one, changed or not, touches its own row only.
+TEST(KartenDatei, DoppelteIdBleibtZweiKarten) {
+    const Tabelle datei = CSV::lesen(testhilfe::dateiLesen(testhilfe::testdaten("haushalt/Karten_doppelteId.csv")));
+    const auto karten = KartenDatei::lesen(datei);
+    ASSERT_EQ(karten.size(), 3u);
+    EXPECT_EQ(karten[0].id, "7");
+    EXPECT_EQ(karten[1].id, "mac-1");
+    EXPECT_EQ(karten[2].id, "mac-2");
+
+    for (std::size_t n = 0; n < karten.size(); ++n) {
+        SCOPED_TRACE(n);
+        for (bool geaendert : {false, true}) {
+            Tabelle t = datei;
+            KartenEintrag k = karten[n];
+            if (geaendert) k.person = "Neu";
+            const auto gespeichert = KartenDatei::eintragSetzen(t, k);
+            ASSERT_EQ(t.zeilen.size(), datei.zeilen.size());
+            for (std::size_t i = 0; i < t.zeilen.size(); ++i) {
+                if (i != n) {
+                    EXPECT_EQ(t.zeilen[i], datei.zeilen[i]) << i;
+                }
+            }
+            auto zurueck = KartenDatei::lesen(t);
+            ASSERT_EQ(zurueck.size(), 3u);
+            EXPECT_EQ(zurueck[n].karte, karten[n].karte);
+            EXPECT_EQ(zurueck[n].person, geaendert ? "Neu" : karten[n].person);
+            EXPECT_EQ(zurueck[n].id, gespeichert.id);
+            // The row known by its index gets an id of its own; the first Id 7 keeps its id.
+            if (n == 0) {
+                EXPECT_EQ(gespeichert.id, "7");
+            } else {
+                EXPECT_EQ(gespeichert.id.size(), 36u);
+            }
+        }
+    }
+    Tabelle t = datei;
+    EXPECT_TRUE(KartenDatei::entfernen(t, karten[1]));
+    ASSERT_EQ(t.zeilen.size(), 2u);
+    EXPECT_EQ(t.zeilen[0], datei.zeilen[0]);
+    EXPECT_EQ(t.zeilen[1], datei.zeilen[2]);
 }
 
 TEST(KartenDatei, NurSynonymKopf) {

@@ -514,6 +514,9 @@ TEST(Bankformat, ExporteEchterBanken) {
         {"paypal_bericht.csv",
          {"03.03.2024 03.03.2024 -8,50 € | Musikladen | Zahlung",
           "04.03.2024 04.03.2024 40,00 € | Erika Muster | Zahlung erhalten"}},
+        // A hold and its release move no balance: only the payment is a booking.
+        {"paypal_autorisierung.csv", {"05.03.2024 05.03.2024 -25,00 € | Handyladen | Handyzahlung"}, 2},
+        {"paypal_memo.csv", {"07.03.2024 07.03.2024 -12,00 € | Kino | Allgemeine Zahlung"}, 1},
         // Two account blocks, each under its own header; titles and balances are no bookings.
         {"comdirect_bloecke.csv",
          {"04.03.2024 04.03.2024 -85,00 € |  | Auftraggeber: Stadtwerke Buchungstext: Abschlag März",

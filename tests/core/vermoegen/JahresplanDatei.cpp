@@ -33,14 +33,29 @@ TEST(JahresplanDatei, SchreibenUndZurueck) {
                                          {"2", "Ohne Tag", std::nullopt, d("250"), "", ""}};
     EXPECT_EQ(CSV::schreiben(JahresplanDatei::tabelle(posten)),
               "\xEF\xBB\xBFID;Name;Datum;Betrag;Gruppe;Aufgabe\r\n"
-              "aufgabe-1;\"Rechnung; Arzt\";2025-07-15;-120,5;Aus Aufgaben;1\r\n"
+              "aufgabe-1;\"Rechnung; Arzt\";2025-07-15;-120,504;Aus Aufgaben;1\r\n"
               "2;Ohne Tag;;250;;\r\n");
 
     testhilfe::TempOrdner ordner;
     const auto datei = ordner / "Auswertungen" / "Jahresplan.csv";
     EXPECT_TRUE(JahresplanDatei::lesen(datei).empty());
     JahresplanDatei::schreiben(posten, datei);
-    auto erwartet = posten;
-    erwartet[0].betrag = d("-120.5");
-    EXPECT_EQ(JahresplanDatei::lesen(datei), erwartet);
+    EXPECT_EQ(JahresplanDatei::lesen(datei), posten);
+}
+
+// A cell as people write it is written back as the same amount, not rounded away.
+TEST(JahresplanDatei, BetragBleibtBeimZurueckschreiben) {
+    const std::pair<const char*, const char*> faelle[] = {
+        {"-10.2021", "-10,2021"}, {"-10,2021", "-10,2021"}, {"1.234,56", "1234,56"}, {"0,10", "0,1"}, {"-0,005", "-0,005"},
+    };
+    for (const auto& [zelle, geschrieben] : faelle) {
+        SCOPED_TRACE(zelle);
+        const auto posten = JahresplanDatei::ausTabelle(CSV::lesen(std::string("ID;Name;Betrag\np;X;") + zelle + "\n"));
+        ASSERT_EQ(posten.size(), 1u);
+        const auto tabelle = JahresplanDatei::tabelle(posten);
+        EXPECT_EQ(tabelle.zeilen.at(0).at(3), geschrieben);
+        const auto zurueck = JahresplanDatei::ausTabelle(CSV::lesen(CSV::schreiben(tabelle)));
+        ASSERT_EQ(zurueck.size(), 1u);
+        EXPECT_EQ(zurueck[0].betrag, posten[0].betrag);
+    }
 }

@@ -168,7 +168,10 @@ TEST(KreditVertraege, Restschuld) {
                                 {Tag{2026, 7, 1}, "Zahlung", "100"}});
     EXPECT_EQ(restschuld(gleich, tag), d("900"));
     const Konto ohne = konto({{Tag{2026, 6, 1}, "Auszahlung", "-1000"}, {std::nullopt, "Zahlung", "300"}});
-    // An undated row counts as booked on the day: it is in the debt, and it does not stand alone for it.
+    // 1,000 paid out, 300 paid back without a date: 700 are still owed. Taking the running balance
+    // after the undated row (it counts as the day's latest, but the running balances put it first,
+    // at +300) would read as no debt at all, and the loan would vanish from the timeline. So every
+    // row up to the day is summed, the undated one included.
     EXPECT_EQ(restschuld(ohne, tag), d("700"));
     const Konto nurOhne = konto({{std::nullopt, "Auszahlung", "-500"}});
     EXPECT_EQ(restschuld(nurOhne, tag), d("500"));

@@ -327,6 +327,25 @@ TEST(ZeitstrahlBerechnung, LeereEingabenUndJahre) {
     }
 }
 
+// The horizon before the first year: that year alone, and the occurrences end at the
+// horizon, not at the first year.
+TEST(ZeitstrahlBerechnung, HorizontVorDemStartjahr) {
+    Eingaben e;
+    e.einstellungen.startJahr = 2027;
+    e.einstellungen.horizont = 2026;
+    e.eintraege = {monatlich(ZeitstrahlSpalte::tagesgeld, "Sparen", "100", {2026, 1, 1}),
+                   monatlich(ZeitstrahlSpalte::grow, "Wachsen", "10", {2026, 1, 1})};
+    const auto liste = Zeitstrahl::berechnen(Tag{2026, 5, 15}, d("1000"), e.eintraege, e.einstellungen, {}, {}, {},
+                                             std::nullopt);
+    ASSERT_EQ(liste.size(), 1u);
+    EXPECT_EQ(liste[0].jahr, 2027);
+    EXPECT_TRUE(liste[0].details.empty());
+    EXPECT_EQ(liste[0].tagesgeldPlus, Dezimal());
+    // The seven 2026 occurrences after today (June to December) count, none of 2027.
+    EXPECT_EQ(liste[0].depotGrow, d("70"));
+    EXPECT_EQ(liste[0].tagesgeldEnde, d("1700"));
+}
+
 TEST(ZeitstrahlBerechnung, DetailIDsEindeutig) {
     Eingaben e;
     e.eintraege = {monatlich(ZeitstrahlSpalte::tagesgeld, "Sparen", "100", {2025, 1, 1})};
@@ -432,7 +451,7 @@ std::vector<ZeitstrahlJahr> einfachRechnen(Tag heute, Dezimal tagesgeld, std::ve
     };
     std::vector<V> alle;
     for (const auto& e : eintraege)
-        for (const auto& [tag, betrag] : e.vorkommen(letzt)) {
+        for (const auto& [tag, betrag] : e.vorkommen(einstellungen.horizont)) {
             const auto it = e.erledigt.find(e.schluessel(tag.jahr, tag.monat));
             alle.push_back({&e, tag, betrag, it == e.erledigt.end() ? std::nullopt : std::optional(it->second)});
         }

@@ -1,0 +1,101 @@
+#include "Brovane/vermoegen/DepotImportBlatt.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <QUndoStack>
+
+#include "core/basis/CSV.h"
+#include "tests/Brovane/vermoegen/BlattHilfe.h"
+#include "tests/hilfe/Testbild.h"
+
+using blatthilfe::Umgebung;
+namespace fs = std::filesystem;
+
+namespace {
+
+DepotPlan plan(bool neu) {
+    DepotPlan p;
+    p.dateiname = "Konto_SAP_Depot_Ulvard.csv";
+    p.neuesKonto = neu;
+    p.stand = Tag{2025, 3, 14};
+    p.kurs = Dezimal::ausMantisse(18250, 2);
+    p.wertVerfuegbar = Dezimal(1825);
+    p.wertGesperrt = Dezimal(365);
+    p.wertVorher = Dezimal(1500);
+    p.gewachsen = {"Own 2024 · 10 Stück"};
+    p.ergebnis = CSV::lesen("Konto;Datum;Betrag\r\nSAP Depot;14.03.2025;1825,00\r\n");
+    if (!neu) p.alt = CSV::lesen("Konto;Datum;Betrag\r\nSAP Depot;01.01.2025;1500,00\r\n");
+    return p;
+}
+
+}  // namespace
+
+TEST(DepotImportBlatt, ZahlenUndAbschnitte) {
+    Umgebung u;
+    auto m = u.modell();
+    struct Fall {
+        bool neu;
+        QStringList abschnitte;
+        bool saldo;
+    };
+    for (const Fall& f : {Fall{true, {"Portfolio \u00B7 Stand 14.03.2025", "Das Depot-Konto wird neu angelegt.",
+                                      "Menge gestiegen (1)"},
+                               false},
+                          Fall{false, {"Portfolio \u00B7 Stand 14.03.2025", "Menge gestiegen (1)"}, true}}) {
+        DepotImportBlatt blatt(*m, nullptr, plan(f.neu), {});
+        EXPECT_EQ(blatt.abschnitte(), f.abschnitte);
+        QStringList titel;
+        for (const auto& [t, w] : blatt.zahlen()) titel << t;
+        QStringList erwartet{"Konto", "Positionen im Export", "Kurs", "Wert verf\u00FCgbar (verkaufbar)",
+                             "Wert gesperrt (RSU, noch nicht zugeteilt)"};
+        if (f.saldo) erwartet << "Saldo bisher";
+        EXPECT_EQ(titel, erwartet);
+        EXPECT_EQ(blatt.zahlen()[0].second, "Konto_SAP_Depot_Ulvard");
+        EXPECT_TRUE(blatt.zahlen()[2].second.startsWith("182,50")) << blatt.zahlen()[2].second.toStdString();
+        EXPECT_TRUE(blatt.zahlen()[2].second.endsWith("\u20AC"));
+        EXPECT_TRUE(blatt.uebernehmenKnopf()->isEnabled());
+    }
+    DepotPlan ohneKurs = plan(true);
+    ohneKurs.kurs.reset();
+    EXPECT_EQ(DepotImportBlatt(*m, nullptr, ohneKurs, {}).zahlen()[2].second, "\u2013");
+
+    // The account holds the result already: nothing to take over.
+    DepotPlan gleich = plan(false);
+    gleich.alt = gleich.ergebnis;
+    gleich.gewachsen.clear();
+    int danach = 0;
+    DepotImportBlatt fertig(*m, nullptr, gleich, [&] { ++danach; });
+    EXPECT_EQ(fertig.abschnitte().back(), "Das Konto ist schon auf diesem Stand.");
+    EXPECT_FALSE(fertig.uebernehmenKnopf()->isEnabled());
+    fertig.uebernehmen();
+    EXPECT_EQ(danach, 0);
+}
+
+TEST(DepotImportBlatt, UebernehmenUndAbbrechen) {
+    Umgebung u;
+    auto m = u.modell();
+    QUndoStack undo;
+    m->depotPlanSetzen(plan(true));
+    int danach = 0;
+    DepotImportBlatt blatt(*m, &undo, *m->depotPlan(), [&] { ++danach; });
+    blatt.resize(460, 560);
+    blatt.show();
+    QTest::qWait(50);
+    testhilfe::testbild(&blatt, "blatt");
+    blatt.uebernehmenKnopf()->click();
+    EXPECT_EQ(danach, 1);
+    EXPECT_FALSE(m->depotPlan());
+    EXPECT_TRUE(fs::exists(u.konten() / "Konto_SAP_Depot_Ulvard.csv"));
+    EXPECT_EQ(undo.undoText(), "Portfolio-Import");
+
+    // "Abbrechen" drops every pending import, the queue of exports too.
+    m->depotPlanSetzen(plan(true));
+    m->importWarteschlangeSetzen({Export::lesen("a.csv", "Datum;Betrag\r\n01.03.2024;1,00\r\n")});
+    DepotImportBlatt zweites(*m, &undo, *m->depotPlan(), [&] { ++danach; });
+    zweites.abbrechenKnopf()->click();
+    EXPECT_FALSE(m->depotPlan());
+    EXPECT_TRUE(m->importWarteschlange().empty());
+    EXPECT_EQ(danach, 1);
+}
