@@ -19,7 +19,7 @@ bool gleicherOrdner(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, f) && !f;
 }
 
-// A trash folder of the specification: the home trash, "$topdir/.Trash/$uid" or
+// A trash folder as freedesktop.org lays it out: the home trash, "$topdir/.Trash/$uid" or
 // "$topdir/.Trash-$uid".
 bool istPapierkorbOrdner(const fs::path& ordner) {
     if (gleicherOrdner(ordner, heimPapierkorb())) return true;

@@ -1,6 +1,6 @@
 #pragma once
 // The one way files go to the Trash. A move counts only when the file lands in a trash
-// folder of the freedesktop.org specification (the home trash or a ".Trash" of its volume)
+// folder as freedesktop.org lays it out (the home trash or a ".Trash" of its volume)
 // with its ".trashinfo" beside it: QFile::moveToTrash may report success after moving the
 // file somewhere else, when the home trash cannot be made.
 #include <filesystem>
