@@ -5,6 +5,7 @@
 // event loop (target: under 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench/QtBenchHilfe.h"
 #include "bench/BenchHilfe.h"
 
 #include <QApplication>
@@ -29,19 +30,7 @@
 
 namespace {
 
-QApplication& anwendung() {
-    static int argc = 1;
-    static char name[] = "bench-start";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        QStandardPaths::setTestModeEnabled(true);
-        QApplication::setOrganizationName("Mervask");
-        QApplication::setApplicationName("Brovane");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& anwendung() { return benchhilfe::qtAnwendung(); }
 
 std::vector<Aufgabe> aufgaben(std::size_t anzahl) {
     std::vector<Aufgabe> liste;

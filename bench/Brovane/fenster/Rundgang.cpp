@@ -4,6 +4,7 @@
 // overview and single accounts, clicked in turn.
 #include <benchmark/benchmark.h>
 
+#include "bench/QtBenchHilfe.h"
 #include "bench/BenchHilfe.h"
 
 #include <QApplication>
@@ -33,17 +34,12 @@
 namespace {
 
 QApplication& anwendung() {
-    static int argc = 1;
-    static char name[] = "bench-rundgang";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        QStandardPaths::setTestModeEnabled(true);
-        auto* a = new QApplication(argc, argv);
-        Anwendung::einrichten(*a);
+    static QApplication& app = [] () -> QApplication& {
+        QApplication& a = benchhilfe::qtAnwendung();
+        Anwendung::einrichten(a);
         return a;
     }();
-    return *app;
+    return app;
 }
 
 const Tag heute = *Tag::init(2026, 12, 16);

@@ -4,6 +4,7 @@
 // re-plan, backup and write of the import (target: under 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench/QtBenchHilfe.h"
 #include "bench/BenchHilfe.h"
 
 #include <QApplication>
@@ -30,19 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& anwendung() {
-    static int argc = 1;
-    static char name[] = "bench-konten";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        QStandardPaths::setTestModeEnabled(true);
-        QApplication::setOrganizationName("Mervask");
-        QApplication::setApplicationName("Brovane");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& anwendung() { return benchhilfe::qtAnwendung(); }
 
 void schreiben(const fs::path& pfad, const std::string& inhalt) {
     fs::create_directories(pfad.parent_path());

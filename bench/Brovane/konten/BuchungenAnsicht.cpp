@@ -5,6 +5,7 @@
 // searched texts of every booking and is measured apart.
 #include <benchmark/benchmark.h>
 
+#include "bench/QtBenchHilfe.h"
 #include "bench/BenchHilfe.h"
 
 #include <QApplication>
@@ -28,17 +29,7 @@
 
 namespace {
 
-QApplication& anwendung() {
-    static int argc = 1;
-    static char name[] = "bench-buchungen";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        QStandardPaths::setTestModeEnabled(true);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& anwendung() { return benchhilfe::qtAnwendung(); }
 
 // Three bookings a day backwards from the end of 2023.
 const Konto& grossesKonto() {

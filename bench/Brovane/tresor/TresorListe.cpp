@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/QtBenchHilfe.h"
 #include "Brovane/tresor/GeschuetzteZwischenablage.h"
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/SperrSignale.h"
@@ -22,17 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& anwendung() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        QStandardPaths::setTestModeEnabled(true);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& anwendung() { return benchhilfe::qtAnwendung(); }
 
 struct Aufbau {
     // Before the members that need the application (the clipboard).

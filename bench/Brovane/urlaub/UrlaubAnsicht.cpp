@@ -10,23 +10,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/QtBenchHilfe.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/urlaub/UrlaubAnsicht.h"
 #include "core/haushalt/UrlaubRechnung.h"
 
 namespace {
 
-QApplication& anwendung() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        QStandardPaths::setTestModeEnabled(true);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& anwendung() { return benchhilfe::qtAnwendung(); }
 
 std::string tagText(const Tag& t) {
     char s[16];

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "bench/QtBenchHilfe.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/vermoegen/KreditAnsicht.h"
@@ -14,14 +15,7 @@
 
 namespace {
 
-QApplication& anwendung() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& anwendung() { return benchhilfe::qtAnwendung(); }
 
 void KreditSeite30Jahre(benchmark::State& state) {
     anwendung();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/QtBenchHilfe.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/vermoegen/VollImportBlatt.h"
@@ -18,14 +19,7 @@
 
 namespace {
 
-QApplication& anwendung() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& anwendung() { return benchhilfe::qtAnwendung(); }
 
 std::vector<Zeile> zeilen() {
     std::vector<Zeile> z;
