@@ -512,16 +512,22 @@ XMLNodePtr groupForPath(std::string_view path, const XMLNodePtr& importGroup, st
 ImportReport importRows(const CSVTable& table, const std::vector<ImportField>& mapping, Vault& vault,
                         std::string_view source, Moment date) {
     ImportReport report;
+    vault.rootGroup()->children.push_back(importGroup(table, mapping, source, date, report));
+    return report;
+}
+
+XMLNodePtr importGroup(const CSVTable& table, const std::vector<ImportField>& mapping, std::string_view source,
+                       Moment date, ImportReport& report, ImportProgress* progress) {
+    report = ImportReport();
     report.groupName = "Import " + std::string(source) + " " + dayText(date);
-    const XMLNodePtr importGroup = VaultGroup::makeNode(report.groupName, date);
-    vault.rootGroup()->children.push_back(importGroup);
-    std::map<std::string, XMLNodePtr> cache{{std::string(), importGroup}};
+    const XMLNodePtr top = VaultGroup::makeNode(report.groupName, date);
+    std::map<std::string, XMLNodePtr> cache{{std::string(), top}};
     EntryPlaces places;
 
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const CSVTable::Row& row = table.rows[i];
         if (row.size() != table.header.size()) ++report.unevenRows;
-        const XMLNodePtr group = groupForPath(cell(row, mapping, ImportField::group), importGroup, cache, report, date);
+        const XMLNodePtr group = groupForPath(cell(row, mapping, ImportField::group), top, cache, report, date);
         const XMLNodePtr node = newEntry(date);
         places.insert(group, node);
         makeEntry(node, row, true, mapping, report, table.header, date);
@@ -542,8 +548,9 @@ ImportReport importRows(const CSVTable& table, const std::vector<ImportField>& m
         }
         VaultEntry{node}.markIfIncomplete();
         ++report.entries;
+        if (progress) progress->step(i + 1);
     }
-    return report;
+    return top;
 }
 
 }  // namespace CSVImport

@@ -41,6 +41,11 @@ std::string decodeText(ByteView bytes);
 // one entry per row below it (rows' group paths as subgroups).
 ImportReport importRows(const CSVTable& table, const std::vector<ImportField>& mapping, Vault& vault,
                         std::string_view source, Moment date);
+// The same group built apart from any vault, so that it can be made on a
+// worker while the vault stays in use; the caller appends it to the root
+// group. Counts rows in `progress` and throws ImportProgress::Cancelled.
+XMLNodePtr importGroup(const CSVTable& table, const std::vector<ImportField>& mapping, std::string_view source,
+                       Moment date, ImportReport& report, ImportProgress* progress = nullptr);
 
 void makeEntry(const XMLNodePtr& entry, const CSVTable::Row& row, bool main, const std::vector<ImportField>& mapping,
                ImportReport& report, const std::vector<std::string>& header, Moment date);

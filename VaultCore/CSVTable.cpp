@@ -66,7 +66,7 @@ char CSVTable::detectDelimiter(std::string_view text) {
     return choice;
 }
 
-CSVTable CSVTable::parse(std::string_view text) {
+CSVTable CSVTable::parse(std::string_view text, ImportProgress* progress) {
     CSVTable table;
     table.delimiter = detectDelimiter(text);
     const char d = table.delimiter;
@@ -78,11 +78,14 @@ CSVTable CSVTable::parse(std::string_view text) {
     bool atFieldStart = true;
     // Cells of the kept records; the header's count too.
     std::size_t cells = 0;
-    const auto refuse = [&](TooLarge error) {
+    const auto wipeRead = [&] {
         for (Row& r : records)
             for (std::string& f : r) wipeText(f);
         for (std::string& f : record) wipeText(f);
         wipeText(field);
+    };
+    const auto refuse = [&](TooLarge error) {
+        wipeRead();
         throw error;
     };
     const auto endField = [&] {
@@ -110,6 +113,14 @@ CSVTable CSVTable::parse(std::string_view text) {
     // text is walking its code points.
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (progress && (i & 0xFFFF) == 0) {
+            try {
+                progress->step(i);
+            } catch (...) {
+                wipeRead();
+                throw;
+            }
+        }
         const char c = text[i];
         if (quoted) {
             if (c == '"') {
@@ -141,6 +152,7 @@ CSVTable CSVTable::parse(std::string_view text) {
         }
     }
     if (!field.empty() || !record.empty()) endRecord();
+    if (progress) progress->done = n;
 
     if (records.empty()) return table;
     table.header.reserve(records.front().size());
@@ -150,11 +162,16 @@ CSVTable CSVTable::parse(std::string_view text) {
     return table;
 }
 
-CSVTable CSVTable::fromData(ByteView bytes) {
+CSVTable CSVTable::fromData(ByteView bytes, ImportProgress* progress) {
     std::string text = CSVImport::decodeText(bytes);
-    CSVTable table = parse(text);
-    wipeText(text);
-    return table;
+    try {
+        CSVTable table = parse(text, progress);
+        wipeText(text);
+        return table;
+    } catch (...) {
+        wipeText(text);
+        throw;
+    }
 }
 
 void CSVTable::wipe() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VaultCore/Bytes.h"
+#include "VaultCore/ImportProgress.h"
 
 struct CSVTable {
     using Row = std::vector<std::string>;
@@ -37,9 +38,10 @@ struct CSVTable {
     // ';' unless tab or ',' occurs more often outside quotes on the first line.
     static char detectDelimiter(std::string_view text);
     // Rows of blank cells only are dropped wherever they stand. More rows or
-    // cells than the caps are TooLarge; what was read by then is wiped.
-    static CSVTable parse(std::string_view text);
-    static CSVTable fromData(ByteView bytes);
+    // cells than the caps are TooLarge; what was read by then is wiped, also
+    // when `progress` (bytes read) is cancelled.
+    static CSVTable parse(std::string_view text, ImportProgress* progress = nullptr);
+    static CSVTable fromData(ByteView bytes, ImportProgress* progress = nullptr);
 
     // Overwrites every cell and name before the table is emptied: the table
     // holds another program's passwords in clear.

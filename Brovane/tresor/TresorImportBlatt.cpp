@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,7 +15,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cctype>
@@ -60,6 +63,55 @@ QLabel* symbolText(std::string_view symbol, const QColor& farbe, QLabel*& text) 
 }
 
 std::string dateiName(const std::optional<std::filesystem::path>& p) { return p ? p->filename().string() : std::string(); }
+
+// The read table in clear, wiped by whoever lets go of it last: the sheet or
+// an import still running on a worker.
+std::shared_ptr<CSVTable> geteilt(CSVTable t) {
+    return std::shared_ptr<CSVTable>(new CSVTable(std::move(t)), [](CSVTable* p) {
+        p->wipe();
+        delete p;
+    });
+}
+
+struct Gelesen {
+    std::shared_ptr<CSVTable> table;
+    // Nothing and no table: cancelled, or the file did not read.
+    std::optional<QString> fehler;
+};
+
+Gelesen lesen(bool xml, ByteView bytes, ImportProgress& lauf) {
+    Gelesen g;
+    try {
+        CSVTable neu;
+        if (xml) {
+            try {
+                neu = XMLImport::table(bytes);
+            } catch (...) {
+                g.fehler = QStringLiteral("In der XML-Datei wurden keine Einträge erkannt. Bitte mir den Aufbau zeigen "
+                                          "(Werkzeug baumschau, ohne Werte).");
+                return g;
+            }
+        } else {
+            neu = CSVTable::fromData(bytes, &lauf);
+        }
+        if (neu.rows.size() > CSVTable::maxRows) {
+            neu.wipe();
+            g.fehler = QString::fromUtf8(CSVTable::tooManyRows().what());
+            return g;
+        }
+        g.table = geteilt(std::move(neu));
+    } catch (const CSVTable::TooLarge& zuGross) {
+        g.fehler = QString::fromUtf8(zuGross.what());
+    } catch (...) {
+        // Cancelled, or out of memory: the page stays as it was.
+    }
+    return g;
+}
+
+struct Importiert {
+    XMLNodePtr gruppe;
+    ImportReport report;
+};
 
 }  // namespace
 
@@ -109,6 +161,7 @@ TresorImportBlatt::TresorImportBlatt(PasswoerterModell& session, Umgebung umgebu
     startSeiteBauen();
     zuordnungSeiteBauen();
     berichtSeiteBauen();
+    laufSeiteBauen();
     seiteZeigen();
     // A lock closes the sheet at once; the read table goes with it.
     connect(&session_, &PasswoerterModell::tresorChanged, this, [this] {
@@ -124,7 +177,10 @@ void TresorImportBlatt::done(int r) {
 }
 
 void TresorImportBlatt::tabelleWischen() {
-    if (table_) table_->wipe();
+    // A running job stops at its next row and wipes its share of the table.
+    if (lauf_) lauf_->cancelled = true;
+    lauf_.reset();
+    if (laufTakt_) laufTakt_->stop();
     table_.reset();
     if (tabelle_) tabelle_->setRowCount(0);
     if (vorschau_)
@@ -283,13 +339,92 @@ void TresorImportBlatt::berichtSeiteBauen() {
     seiten_->addWidget(bericht_);
 }
 
-int TresorImportBlatt::seite() const { return report_ ? 2 : table_ ? 1 : 0; }
+void TresorImportBlatt::laufSeiteBauen() {
+    laufSeite_ = new QWidget;
+    auto* v = new QVBoxLayout(laufSeite_);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+    v->addStretch(1);
+    laufText_ = TresorStil::text(QString(), TresorStil::Art::normal);
+    laufText_->setAlignment(Qt::AlignCenter);
+    v->addWidget(laufText_);
+    laufBalken_ = new QProgressBar;
+    laufBalken_->setRange(0, 1000);
+    laufBalken_->setTextVisible(false);
+    v->addWidget(laufBalken_);
+    auto* reihe = new QHBoxLayout;
+    reihe->addStretch(1);
+    laufAbbrechen_ = new QPushButton(QStringLiteral("Abbrechen"));
+    laufAbbrechen_->setAutoDefault(false);
+    reihe->addWidget(laufAbbrechen_);
+    reihe->addStretch(1);
+    v->addLayout(reihe);
+    v->addStretch(2);
+    laufTakt_ = new QTimer(this);
+    laufTakt_->setInterval(100);
+    connect(laufTakt_, &QTimer::timeout, this, &TresorImportBlatt::laufZeigen);
+    connect(laufAbbrechen_, &QPushButton::clicked, this, &TresorImportBlatt::laufAbbrechen);
+    seiten_->addWidget(laufSeite_);
+}
+
+void TresorImportBlatt::laufZeigen() {
+    if (!lauf_ || laufGesamt_ == 0) {
+        laufBalken_->setRange(0, 0);
+        return;
+    }
+    laufBalken_->setRange(0, 1000);
+    const std::size_t erreicht = std::min(lauf_->done.load(), laufGesamt_);
+    laufBalken_->setValue(static_cast<int>(erreicht * 1000 / laufGesamt_));
+}
+
+void TresorImportBlatt::laufAbbrechen() {
+    if (!lauf_) return;
+    lauf_->cancelled = true;
+    lauf_.reset();
+    laufTakt_->stop();
+    working_ = false;
+    seiteZeigen();
+}
+
+template <typename R, typename Arbeit, typename Fertig>
+void TresorImportBlatt::ausfuehren(bool sofort, const QString& text, std::size_t gesamt, Arbeit arbeit, Fertig fertig) {
+    if (sofort) {
+        ImportProgress lauf;
+        fertig(arbeit(lauf));
+        return;
+    }
+    if (lauf_) lauf_->cancelled = true;
+    auto lauf = std::make_shared<ImportProgress>();
+    lauf_ = lauf;
+    laufGesamt_ = gesamt;
+    laufText_->setText(text);
+    laufBalken_->setValue(0);
+    laufZeigen();
+    laufTakt_->start();
+    seiteZeigen();
+    using Zeiger = std::shared_ptr<R>;
+    auto* beobachter = new QFutureWatcher<Zeiger>(this);
+    connect(beobachter, &QFutureWatcher<Zeiger>::finished, this, [this, beobachter, lauf, fertig = std::move(fertig)] {
+        const Zeiger ergebnis = beobachter->result();
+        beobachter->deleteLater();
+        // A cancelled run, or one a newer run replaced, brings nothing.
+        if (lauf_ != lauf) return;
+        lauf_.reset();
+        laufTakt_->stop();
+        fertig(std::move(*ergebnis));
+    });
+    beobachter->setFuture(
+        QtConcurrent::run([lauf, arbeit = std::move(arbeit)]() -> Zeiger { return std::make_shared<R>(arbeit(*lauf)); }));
+}
+
+int TresorImportBlatt::seite() const { return lauf_ ? 3 : report_ ? 2 : table_ ? 1 : 0; }
 
 void TresorImportBlatt::seiteZeigen() {
     fehlerText_->setText(fehler_.value_or(QString()));
     fehlerText_->setVisible(fehler_.has_value());
     const int s = seite();
     seiten_->setCurrentIndex(s);
+    if (s == 3) laufAbbrechen_->setFocus();
     if (s == 1) zuordnungAktualisieren();
     if (s == 2) berichtAktualisieren();
     // Each page's own default button answers Return.
@@ -315,43 +450,56 @@ void TresorImportBlatt::dateiOeffnen(const std::filesystem::path& pfad) {
         seiteZeigen();
         return;
     }
-    std::ifstream datei(pfad, std::ios::binary);
-    if (!datei) return;
-    SecureBytes bytes(static_cast<std::size_t>(groesse));
-    if (!datei.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return;
-    dateiLesen(pfad, ByteView(bytes.data(), bytes.size()));
+    if (groesse <= sofortBytes) {
+        std::ifstream datei(pfad, std::ios::binary);
+        if (!datei) return;
+        SecureBytes bytes(static_cast<std::size_t>(groesse));
+        if (!datei.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return;
+        dateiLesen(pfad, ByteView(bytes.data(), bytes.size()));
+        return;
+    }
+    // Large files are read from disk on the worker too.
+    fehler_.reset();
+    ausfuehren<Gelesen>(
+        false, QStringLiteral("Datei wird gelesen …"), static_cast<std::size_t>(groesse),
+        [pfad, groesse](ImportProgress& lauf) {
+            std::ifstream datei(pfad, std::ios::binary);
+            SecureBytes bytes(static_cast<std::size_t>(groesse));
+            if (!datei || !datei.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+                return Gelesen{};
+            return lesen(TresorImportBlatt::istXml(pfad, ByteView(bytes.data(), bytes.size())),
+                         ByteView(bytes.data(), bytes.size()), lauf);
+        },
+        [this, pfad](Gelesen g) { lesenFertig(pfad, std::move(g.table), std::move(g.fehler)); });
+}
+
+bool TresorImportBlatt::istXml(const std::filesystem::path& pfad, ByteView bytes) {
+    std::string endung = pfad.extension().string();
+    for (char& c : endung) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string anfang = VaultText::repaired(ByteTools::text(bytes.subspan(0, std::min<std::size_t>(64, bytes.size()))));
+    return endung == ".xml" || anfang.find("<?xml") != std::string::npos;
 }
 
 void TresorImportBlatt::dateiLesen(const std::filesystem::path& pfad, ByteView bytes) {
     fehler_.reset();
-    std::string endung = pfad.extension().string();
-    for (char& c : endung) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string anfang = VaultText::repaired(ByteTools::text(bytes.subspan(0, std::min<std::size_t>(64, bytes.size()))));
-    CSVTable neu;
-    if (endung == ".xml" || anfang.find("<?xml") != std::string::npos) {
-        try {
-            neu = XMLImport::table(bytes);
-        } catch (...) {
-            fehler_ = QStringLiteral("In der XML-Datei wurden keine Einträge erkannt. Bitte mir den Aufbau zeigen "
-                                     "(Werkzeug baumschau, ohne Werte).");
-            seiteZeigen();
-            return;
-        }
-    } else {
-        std::string text = CSVImport::decodeText(bytes);
-        try {
-            neu = CSVTable::parse(text);
-        } catch (const CSVTable::TooLarge& zuGross) {
-            ByteTools::wipeMemory(text.data(), text.size());
-            fehler_ = QString::fromUtf8(zuGross.what());
-            seiteZeigen();
-            return;
-        }
-        ByteTools::wipeMemory(text.data(), text.size());
+    const bool xml = istXml(pfad, bytes);
+    if (bytes.size() <= sofortBytes) {
+        ImportProgress lauf;
+        Gelesen g = lesen(xml, bytes, lauf);
+        lesenFertig(pfad, std::move(g.table), std::move(g.fehler));
+        return;
     }
-    if (neu.rows.size() > CSVTable::maxRows) {
-        neu.wipe();
-        fehler_ = QString::fromUtf8(CSVTable::tooManyRows().what());
+    auto kopie = std::make_shared<SecureBytes>(bytes.begin(), bytes.end());
+    ausfuehren<Gelesen>(
+        false, QStringLiteral("Datei wird gelesen …"), bytes.size(),
+        [xml, kopie](ImportProgress& lauf) { return lesen(xml, ByteView(kopie->data(), kopie->size()), lauf); },
+        [this, pfad](Gelesen g) { lesenFertig(pfad, std::move(g.table), std::move(g.fehler)); });
+}
+
+void TresorImportBlatt::lesenFertig(const std::filesystem::path& pfad, std::shared_ptr<CSVTable> neu,
+                                    std::optional<QString> fehler) {
+    if (fehler || !neu) {
+        fehler_ = std::move(fehler);
         seiteZeigen();
         return;
     }
@@ -472,24 +620,44 @@ void TresorImportBlatt::zuordnungAktualisieren() {
 // ---- Import and cross-check
 
 void TresorImportBlatt::uebernehmen() {
-    if (!table_ || working_ || ImportField::firstDuplicate(mapping_) || table_->rows.empty()) return;
-    working_ = true;
-    int vorher = 0;
-    for (const std::shared_ptr<Vault>& v : session_.offeneTresore()) vorher += static_cast<int>(v->entries(true).size());
+    if (!table_ || working_ || lauf_ || ImportField::firstDuplicate(mapping_) || table_->rows.empty()) return;
     QString name = herkunft_->text();
     if (name.trimmed().isEmpty()) name = QStringLiteral("CSV");
     const std::shared_ptr<Vault> ziel = geheim_->isChecked() && session_.secret() ? session_.secret() : session_.vault();
-    if (!ziel) {
-        working_ = false;
-        zuordnungAktualisieren();
-        return;
-    }
-    const ImportReport r = CSVImport::importRows(*table_, mapping_, *ziel, name.toStdString(), session_.jetzt());
-    session_.aenderungSpeichern();
-    expected_ = vorher + r.entries;
-    report_ = r;
-    seiteZeigen();
-    gegenprobe();
+    if (!ziel) return;
+    working_ = true;
+    // The group is built apart from the vault, which stays in use meanwhile,
+    // and is added on the GUI thread at the end.
+    std::shared_ptr<const CSVTable> tabelle = table_;
+    ausfuehren<Importiert>(
+        tabelle->rows.size() <= sofortZeilen, QStringLiteral("Einträge werden importiert …"), tabelle->rows.size(),
+        [tabelle, mapping = mapping_, quelle = name.toStdString(), jetzt = session_.jetzt()](ImportProgress& lauf) {
+            Importiert i;
+            try {
+                i.gruppe = CSVImport::importGroup(*tabelle, mapping, quelle, jetzt, i.report, &lauf);
+            } catch (...) {
+                i.gruppe.reset();
+            }
+            return i;
+        },
+        [this, ziel](Importiert i) {
+            // Locked meanwhile, or the import failed: nothing is added.
+            const bool offen = ziel == session_.vault() || ziel == session_.secret();
+            if (!i.gruppe || !offen || !ziel->rootGroup()) {
+                working_ = false;
+                seiteZeigen();
+                return;
+            }
+            int vorher = 0;
+            for (const std::shared_ptr<Vault>& v : session_.offeneTresore())
+                vorher += static_cast<int>(v->entries(true).size());
+            ziel->rootGroup()->children.push_back(std::move(i.gruppe));
+            session_.aenderungSpeichern();
+            expected_ = vorher + i.report.entries;
+            report_ = i.report;
+            seiteZeigen();
+            gegenprobe();
+        });
 }
 
 void TresorImportBlatt::gegenprobe() {

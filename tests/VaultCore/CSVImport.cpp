@@ -318,6 +318,40 @@ TEST(CSVImportLesen, CapsOnRowsAndCells) {
     }
 }
 
+// Reading and importing on a worker: the rows are counted as they go, a
+// cancel stops both, and the group built apart equals what importRows adds.
+TEST_F(CSVImportZeilen, ProgressAndCancelOnAWorker) {
+    std::string text = "Titel;Passwort\n";
+    for (int i = 0; i < 3000; ++i) text += "Eintrag " + std::to_string(i) + ";pw" + std::to_string(i) + "\n";
+
+    ImportProgress gelesen;
+    const CSVTable t = CSVTable::parse(text, &gelesen);
+    ASSERT_EQ(t.rows.size(), 3000u);
+    EXPECT_EQ(gelesen.done.load(), text.size());
+
+    ImportProgress abgebrochen;
+    abgebrochen.cancelled = true;
+    EXPECT_THROW(CSVTable::parse(text, &abgebrochen), ImportProgress::Cancelled);
+    EXPECT_THROW(CSVTable::fromData(ByteTools::view(text), &abgebrochen), ImportProgress::Cancelled);
+    ImportReport halb;
+    EXPECT_THROW(CSVImport::importGroup(t, ImportField::guessMapping(t.header), "CSV", importTag, halb, &abgebrochen),
+                 ImportProgress::Cancelled);
+
+    ImportProgress lauf;
+    ImportReport r;
+    const XMLNodePtr gruppe = CSVImport::importGroup(t, ImportField::guessMapping(t.header), "CSV", importTag, r, &lauf);
+    EXPECT_EQ(lauf.done.load(), 3000u);
+    EXPECT_EQ(r, (ImportReport{3000, 0, 0, 3000, 0, 0, 0, "Import CSV 2025-03-01"}));
+    const std::size_t vorher = VaultGroup{vault.rootGroup()}.groups().size();
+    const VaultGroup g{gruppe};
+    EXPECT_EQ(g.name(), "Import CSV 2025-03-01");
+    ASSERT_EQ(g.entries().size(), 3000u);
+    EXPECT_EQ(g.entries()[2999].title(), "Eintrag 2999");
+    EXPECT_EQ(g.entries()[2999].protectedPassword()->string(), "pw2999");
+    // Built apart: the vault has not changed.
+    EXPECT_EQ(VaultGroup{vault.rootGroup()}.groups().size(), vorher);
+}
+
 TEST_F(CSVImportZeilen, VersionsGoIntoTheHistoryOldestFirst) {
     CSVTable t = CSVTable::parse("Titel;Passwort;Geändert\na;neu;01.01.2025\nb;x;");
     t.history = {{{"a", "v2023", "01.06.2023"}, {"a", "", ""}, {"a", "v2021", "01.06.2021"}}};

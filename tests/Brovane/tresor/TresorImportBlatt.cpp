@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -170,6 +171,61 @@ TEST_F(TresorImportBlattTest, ImportCrossCheckAndTrash) {
     s.modell->sperren();
     EXPECT_FALSE(zweites->isVisible());
     EXPECT_FALSE(zweites->table());
+}
+
+// Files too large to read at once: read and imported on a worker with
+// progress, and "Abbrechen" leaves the page and the vault as they were.
+TEST_F(TresorImportBlattTest, LargeFilesOnAWorker) {
+    ASSERT_TRUE(s.anlegen());
+    const std::size_t zeilen = TresorImportBlatt::sofortZeilen + 200;
+    std::string text = "Titel;Benutzer;Passwort;Notiz\n";
+    for (std::size_t i = 0; text.size() <= TresorImportBlatt::sofortBytes || i < zeilen; ++i)
+        text += "Eintrag " + std::to_string(i) + ";nutzer;pw" + std::to_string(i) + ";" + std::string(200, 'n') + "\n";
+    const std::size_t anzahl = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 1;
+    const auto datei = s.tmp / "gross.csv";
+    dateiSchreiben(datei, text);
+    const auto gruppen = [&] { return VaultGroup{s.modell->vault()->rootGroup()}.groups().size(); };
+    const std::size_t gruppenVorher = gruppen();
+
+    auto b = blatt();
+    b->dateiLesen("klein.csv", bytes("Titel;Passwort\na;b\n"));
+    const CSVTable* klein = b->table();
+    ASSERT_TRUE(klein);
+    // Cancelled at once: the table read before stays.
+    b->dateiOeffnen(datei);
+    EXPECT_TRUE(b->laeuft());
+    EXPECT_EQ(b->seite(), 3);
+    b->laufAbbrechenKnopf()->click();
+    EXPECT_FALSE(b->laeuft());
+    EXPECT_EQ(b->seite(), 1);
+    testhilfe::warteBis([] { return false; }, 300);
+    EXPECT_EQ(b->table(), klein);
+    EXPECT_EQ(b->url(), std::filesystem::path("klein.csv"));
+
+    b->dateiOeffnen(datei);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !b->laeuft(); }, 120000));
+    ASSERT_EQ(b->seite(), 1);
+    ASSERT_EQ(b->table()->rows.size(), anzahl);
+    EXPECT_EQ(b->importKnopf()->text(), QString::number(anzahl) + " Einträge importieren");
+
+    b->uebernehmen();
+    EXPECT_EQ(b->seite(), 3);
+    EXPECT_TRUE(b->working());
+    testhilfe::TresorSitzung::bild(b.get(), "import-lauf");
+    b->laufAbbrechen();
+    EXPECT_EQ(b->seite(), 1);
+    EXPECT_FALSE(b->working());
+    testhilfe::warteBis([] { return false; }, 300);
+    EXPECT_EQ(gruppen(), gruppenVorher);
+    EXPECT_FALSE(b->report());
+
+    b->uebernehmen();
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !b->working(); }, 120000));
+    EXPECT_EQ(b->seite(), 2);
+    EXPECT_EQ(b->report()->entries, static_cast<int>(anzahl));
+    EXPECT_EQ(gruppen(), gruppenVorher + 1);
+    EXPECT_EQ(b->onDisk(), b->expected());
+    EXPECT_EQ(b->expected(), static_cast<int>(anzahl));
 }
 
 TEST_F(TresorImportBlattTest, IntoTheHiddenPart) {
