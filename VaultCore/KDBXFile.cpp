@@ -162,40 +162,58 @@ std::uint32_t KDBXFile::crc32(ByteView data) {
     return static_cast<std::uint32_t>(crc);
 }
 
-Bytes KDBXFile::gzip(ByteView data) {
+Bytes KDBXFile::gzip(ByteView data) { return gzip({data}); }
+
+Bytes KDBXFile::gzip(std::initializer_list<ByteView> pieces) {
     z_stream z{};
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw VaultError::damaged();
+    std::size_t total = 0;
+    for (const ByteView piece : pieces) total += piece.size();
     Bytes out{0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
-    const std::size_t bound = deflateBound(&z, static_cast<uLong>(data.size()));
-    out.resize(10 + bound);
-    z.next_out = out.data() + 10;
-    std::size_t left = data.size();
-    z.next_in = const_cast<Bytef*>(data.data());
+    // XML packs many times over: the output starts at a fraction of the
+    // input and grows when needed, instead of touching the worst case.
+    out.resize(10 + std::min<std::size_t>(deflateBound(&z, static_cast<uLong>(total)), total / 8 + 65536));
+    std::size_t produced = 10;
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    std::size_t rest = total;
     int status = Z_OK;
-    do {
-        const uInt in = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
-        z.avail_in = in;
-        left -= in;
-        const std::size_t room = out.size() - static_cast<std::size_t>(z.next_out - out.data());
-        if (room == 0) {
-            const std::size_t used = out.size();
-            out.resize(used + 65536);
-            z.next_out = out.data() + used;
-        }
-        z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - static_cast<std::size_t>(z.next_out - out.data()), 1u << 30));
-        status = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-        left += z.avail_in;
-    } while (status == Z_OK || status == Z_BUF_ERROR);
-    const std::size_t produced = static_cast<std::size_t>(z.next_out - out.data());
+    for (const ByteView piece : pieces) {
+        if (piece.empty()) continue;
+        std::size_t at = 0;
+        do {
+            const auto in = static_cast<uInt>(std::min<std::size_t>(piece.size() - at, 1u << 30));
+            z.next_in = const_cast<Bytef*>(piece.data() + at);
+            z.avail_in = in;
+            crc = ::crc32(crc, piece.data() + at, in);
+            at += in;
+            rest -= in;
+            const int flush = rest == 0 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                if (produced == out.size()) out.resize(out.size() + out.size() / 2 + 65536);
+                z.next_out = out.data() + produced;
+                z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - produced, 1u << 30));
+                status = deflate(&z, flush);
+                produced = static_cast<std::size_t>(z.next_out - out.data());
+            } while (status == Z_OK && (z.avail_in > 0 || (flush == Z_FINISH) || z.avail_out == 0));
+        } while (status == Z_OK && at < piece.size());
+    }
+    // Nothing at all: finish the empty stream.
+    while (total == 0 && status == Z_OK) {
+        if (produced == out.size()) out.resize(out.size() + 65536);
+        z.next_out = out.data() + produced;
+        z.avail_out = static_cast<uInt>(out.size() - produced);
+        status = deflate(&z, Z_FINISH);
+        produced = static_cast<std::size_t>(z.next_out - out.data());
+    }
     deflateEnd(&z);
     if (status != Z_STREAM_END) {
         ByteTools::wipe(out);
         throw VaultError::damaged();
     }
     out.resize(produced);
-    appendUInt32(out, crc32(data));
-    appendUInt32(out, static_cast<std::uint32_t>(data.size()));
+    appendUInt32(out, static_cast<std::uint32_t>(crc));
+    appendUInt32(out, static_cast<std::uint32_t>(total));
     return out;
 }
 
@@ -410,7 +428,7 @@ KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, 
     result.transformedKey = useKDF.transform(compositeKey);
     const Keys keys = deriveKeys(masterSeed, result.transformedKey);
 
-    std::size_t size = 5 + 4 + 5 + innerKey.size() + 5 + xml.size();
+    std::size_t size = 5 + 4 + 5 + innerKey.size() + 5 + (compressed ? 0 : xml.size());
     for (const Binary& b : binaries) size += 6 + b.data.size();
     Bytes plain;
     WipeOnExit wipePlain{plain};
@@ -425,12 +443,14 @@ KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, 
         append(plain, b.data);
     }
     appendHeaderField(plain, 0, {});
-    append(plain, xml);
-
     if (compressed) {
-        Bytes packed = gzip(plain);
+        // Packed from the inner header and the document as they stand: no
+        // joined copy of the document.
+        Bytes packed = gzip({plain, xml});
         ByteTools::wipe(plain);
         plain.swap(packed);
+    } else {
+        append(plain, xml);
     }
     Bytes encrypted;
     if (cipher == Cipher::aes256) {

@@ -2,6 +2,7 @@
 // One KDBX 4 file: the outer header with cipher and key derivation, the
 // header hash and HMAC, the HMAC block stream, and the decrypted payload's
 // inner header (inner stream key, attachments) followed by the XML.
+#include <initializer_list>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -65,6 +66,8 @@ struct KDBXFile {
     // damaged a member that holds more than the limit, and anything after
     // the member's trailer (a second member included).
     static Bytes gzip(ByteView data);
+    // The pieces one after another in one member, without joining them first.
+    static Bytes gzip(std::initializer_list<ByteView> pieces);
     static Bytes gunzip(ByteView data, std::size_t limit = maxPayload);
     static std::uint32_t crc32(ByteView data);
 

@@ -144,9 +144,11 @@ KDBXFile Vault::recordForWriting() const {
 
 void Vault::checkReadBack(ByteView kdbx, const CompositeKey& key, ByteView transformedKey) const {
     KDBXFile back = KDBXFile::read(kdbx, key.bytes, transformedKey);
-    const XMLNodePtr tree = XMLTreeReader::parse(back.xml, back.innerKey);
+    // Compared with the model while parsing, without a second tree; the
+    // document is wiped piece by piece as it goes.
+    const bool same = XMLTreeReader::matchesWritten(*root, back.xml, back.innerKey);
     ByteTools::wipe(back.xml);
-    if (!root->matchesWritten(*tree) || back.binaries != binaries) throw VaultError::damaged();
+    if (!same || back.binaries != binaries) throw VaultError::damaged();
 }
 
 Bytes Vault::encoded(const CompositeKey& key) const {
@@ -157,6 +159,7 @@ Bytes Vault::encodedWithEnvelope(const CompositeKey& key, std::uint32_t iteratio
     KDBXFile r = recordForWriting();
     KDBXFile::Encoded kdbx = r.write(key.bytes);
     ByteTools::wipe(r.xml);
+    Bytes().swap(r.xml);
 
     Envelope::Header header;
     header.params = Argon2Params::standard(iterations);
@@ -176,6 +179,7 @@ Bytes Vault::encodedKDBX(const CompositeKey& key) const {
     KDBXFile r = recordForWriting();
     KDBXFile::Encoded kdbx = r.write(key.bytes);
     ByteTools::wipe(r.xml);
+    Bytes().swap(r.xml);
     checkReadBack(kdbx.file, key, kdbx.transformedKey);
     return std::move(kdbx.file);
 }

@@ -48,7 +48,9 @@ void escapeClean(std::string_view text, bool inAttribute, std::string& out) {
     }
 }
 
-std::vector<XMLNode::Attribute> writtenAttributes(const XMLNode& node) {
+}  // namespace
+
+std::vector<XMLNode::Attribute> XMLNode::writtenAttributes(const XMLNode& node) {
     std::vector<XMLNode::Attribute> out;
     out.reserve(node.attributes.size());
     for (const auto& [name, value] : node.attributes) {
@@ -58,8 +60,6 @@ std::vector<XMLNode::Attribute> writtenAttributes(const XMLNode& node) {
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
 }
-
-}  // namespace
 
 XMLNodePtr XMLNode::make(XMLName name, std::vector<Attribute> attributes, std::string text,
                          std::vector<XMLNodePtr> children) {

@@ -144,6 +144,9 @@ struct XMLNode {
     // texts of nodes with children, and the reader sorts attributes.
     // Children are compared for every node, protected ones included.
     bool matchesWritten(const XMLNode& readBack) const;
+    // The attributes as a reader gets them back from what write gives:
+    // cleaned, sorted by name, without the marker of a protected value.
+    static std::vector<Attribute> writtenAttributes(const XMLNode& node);
 
     // The document with this node as document element. VaultError::locked
     // when a protected value can no longer be opened.

@@ -112,6 +112,181 @@ struct ArenaAllocator {
     }
 };
 
+// In pieces: the parser copies what it is given into its own buffer, and
+// that copy should not be a second document.
+template <typename BeforePiece>
+XML_Status inPieces(XML_Parser p, ByteView xml, std::uint8_t* consume, BeforePiece beforePiece) {
+    XML_Status status = XML_STATUS_OK;
+    std::size_t done = 0;
+    // What the parser has not reached is wiped however the parse ends.
+    struct WipeRest {
+        std::uint8_t* consume;
+        ByteView xml;
+        std::size_t& done;
+        ~WipeRest() {
+            if (consume) ByteTools::wipeMemory(consume + done, xml.size() - done);
+        }
+    } wipeRest{consume, xml, done};
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::uintptr_t released = consume ? reinterpret_cast<std::uintptr_t>(consume) : 0;
+    do {
+        const std::size_t chunk = std::min<std::size_t>(xml.size() - done, std::size_t{1} << 20);
+        const bool last = done + chunk == xml.size();
+        beforePiece(chunk);
+        status = XML_Parse(p, reinterpret_cast<const char*>(xml.data() + done), static_cast<int>(chunk),
+                           last ? XML_TRUE : XML_FALSE);
+        if (consume) {
+            // The parser keeps no pointer into a piece it has been given:
+            // the piece is wiped, and its whole pages go back to the system.
+            ByteTools::wipeMemory(consume + done, chunk);
+            const std::uintptr_t from = (released + pageSize - 1) / pageSize * pageSize;
+            const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(consume) + done + chunk) / pageSize * pageSize;
+            if (to > from) {
+                madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+                released = to;
+            }
+        }
+        done += chunk;
+    } while (status == XML_STATUS_OK && done < xml.size());
+    return status;
+}
+
+// The parser as parse sets it up: no external or parameter entities, and
+// internal ones within a small multiple of the document.
+void guard(XML_Parser p) {
+    XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(p, 20.0f);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(p, 1024 * 1024);
+}
+
+[[noreturn]] void throwParseError(XML_Parser p) {
+    const XML_Error code = XML_GetErrorCode(p);
+    if (code == XML_ERROR_AMPLIFICATION_LIMIT_BREACH) throw VaultError::damaged();
+    if (code == XML_ERROR_NONE) throw VaultError::badXML("?");
+    const XML_LChar* message = XML_ErrorString(code);
+    std::string detail = message ? message : "?";
+    detail += " (Zeile " + std::to_string(XML_GetCurrentLineNumber(p)) + ")";
+    throw VaultError::badXML(detail);
+}
+
+// Walks the model along with the parser and decides as parse followed by
+// matchesWritten would: each element must be the model's next child, and at
+// its end its text, protected value and attributes are checked as the
+// reader would have stored them.
+class WrittenMatcher {
+public:
+    WrittenMatcher(const XMLNode& model, ByteView innerStreamKey, XML_Parser parser)
+        : model_(model), stream_(ChaCha20::kdbxInnerStream(innerStreamKey)), parser_(parser) {}
+
+    bool matched() const { return !failed_ && finished_; }
+
+    // An exception must not unwind through the C parser: kept, the parser
+    // stopped, and thrown afterwards.
+    template <typename F>
+    void guarded(F&& f) noexcept {
+        if (exception) return;
+        try {
+            f();
+        } catch (...) {
+            exception = std::current_exception();
+            fail();
+        }
+    }
+    std::exception_ptr exception;
+
+    void start(const char* name, const char** atts) {
+        const XMLNode* expected = nullptr;
+        if (stack_.empty()) {
+            if (finished_) return fail();
+            expected = &model_;
+        } else {
+            Open& parent = stack_.back();
+            if (parent.seen >= parent.node->children.size()) return fail();
+            expected = parent.node->children[parent.seen++].get();
+        }
+        if (stack_.size() >= XMLTreeReader::maxDepth || expected->name != std::string_view(name)) return fail();
+        Open open;
+        open.node = expected;
+        for (const char** a = atts; a && *a; a += 2) open.attributes.emplace_back(a[0], a[1]);
+        std::stable_sort(open.attributes.begin(), open.attributes.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        stack_.push_back(std::move(open));
+    }
+
+    void characters(const char* data, int length) {
+        if (!stack_.empty()) stack_.back().text.append(data, static_cast<std::size_t>(length));
+    }
+
+    void end() {
+        if (stack_.empty()) return fail();
+        Open open = std::move(stack_.back());
+        stack_.pop_back();
+        const bool same = check(open);
+        ByteTools::wipeMemory(open.text.data(), open.text.size());
+        if (!same) return fail();
+        if (stack_.empty()) finished_ = true;
+    }
+
+    std::optional<std::string> failure;
+
+private:
+    struct Open {
+        const XMLNode* node = nullptr;
+        std::size_t seen = 0;
+        std::vector<XMLNode::Attribute> attributes;
+        std::string text;
+    };
+
+    bool check(Open& open) {
+        const XMLNode& node = *open.node;
+        if (open.seen != node.children.size()) return false;
+        const bool hasChildren = open.seen > 0;
+        if (hasChildren && onlyWhitespace(open.text)) open.text.clear();
+        const auto marker = std::find_if(open.attributes.begin(), open.attributes.end(),
+                                         [](const XMLNode::Attribute& a) { return a.first == "Protected"; });
+        const bool isProtected = marker != open.attributes.end() && isTrue(marker->second) && !hasChildren;
+        if (isProtected) {
+            std::optional<Bytes> decoded = ByteTools::fromBase64(VaultText::trimmed(open.text));
+            if (!decoded) {
+                failure = "geschützter Wert";
+                return false;
+            }
+            stream_.applyInPlace(*decoded);
+            bool same = false;
+            if (node.protectedValue) {
+                SecureBytes plain = node.protectedValue->requireBytes();
+                same = std::ranges::equal(plain, *decoded);
+            }
+            ByteTools::wipe(*decoded);
+            if (!same) return false;
+            open.attributes.erase(marker);
+        } else {
+            if (node.protectedValue) return false;
+            if (node.children.empty()) {
+                const bool clean = VaultText::isXMLClean(node.text);
+                if (clean ? node.text != open.text : VaultText::xmlCleaned(node.text) != open.text) return false;
+            } else if (!open.text.empty()) {
+                return false;
+            }
+        }
+        if (node.protectedValue || !node.attributes.empty() || !open.attributes.empty())
+            if (XMLNode::writtenAttributes(node) != open.attributes) return false;
+        return true;
+    }
+
+    void fail() {
+        failed_ = true;
+        XML_StopParser(parser_, XML_FALSE);
+    }
+
+    const XMLNode& model_;
+    ChaCha20 stream_;
+    XML_Parser parser_;
+    std::vector<Open> stack_;
+    bool failed_ = false;
+    bool finished_ = false;
+};
+
 }  // namespace
 
 struct XMLTreeReader::Arena {
@@ -230,54 +405,43 @@ XMLNodePtr XMLTreeReader::run(ByteView xml, ByteView innerStreamKey, std::size_t
     // No handler for external entities and no parameter entities: nothing
     // outside the document is ever read. Internal entities may expand to at
     // most a small multiple of the document.
-    XML_SetParamEntityParsing(p.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(p.get(), 20.0f);
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(p.get(), 1024 * 1024);
+    guard(p.get());
 
-    // In pieces: the parser copies what it is given into its own buffer, and
-    // that copy should not be a second document.
-    XML_Status status = XML_STATUS_OK;
-    std::size_t done = 0;
-    // What the parser has not reached is wiped however the parse ends.
-    struct WipeRest {
-        std::uint8_t* consume;
-        ByteView xml;
-        std::size_t& done;
-        ~WipeRest() {
-            if (consume) ByteTools::wipeMemory(consume + done, xml.size() - done);
-        }
-    } wipeRest{consume, xml, done};
-    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    std::uintptr_t released = consume ? reinterpret_cast<std::uintptr_t>(consume) : 0;
-    do {
-        const std::size_t chunk = std::min<std::size_t>(xml.size() - done, std::size_t{1} << 20);
-        const bool last = done + chunk == xml.size();
-        reader.budget->earn(chunk);
-        status = XML_Parse(p.get(), reinterpret_cast<const char*>(xml.data() + done), static_cast<int>(chunk),
-                           last ? XML_TRUE : XML_FALSE);
-        if (consume) {
-            // The parser keeps no pointer into a piece it has been given:
-            // the piece is wiped, and its whole pages go back to the system.
-            ByteTools::wipeMemory(consume + done, chunk);
-            const std::uintptr_t from = (released + pageSize - 1) / pageSize * pageSize;
-            const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(consume) + done + chunk) / pageSize * pageSize;
-            if (to > from) {
-                madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-                released = to;
-            }
-        }
-        done += chunk;
-    } while (status == XML_STATUS_OK && done < xml.size());
+    const XML_Status status = inPieces(p.get(), xml, consume, [&](std::size_t chunk) { reader.budget->earn(chunk); });
 
     if (reader.exception) std::rethrow_exception(reader.exception);
     if (reader.failure) throw VaultError::badXML(*reader.failure);
     if (reader.overLimit) throw VaultError::damaged();
     if (status == XML_STATUS_OK && reader.root) return reader.root;
-    const XML_Error code = XML_GetErrorCode(p.get());
-    if (code == XML_ERROR_AMPLIFICATION_LIMIT_BREACH) throw VaultError::damaged();
-    if (code == XML_ERROR_NONE) throw VaultError::badXML("?");
-    const XML_LChar* message = XML_ErrorString(code);
-    std::string detail = message ? message : "?";
-    detail += " (Zeile " + std::to_string(XML_GetCurrentLineNumber(p.get())) + ")";
-    throw VaultError::badXML(detail);
+    throwParseError(p.get());
+}
+
+bool XMLTreeReader::matchesWritten(const XMLNode& model, std::span<std::uint8_t> xml, ByteView innerStreamKey) {
+    std::unique_ptr<XML_ParserStruct, ParserFree> p(XML_ParserCreate(nullptr));
+    if (!p) throw VaultError::damaged();
+    WrittenMatcher matcher(model, innerStreamKey, p.get());
+    XML_SetUserData(p.get(), &matcher);
+    XML_SetElementHandler(
+        p.get(),
+        [](void* u, const XML_Char* name, const XML_Char** atts) {
+            auto* m = static_cast<WrittenMatcher*>(u);
+            m->guarded([&] { m->start(name, atts); });
+        },
+        [](void* u, const XML_Char*) {
+            auto* m = static_cast<WrittenMatcher*>(u);
+            m->guarded([&] { m->end(); });
+        });
+    XML_SetCharacterDataHandler(p.get(), [](void* u, const XML_Char* data, int length) {
+        auto* m = static_cast<WrittenMatcher*>(u);
+        m->guarded([&] { m->characters(data, length); });
+    });
+    guard(p.get());
+    const XML_Status status = inPieces(p.get(), xml, xml.data(), [](std::size_t) {});
+    if (matcher.exception) std::rethrow_exception(matcher.exception);
+    if (matcher.failure) throw VaultError::badXML(*matcher.failure);
+    if (matcher.matched() && status == XML_STATUS_OK) return true;
+    // A mismatch stops the parser; a parse error is reported as parse does.
+    if (XML_GetErrorCode(p.get()) != XML_ERROR_ABORTED && XML_GetErrorCode(p.get()) != XML_ERROR_NONE)
+        throwParseError(p.get());
+    return false;
 }

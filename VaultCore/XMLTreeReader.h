@@ -33,6 +33,12 @@ public:
     static XMLNodePtr parseConsuming(std::span<std::uint8_t> xml, ByteView innerStreamKey,
                                      std::size_t maxElements = defaultMaxElements, MemoryBudget* budget = nullptr);
 
+    // Whether `xml`, read as parse reads it, gives a tree that
+    // model.matchesWritten accepts, compared while the parser walks the
+    // document, without a second tree. Each piece is wiped once read.
+    // Malformed XML is VaultError::badXML as in parse.
+    static bool matchesWritten(const XMLNode& model, std::span<std::uint8_t> xml, ByteView innerStreamKey);
+
     static constexpr std::size_t maxDepth = 512;
     // A node costs far more memory than its few bytes of markup: a payload
     // of tiny elements would take the process down long before the payload

@@ -12,8 +12,16 @@
 // run opens them here and with keepassxc-cli and reports both, with the
 // ratios of time and peak memory (targets: both ratios at most 1).
 //
+// Editing one entry and saving, as a whole process, beside `keepassxc-cli
+// edit` on a copy of the same 10,000- and 50,000-entry files: our save is the
+// program's own (backup, read-back check, replace). Targets: at most half
+// keepassxc-cli's time and at most its peak memory. Without keepassxc-cli our
+// side runs alone.
+//
 // Called as `bench_VaultCore_VaultProzess --oeffnen <file> <password file>` the
-// program is the child: it opens the vault and lists every entry like `ls -R`.
+// program is the child: it opens the vault and lists every entry like `ls -R`;
+// with `--bearbeiten <folder> <name> <password file>` it renames "Konto 1"
+// in the store's vault and saves it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -35,6 +43,7 @@
 
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
+#include "VaultCore/VaultStore.h"
 
 extern char** environ;
 
@@ -73,6 +82,26 @@ int oeffnen(const char* datei, const char* pwDatei) {
         std::string out;
         auflisten(VaultGroup{v.rootGroup()}, "", out);
         std::fwrite(out.data(), 1, out.size(), stdout);
+        return 0;
+    } catch (const VaultError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+}
+
+int bearbeiten(const char* ordner, const char* name, const char* pwDatei) {
+    std::string pw = lesen(pwDatei);
+    while (!pw.empty() && (pw.back() == '\n' || pw.back() == '\r')) pw.pop_back();
+    try {
+        const CompositeKey key(pw);
+        const VaultStore store(ordner, name);
+        VaultStore::OpenResult o = store.open(key);
+        for (const VaultEntry& e : o.vault.entries(true))
+            if (e.title() == "Konto 1") {
+                e.setFieldValue("Title", "Konto 1 neu");
+                break;
+            }
+        store.save(o.vault, key, std::chrono::system_clock::now(), o.stamp);
         return 0;
     } catch (const VaultError& e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -318,6 +347,59 @@ BENCHMARK(keepassxcTresorOeffnen)
     ->UseManualTime()
     ->Iterations(3);
 
+bool keepassxcDa() {
+    static const bool da = std::system("command -v keepassxc-cli > /dev/null 2>&1") == 0;
+    return da;
+}
+
+// Per run both programs on their own fresh copy of the same file; the time
+// measured is ours.
+void bearbeitenUndSpeichern(benchmark::State& state) {
+    const auto quelle = tresor(state.range(0));
+    const auto arbeit = ordner().pfad / "bearbeiten";
+    const auto pw = (ordner().pfad / "pw").string();
+    double eigeneS = 0, fremdS = 0, eigeneMiB = 0, fremdMiB = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(arbeit);
+        std::filesystem::create_directories(arbeit);
+        std::filesystem::copy_file(quelle, arbeit / "tresor.tmv");
+        std::filesystem::copy_file(quelle, arbeit / "fremd.kdbx");
+        const Lauf eigen = starten({selbst(), "--bearbeiten", arbeit.string(), "tresor", pw});
+        if (eigen.status != 0) {
+            state.SkipWithError(("Status " + std::to_string(eigen.status)).c_str());
+            return;
+        }
+        state.SetIterationTime(eigen.sekunden);
+        eigeneS += eigen.sekunden;
+        eigeneMiB = std::max(eigeneMiB, eigen.spitzeMiB);
+        if (!keepassxcDa()) continue;
+        const Lauf fremd = starten({"keepassxc-cli", "edit", "-q", "-t", "Konto 1 neu", (arbeit / "fremd.kdbx").string(),
+                                    "Gruppe 0/Konto 1"});
+        if (fremd.status != 0) {
+            state.SkipWithError(("keepassxc-cli edit: Status " + std::to_string(fremd.status)).c_str());
+            return;
+        }
+        fremdS += fremd.sekunden;
+        fremdMiB = std::max(fremdMiB, fremd.spitzeMiB);
+    }
+    std::filesystem::remove_all(arbeit);
+    state.counters["SpitzeMiB"] = eigeneMiB;
+    if (fremdS > 0) {
+        state.counters["keepassxcMs"] = 1000 * fremdS / static_cast<double>(state.iterations());
+        state.counters["Zeitverhaeltnis"] = eigeneS / fremdS;
+        state.counters["keepassxcSpitzeMiB"] = fremdMiB;
+        state.counters["Speicherverhaeltnis"] = eigeneMiB / fremdMiB;
+    } else {
+        state.SetLabel("ohne keepassxc-cli");
+    }
+}
+BENCHMARK(bearbeitenUndSpeichern)
+    ->Arg(10'000)
+    ->Arg(50'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
 // Each is refused (status 2); the peak memory is what refusing it took.
 void feindlicheDatei(benchmark::State& state) {
     const char* namen[] = {"flut-leer", "flut-attribute", "gzip-bombe"};
@@ -333,6 +415,7 @@ BENCHMARK(feindlicheDatei)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Use
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--oeffnen") == 0) return oeffnen(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--anlegen") == 0) return anlegen(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "--bearbeiten") == 0) return bearbeiten(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "--keepassxc-anlegen") == 0) return keepassxcAnlegen(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

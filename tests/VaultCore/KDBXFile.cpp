@@ -386,6 +386,16 @@ TEST(KDBXFile, Gzip) {
     EXPECT_EQ(hexString(ByteView(gepackt).first(10)), "1f8b08000000000000ff");
     EXPECT_EQ(KDBXFile::gunzip(gepackt), klar);
     EXPECT_EQ(KDBXFile::gunzip(KDBXFile::gzip({})), Bytes{});
+    // In pieces, empty ones among them, as one stream; noise that does not
+    // pack makes the output outgrow its first guess.
+    Bytes rauschen(3 << 20);
+    std::uint32_t z = 12345;
+    for (std::uint8_t& b : rauschen) b = static_cast<std::uint8_t>((z = z * 1103515245 + 12345) >> 24);
+    Bytes alles = klar;
+    alles.insert(alles.end(), rauschen.begin(), rauschen.end());
+    alles.insert(alles.end(), klar.begin(), klar.end());
+    EXPECT_EQ(KDBXFile::gunzip(KDBXFile::gzip({ByteView(), klar, ByteView(), rauschen, klar})), alles);
+    EXPECT_EQ(KDBXFile::gunzip(KDBXFile::gzip({ByteView(), ByteView()})), Bytes{});
 
     // Optional header parts: extra field, name, comment, header CRC.
     auto mitKopf = [&](std::uint8_t flags, const Bytes& zusatz) {

@@ -123,6 +123,59 @@ TEST(XMLNode, GeschuetztNurAmWert) {
     EXPECT_FALSE(kopie->matchesWritten(*lesen(schreiben(*kopie))));
 }
 
+// The save's check compares the written document with the model while it
+// parses: it must decide as reading the tree and matchesWritten would.
+TEST(XMLNode, PruefungOhneZweitenBaumEntscheidetWieDerBaum) {
+    // The first protected value of a document, as the writer seals it.
+    const auto schreibenGeschuetzt = [](std::string_view t) {
+        Bytes b(t.begin(), t.end());
+        ChaCha20::kdbxInnerStream(innerKey).applyInPlace(b);
+        return base64Von(b);
+    };
+    const XMLNodePtr root = lesen(kopf + "<Group Protected=\"True\"><Name>Bank</Name><String><Key>Password</Key>"
+                                         "<Value Protected=\"True\">" + schreibenGeschuetzt("pw") + "</Value></String>"
+                                         "<Times Protected=\"true\"><Expires>False</Expires></Times></Group>");
+    const std::string gut = schreiben(*root);
+    const auto ersetzt = [&](std::string_view alt, std::string_view neu) {
+        std::string t = gut;
+        const std::size_t at = t.find(alt);
+        EXPECT_NE(at, std::string::npos) << alt;
+        return at == std::string::npos ? t : t.replace(at, alt.size(), neu);
+    };
+    const XMLNodePtr mitKind = root->deepCopy();
+    mitKind->child("String")->child("Value")->children.push_back(XMLNode::make("Kind"));
+    const XMLNodePtr sonderzeichen = XMLNode::make("n", {{"b", "2"}, {"a", "x\x01<y\n"}}, "a<b&c\r\xEF\xBF\xBEd");
+    struct Fall {
+        const char* name;
+        const XMLNode& modell;
+        std::string dokument;
+    };
+    const Fall faelle[] = {
+        {"wie geschrieben", *root, gut},
+        {"anderer Text", *root, ersetzt("Bank", "Bunk")},
+        {"Kind fehlt", *root, ersetzt("<Name>Bank</Name>", "")},
+        {"Kind zu viel", *root, ersetzt("<Name>Bank</Name>", "<Name>Bank</Name><Name>Bank</Name>")},
+        {"anderer Name", *root, ersetzt("<Expires>False</Expires>", "<Expired>False</Expired>")},
+        {"Text neben Kindern", *root, ersetzt("<Name>", "x<Name>")},
+        {"Attribut fehlt", *root, ersetzt("<Times Protected=\"true\">", "<Times>")},
+        {"Wert ungeschützt", *root, ersetzt(" Protected=\"True\">" + schreibenGeschuetzt("pw"), ">pw")},
+        {"anderer geschützter Wert", *root, ersetzt(schreibenGeschuetzt("pw"), schreibenGeschuetzt("pX"))},
+        {"geschützter Wert mit Kindern", *mitKind, schreiben(*mitKind)},
+        {"Sonderzeichen", *sonderzeichen, schreiben(*sonderzeichen)},
+    };
+    for (const Fall& f : faelle) {
+        Bytes dokument(f.dokument.begin(), f.dokument.end());
+        const bool erwartet = f.modell.matchesWritten(*lesen(f.dokument));
+        EXPECT_EQ(XMLTreeReader::matchesWritten(f.modell, dokument, innerKey), erwartet) << f.name;
+        EXPECT_TRUE(std::all_of(dokument.begin(), dokument.end(), [](std::uint8_t b) { return b == 0; })) << f.name;
+    }
+    EXPECT_TRUE(root->matchesWritten(*lesen(gut)));
+    EXPECT_FALSE(mitKind->matchesWritten(*lesen(schreiben(*mitKind))));
+
+    Bytes kaputt(gut.begin(), gut.end() - 3);
+    EXPECT_THROW(XMLTreeReader::matchesWritten(*root, kaputt, innerKey), VaultError);
+}
+
 // A document read for a vault is wiped piece by piece as the tree grows; on
 // an error the rest is wiped too.
 TEST(XMLNode, DokumentWirdBeimLesenGeloescht) {
