@@ -251,6 +251,8 @@ struct Lauf {
     double sekunden;
     double spitzeMiB;
     int status;
+    // User and system time of the child: the machine may be loaded.
+    double cpuSekunden = 0;
 };
 
 Lauf starten(const std::vector<std::string>& argumente) {
@@ -271,8 +273,9 @@ Lauf starten(const std::vector<std::string>& argumente) {
     rusage nutzung{};
     wait4(pid, &status, 0, &nutzung);
     const std::chrono::duration<double> dauer = std::chrono::steady_clock::now() - anfang;
-    return {dauer.count(), static_cast<double>(nutzung.ru_maxrss) / 1024.0,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    const auto sekunden = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return {dauer.count(), static_cast<double>(nutzung.ru_maxrss) / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            sekunden(nutzung.ru_utime) + sekunden(nutzung.ru_stime)};
 }
 
 std::string selbst() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
@@ -358,7 +361,7 @@ void bearbeitenUndSpeichern(benchmark::State& state) {
     const auto quelle = tresor(state.range(0));
     const auto arbeit = ordner().pfad / "bearbeiten";
     const auto pw = (ordner().pfad / "pw").string();
-    double eigeneS = 0, fremdS = 0, eigeneMiB = 0, fremdMiB = 0;
+    double eigeneS = 0, fremdS = 0, eigeneMiB = 0, fremdMiB = 0, eigeneCpu = 0, fremdCpu = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(arbeit);
         std::filesystem::create_directories(arbeit);
@@ -371,6 +374,7 @@ void bearbeitenUndSpeichern(benchmark::State& state) {
         }
         state.SetIterationTime(eigen.sekunden);
         eigeneS += eigen.sekunden;
+        eigeneCpu += eigen.cpuSekunden;
         eigeneMiB = std::max(eigeneMiB, eigen.spitzeMiB);
         if (!keepassxcDa()) continue;
         const Lauf fremd = starten({"keepassxc-cli", "edit", "-q", "-t", "Konto 1 neu", (arbeit / "fremd.kdbx").string(),
@@ -380,13 +384,18 @@ void bearbeitenUndSpeichern(benchmark::State& state) {
             return;
         }
         fremdS += fremd.sekunden;
+        fremdCpu += fremd.cpuSekunden;
         fremdMiB = std::max(fremdMiB, fremd.spitzeMiB);
     }
     std::filesystem::remove_all(arbeit);
+    const auto n = static_cast<double>(state.iterations());
     state.counters["SpitzeMiB"] = eigeneMiB;
+    state.counters["CpuMs"] = 1000 * eigeneCpu / n;
     if (fremdS > 0) {
-        state.counters["keepassxcMs"] = 1000 * fremdS / static_cast<double>(state.iterations());
+        state.counters["keepassxcMs"] = 1000 * fremdS / n;
+        state.counters["keepassxcCpuMs"] = 1000 * fremdCpu / n;
         state.counters["Zeitverhaeltnis"] = eigeneS / fremdS;
+        state.counters["CpuVerhaeltnis"] = eigeneCpu / fremdCpu;
         state.counters["keepassxcSpitzeMiB"] = fremdMiB;
         state.counters["Speicherverhaeltnis"] = eigeneMiB / fremdMiB;
     } else {
