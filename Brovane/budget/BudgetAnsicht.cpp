@@ -34,6 +34,7 @@
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/budget/MeinBudgetAnsicht.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
@@ -219,9 +220,8 @@ void BudgetAnsicht::neuZeichnen() {
         case 2:
         case 3:
         case 4: neu = analyseSchritt(); break;
-        default:
-            neu = new KeinInhalt(schrittTitel()[schritt_], "chart.pie", "Das Budget der iPhone-App folgt.");
-            break;
+        case 5: neu = new MeinBudgetAnsicht(daten_, {umgebung_.heute}); break;
+        default: neu = new MeinBudgetTabelle(daten_); break;
     }
     inhalt_ = neu;
     inhaltsLayout_->addWidget(neu);

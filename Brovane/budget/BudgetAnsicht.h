@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "Brovane/ansicht/Meldung.h"
 #include "Brovane/budget/BudgetAnalyse.h"
 
 class AppModell;
@@ -33,6 +34,8 @@ public:
         Rechner rechner;
         // Not owned; null: the application's settings ("budgetVorschlagWerte").
         QSettings* einstellungen;  // always brace-initialised, so null when not given
+        // Empty: message boxes (the plan page's confirmations).
+        Melder melder;
     };
 
     static constexpr const char* vorschlagSchluessel = "budgetVorschlagWerte";
