@@ -64,7 +64,7 @@ FixeAusgabenZuordnen::FixeAusgabenZuordnen(TilomaDaten& daten, AppModell& konten
     v->setSpacing(8);
     filter_ = new QCheckBox("Nur „Nicht zugeordnet“ zeigen", inhalt_);
     filter_->setChecked(true);
-    v->addWidget(filter_);
+    v->addWidget(filter_, 0, Qt::AlignLeft);
     auto* fuss = new QLabel(
         "Die Art bestimmt die Gruppe unter Fixe Ausgaben. „Steuerlich“ zählt den Posten in „davon steuerlich“. Abgelehnte "
         "Posten sind keine fixe Ausgabe und fallen aus Fixe Ausgaben und Plan heraus. Alles steht in der Tabelle „Fixe "

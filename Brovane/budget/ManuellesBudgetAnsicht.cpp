@@ -516,8 +516,9 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
     aufklappen({});
     QHeaderView* k = baum_->header();
     k->setStretchLastSection(false);
-    k->setSectionResizeMode(PlanBaumModell::nameSpalte, QHeaderView::Stretch);
-    for (int c = 1; c < PlanBaumModell::spalten; ++c) k->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // Names stay whole; the rhythm and pay day give way when the form takes room.
+    for (int c = 0; c < PlanBaumModell::spalten; ++c) k->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    k->setSectionResizeMode(PlanBaumModell::infoSpalte, QHeaderView::Stretch);
     baut_ = false;
 }
 

@@ -355,6 +355,7 @@ void MeinBudgetAnsicht::zeichnen() {
         chart->setBackgroundVisible(false);
         auto* y = new QBarCategoryAxis;
         y->append(namen);
+        y->setTruncateLabels(false);
         chart->addAxis(y, Qt::AlignLeft);
         serie->attachAxis(y);
         auto* x = new QCategoryAxis;
@@ -423,6 +424,7 @@ void MeinBudgetAnsicht::zeichnen() {
         for (const auto& x : imMonat) {
             auto* h = new QHBoxLayout;
             h->setContentsMargins(0, 4, 0, 4);
+            h->setSpacing(8);
             auto* tag = grau(text(qt(x.datum.size() >= 2 ? x.datum.substr(x.datum.size() - 2) : x.datum) + ".", liste), false);
             tag->setFixedWidth(28);
             tag->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
