@@ -283,6 +283,7 @@ void MeinBudgetAnsicht::zeichnen() {
     auto* rollen = new QScrollArea(this);
     rollen->setWidgetResizable(true);
     rollen->setFrameShape(QFrame::NoFrame);
+    rollen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inhalt = new QWidget(rollen);
     inhalt->setObjectName("meinBudgetSeite");
     auto* v = new QVBoxLayout(inhalt);
@@ -351,7 +352,8 @@ void MeinBudgetAnsicht::zeichnen() {
         auto* chart = new QChart;
         chart->addSeries(serie);
         chart->legend()->hide();
-        chart->setMargins(QMargins(0, 0, 0, 0));
+        // Room on the right for the last axis label.
+        chart->setMargins(QMargins(0, 0, 24, 0));
         chart->setBackgroundVisible(false);
         auto* y = new QBarCategoryAxis;
         y->append(namen);
