@@ -19,6 +19,7 @@
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -144,6 +145,47 @@ public:
 
 private:
     std::vector<MeinBudgetTabelle::PlanZeile> zeilen_;
+};
+
+// The month's bookings on the page: day, title, category, amount.
+class MonatsModell : public QAbstractTableModel {
+public:
+    MonatsModell(std::vector<MeinBudget::Buchung> b, std::vector<MeinBudget::Kategorie> aus,
+                 std::vector<MeinBudget::Kategorie> ein, QFont klein, QColor grau, QObject* eltern)
+        : QAbstractTableModel(eltern), b_(std::move(b)), aus_(std::move(aus)), ein_(std::move(ein)), klein_(klein), grau_(grau) {}
+    int rowCount(const QModelIndex& e = {}) const override { return e.isValid() ? 0 : static_cast<int>(b_.size()); }
+    int columnCount(const QModelIndex& e = {}) const override { return e.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& i, int rolle) const override {
+        if (!i.isValid() || i.row() >= rowCount()) return {};
+        const auto& x = b_[static_cast<std::size_t>(i.row())];
+        const QString kat = MeinBudgetAnsicht::kategorieName(x.betrag > 0 ? ein_ : aus_, x.kategorie);
+        switch (rolle) {
+            case Qt::DisplayRole:
+                switch (i.column()) {
+                    case 0: return qt(x.datum.size() >= 2 ? x.datum.substr(x.datum.size() - 2) : x.datum) + ".";
+                    case 1: return x.titel.empty() ? kat : qt(x.titel);
+                    case 2: return kat;
+                    default: return geld(x.betrag);
+                }
+            case Qt::ForegroundRole:
+                if (i.column() == 0 || i.column() == 2) return grau_;
+                if (i.column() == 3) return x.betrag < 0 ? negativFarbe() : gruen();
+                return {};
+            case Qt::FontRole:
+                if (i.column() == 2) return klein_;
+                return {};
+            case Qt::TextAlignmentRole:
+                if (i.column() == 0 || i.column() == 3) return int(Qt::AlignRight | Qt::AlignVCenter);
+                return {};
+        }
+        return {};
+    }
+
+private:
+    std::vector<MeinBudget::Buchung> b_;
+    std::vector<MeinBudget::Kategorie> aus_, ein_;
+    QFont klein_;
+    QColor grau_;
 };
 
 }  // namespace
@@ -418,32 +460,31 @@ void MeinBudgetAnsicht::zeichnen() {
     if (imMonat.empty()) {
         v->addWidget(grau(text("Keine Buchungen in diesem Monat.", inhalt), false));
     } else {
-        auto* liste = new QWidget(inhalt);
+        // A month may hold hundreds of bookings: one item view, all rows shown, no scrolling of its own.
+        auto* liste = new QTreeView(inhalt);
         liste->setObjectName("meinBudgetBuchungen");
-        auto* lv = new QVBoxLayout(liste);
-        lv->setContentsMargins(0, 0, 0, 0);
-        lv->setSpacing(0);
-        for (const auto& x : imMonat) {
-            auto* h = new QHBoxLayout;
-            h->setContentsMargins(0, 4, 0, 4);
-            h->setSpacing(8);
-            auto* tag = grau(text(qt(x.datum.size() >= 2 ? x.datum.substr(x.datum.size() - 2) : x.datum) + ".", liste), false);
-            tag->setFixedWidth(28);
-            tag->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            h->addWidget(tag);
-            const QString kat = kategorieName(x.betrag > 0 ? b->einnahmenKategorien : b->ausgabenKategorien, x.kategorie);
-            h->addWidget(text(x.titel.empty() ? kat : qt(x.titel), liste));
-            h->addWidget(grau(text(kat, liste)));
-            h->addStretch();
-            auto* betrag = text(geld(x.betrag), liste);
-            faerben(betrag, x.betrag < 0 ? rot : gruen());
-            h->addWidget(betrag);
-            lv->addLayout(h);
-            auto* linie = new QFrame(liste);
-            linie->setFrameShape(QFrame::HLine);
-            linie->setFrameShadow(QFrame::Sunken);
-            lv->addWidget(linie);
-        }
+        QFont klein = font();
+        klein.setPointSizeF(klein.pointSizeF() * 0.85);
+        liste->setModel(new MonatsModell(imMonat, b->ausgabenKategorien, b->einnahmenKategorien, klein,
+                                         palette().color(QPalette::PlaceholderText), liste));
+        liste->setHeaderHidden(true);
+        liste->setRootIsDecorated(false);
+        liste->setUniformRowHeights(true);
+        liste->setSelectionMode(QAbstractItemView::NoSelection);
+        liste->setFocusPolicy(Qt::NoFocus);
+        liste->setFrameShape(QFrame::NoFrame);
+        liste->setAlternatingRowColors(true);
+        liste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QHeaderView* k = liste->header();
+        k->setStretchLastSection(false);
+        k->setSectionResizeMode(0, QHeaderView::Fixed);
+        k->resizeSection(0, 36);
+        k->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        k->setSectionResizeMode(2, QHeaderView::Stretch);
+        k->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+        const int zeile = liste->sizeHintForRow(0) > 0 ? liste->sizeHintForRow(0) : liste->fontMetrics().height() + 8;
+        liste->setFixedHeight(zeile * static_cast<int>(imMonat.size()) + 2);
         v->addWidget(liste);
     }
 

@@ -422,3 +422,32 @@ TEST(PlanFormular, TelefonkategorieNachGewaehlterKategorie) {
         ASSERT_TRUE(r.gruppen);
     }
 }
+
+TEST(ManuellesBudget, TabellenkalkulationsdateiUndKaputteGruppendatei) {
+    Editor e;
+    // Re-saved by a spreadsheet: no BOM, commas; one row no reader takes.
+    e.datei("Ausgaben/BudgetPlan.csv", "Id,Type,Name,Amount,Every,Category,Start,End\n"
+                                       "f1,Fixed,Miete,900.00,1,housing,2026-01-03,\n"
+                                       "kaputt,Fixed,Ohne Betrag,,1,housing,,\n");
+    e.datei("Auswertungen/PlanGruppen.json", "{kaputt");
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    ASSERT_EQ(e.ansicht->eintraege().size(), 1u);
+    EXPECT_EQ(e.ansicht->eintraege()[0].name, "Miete");
+
+    e.ansicht->dialogSichern(true, std::nullopt, "Urlaub");
+    // The file that did not decode is kept before it is replaced.
+    bool gesichert = false;
+    for (const auto& d : fs::directory_iterator(e.tmp / "app" / "Sicherungen"))
+        gesichert |= d.path().filename().string().find("PlanGruppen.json") != std::string::npos &&
+                     testhilfe::dateiLesen(d.path()) == "{kaputt";
+    EXPECT_TRUE(gesichert);
+    ASSERT_TRUE(e.gruppenAufPlatte());
+
+    e.ansicht->bearbeiten(e.ansicht->eintraege()[0]);
+    PlanEntwurf ent = e.ansicht->formular()->entwurf();
+    ent.betrag = "950";
+    ASSERT_TRUE(e.ansicht->entwurfSichern(ent));
+    EXPECT_EQ(e.aufPlatte("f1")->cent, 95000);
+    EXPECT_NE(testhilfe::dateiLesen(e.planDatei()).find("Ohne Betrag"), std::string::npos);
+}

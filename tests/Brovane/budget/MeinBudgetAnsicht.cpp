@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QSettings>
 #include <QTableView>
+#include <QTreeView>
 
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/Symbole.h"
@@ -81,8 +82,16 @@ TEST(MeinBudgetSeite, LaufenderUndVorigerMonat) {
     EXPECT_TRUE(s.contains(QString("-5,63\u00a0€")));
     EXPECT_TRUE(s.contains("Versicherung"));
     EXPECT_TRUE(s.contains("neu"));  // a category the label table lacks stays as it is
-    EXPECT_TRUE(s.contains("ohne Kategorie"));
-    EXPECT_TRUE(s.contains(" Auto"));  // empty emoji: the label begins with the blank
+    // The month's bookings, newest first; of equal dates the later in the file first.
+    auto* liste = a.seite()->findChild<QTreeView*>("meinBudgetBuchungen");
+    ASSERT_TRUE(liste);
+    const QAbstractItemModel* m = liste->model();
+    ASSERT_EQ(m->rowCount(), 4);
+    EXPECT_EQ(m->index(0, 1).data().toString(), "Gutschein");
+    EXPECT_EQ(m->index(1, 1).data().toString(), "Bäcker");
+    EXPECT_EQ(m->index(1, 2).data().toString(), "ohne Kategorie");
+    EXPECT_EQ(m->index(2, 1).data().toString(), " Auto");  // no title: the label, whose empty emoji leaves the blank
+    EXPECT_EQ(m->index(0, 3).data(Qt::ForegroundRole).value<QColor>(), m->index(3, 3).data(Qt::ForegroundRole).value<QColor>());
     EXPECT_FALSE(a.laufender()->isEnabled());
     EXPECT_TRUE(a.voriger()->isEnabled());
     testhilfe::testbild(&a, "juli");
