@@ -1,6 +1,8 @@
 // The plan editor, the phone budget's steps and the kind assignment as a user
 // reaches them in the real window, each with one change that reaches its file.
+#include <QImage>
 #include <QInputDialog>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -148,4 +150,29 @@ TEST_F(ZuordnenRundgang, AblehnenSchreibtDieArten) {
             EXPECT_EQ(z[3], "x");
         }
     EXPECT_EQ(treffer, 1);
+}
+
+namespace {
+
+// The screenshot series on the walk's folder, with short pauses.
+class PlanFotoRundgang : public Rundgang {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        u.bildschirmfotos = std::optional<QString>(qt((fotos.pfad()).string()));
+        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
+        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(400);
+        u.fotoOptionen.nachModus = std::chrono::milliseconds(200);
+        u.fotoOptionen.beenden = [this] { fertig = true; };
+    }
+    testhilfe::TempOrdner fotos;
+    bool fertig = false;
+};
+
+}  // namespace
+
+TEST_F(PlanFotoRundgang, SerieZeigtDieZuordnung) {
+    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig; }, 60000));
+    const QImage bild(qt((fotos.pfad() / "fixe-zuordnen.png").string()));
+    ASSERT_FALSE(bild.isNull());
+    testhilfe::testbild(QPixmap::fromImage(bild), "fixe-zuordnen");
 }
