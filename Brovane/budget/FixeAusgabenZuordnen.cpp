@@ -21,25 +21,25 @@
 
 namespace {
 
-constexpr std::string_view tabellenName = "FixeAusgabenArten";
+constexpr std::string_view artenTabellenName = "FixeAusgabenArten";
 
-std::optional<Tabelle> tabelle(const TilomaDaten& d, std::string_view name) {
+std::optional<Tabelle> artenTabelle(const TilomaDaten& d, std::string_view name) {
     const auto& t = d.tabellen();
     auto it = t.find(name);
     return it == t.end() ? std::nullopt : std::optional<Tabelle>(it->second);
 }
 
-std::string vergleichsform(std::string_view s) { return Unicode::klein(Unicode::nfc(s)); }
+std::string zuordnenVergleich(std::string_view s) { return Unicode::klein(Unicode::nfc(s)); }
 
 // Blanks and tabs at both ends; line breaks stay.
-QString getrimmt(const QString& s) {
+QString artGetrimmt(const QString& s) {
     qsizetype a = 0, b = s.size();
     while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
     while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
     return s.mid(a, b - a);
 }
 
-QString rhythmusText(const Rhythmus& r) {
+QString zuordnenRhythmus(const Rhythmus& r) {
     switch (r.fall) {
         case Rhythmus::monatlich: return "Monatlich";
         case Rhythmus::vierteljaehrlich: return "Vierteljährlich";
@@ -129,8 +129,8 @@ bool FixeAusgabenZuordnen::abgelehnt(const FixPosten& p) const {
 std::vector<std::string> FixeAusgabenZuordnen::arten() const {
     std::set<std::string> s;
     for (const auto& r : WortRegel::standard()) s.insert(r.art);
-    for (const auto& r : WortRegel::ausTabelle(tabelle(daten_, "FixeAusgabenWoerter"))) s.insert(r.art);
-    for (const auto& r : FixArtRegel::ausTabelle(tabelle(daten_, tabellenName))) s.insert(r.art);
+    for (const auto& r : WortRegel::ausTabelle(artenTabelle(daten_, "FixeAusgabenWoerter"))) s.insert(r.art);
+    for (const auto& r : FixArtRegel::ausTabelle(artenTabelle(daten_, artenTabellenName))) s.insert(r.art);
     for (const auto& p : alle()) s.insert(p.art);
     s.erase(std::string(FixeAusgaben::nichtZugeordnet));
     std::vector<std::string> v{std::string(FixeAusgaben::nichtZugeordnet)};
@@ -139,9 +139,9 @@ std::vector<std::string> FixeAusgabenZuordnen::arten() const {
 }
 
 FixArtRegel FixeAusgabenZuordnen::regel(const FixPosten& p) const {
-    const std::string name = vergleichsform(p.name);
-    for (const auto& r : FixArtRegel::ausTabelle(tabelle(daten_, tabellenName)))
-        if (vergleichsform(r.stichwort) == name) return r;
+    const std::string name = zuordnenVergleich(p.name);
+    for (const auto& r : FixArtRegel::ausTabelle(artenTabelle(daten_, artenTabellenName)))
+        if (zuordnenVergleich(r.stichwort) == name) return r;
     return {p.name, p.art, p.steuerlich, false};
 }
 
@@ -189,7 +189,7 @@ void FixeAusgabenZuordnen::zeichnen() {
             z[nameSpalte]->setFont(f);
             z[nameSpalte]->setForeground(grau);
         }
-        z[infoSpalte]->setText(rhythmusText(p.rhythmus) + " · " + euroText(p.betrag) + " · " + qt(p.konto));
+        z[infoSpalte]->setText(zuordnenRhythmus(p.rhythmus) + " · " + euroText(p.betrag) + " · " + qt(p.konto));
         z[infoSpalte]->setForeground(grau);
         z[artSpalte]->setText(qt(p.art) + "  ▾");
         z[artSpalte]->setToolTip("Art");
@@ -240,8 +240,8 @@ void FixeAusgabenZuordnen::geklickt(const QModelIndex& i) {
 }
 
 void FixeAusgabenZuordnen::schreiben(const FixPosten& p, const std::string& art, bool steuerlich, bool ignorieren) {
-    daten_.tabelleSchreiben(tabellenName,
-                            FixArtRegel::inTabelleSetzen(p.name, tabelle(daten_, tabellenName), art, steuerlich, ignorieren));
+    daten_.tabelleSchreiben(artenTabellenName,
+                            FixArtRegel::inTabelleSetzen(p.name, artenTabelle(daten_, artenTabellenName), art, steuerlich, ignorieren));
 }
 
 void FixeAusgabenZuordnen::artSetzen(const FixPosten& p, const std::string& art) {
@@ -267,7 +267,7 @@ void FixeAusgabenZuordnen::neueArtFragen(const std::string& name) {
 }
 
 void FixeAusgabenZuordnen::artAnlegen(const std::string& name, const QString& neueArt) {
-    const QString art = getrimmt(neueArt);
+    const QString art = artGetrimmt(neueArt);
     if (art.isEmpty()) return;
     for (const auto& p : alle())
         if (p.name == name) {

@@ -36,16 +36,16 @@ namespace {
 
 constexpr const char* blockTitel[] = {"Einnahmen", "Ausgaben (fix)", "Ausgaben (variabel)"};
 
-QString geld(std::int64_t cent) { return euroText(Dezimal::ausMantisse(cent, 2)); }
+QString planGeld(std::int64_t cent) { return euroText(Dezimal::ausMantisse(cent, 2)); }
 
-QColor gruen() { return QColor(0x2e, 0x8b, 0x3d); }
+QColor planGruen() { return QColor(0x2e, 0x8b, 0x3d); }
 
-QFont fett(QFont f, QFont::Weight w = QFont::DemiBold) {
+QFont planFett(QFont f, QFont::Weight w = QFont::DemiBold) {
     f.setWeight(w);
     return f;
 }
 
-QString ohneSchluessel(bool variabel) { return variabel ? "ohne-true" : "ohne-false"; }
+QString ohneSchluesselVon(bool variabel) { return variabel ? "ohne-true" : "ohne-false"; }
 
 }  // namespace
 
@@ -174,7 +174,7 @@ ManuellesBudgetAnsicht::ManuellesBudgetAnsicht(TilomaDaten& daten, AppModell& ko
     auto* summen = new QGridLayout;
     summen->setVerticalSpacing(4);
     auto* summenTitel = new QLabel("Summe je Monat", links);
-    summenTitel->setFont(fett(summenTitel->font()));
+    summenTitel->setFont(planFett(summenTitel->font()));
     summen->addWidget(summenTitel, 0, 0, 1, 2);
     const char* summenNamen[] = {"Einnahmen", "Ausgaben fix", "Ausgaben variabel", "Bleibt"};
     for (int i = 0; i < 4; ++i) {
@@ -183,8 +183,8 @@ ManuellesBudgetAnsicht::ManuellesBudgetAnsicht(TilomaDaten& daten, AppModell& ko
         summenWerte_[i]->setTextFormat(Qt::PlainText);
         summenWerte_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (i == 3) {
-            n->setFont(fett(n->font()));
-            summenWerte_[i]->setFont(fett(summenWerte_[i]->font()));
+            n->setFont(planFett(n->font()));
+            summenWerte_[i]->setFont(planFett(summenWerte_[i]->font()));
         }
         summen->addWidget(n, i + 1, 0);
         summen->addWidget(summenWerte_[i], i + 1, 1);
@@ -346,11 +346,11 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
     };
     const QColor primaer = palette().color(QPalette::WindowText);
     const std::int64_t werte[] = {s.einnahmen, -s.fix, -s.variabel, s.rest()};
-    const QColor farben[] = {gruen(), rot, rot, s.rest() < 0 ? rot : primaer};
+    const QColor farben[] = {planGruen(), rot, rot, s.rest() < 0 ? rot : primaer};
     for (int i = 0; i < 4; ++i) {
-        kacheln_[i]->setText(geld(werte[i]));
+        kacheln_[i]->setText(planGeld(werte[i]));
         farbig(kacheln_[i], farben[i]);
-        summenWerte_[i]->setText(geld(werte[i]));
+        summenWerte_[i]->setText(planGeld(werte[i]));
         farbig(summenWerte_[i], farben[i]);
     }
 
@@ -398,14 +398,14 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
             z[2]->setToolTip("Noch zu prüfen");
         }
         QStringList info;
-        if (e.alle >= 2) info << geld(e.cent) + " alle " + QString::number(e.alle) + " Monate";
+        if (e.alle >= 2) info << planGeld(e.cent) + " alle " + QString::number(e.alle) + " Monate";
         if (!e.start.empty()) info << qt(e.start.size() >= 2 ? e.start.substr(e.start.size() - 2) : e.start) + ". des Monats";
         z[3]->setText(info.join(" · "));
         z[3]->setForeground(grau);
         z[3]->setFont(klein);
         const std::int64_t m = monatsCent(e);
-        z[4]->setText(geld(e.einnahme ? m : -m));
-        z[4]->setForeground(e.einnahme ? gruen() : rot);
+        z[4]->setText(planGeld(e.einnahme ? m : -m));
+        z[4]->setForeground(e.einnahme ? planGruen() : rot);
         z[5]->setIcon(Symbole::icon("pencil"));
         z[5]->setToolTip("Ändern");
         z[5]->setData("Ändern", Qt::AccessibleTextRole);
@@ -419,14 +419,14 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
                          const QString& schluessel, const std::optional<PlanGruppe>& g, PlanBaumModell::Block b) {
         auto z = zeile(PlanBaumModell::abschnitt);
         z[0]->setText(name);
-        z[0]->setFont(fett(basis));
+        z[0]->setFont(planFett(basis));
         z[0]->setData(schluessel, PlanBaumModell::schluesselRolle);
         z[0]->setData(g ? qt(g->id) : QString(), PlanBaumModell::idRolle);
         z[0]->setData(b, PlanBaumModell::blockRolle);
         z[3]->setText(QString::number(anzahl));
         z[3]->setForeground(grau);
         z[3]->setFont(klein);
-        z[4]->setText(geld(-summe));
+        z[4]->setText(planGeld(-summe));
         z[4]->setForeground(grau);
         if (g) {
             z[5]->setIcon(Symbole::icon("ellipsis.circle"));
@@ -443,16 +443,16 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
         z[0]->setText(blockTitel[b]);
         QFont kf = basis;
         kf.setPointSizeF(basis.pointSizeF() * 1.1);
-        z[0]->setFont(fett(kf));
+        z[0]->setFont(planFett(kf));
         z[0]->setData("block-" + QString(blockTitel[b]), PlanBaumModell::schluesselRolle);
         z[0]->setData(b, PlanBaumModell::blockRolle);
         z[3]->setText("je Monat");
         z[3]->setForeground(grau);
         z[3]->setFont(klein);
         const std::int64_t summe = b == 0 ? s.einnahmen : b == 1 ? -s.fix : -s.variabel;
-        z[4]->setText(geld(summe));
-        z[4]->setFont(fett(kf));
-        z[4]->setForeground(b == 0 ? gruen() : rot);
+        z[4]->setText(planGeld(summe));
+        z[4]->setFont(planFett(kf));
+        z[4]->setForeground(b == 0 ? planGruen() : rot);
         z[5]->setIcon(Symbole::icon("plus"));
         z[5]->setToolTip("Neu");
         z[5]->setData("Neu", Qt::AccessibleTextRole);
@@ -487,7 +487,7 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
             return x;
         };
         if (!ohne.empty()) {
-            auto* a = abschnitt(blockItem, "Ohne Kategorie", summeVon(ohne), ohne.size(), ohneSchluessel(variabel),
+            auto* a = abschnitt(blockItem, "Ohne Kategorie", summeVon(ohne), ohne.size(), ohneSchluesselVon(variabel),
                                 std::nullopt, blk);
             for (const auto& e : ohne) postenZeile(a, e, blk);
         }

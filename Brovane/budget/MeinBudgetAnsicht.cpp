@@ -39,10 +39,10 @@
 
 namespace {
 
-QString geld(std::int64_t cent) { return euroText(Dezimal::ausMantisse(cent, 2)); }
-QColor gruen() { return QColor(0x2e, 0x8b, 0x3d); }
+QString telefonGeld(std::int64_t cent) { return euroText(Dezimal::ausMantisse(cent, 2)); }
+QColor telefonGruen() { return QColor(0x2e, 0x8b, 0x3d); }
 
-QLabel* text(const QString& t, QWidget* eltern, double groesse = 1.0, bool fett = false) {
+QLabel* telefonText(const QString& t, QWidget* eltern, double groesse = 1.0, bool fett = false) {
     auto* l = new QLabel(t, eltern);
     l->setTextFormat(Qt::PlainText);
     if (groesse != 1.0 || fett) {
@@ -54,13 +54,13 @@ QLabel* text(const QString& t, QWidget* eltern, double groesse = 1.0, bool fett 
     return l;
 }
 
-void faerben(QLabel* l, const QColor& c) {
+void telefonFaerben(QLabel* l, const QColor& c) {
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
 }
 
-QLabel* grau(QLabel* l, bool klein = true) {
+QLabel* telefonGrau(QLabel* l, bool klein = true) {
     l->setForegroundRole(QPalette::PlaceholderText);
     if (klein) {
         QFont f = l->font();
@@ -71,15 +71,15 @@ QLabel* grau(QLabel* l, bool klein = true) {
 }
 
 // A label above its amount.
-QWidget* zahl(const QString& titel, std::int64_t cent, std::optional<QColor> farbe, bool betont, QWidget* eltern) {
+QWidget* telefonZahl(const QString& titel, std::int64_t cent, std::optional<QColor> farbe, bool betont, QWidget* eltern) {
     auto* w = new QWidget(eltern);
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
-    v->addWidget(grau(text(titel, w)));
-    auto* b = text(geld(cent), w, betont ? 1.6 : 1.35, betont);
+    v->addWidget(telefonGrau(telefonText(titel, w)));
+    auto* b = telefonText(telefonGeld(cent), w, betont ? 1.6 : 1.35, betont);
     b->setObjectName("betrag");
-    if (farbe) faerben(b, *farbe);
+    if (farbe) telefonFaerben(b, *farbe);
     v->addWidget(b);
     return w;
 }
@@ -109,10 +109,10 @@ public:
                 case 0: return qt(b.datum);
                 case 1: return b.titel.empty() ? QStringLiteral("–") : qt(b.titel);
                 case 2: return MeinBudgetAnsicht::kategorieName(b.betrag > 0 ? ein_ : aus_, b.kategorie);
-                case 3: return geld(b.betrag);
+                case 3: return telefonGeld(b.betrag);
             }
         }
-        if (rolle == Qt::ForegroundRole && i.column() == 3) return b.betrag < 0 ? negativFarbe() : gruen();
+        if (rolle == Qt::ForegroundRole && i.column() == 3) return b.betrag < 0 ? negativFarbe() : telefonGruen();
         if (rolle == Qt::TextAlignmentRole && i.column() == 3) return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
@@ -165,11 +165,11 @@ public:
                     case 0: return qt(x.datum.size() >= 2 ? x.datum.substr(x.datum.size() - 2) : x.datum) + ".";
                     case 1: return x.titel.empty() ? kat : qt(x.titel);
                     case 2: return kat;
-                    default: return geld(x.betrag);
+                    default: return telefonGeld(x.betrag);
                 }
             case Qt::ForegroundRole:
                 if (i.column() == 0 || i.column() == 2) return grau_;
-                if (i.column() == 3) return x.betrag < 0 ? negativFarbe() : gruen();
+                if (i.column() == 3) return x.betrag < 0 ? negativFarbe() : telefonGruen();
                 return {};
             case Qt::FontRole:
                 if (i.column() == 2) return klein_;
@@ -338,10 +338,10 @@ void MeinBudgetAnsicht::zeichnen() {
     auto* summen = new QHBoxLayout;
     summen->setSpacing(28);
     const std::int64_t rest = s.uebertrag + s.einnahmen - s.ausgaben;
-    summen->addWidget(zahl("Übertrag", s.uebertrag, std::nullopt, false, inhalt));
-    summen->addWidget(zahl("Einnahmen", s.einnahmen, gruen(), false, inhalt));
-    summen->addWidget(zahl("Ausgaben", -s.ausgaben, rot, false, inhalt));
-    summen->addWidget(zahl("Rest", rest, rest < 0 ? std::optional<QColor>(rot) : std::nullopt, true, inhalt));
+    summen->addWidget(telefonZahl("Übertrag", s.uebertrag, std::nullopt, false, inhalt));
+    summen->addWidget(telefonZahl("Einnahmen", s.einnahmen, telefonGruen(), false, inhalt));
+    summen->addWidget(telefonZahl("Ausgaben", -s.ausgaben, rot, false, inhalt));
+    summen->addWidget(telefonZahl("Rest", rest, rest < 0 ? std::optional<QColor>(rot) : std::nullopt, true, inhalt));
     summen->addStretch();
     v->addLayout(summen);
 
@@ -351,10 +351,10 @@ void MeinBudgetAnsicht::zeichnen() {
         const MeinBudget::Rest r = b->restImMonat(t.jahr, t.monat, t.tag);
         auto* zeile = new QHBoxLayout;
         zeile->setSpacing(28);
-        zeile->addWidget(zahl("Heute noch", r.proTag, r.proTag < 0 ? std::optional<QColor>(rot) : std::nullopt, true, inhalt));
+        zeile->addWidget(telefonZahl("Heute noch", r.proTag, r.proTag < 0 ? std::optional<QColor>(rot) : std::nullopt, true, inhalt));
         zeile->addWidget(
-            zahl("Diese Woche noch", r.proWoche, r.proWoche < 0 ? std::optional<QColor>(rot) : std::nullopt, true, inhalt));
-        auto* rt = grau(text(restText(r), inhalt), false);
+            telefonZahl("Diese Woche noch", r.proWoche, r.proWoche < 0 ? std::optional<QColor>(rot) : std::nullopt, true, inhalt));
+        auto* rt = telefonGrau(telefonText(restText(r), inhalt), false);
         rt->setObjectName("restText");
         zeile->addWidget(rt, 0, Qt::AlignBottom);
         zeile->addStretch();
@@ -414,7 +414,7 @@ void MeinBudgetAnsicht::zeichnen() {
         ansicht->setRenderHint(QPainter::Antialiasing);
         ansicht->setFixedHeight(std::max(28 * static_cast<int>(gruppen.size()), 80) + 40);
         QStringList vorlesen;
-        for (const auto& [k, c] : gruppen) vorlesen << kategorieName(b->ausgabenKategorien, k) + ": " + geld(c);
+        for (const auto& [k, c] : gruppen) vorlesen << kategorieName(b->ausgabenKategorien, k) + ": " + telefonGeld(c);
         ansicht->setAccessibleName("Ausgaben nach Kategorie. " + vorlesen.join("; "));
         v->addWidget(ansicht);
     }
@@ -429,25 +429,25 @@ void MeinBudgetAnsicht::zeichnen() {
         auto* bv = new QVBoxLayout(box);
         bv->setContentsMargins(12, 12, 12, 12);
         bv->setSpacing(8);
-        bv->addWidget(text("Planung (iPhone)", box, 1.05, true));
+        bv->addWidget(telefonText("Planung (iPhone)", box, 1.05, true));
         const std::int64_t e = b->plan.einnahmenProMonat(), a = b->plan.ausgabenProMonat();
         auto* zeile = new QHBoxLayout;
         zeile->setSpacing(28);
-        zeile->addWidget(zahl("Einnahmen je Monat", e, gruen(), false, box));
-        zeile->addWidget(zahl("Ausgaben je Monat", -a, rot, false, box));
-        zeile->addWidget(zahl("Bleibt je Monat", e - a, std::nullopt, true, box));
+        zeile->addWidget(telefonZahl("Einnahmen je Monat", e, telefonGruen(), false, box));
+        zeile->addWidget(telefonZahl("Ausgaben je Monat", -a, rot, false, box));
+        zeile->addWidget(telefonZahl("Bleibt je Monat", e - a, std::nullopt, true, box));
         zeile->addStretch();
         bv->addLayout(zeile);
         auto posten = [&](const MeinBudget::PlanPosten& p, bool einnahme) {
             auto* h = new QHBoxLayout;
-            h->addWidget(text(qt(p.name), box));
+            h->addWidget(telefonText(qt(p.name), box));
             if (!einnahme) {
-                h->addWidget(grau(text(planKategorieName(p.kategorie), box)));
-                if (p.alle >= 2) h->addWidget(grau(text("alle " + QString::number(p.alle) + " Monate", box)));
+                h->addWidget(telefonGrau(telefonText(planKategorieName(p.kategorie), box)));
+                if (p.alle >= 2) h->addWidget(telefonGrau(telefonText("alle " + QString::number(p.alle) + " Monate", box)));
             }
             h->addStretch();
-            auto* betrag = text(geld(einnahme ? p.betrag : -p.betrag), box);
-            faerben(betrag, einnahme ? gruen() : rot);
+            auto* betrag = telefonText(telefonGeld(einnahme ? p.betrag : -p.betrag), box);
+            telefonFaerben(betrag, einnahme ? telefonGruen() : rot);
             h->addWidget(betrag);
             bv->addLayout(h);
         };
@@ -458,7 +458,7 @@ void MeinBudgetAnsicht::zeichnen() {
 
     // 5. The month's bookings.
     if (imMonat.empty()) {
-        v->addWidget(grau(text("Keine Buchungen in diesem Monat.", inhalt), false));
+        v->addWidget(telefonGrau(telefonText("Keine Buchungen in diesem Monat.", inhalt), false));
     } else {
         // A month may hold hundreds of bookings: one item view, all rows shown, no scrolling of its own.
         auto* liste = new QTreeView(inhalt);
@@ -488,7 +488,7 @@ void MeinBudgetAnsicht::zeichnen() {
         v->addWidget(liste);
     }
 
-    v->addWidget(grau(text("Nur Anzeige: „Mein Budget“ pflegst du in Tiloma auf dem iPhone. Brovane liest Tiloma.json und "
+    v->addWidget(telefonGrau(telefonText("Nur Anzeige: „Mein Budget“ pflegst du in Tiloma auf dem iPhone. Brovane liest Tiloma.json und "
                            "schreibt sie nie.",
                            inhalt)));
     v->addStretch();
@@ -506,10 +506,10 @@ void MeinBudgetAnsicht::zeichnen() {
 std::vector<MeinBudgetTabelle::PlanZeile> MeinBudgetTabelle::planZeilen(const MeinBudget::Plan& plan) {
     std::vector<PlanZeile> z;
     for (const auto& p : plan.einnahmen)
-        z.push_back({"e" + p.id, "Einnahme", p.name, geld(p.betrag).toStdString(), std::to_string(p.alle), p.kategorie,
+        z.push_back({"e" + p.id, "Einnahme", p.name, telefonGeld(p.betrag).toStdString(), std::to_string(p.alle), p.kategorie,
                      p.start, p.ende});
     for (const auto& p : plan.ausgaben)
-        z.push_back({"a" + p.id, "Ausgabe", p.name, geld(-p.betrag).toStdString(), std::to_string(p.alle), p.kategorie,
+        z.push_back({"a" + p.id, "Ausgabe", p.name, telefonGeld(-p.betrag).toStdString(), std::to_string(p.alle), p.kategorie,
                      p.start, p.ende});
     return z;
 }

@@ -23,13 +23,13 @@
 
 namespace {
 
-const std::vector<std::pair<QString, int>>& rhythmen() {
+const std::vector<std::pair<QString, int>>& formularRhythmen() {
     static const std::vector<std::pair<QString, int>> r = {
         {"Monatlich", 1}, {"Alle 2 Monate", 2}, {"Vierteljährlich", 3}, {"Halbjährlich", 6}, {"Jährlich", 12}};
     return r;
 }
 
-std::string tagText(const Tag& t) {
+std::string formularTagText(const Tag& t) {
     char puffer[32];
     std::snprintf(puffer, sizeof puffer, "%04lld-%02lld-%02lld", static_cast<long long>(t.jahr),
                   static_cast<long long>(t.monat), static_cast<long long>(t.tag));
@@ -85,8 +85,8 @@ PlanEntwurf::Ergebnis PlanEntwurf::zuEintrag(const PlanGruppen& gruppen, const s
     e.name = std::string(Unicode::trimmen(name));
     e.cent = BudgetPlanDatei::cent(betrag).value_or(0);
     e.alle = std::max<std::int64_t>(alle, 1);
-    e.start = tagText(start);
-    e.ende = hatEnde ? tagText(ende) : std::string();
+    e.start = formularTagText(start);
+    e.ende = hatEnde ? formularTagText(ende) : std::string();
     PlanKategorie erste = original ? original->kategorie : PlanKategorie(PlanKategorie::utilities);
     e.kategorie = erste;
     Ergebnis r{e, std::nullopt};
@@ -127,7 +127,7 @@ PlanFormular::PlanFormular(PlanEntwurf entwurf, const PlanGruppen& gruppen, bool
     form->addRow("Betrag je Zahlung (€)", betrag_);
 
     rhythmus_ = new QComboBox(gruppe);
-    for (const auto& [text, alle] : rhythmen()) rhythmus_->addItem(text, alle);
+    for (const auto& [text, alle] : formularRhythmen()) rhythmus_->addItem(text, alle);
     int r = rhythmus_->findData(static_cast<int>(basis_.alle));
     if (r < 0) {
         // A rhythm none of the choices names stays as it is until another is chosen.

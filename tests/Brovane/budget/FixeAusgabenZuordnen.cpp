@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-FixPosten posten(const std::string& name, const std::string& art, bool steuerlich = false) {
+FixPosten fixPosten(const std::string& name, const std::string& art, bool steuerlich = false) {
     FixPosten p;
     p.name = name;
     p.betrag = Dezimal(95);
@@ -79,8 +79,8 @@ TEST(FixeZuordnen, OhneDatenUndFilter) {
     ASSERT_TRUE(v.findChild<KeinInhalt*>());
     EXPECT_TRUE(v.findChild<KeinInhalt*>()->isVisibleTo(&v));
     EXPECT_EQ(v.findChild<KeinInhalt*>()->titel(), "Keine Daten");
-    const FixPosten weg = posten("Lotto", "Nicht zugeordnet");
-    z.fix({posten("Strom", "Nicht zugeordnet"), posten("Miete", "Wohnen")}, {weg});
+    const FixPosten weg = fixPosten("Lotto", "Nicht zugeordnet");
+    z.fix({fixPosten("Strom", "Nicht zugeordnet"), fixPosten("Miete", "Wohnen")}, {weg});
     // Only the open ones at first, the rejected one among them.
     EXPECT_EQ(v.modell()->rowCount(), 2);
     EXPECT_EQ(v.modell()->index(1, FixeAusgabenZuordnen::knopfSpalte).data().toString(), "Zulassen");
@@ -96,7 +96,7 @@ TEST(FixeZuordnen, OhneDatenUndFilter) {
 
 TEST(FixeZuordnen, AblehnenOhneDateiLegtSieAn) {
     Zuordnung z;
-    z.fix({posten("Strom", "Nicht zugeordnet", true)});
+    z.fix({fixPosten("Strom", "Nicht zugeordnet", true)});
     FixeAusgabenZuordnen v(*z.daten, *z.konten);
     v.ablehnenUmschalten(v.alle()[0]);
     const std::string text = testhilfe::dateiLesen(z.datei());
@@ -109,7 +109,7 @@ TEST(FixeZuordnen, AblehnenOhneDateiLegtSieAn) {
 TEST(FixeZuordnen, ZeilenDesNamensWerdenErsetzt) {
     // Another case, the phone's decomposed "ü", and a keyword that is only part of the name.
     Zuordnung z("Stichwort;Art;Steuerlich;Ignorieren\r\nSTROM;Alt;;\r\nMu\u0308llabfuhr;Alt;x;\r\nVersich;Teil;;\r\n");
-    z.fix({posten("Strom", "Alt"), posten("M\u00fcllabfuhr", "Alt", true), posten("Versicherung Haus", "Teil")});
+    z.fix({fixPosten("Strom", "Alt"), fixPosten("M\u00fcllabfuhr", "Alt", true), fixPosten("Versicherung Haus", "Teil")});
     FixeAusgabenZuordnen v(*z.daten, *z.konten);
     const auto alle = v.alle();
     v.artSetzen(alle[0], "Energie");
@@ -125,7 +125,7 @@ TEST(FixeZuordnen, ZeilenDesNamensWerdenErsetzt) {
 
 TEST(FixeZuordnen, NeueArtWirdSofortAngeboten) {
     Zuordnung z;
-    z.fix({posten("Haftpflicht", "Nicht zugeordnet")});
+    z.fix({fixPosten("Haftpflicht", "Nicht zugeordnet")});
     FixeAusgabenZuordnen v(*z.daten, *z.konten);
     v.resize(900, 400);
     v.show();

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Tag heute() { return *Tag::init(2026, 12, 16); }
+Tag planHeute() { return *Tag::init(2026, 12, 16); }
 
 constexpr const char* planKopf = "Id;Type;Name;Amount;Every;Category;Start;End\r\n";
 
@@ -72,7 +72,7 @@ struct Editor {
         ku.appOrdner = tmp / "app";
         konten = std::make_unique<AppModell>(ku);
         ManuellesBudgetAnsicht::Umgebung e;
-        e.heute = heute;
+        e.heute = planHeute;
         e.einstellungen = &einstellungen;
         e.melder = [this](const Meldung& m, std::function<void(int)> zu) {
             meldungen.push_back(m);
@@ -112,7 +112,7 @@ QModelIndex blockIndex(Editor& e, const char* titel) {
     return e.ansicht->indexVon(PlanBaumModell::block, QString("block-") + titel);
 }
 
-void klick(QAbstractButton* b) {
+void planKlick(QAbstractButton* b) {
     ASSERT_TRUE(b);
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
 }
@@ -175,7 +175,7 @@ TEST(ManuellesBudget, OhnePlanDateiGiltDerTelefonplanBisZurErstenAenderung) {
     QTest::keyClicks(f->nameFeld(), "Kino");
     QTest::keyClicks(f->betragFeld(), "25");
     testhilfe::testbild(e.ansicht.get(), "neue-ausgabe");
-    klick(f->hauptKnopf());
+    planKlick(f->hauptKnopf());
     e.spaeter();
     EXPECT_FALSE(e.ansicht->formular());
     EXPECT_TRUE(e.aufPlatte("p1"));
@@ -277,7 +277,7 @@ TEST(ManuellesBudget, UnschreibbarerPlanHaeltDasFormular) {
     // The plan's folder turns into a file: no table can be written there.
     fs::remove_all(e.wurzel() / "Ausgaben");
     testhilfe::dateiSchreiben(e.wurzel() / "Ausgaben", "kein Ordner");
-    klick(f->hauptKnopf());
+    planKlick(f->hauptKnopf());
     e.spaeter();
     ASSERT_TRUE(e.ansicht->formular());
     EXPECT_EQ(e.ansicht->formular()->nameFeld()->text(), "Garage");
@@ -357,7 +357,7 @@ struct Formular {
 
 TEST(PlanFormular, BetraegeUndMeldungen) {
     for (const char* gut : {"12,50", "12.50", " 12,5 "}) {
-        Formular t(PlanEntwurf::neu(false, "housing", heute()));
+        Formular t(PlanEntwurf::neu(false, "housing", planHeute()));
         t.tippen("Strom", gut);
         ASSERT_TRUE(t.gesichert) << gut;
         EXPECT_EQ(t.gesichert->zuEintrag(PlanGruppen::standard(), [] { return std::string("x"); }).eintrag.cent, 1250) << gut;
@@ -370,7 +370,7 @@ TEST(PlanFormular, BetraegeUndMeldungen) {
                             Fall{"Strom", "12 €", "Bitte einen Betrag über 0 eingeben."},
                             Fall{"Strom", "0", "Bitte einen Betrag über 0 eingeben."},
                             Fall{"  ", "12 €", "Bitte einen Namen eingeben."}}) {
-        Formular t(PlanEntwurf::neu(false, "housing", heute()));
+        Formular t(PlanEntwurf::neu(false, "housing", planHeute()));
         t.tippen(fall.name, fall.betrag);
         EXPECT_FALSE(t.gesichert) << fall.betrag;
         ASSERT_TRUE(t.f->fehler());
@@ -380,11 +380,11 @@ TEST(PlanFormular, BetraegeUndMeldungen) {
 
 TEST(PlanFormular, WerteEinesPostens) {
     PlanEintrag p = PlanEintrag::init("p", false, "Versicherung", 123456, 4, PlanKategorie::insurance, "2026-05", "");
-    const PlanEntwurf e = PlanEntwurf::ausEintrag(p, PlanGruppen::standard(), true, heute());
+    const PlanEntwurf e = PlanEntwurf::ausEintrag(p, PlanGruppen::standard(), true, planHeute());
     EXPECT_EQ(e.betrag, "1234,56");
     EXPECT_EQ(e.alle, 4);
     EXPECT_EQ(e.gruppe, "insurance");
-    EXPECT_EQ(e.start, heute());  // only a year and a month: today
+    EXPECT_EQ(e.start, planHeute());  // only a year and a month: today
     EXPECT_FALSE(e.hatEnde);
     EXPECT_TRUE(e.pruefen);
     Formular t(e, PlanGruppen::standard(), true);
@@ -413,7 +413,7 @@ TEST(PlanFormular, TelefonkategorieNachGewaehlterKategorie) {
                           Fall{std::nullopt, "housing", PlanKategorie::housing}, Fall{std::nullopt, "household", PlanKategorie::household},
                           Fall{miete, "g-eigen", PlanKategorie::household}, Fall{miete, "g-fest", PlanKategorie::utilities},
                           Fall{miete, "-fix", PlanKategorie::housing}}) {
-        PlanEntwurf e = f.original ? PlanEntwurf::ausEintrag(*f.original, g, false, heute()) : PlanEntwurf::neu(false, "", heute());
+        PlanEntwurf e = f.original ? PlanEntwurf::ausEintrag(*f.original, g, false, planHeute()) : PlanEntwurf::neu(false, "", planHeute());
         e.name = "X";
         e.betrag = "1";
         e.gruppe = f.gruppe;

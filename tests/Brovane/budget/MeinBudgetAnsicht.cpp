@@ -57,7 +57,7 @@ const char* juli = R"({"budget": {
             {"id": "b", "name": "Abo", "amount": 500, "every": 3, "category": "subscriptions"},
             {"id": "c", "name": "Wartung", "amount": 250, "every": 4, "category": "neu"}]}})";
 
-QStringList texte(QWidget* w) {
+QStringList seitenTexte(QWidget* w) {
     QStringList t;
     for (QLabel* l : w->findChildren<QLabel*>())
         if (l->isVisibleTo(w)) t << l->text();
@@ -75,7 +75,7 @@ TEST(MeinBudgetSeite, LaufenderUndVorigerMonat) {
     a.show();
     ASSERT_TRUE(testhilfe::warteBis([&] { return a.budget().has_value(); }));
     EXPECT_EQ(a.monat(), "2025-07");
-    const QStringList s = texte(a.seite());
+    const QStringList s = seitenTexte(a.seite());
     EXPECT_TRUE(s.contains("Noch 10 Tage, 1 Wochen"));
     EXPECT_TRUE(s.contains("Heute noch"));
     // 1000/3, 500/3 and 250/4 add 333, 167 and 63 cents.
@@ -98,7 +98,7 @@ TEST(MeinBudgetSeite, LaufenderUndVorigerMonat) {
 
     a.voriger()->trigger();
     EXPECT_EQ(a.monat(), "2025-06");
-    EXPECT_FALSE(texte(a.seite()).contains("Heute noch"));
+    EXPECT_FALSE(seitenTexte(a.seite()).contains("Heute noch"));
     EXPECT_FALSE(a.voriger()->isEnabled());  // no bookings before June
     EXPECT_TRUE(a.laufender()->isEnabled());
     testhilfe::testbild(&a, "juni");
