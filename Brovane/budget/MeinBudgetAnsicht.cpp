@@ -474,6 +474,7 @@ void MeinBudgetAnsicht::zeichnen() {
         liste->setFocusPolicy(Qt::NoFocus);
         liste->setFrameShape(QFrame::NoFrame);
         liste->setAlternatingRowColors(true);
+        liste->setStyleSheet(QStringLiteral("QTreeView::item { padding-top: 4px; padding-bottom: 4px; }"));
         liste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QHeaderView* k = liste->header();
