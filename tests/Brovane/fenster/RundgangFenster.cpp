@@ -191,6 +191,7 @@ TEST_F(Rundgang, ReiterBehaeltTitelUndLeiste) {
 TEST_F(Rundgang, KontoUndTresor) {
     ASSERT_TRUE(aufklappen("Applikationen"));
     ASSERT_TRUE(aufklappen("Konten"));
+    ASSERT_TRUE(aufklappen("Giro"));
     ASSERT_TRUE(aufklappen("Sparen"));
     ASSERT_TRUE(zeileKlicken("Sparkasse Giro Haushalt"));
     EXPECT_EQ(eintrag(), "k:Konto_Sparkasse_Giro_Haushalt.csv");
