@@ -732,6 +732,7 @@ QWidget* BudgetAnsicht::abbuchungenSchritt() {
         h->resizeSection(BudgetPostenModell::gruppe, 110);
         h->setSectionResizeMode(BudgetPostenModell::loeschen, QHeaderView::Fixed);
         h->resizeSection(BudgetPostenModell::loeschen, 30);
+        liste->setWordWrap(false);
         hoeheAnpassen(liste);
         l->addWidget(liste);
         connect(modell, &BudgetPostenModell::aktivGesetzt, this,
@@ -1056,6 +1057,8 @@ void BudgetAnsicht::vorschlaegeAbschnitt(const std::vector<BudgetEinnahmeZeile>&
     kopf->resizeSection(BudgetVorschlagModell::errechnet, 90);
     kopf->setSectionResizeMode(BudgetVorschlagModell::vorschlag, QHeaderView::Fixed);
     kopf->resizeSection(BudgetVorschlagModell::vorschlag, 110);
+    // One line per name, measured before the list has its width.
+    liste->setWordWrap(false);
     hoeheAnpassen(liste);
     liste->setFixedHeight(liste->height() + kopf->sizeHint().height());
     l->addWidget(liste);

@@ -105,8 +105,8 @@ QPushButton* rahmenBauen(QWidget* blatt, QFormLayout*& form) {
 
 BudgetEinnahmeBlatt::BudgetEinnahmeBlatt(TilomaDaten& daten, QWidget* eltern) : QWidget(eltern), daten_(daten) {
     setObjectName("BudgetEinnahmeBlatt");
-    QFormLayout* form = nullptr;
-    hinzufuegen_ = rahmenBauen(this, form);
+    hinzufuegen_ = rahmenBauen(this, form_);
+    QFormLayout* form = form_;
     name_ = new QLineEdit(this);
     name_->setObjectName("name");
     name_->setAccessibleName("Name");
@@ -141,7 +141,8 @@ bool BudgetEinnahmeBlatt::hinzufuegenMoeglich() const {
 }
 
 void BudgetEinnahmeBlatt::pruefen() {
-    doppelt_->setVisible(gibtEsSchon());
+    // Hidden rows leave no gap.
+    form_->setRowVisible(doppelt_, gibtEsSchon());
     hinzufuegen_->setEnabled(hinzufuegenMoeglich());
 }
 
@@ -158,8 +159,8 @@ void BudgetEinnahmeBlatt::hinzufuegen() {
 BudgetPostenBlatt::BudgetPostenBlatt(TilomaDaten& daten, const Tag& heute, QWidget* eltern)
     : QWidget(eltern), daten_(daten) {
     setObjectName("BudgetPostenBlatt");
-    QFormLayout* form = nullptr;
-    hinzufuegen_ = rahmenBauen(this, form);
+    hinzufuegen_ = rahmenBauen(this, form_);
+    QFormLayout* form = form_;
     name_ = new QLineEdit(this);
     name_->setObjectName("name");
     name_->setAccessibleName("Name");
@@ -231,9 +232,8 @@ void BudgetPostenBlatt::pruefen() {
     const bool monatlich = rhythmus_->currentIndex() == 0;
     mitAb_->setText(monatlich ? "Beginnt erst später" : "Fälligkeit festlegen");
     abTitel_->setText(monatlich ? "Ab" : "Erste Fälligkeit");
-    abTitel_->setVisible(mitAb_->isChecked());
-    ab_->setVisible(mitAb_->isChecked());
-    hinweis_->setVisible(!monatlich && !mitAb_->isChecked());
+    form_->setRowVisible(ab_, mitAb_->isChecked());
+    form_->setRowVisible(hinweis_, !monatlich && !mitAb_->isChecked());
     hinzufuegen_->setEnabled(hinzufuegenMoeglich());
 }
 

@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,7 @@ private:
     void pruefen();
 
     TilomaDaten& daten_;
+    QFormLayout* form_;
     QLineEdit* name_;
     QLineEdit* betrag_;
     QLabel* doppelt_;
@@ -78,6 +80,7 @@ private:
     void pruefen();
 
     TilomaDaten& daten_;
+    QFormLayout* form_;
     QLineEdit* name_;
     QLineEdit* betrag_;
     QComboBox* rhythmus_;
