@@ -292,7 +292,7 @@ void BudgetAnsicht::schluesselPruefen() {
     if (schritt_ >= 2 && schritt_ <= 4) neuZeichnen();
 }
 
-void BudgetAnsicht::analyseStarten(const AnalyseEingaben& eingaben) {
+void BudgetAnsicht::analyseStarten(AnalyseEingaben eingaben) {
     const quint64 lauf = lauf_;
     auto* beobachter = new QFutureWatcher<BudgetAnalyse>(this);
     connect(beobachter, &QFutureWatcher<BudgetAnalyse>::finished, this, [this, beobachter, lauf] {
@@ -302,7 +302,8 @@ void BudgetAnsicht::analyseStarten(const AnalyseEingaben& eingaben) {
         if (schritt_ >= 2 && schritt_ <= 4) neuZeichnen();
         emit analyseFertig();
     });
-    beobachter->setFuture(QtConcurrent::run([rechner = umgebung_.rechner, eingaben] { return rechner(eingaben); }));
+    beobachter->setFuture(
+        QtConcurrent::run([rechner = umgebung_.rechner, eingaben = std::move(eingaben)] { return rechner(eingaben); }));
 }
 
 void BudgetAnsicht::einstellungAendern(const std::function<void(BudgetEinstellungen&)>& aendern) {

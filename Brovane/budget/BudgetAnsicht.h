@@ -92,7 +92,7 @@ private:
     void schrittKoepfeAnpassen();
     void neuZeichnen();
     void schluesselPruefen();
-    void analyseStarten(const AnalyseEingaben& eingaben);
+    void analyseStarten(AnalyseEingaben eingaben);
     // Takes the store's settings, changes one field, writes; draws anew when that failed.
     void einstellungAendern(const std::function<void(BudgetEinstellungen&)>& aendern);
 
