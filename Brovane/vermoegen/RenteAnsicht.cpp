@@ -389,7 +389,7 @@ void RenteAnsicht::sapBauen(QVBoxLayout* l, const Konto& k) {
                                 QStringLiteral("Beitrag gesamt"), QStringLiteral("Berufsunfähigkeit"),
                                 QStringLiteral("Hinterbliebene"), QStringLiteral("Altersversorgung")},
                                std::move(zellen), std::move(ids));
-    tabelle_->breitenSetzen({{170, 200}, {120, 130}, {110, 120}, {140, 160}, {140, 160}, {110, 120}});
+    tabelle_->breitenSetzen({{170, 200}, {160, 170}, {130, 140}, {170, 180}, {170, 180}, {140, 150}});
     tabelle_->festeHoeheSetzen(static_cast<int>(zeilen.size()) * 28 + 40);
     l->addWidget(tabelle_);
     l->addWidget(sekundaerLabel(
