@@ -325,9 +325,13 @@ void RenteAnsicht::gesetzlichBauen(QVBoxLayout* l, const Konto& k) {
         diagramm_->setzen(Diagramm::Art::linie, {reihe});
         for (QAbstractSeries* s : diagramm_->chart()->series())
             if (auto* ls = qobject_cast<QLineSeries*>(s)) ls->setPointsVisible(true);
-        if (auto* achse = diagramm_->chart()->axes(Qt::Vertical).value(0))
+        if (auto* achse = diagramm_->chart()->axes(Qt::Vertical).value(0)) {
+            QFont f = achse->titleFont();
+            f.setPointSizeF(f.pointSizeF() * 0.8);
+            achse->setTitleFont(f);
             achse->setTitleText(hoch ? QStringLiteral("Hochrechnung der Monatsrente in €")
                                      : QStringLiteral("erreichte Monatsrente in €"));
+        }
         diagramm_->setFixedHeight(220);
         l->addWidget(diagramm_);
     }
