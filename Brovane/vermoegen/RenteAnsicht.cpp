@@ -393,7 +393,7 @@ void RenteAnsicht::sapBauen(QVBoxLayout* l, const Konto& k) {
                                 QStringLiteral("Beitrag gesamt"), QStringLiteral("Berufsunfähigkeit"),
                                 QStringLiteral("Hinterbliebene"), QStringLiteral("Altersversorgung")},
                                std::move(zellen), std::move(ids));
-    tabelle_->breitenSetzen({{170, 200}, {160, 170}, {130, 140}, {170, 180}, {170, 180}, {140, 150}});
+    tabelle_->breitenSetzen({{170, 190}, {150, 165}, {110, 130}, {140, 170}, {140, 170}, {120, 140}});
     tabelle_->festeHoeheSetzen(static_cast<int>(zeilen.size()) * 28 + 40);
     l->addWidget(tabelle_);
     l->addWidget(sekundaerLabel(
