@@ -1,6 +1,7 @@
 #pragma once
 // Hooks the asset views into the area switcher: "Vermögen" › "Kredite" shows the loans,
-// "Vermögen" › "Lebensversicherung" the life-insurance contracts.
+// "Vermögen" › "Lebensversicherung" the life-insurance contracts, "Übersicht" the timeline,
+// "Rente" the pensions.
 #include <QSettings>
 #include <functional>
 
