@@ -43,6 +43,7 @@ const std::vector<Aufnahme>& serie() {
         {"konten", Eintrag::bereich(F::kontenUebersicht), std::nullopt},
         {"kredite", Eintrag::bereich(F::vermoegen), "Kredite"},
         {"lebensversicherung", Eintrag::bereich(F::vermoegen), "Lebensversicherung"},
+        {"depots", Eintrag::bereich(F::vermoegen), "Depots"},
     };
     return s;
 }
