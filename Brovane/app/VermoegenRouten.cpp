@@ -9,6 +9,11 @@
 #include "Brovane/vermoegen/DepotsUebersicht.h"
 #include "Brovane/vermoegen/KreditAnsicht.h"
 #include "Brovane/vermoegen/LVAuswertungAnsicht.h"
+#include "Brovane/vermoegen/RenteAnsicht.h"
+#include "Brovane/vermoegen/VermoegenSchalter.h"
+#include "Brovane/vermoegen/ZeitstrahlAnsicht.h"
+
+#include <QStandardPaths>
 
 void VermoegenRouten::registrieren(Hauptfenster& fenster, AppModell& modell, TilomaDaten& daten, Umgebung umgebung) {
     fenster.bereichRouten().registrieren("KreditAnsicht", [&modell, umgebung](const BereichAnsicht::Eingaben&) {
@@ -20,6 +25,26 @@ void VermoegenRouten::registrieren(Hauptfenster& fenster, AppModell& modell, Til
         u.heute = umgebung.heute;
         u.undo = f->undoStapel();
         return new LVAuswertungAnsicht(modell, daten, std::nullopt, u);
+    });
+    // One switch object for the window: the pension view's basis reaches the timeline at once.
+    auto* schalter = fenster.findChild<VermoegenSchalter*>();
+    if (!schalter) schalter = new VermoegenSchalter(umgebung.einstellungen, &fenster);
+    fenster.bereichRouten().registrieren("ZeitstrahlAnsicht", [&modell, &daten, umgebung, schalter](const BereichAnsicht::Eingaben&) {
+        ZeitstrahlAnsicht::Umgebung u;
+        u.einstellungen = umgebung.einstellungen;
+        u.schalter = schalter;
+        u.heute = umgebung.heute;
+        // Tests and picture runs never reach the public quote.
+        if (QStandardPaths::isTestModeEnabled()) u.kursLaden = [] { return std::optional<SAPKurs::Kurs>(); };
+        return new ZeitstrahlAnsicht(modell, daten, u);
+    });
+    fenster.bereichRouten().registrieren("RenteAnsicht", [&modell, umgebung, schalter, f](const BereichAnsicht::Eingaben&) {
+        RenteAnsicht::Umgebung u;
+        u.einstellungen = umgebung.einstellungen;
+        u.schalter = schalter;
+        u.heute = umgebung.heute;
+        u.undo = f->undoStapel();
+        return new RenteAnsicht(modell, u);
     });
     fenster.bereichRouten().registrieren("DepotsUebersicht", [&modell, &daten, umgebung, f](const BereichAnsicht::Eingaben&) {
         LVAuswertungAnsicht::Umgebung u;
@@ -34,6 +59,7 @@ void VermoegenRouten::registrieren(Hauptfenster& fenster, AppModell& modell, Til
     if (auto* bereich = fenster.detailSpalte()->findChild<BereichAnsicht*>()) {
         const QString a = bereich->aktuelleRoute().ansicht;
         if (a == QLatin1String("KreditAnsicht") || a == QLatin1String("LVAuswertungAnsicht") ||
+            a == QLatin1String("ZeitstrahlAnsicht") || a == QLatin1String("RenteAnsicht") ||
             a == QLatin1String("DepotsUebersicht"))
             bereich->datenGeaendert();
     }
