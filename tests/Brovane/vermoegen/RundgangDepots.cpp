@@ -1,13 +1,19 @@
-// The walk through the depots: "Vermögen" › "Depots", the sidebar's depot entry and a pending
-// portfolio import, reached by clicks in the real window over the lived-in folder.
+// The walk through the depots ("Vermögen" › "Depots", the sidebar's depot entry, a pending
+// portfolio import) and the timeline's form, panel and check-off sheet, reached by clicks in the
+// real window over the lived-in folder.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include "Brovane/vermoegen/DepotAnsicht.h"
 #include "Brovane/vermoegen/DepotImportBlatt.h"
 #include "Brovane/vermoegen/DepotsUebersicht.h"
+#include "Brovane/vermoegen/ZeitstrahlAnsicht.h"
+#include "Brovane/vermoegen/ZeitstrahlFormulare.h"
+#include "Brovane/vermoegen/ZeitstrahlJahreModell.h"
 #include "core/vermoegen/DepotImport.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
@@ -15,6 +21,12 @@
 namespace {
 
 using RundgangDepots = testhilfe::Rundgang;
+
+void tippen(QLineEdit* feld, const QString& text) {
+    QTest::mouseClick(feld, Qt::LeftButton);
+    feld->selectAll();
+    QTest::keyClicks(feld, text);
+}
 
 }  // namespace
 
@@ -69,4 +81,76 @@ TEST_F(RundgangDepots, UebersichtDateiUndImport) {
     const std::string konto = testhilfe::dateiLesen(ordner() / "Konten" / "Konto_SAP_Depot_Ulvard.csv");
     EXPECT_NE(konto.find("SAP SE"), std::string::npos) << konto;
     EXPECT_EQ(eintrag(), "k:Konto_SAP_Depot_Ulvard.csv");
+}
+
+TEST_F(RundgangDepots, ZeitstrahlEintragPlanungUndHaken) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Vermögen"));
+    ASSERT_TRUE(modusKlicken("Übersicht"));
+    auto* zeit = sichtbar<ZeitstrahlAnsicht>("ZeitstrahlAnsicht");
+    ASSERT_NE(zeit, nullptr) << ansicht().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zeit->geladen(); }, 20000));
+    const auto csv = ordner() / "Auswertungen" / "Zeitstrahl.csv";
+
+    // "Neuer Eintrag": the form beside the years; "Speichern" appends the entry.
+    ASSERT_TRUE(knopfKlicken("Neuer Eintrag"));
+    aufraeumen();
+    auto* form = qobject_cast<ZeitstrahlFormular*>(zeit->rechterInhalt());
+    ASSERT_NE(form, nullptr);
+    tippen(form->titelFeld(), "Reise");
+    tippen(form->betragFeld(), "-3.500,00");
+    bild("formular");
+    QTest::mouseClick(form->speichernKnopf(), Qt::LeftButton);
+    aufraeumen(100);
+    EXPECT_NE(testhilfe::dateiLesen(csv).find(";Reise;-3.500,00 €;"), std::string::npos) << testhilfe::dateiLesen(csv);
+    EXPECT_FALSE(qobject_cast<ZeitstrahlFormular*>(zeit->rechterInhalt()));
+
+    // "Planung": the panel; an inflation of 3 % reaches "Zeitstrahl.json".
+    ASSERT_TRUE(knopfKlicken("Planung"));
+    aufraeumen();
+    auto* planung = qobject_cast<ZeitstrahlPlanung*>(zeit->rechterInhalt());
+    ASSERT_NE(planung, nullptr);
+    tippen(planung->inflationFeld(), "3");
+    bild("planung");
+    QTest::mouseClick(planung->speichernKnopf(), Qt::LeftButton);
+    aufraeumen(100);
+    const std::string json = testhilfe::dateiLesen(ordner() / "Auswertungen" / "Zeitstrahl.json");
+    EXPECT_NE(json.find("0.03"), std::string::npos) << json;
+
+    // The year of the new entry, opened; its circle opens the check-off sheet.
+    ZeitstrahlJahreModell* m = zeit->jahresModell();
+    QTreeView* liste = zeit->jahresListe();
+    QModelIndex reise;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m->zeileVon(heute().jahr) >= 0; }, 20000));
+    const QModelIndex jahr = m->index(m->zeileVon(heute().jahr), 0);
+    liste->scrollTo(jahr);
+    aufraeumen();
+    if (!zeit->offen().count(heute().jahr)) {
+        QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(jahr).center());
+        aufraeumen();
+    }
+    ASSERT_TRUE(zeit->offen().count(heute().jahr));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QModelIndex j = m->index(m->zeileVon(heute().jahr), 0);
+            for (int r = 0; r < m->rowCount(j); ++r)
+                if (const ZeitstrahlDetail* d = m->detail(m->index(r, 0, j)); d && d->titel == "Reise") {
+                    reise = m->index(r, 0, j);
+                    return true;
+                }
+            return false;
+        },
+        20000));
+    liste->scrollTo(reise);
+    aufraeumen();
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, ZeitstrahlDelegat::hakenRect(liste->visualRect(reise)).center());
+    aufraeumen();
+    auto* blatt = qobject_cast<ZeitstrahlAbhakenBlatt*>(zeit->blatt());
+    ASSERT_NE(blatt, nullptr);
+    EXPECT_EQ(blatt->betragFeld()->text(), "-3.500,00 €");
+    tippen(blatt->betragFeld(), "-3.100,00");
+    bild("abhaken");
+    QTest::mouseClick(blatt->abhakenKnopf(), Qt::LeftButton);
+    aufraeumen(100);
+    EXPECT_NE(testhilfe::dateiLesen(csv).find("2026=-3.100,00 €"), std::string::npos) << testhilfe::dateiLesen(csv);
 }
