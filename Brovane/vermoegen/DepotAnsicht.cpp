@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
@@ -38,6 +39,23 @@ const QString langerStrich = QStringLiteral("\u2014");
 
 void ersetzenAlle(std::string& s, std::string_view alt, std::string_view neu) {
     for (std::size_t p = s.find(alt); p != std::string::npos; p = s.find(alt, p + neu.size())) s.replace(p, alt.size(), neu);
+}
+
+// Plain ASCII text is its own canonical form; most cells of a depot file are.
+bool nurAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+std::string nfc(std::string_view s) { return nurAscii(s) ? std::string(s) : Unicode::nfc(s); }
+
+std::string suchform(std::string_view s) {
+    if (!nurAscii(s)) return Unicode::nfc(Unicode::klein(s));
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
 }
 
 Dezimal betragZelle(const std::string& text) { return text.empty() ? Dezimal() : Werte::betragOderNull(text); }
@@ -110,8 +128,8 @@ void DepotTabellenModell::setzen(std::vector<Reihe> reihen) {
 }
 
 void DepotTabellenModell::filtern(const std::string& art, const QString& suche) {
-    const std::string artNfc = Unicode::nfc(art);
-    const std::string gesucht = Unicode::nfc(Unicode::klein(utf8(suche)));
+    const std::string artNfc = nfc(art);
+    const std::string gesucht = suchform(utf8(suche));
     beginResetModel();
     gezeigt_.clear();
     for (std::size_t i = 0; i < reihen_.size(); ++i) {
@@ -259,23 +277,23 @@ const DepotDatei* DepotAnsicht::datei(const std::vector<DepotDatei>& depots, con
 }
 
 bool DepotAnsicht::ausgefuehrt(const Zeile& z) {
-    return z.status.empty() || Unicode::gleich(z.status, "Ausgef\u00fchrt");
+    static const std::string ausgefuehrtText = "Ausgef\u00fchrt";
+    return z.status.empty() || z.status == ausgefuehrtText || Unicode::gleich(z.status, ausgefuehrtText);
 }
 
 std::vector<std::string> DepotAnsicht::arten(const std::vector<Zeile>& zeilen) {
-    std::vector<std::string> aus;
+    // Composed UTF-8 in byte order is the order of the code points.
+    std::set<std::string> arten;
     for (const Zeile& z : zeilen)
-        if (ausgefuehrt(z)) aus.push_back(Unicode::nfc(z.art));
-    std::sort(aus.begin(), aus.end(), [](const std::string& a, const std::string& b) { return Unicode::vergleichen(a, b) < 0; });
-    aus.erase(std::unique(aus.begin(), aus.end()), aus.end());
-    return aus;
+        if (ausgefuehrt(z)) arten.insert(nfc(z.art));
+    return {arten.begin(), arten.end()};
 }
 
 DepotAnsicht::Zahlen DepotAnsicht::zahlen(const std::vector<Zeile>& zeilen) {
     Zahlen s;
     for (const Zeile& z : zeilen) {
         if (!ausgefuehrt(z)) continue;
-        const std::string art = Unicode::nfc(z.art);
+        const std::string art = nfc(z.art);
         if (art.starts_with("Verkauf")) s.verkauf = s.verkauf + z.erloes;
         if (art == "Barauszahlung") s.bar = s.bar + z.erloes;
         if (art == "Dividende") s.dividenden = s.dividenden + z.erloes;
@@ -515,8 +533,8 @@ void DepotAnsicht::neuAufbauen() {
         r.gebuehren = betragText(z.gebuehren);
         r.erloes = betragText(z.erloes);
         r.erloesNegativ = z.erloes.istNegativ();
-        r.artNfc = Unicode::nfc(z.art);
-        r.suchtext = Unicode::nfc(Unicode::klein(z.art + " " + z.instrument + " " + z.nummer + " " + z.produkt));
+        r.artNfc = nfc(z.art);
+        r.suchtext = suchform(z.art + " " + z.instrument + " " + z.nummer + " " + z.produkt);
         reihen.push_back(std::move(r));
     }
     tabModell_->setzen(std::move(reihen));

@@ -1,5 +1,6 @@
 // The transactions view of a depot file with 10,000 rows: the page and its table built anew
-// (target under 50 ms), and one keystroke in the search (target under 16 ms).
+// (target under 50 ms), the rows and figures alone, and one keystroke in the search (target
+// under 16 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -47,6 +48,18 @@ void DepotSeite10000(benchmark::State& state) {
     }
 }
 
+// The rows, kinds, figures and range alone, without widgets.
+void DepotZeilen10000(benchmark::State& state) {
+    Umgebung u;
+    const Tabelle& t = u.modell->depots().front().tabelle;
+    for (auto _ : state) {
+        const auto zeilen = DepotAnsicht::zeilen(t);
+        benchmark::DoNotOptimize(DepotAnsicht::arten(zeilen).size());
+        benchmark::DoNotOptimize(DepotAnsicht::zahlen(zeilen).verkauf);
+        benchmark::DoNotOptimize(DepotAnsicht::zeitraum(zeilen));
+    }
+}
+
 void DepotSucheTaste(benchmark::State& state) {
     Umgebung u;
     DepotAnsicht a(*u.modell, std::nullopt);
@@ -62,6 +75,7 @@ void DepotSucheTaste(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DepotSeite10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DepotZeilen10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DepotSucheTaste)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
