@@ -43,6 +43,8 @@ const std::vector<Aufnahme>& serie() {
         {"konten", Eintrag::bereich(F::kontenUebersicht), std::nullopt},
         {"kredite", Eintrag::bereich(F::vermoegen), "Kredite"},
         {"lebensversicherung", Eintrag::bereich(F::vermoegen), "Lebensversicherung"},
+        {"zeitstrahl", Eintrag::bereich(F::vermoegen), "Übersicht"},
+        {"rente", Eintrag::bereich(F::vermoegen), "Rente"},
         {"depots", Eintrag::bereich(F::vermoegen), "Depots"},
     };
     return s;

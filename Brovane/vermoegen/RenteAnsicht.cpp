@@ -325,9 +325,13 @@ void RenteAnsicht::gesetzlichBauen(QVBoxLayout* l, const Konto& k) {
         diagramm_->setzen(Diagramm::Art::linie, {reihe});
         for (QAbstractSeries* s : diagramm_->chart()->series())
             if (auto* ls = qobject_cast<QLineSeries*>(s)) ls->setPointsVisible(true);
-        if (auto* achse = diagramm_->chart()->axes(Qt::Vertical).value(0))
+        if (auto* achse = diagramm_->chart()->axes(Qt::Vertical).value(0)) {
+            QFont f = achse->titleFont();
+            f.setPointSizeF(f.pointSizeF() * 0.8);
+            achse->setTitleFont(f);
             achse->setTitleText(hoch ? QStringLiteral("Hochrechnung der Monatsrente in €")
                                      : QStringLiteral("erreichte Monatsrente in €"));
+        }
         diagramm_->setFixedHeight(220);
         l->addWidget(diagramm_);
     }
@@ -389,7 +393,7 @@ void RenteAnsicht::sapBauen(QVBoxLayout* l, const Konto& k) {
                                 QStringLiteral("Beitrag gesamt"), QStringLiteral("Berufsunfähigkeit"),
                                 QStringLiteral("Hinterbliebene"), QStringLiteral("Altersversorgung")},
                                std::move(zellen), std::move(ids));
-    tabelle_->breitenSetzen({{170, 200}, {120, 130}, {110, 120}, {140, 160}, {140, 160}, {110, 120}});
+    tabelle_->breitenSetzen({{170, 190}, {150, 165}, {110, 130}, {140, 170}, {140, 170}, {120, 140}});
     tabelle_->festeHoeheSetzen(static_cast<int>(zeilen.size()) * 28 + 40);
     l->addWidget(tabelle_);
     l->addWidget(sekundaerLabel(

@@ -228,8 +228,9 @@ void ZeitstrahlAnsicht::spaeterPruefen() {
 
 void ZeitstrahlAnsicht::pruefen() {
     // Before the accounts were read and the store has loaded, the inputs are empty: a run
-    // would put day money 0 and no loans into the shared folder.
-    if (!modell_.zuletztGelesen() || !daten_.zuletztGelesen()) return;
+    // would put day money 0 and no loans into the shared folder. Without a shared folder
+    // the store never loads; the timeline is still shown, and nothing is written.
+    if (!modell_.zuletztGelesen() || (daten_.ordnerURL() && !daten_.zuletztGelesen())) return;
     std::string k = eingabeSchluessel();
     if (letzterSchluessel_ == k) return;
     letzterSchluessel_ = std::move(k);

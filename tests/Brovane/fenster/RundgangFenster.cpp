@@ -86,7 +86,7 @@ TEST_F(Rundgang, SeitenleisteNavigiert) {
 // each shows its view with a title, and no view is left behind in the pane.
 TEST_F(Rundgang, JedeZeileUndJederModus) {
     for (const char* abschnitt : {"Applikationen", "Aufgaben", "Kategorien", "Haushalt", "Familie", "Kinder",
-                                  "Finanzen", "Konten", "Depots", "Sparen", "Renten", "Kredite", "Archiv", "Dokumente"})
+                                  "Finanzen", "Konten", "Sparen", "Renten", "Kredite", "Depots", "Archiv", "Dokumente"})
         ASSERT_TRUE(aufklappen(abschnitt)) << abschnitt;
 
     SeitenleistenModell* m = fenster().seitenModell();

@@ -10,7 +10,9 @@
 
 #include "Brovane/vermoegen/DepotAnsicht.h"
 #include "Brovane/vermoegen/DepotImportBlatt.h"
+#include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/vermoegen/DepotsUebersicht.h"
+#include "Brovane/vermoegen/LVAuswertungAnsicht.h"
 #include "Brovane/vermoegen/ZeitstrahlAnsicht.h"
 #include "Brovane/vermoegen/ZeitstrahlFormulare.h"
 #include "Brovane/vermoegen/ZeitstrahlJahreModell.h"
@@ -39,6 +41,10 @@ TEST_F(RundgangDepots, UebersichtDateiUndImport) {
     ASSERT_NE(uebersicht, nullptr) << ansicht().toStdString();
     EXPECT_EQ(titel(), "Vermögen");
     EXPECT_EQ(untertitel(), "Depots");
+    // The depot account first, then the share plan's file; a click on the file shows it.
+    EXPECT_EQ(uebersicht->auswahl()->segmente(), (QStringList{"SAP Depot Ulvard", "EquatePlus Ulvard"}));
+    EXPECT_NE(qobject_cast<LVAuswertungAnsicht*>(uebersicht->seite()), nullptr);
+    ASSERT_TRUE(modusKlicken("EquatePlus Ulvard"));
     auto* seite = qobject_cast<DepotAnsicht*>(uebersicht->seite());
     ASSERT_NE(seite, nullptr);
     EXPECT_EQ(seite->kopfText(), "EquatePlus Ulvard");
@@ -69,8 +75,10 @@ TEST_F(RundgangDepots, UebersichtDateiUndImport) {
     p.marktpreis = Dezimal(180);
     p.zugewiesen = Dezimal(10);
     p.verfuegbar = Dezimal(10);
-    app().konten().depotPlanSetzen(
-        DepotImport::planen({p}, nullptr, DepotImport::kontoDatei, testhilfe::Rundgang::heute()));
+    const auto vorher = testhilfe::dateiLesen(ordner() / "Konten" / "Konto_SAP_Depot_Ulvard.csv");
+    const auto konto = app().konten().konto(DepotImport::kontoDatei);
+    ASSERT_TRUE(konto);
+    app().konten().depotPlanSetzen(DepotImport::planen({p}, &*konto, DepotImport::kontoDatei, heute()));
     aufraeumen(100);
     auto* blatt = fenster().findChild<DepotImportBlatt*>();
     ASSERT_NE(blatt, nullptr);
@@ -78,8 +86,9 @@ TEST_F(RundgangDepots, UebersichtDateiUndImport) {
     testhilfe::testbild(&fenster(), "import");
     ASSERT_TRUE(knopfKlicken("Übernehmen"));
     aufraeumen(100);
-    const std::string konto = testhilfe::dateiLesen(ordner() / "Konten" / "Konto_SAP_Depot_Ulvard.csv");
-    EXPECT_NE(konto.find("SAP SE"), std::string::npos) << konto;
+    const std::string nachher = testhilfe::dateiLesen(ordner() / "Konten" / "Konto_SAP_Depot_Ulvard.csv");
+    EXPECT_NE(nachher, vorher);
+    EXPECT_NE(nachher.find("SAP SE"), std::string::npos) << nachher;
     EXPECT_EQ(eintrag(), "k:Konto_SAP_Depot_Ulvard.csv");
 }
 
