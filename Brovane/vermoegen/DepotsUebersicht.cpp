@@ -87,8 +87,11 @@ void DepotsUebersicht::aktualisieren() {
                                                "Art \u201eDepot\u201c an."));
     else if (istDatei)
         seite_ = new DepotAnsicht(modell_, id);
-    else
+    else {
         seite_ = new LVAuswertungAnsicht(modell_, daten_, id, lv_);
+        // The pane stays titled as the depots, not as the contracts.
+        Leiste::titelSetzen(seite_, QStringLiteral("Verm\u00f6gen"), QStringLiteral("Depots"));
+    }
     spalte_->addWidget(seite_, 1);
     seite_->show();
     Leiste::geaendert(this);
