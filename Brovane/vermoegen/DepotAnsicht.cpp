@@ -384,11 +384,13 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     namenSpalte->addStretch(1);
     kopf->addLayout(namenSpalte);
     kennzahlenReihe_ = new QWidget;
-    auto* kr = new QHBoxLayout(kennzahlenReihe_);
+    // In a narrow pane the figures wrap instead of running past the edge.
+    auto* kr = new KennzahlFluss(kennzahlenReihe_, 32, 8);
     kr->setContentsMargins(0, 0, 0, 0);
-    kr->setSpacing(32);
-    kopf->addWidget(kennzahlenReihe_, 0, Qt::AlignTop);
-    kopf->addStretch(1);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    kennzahlenReihe_->setSizePolicy(sp);
+    kopf->addWidget(kennzahlenReihe_, 1, Qt::AlignTop);
     spalte->addLayout(kopf);
 
     // 2. Filters.
