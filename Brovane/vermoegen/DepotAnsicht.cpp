@@ -27,17 +27,17 @@
 
 namespace {
 
-enum Spalte { datumSp, artSp, mengeSp, kursSp, instrumentSp, steuernSp, gebuehrenSp, erloesSp, spaltenAnzahl };
+enum DepotSpalte { datumSp, artSp, mengeSp, kursSp, instrumentSp, steuernSp, gebuehrenSp, erloesSp, spaltenAnzahl };
 
-const char* const spaltenTitel[spaltenAnzahl] = {"Datum", "Art", "Menge", "Kurs", "Instrument", "Steuern", "Gebühren",
+const char* const depotSpaltenTitel[spaltenAnzahl] = {"Datum", "Art", "Menge", "Kurs", "Instrument", "Steuern", "Gebühren",
                                                  "Nettoerlös"};
 // Minimum and ideal widths.
-constexpr std::pair<int, int> breiten[spaltenAnzahl] = {{80, 90},  {120, 170}, {60, 80}, {60, 80},
+constexpr std::pair<int, int> depotBreiten[spaltenAnzahl] = {{80, 90},  {120, 170}, {60, 80}, {60, 80},
                                                         {140, 220}, {60, 80},  {60, 80}, {80, 100}};
-constexpr int zeilenHoehe = 28;
-const QString langerStrich = QStringLiteral("\u2014");
+constexpr int depotZeilenHoehe = 28;
+const QString depotStrich = QStringLiteral("\u2014");
 
-void ersetzenAlle(std::string& s, std::string_view alt, std::string_view neu) {
+void alleErsetzen(std::string& s, std::string_view alt, std::string_view neu) {
     for (std::size_t p = s.find(alt); p != std::string::npos; p = s.find(alt, p + neu.size())) s.replace(p, alt.size(), neu);
 }
 
@@ -48,7 +48,7 @@ bool nurAscii(std::string_view s) {
     return true;
 }
 
-std::string nfc(std::string_view s) { return nurAscii(s) ? std::string(s) : Unicode::nfc(s); }
+std::string nfcSchnell(std::string_view s) { return nurAscii(s) ? std::string(s) : Unicode::nfc(s); }
 
 std::string suchform(std::string_view s) {
     if (!nurAscii(s)) return Unicode::nfc(Unicode::klein(s));
@@ -58,25 +58,25 @@ std::string suchform(std::string_view s) {
     return r;
 }
 
-Dezimal betragZelle(const std::string& text) { return text.empty() ? Dezimal() : Werte::betragOderNull(text); }
+Dezimal zelleAlsBetrag(const std::string& text) { return text.empty() ? Dezimal() : Werte::betragOderNull(text); }
 
 // Two places, empty for 0.
 QString betragText(const Dezimal& d) { return d.istNull() ? QString() : euroText(d); }
 
-QColor tertiaer(QColor c) {
+QColor blass(QColor c) {
     c.setAlphaF(0.35f);
     return c;
 }
 
-QColor rot() { return negativFarbe(); }
+QColor depotRot() { return negativFarbe(); }
 
-QLabel* klartext(const QString& text, QWidget* eltern = nullptr) {
+QLabel* depotLabel(const QString& text, QWidget* eltern = nullptr) {
     auto* l = new QLabel(text, eltern);
     l->setTextFormat(Qt::PlainText);
     return l;
 }
 
-void sekundaerMachen(QLabel* l, double faktor = 0.85) {
+void alsSekundaer(QLabel* l, double faktor = 0.85) {
     l->setFont(kleineSchrift(l->font(), faktor));
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, farben::sekundaer());
@@ -128,7 +128,7 @@ void DepotTabellenModell::setzen(std::vector<Reihe> reihen) {
 }
 
 void DepotTabellenModell::filtern(const std::string& art, const QString& suche) {
-    const std::string artNfc = nfc(art);
+    const std::string artNfc = nfcSchnell(art);
     const std::string gesucht = suchform(utf8(suche));
     beginResetModel();
     gezeigt_.clear();
@@ -161,7 +161,7 @@ QString DepotTabellenModell::text(int zeile, int spalte) const {
         case erloesSp: t = r.erloes; break;
         default: return {};
     }
-    return t.isEmpty() ? langerStrich : t;
+    return t.isEmpty() ? depotStrich : t;
 }
 
 QVariant DepotTabellenModell::data(const QModelIndex& i, int rolle) const {
@@ -182,15 +182,15 @@ QVariant DepotTabellenModell::data(const QModelIndex& i, int rolle) const {
             if (s == mengeSp) leer = r.menge.isEmpty();
             if (s == kursSp) leer = r.kurs.isEmpty();
             if (s == steuernSp || s == gebuehrenSp) {
-                c = rot();
+                c = depotRot();
                 leer = (s == steuernSp ? r.steuern : r.gebuehren).isEmpty();
             }
             if (s == erloesSp) {
-                c = r.erloesNegativ ? rot() : gruenFarbe();
+                c = r.erloesNegativ ? depotRot() : gruenFarbe();
                 leer = r.erloes.isEmpty();
             }
-            if (s == datumSp && r.datum == langerStrich) leer = true;
-            return leer ? tertiaer(c) : c;
+            if (s == datumSp && r.datum == depotStrich) leer = true;
+            return leer ? blass(c) : c;
         }
         case Qt::FontRole:
             if (s == erloesSp) {
@@ -205,7 +205,7 @@ QVariant DepotTabellenModell::data(const QModelIndex& i, int rolle) const {
 
 QVariant DepotTabellenModell::headerData(int abschnitt, Qt::Orientation o, int rolle) const {
     if (o != Qt::Horizontal || abschnitt < 0 || abschnitt >= spaltenAnzahl) return {};
-    if (rolle == Qt::DisplayRole) return QString::fromUtf8(spaltenTitel[abschnitt]);
+    if (rolle == Qt::DisplayRole) return QString::fromUtf8(depotSpaltenTitel[abschnitt]);
     if (rolle == Qt::TextAlignmentRole) {
         const bool rechts = abschnitt == mengeSp || abschnitt == kursSp || abschnitt >= steuernSp;
         return QVariant::fromValue(Qt::Alignment((rechts ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
@@ -217,10 +217,10 @@ QVariant DepotTabellenModell::headerData(int abschnitt, Qt::Orientation o, int r
 
 QString DepotAnsicht::anzeigeName(std::string_view dateiname) {
     std::string s(dateiname);
-    ersetzenAlle(s, "Depot_", "");
-    ersetzenAlle(s, ".csv", "");
-    ersetzenAlle(s, "_", " ");
-    ersetzenAlle(s, "-", " ");
+    alleErsetzen(s, "Depot_", "");
+    alleErsetzen(s, ".csv", "");
+    alleErsetzen(s, "_", " ");
+    alleErsetzen(s, "-", " ");
     return qt(s);
 }
 
@@ -256,9 +256,9 @@ std::vector<DepotAnsicht::Zeile> DepotAnsicht::zeilen(const Tabelle& t) {
         e.status = z(status);
         e.instrument = z(instrument);
         e.produkt = z(produkt);
-        e.steuern = betragZelle(z(steuern));
-        e.gebuehren = betragZelle(z(gebuehren));
-        e.erloes = betragZelle(z(erloes));
+        e.steuern = zelleAlsBetrag(z(steuern));
+        e.gebuehren = zelleAlsBetrag(z(gebuehren));
+        e.erloes = zelleAlsBetrag(z(erloes));
         e.mengeText = z(menge);
         e.preisText = z(preis);
         aus.push_back(std::move(e));
@@ -285,7 +285,7 @@ std::vector<std::string> DepotAnsicht::arten(const std::vector<Zeile>& zeilen) {
     // Composed UTF-8 in byte order is the order of the code points.
     std::set<std::string> arten;
     for (const Zeile& z : zeilen)
-        if (ausgefuehrt(z)) arten.insert(nfc(z.art));
+        if (ausgefuehrt(z)) arten.insert(nfcSchnell(z.art));
     return {arten.begin(), arten.end()};
 }
 
@@ -293,7 +293,7 @@ DepotAnsicht::Zahlen DepotAnsicht::zahlen(const std::vector<Zeile>& zeilen) {
     Zahlen s;
     for (const Zeile& z : zeilen) {
         if (!ausgefuehrt(z)) continue;
-        const std::string art = nfc(z.art);
+        const std::string art = nfcSchnell(z.art);
         if (art.starts_with("Verkauf")) s.verkauf = s.verkauf + z.erloes;
         if (art == "Barauszahlung") s.bar = s.bar + z.erloes;
         if (art == "Dividende") s.dividenden = s.dividenden + z.erloes;
@@ -327,7 +327,7 @@ QString DepotAnsicht::tagText(const Tag& t) {
     return QString::fromLatin1(puffer);
 }
 
-int DepotAnsicht::tabellenHoehe(int zeilen) { return std::min(zeilenHoehe * zeilen + 40, 900); }
+int DepotAnsicht::tabellenHoehe(int zeilen) { return std::min(depotZeilenHoehe * zeilen + 40, 900); }
 
 // --- view ---------------------------------------------------------------------------------
 
@@ -371,14 +371,14 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     kopf->setSpacing(32);
     auto* namenSpalte = new QVBoxLayout;
     namenSpalte->setSpacing(2);
-    name_ = klartext({});
+    name_ = depotLabel({});
     name_->setObjectName("DepotName");
     QFont nf = name_->font();
     nf.setPointSizeF(nf.pointSizeF() * 1.5);
     nf.setWeight(QFont::DemiBold);
     name_->setFont(nf);
-    unterzeile_ = klartext({});
-    sekundaerMachen(unterzeile_);
+    unterzeile_ = depotLabel({});
+    alsSekundaer(unterzeile_);
     namenSpalte->addWidget(name_);
     namenSpalte->addWidget(unterzeile_);
     namenSpalte->addStretch(1);
@@ -418,9 +418,9 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     });
     filter->addWidget(suchFeld_);
     filter->addStretch(1);
-    anzahl_ = klartext({});
+    anzahl_ = depotLabel({});
     anzahl_->setObjectName("DepotZeilen");
-    sekundaerMachen(anzahl_);
+    alsSekundaer(anzahl_);
     filter->addWidget(anzahl_);
     spalte->addLayout(filter);
 
@@ -440,15 +440,15 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     tabelle_->setFrameShape(QFrame::NoFrame);
     tabelle_->verticalHeader()->hide();
     tabelle_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    tabelle_->verticalHeader()->setDefaultSectionSize(zeilenHoehe);
+    tabelle_->verticalHeader()->setDefaultSectionSize(depotZeilenHoehe);
     tabelle_->horizontalHeader()->setFixedHeight(40);
     tabelle_->horizontalHeader()->setHighlightSections(false);
     tabelle_->horizontalHeader()->setMinimumSectionSize(60);
-    for (int c = 0; c < spaltenAnzahl; ++c) tabelle_->setColumnWidth(c, breiten[c].second);
+    for (int c = 0; c < spaltenAnzahl; ++c) tabelle_->setColumnWidth(c, depotBreiten[c].second);
     tabelle_->horizontalHeader()->setSectionResizeMode(instrumentSp, QHeaderView::Stretch);
     tabelle_->setMinimumWidth([] {
         int s = 0;
-        for (const auto& b : breiten) s += b.first;
+        for (const auto& b : depotBreiten) s += b.first;
         return s;
     }());
     tabelle_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -457,10 +457,10 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     spalte->addWidget(tabelle_);
 
     // 4. Note.
-    hinweis_ = klartext({});
+    hinweis_ = depotLabel({});
     hinweis_->setObjectName("DepotHinweis");
     hinweis_->setWordWrap(true);
-    sekundaerMachen(hinweis_);
+    alsSekundaer(hinweis_);
     spalte->addWidget(hinweis_);
     spalte->addStretch(1);
 
@@ -525,7 +525,7 @@ void DepotAnsicht::neuAufbauen() {
         if (!ausgefuehrt(z)) continue;
         ++ausgefuehrte;
         DepotTabellenModell::Reihe r;
-        r.datum = z.datum ? tagText(*z.datum) : langerStrich;
+        r.datum = z.datum ? tagText(*z.datum) : depotStrich;
         r.art = qt(z.art);
         r.menge = qt(z.mengeText);
         r.kurs = qt(z.preisText);
@@ -535,7 +535,7 @@ void DepotAnsicht::neuAufbauen() {
         r.gebuehren = betragText(z.gebuehren);
         r.erloes = betragText(z.erloes);
         r.erloesNegativ = z.erloes.istNegativ();
-        r.artNfc = nfc(z.art);
+        r.artNfc = nfcSchnell(z.art);
         r.suchtext = suchform(z.art + " " + z.instrument + " " + z.nummer + " " + z.produkt);
         reihen.push_back(std::move(r));
     }
@@ -553,8 +553,8 @@ void DepotAnsicht::neuAufbauen() {
         {QStringLiteral("Verkaufserl\u00f6se"), euroGanzText(s.verkauf), farbe(s.verkauf, gruenFarbe())},
         {QStringLiteral("Barauszahlungen"), euroGanzText(s.bar), farbe(s.bar, gruenFarbe())},
         {QStringLiteral("Dividenden"), euroGanzText(s.dividenden), farbe(s.dividenden, gruenFarbe())},
-        {QStringLiteral("Steuern"), euroGanzText(s.steuern), farbe(s.steuern, rot())},
-        {QStringLiteral("Geb\u00fchren"), euroGanzText(s.gebuehren), farbe(s.gebuehren, rot())},
+        {QStringLiteral("Steuern"), euroGanzText(s.steuern), farbe(s.steuern, depotRot())},
+        {QStringLiteral("Geb\u00fchren"), euroGanzText(s.gebuehren), farbe(s.gebuehren, depotRot())},
     };
     const QString notizen[] = {QStringLiteral("Verkauf und Verkauf zur Deckung, netto"),
                                QStringLiteral("RSU in bar ausgezahlt"), QStringLiteral("netto"),

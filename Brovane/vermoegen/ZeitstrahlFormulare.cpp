@@ -28,7 +28,7 @@
 
 namespace {
 
-QLabel* notiz(const QString& text) {
+QLabel* hinweisLabel(const QString& text) {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -39,7 +39,7 @@ QLabel* notiz(const QString& text) {
     return l;
 }
 
-QFrame* linie() {
+QFrame* trennLinie() {
     auto* f = new QFrame;
     f->setFrameShape(QFrame::HLine);
     f->setFrameShadow(QFrame::Sunken);
@@ -47,13 +47,13 @@ QFrame* linie() {
 }
 
 // Blanks and tabs at both ends; line breaks stay.
-std::string_view blankWeg(std::string_view s) {
+std::string_view ohneBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
-QString zeitraum(const Tag& t, bool monatlich) {
+QString periodeText(const Tag& t, bool monatlich) {
     char puffer[64];
     if (monatlich)
         std::snprintf(puffer, sizeof puffer, "%02lld/%lld", static_cast<long long>(t.monat), static_cast<long long>(t.jahr));
@@ -88,7 +88,7 @@ ZeitstrahlEintrag::Zuordnung ZeitstrahlFormular::ausnahmenLesen(std::string_view
 }
 
 std::optional<QString> ZeitstrahlFormular::fehlerFuer(const ZeitstrahlEntwurf& e) {
-    if (blankWeg(e.titel).empty()) return QStringLiteral("Bitte einen Titel eingeben.");
+    if (ohneBlanks(e.titel).empty()) return QStringLiteral("Bitte einen Titel eingeben.");
     if (Werte::betragOderNull(e.betrag).istNull())
         return QStringLiteral("Bitte einen Betrag eingeben (negativ f\u00fcr Ausgaben).");
     return std::nullopt;
@@ -102,7 +102,7 @@ ZeitstrahlEintrag ZeitstrahlFormular::eintragBauen(const ZeitstrahlEntwurf& e,
         kopie.ausnahmen[*e.schluessel] = betrag;
         return kopie;
     }
-    return ZeitstrahlEintrag(e.id, e.spalte, std::string(blankWeg(e.titel)), betrag, tagAus(e.datum.date()),
+    return ZeitstrahlEintrag(e.id, e.spalte, std::string(ohneBlanks(e.titel)), betrag, tagAus(e.datum.date()),
                              e.wiederholung == ZeitstrahlWiederholung::jaehrlich,
                              e.wiederholung == ZeitstrahlWiederholung::monatlich, Werte::ganzzahl(e.bis),
                              ausnahmenLesen(e.ausnahmen),
@@ -160,7 +160,7 @@ ZeitstrahlFormular::ZeitstrahlFormular(TilomaDaten& daten, ZeitstrahlEntwurf ent
     form_->addRow(nurFuer_);
     v->addWidget(gruppe);
 
-    v->addWidget(notiz(QStringLiteral(
+    v->addWidget(hinweisLabel(QStringLiteral(
         "Bonus, Steuererstattung und Move kommen einmal im Jahr, Own jeden Monat. Mit \u201eNur f\u00fcr \u2026\u201c wird "
         "der Betrag nur dort ge\u00e4ndert, 0 l\u00e4sst das Jahr bzw. den Monat aus. Einnahmen stehen im Tagesgeld, "
         "Own, Move und Grow im Depot.")));
@@ -182,7 +182,7 @@ ZeitstrahlFormular::ZeitstrahlFormular(TilomaDaten& daten, ZeitstrahlEntwurf ent
     v->addWidget(fehlerZeile_);
     v->addStretch(1);
     aussen->addWidget(inhalt, 1);
-    aussen->addWidget(linie());
+    aussen->addWidget(trennLinie());
 
     auto* knoepfe = new QHBoxLayout;
     knoepfe->setContentsMargins(12, 10, 12, 10);
@@ -328,12 +328,12 @@ ZeitstrahlPlanung::ZeitstrahlPlanung(TilomaDaten& daten, std::function<void()> s
     steuer_ = feld();
     af->addRow(QStringLiteral("Inflation pro Jahr (%)"), inflation_);
     af->addRow(QStringLiteral("Steuersatz auf Riester-Leistungen (%)"), steuer_);
-    af->addRow(notiz(QStringLiteral(
+    af->addRow(hinweisLabel(QStringLiteral(
         "\u201eNach Steuer\u201c und \u201ePreise von heute\u201c schaltest du oben in der Leiste ein und aus. Steuerfrei "
         "sind Neue Leben und Zurich FondsRente (Vertrag vor 2003), steuerpflichtig die Riester-Vertr\u00e4ge; Depots, "
         "SAP-Betriebsrente und gesetzliche Rente sind ohne Steuer gerechnet.")));
     v->addWidget(annahmen);
-    v->addWidget(notiz(QStringLiteral(
+    v->addWidget(hinweisLabel(QStringLiteral(
         "Es wird ohne Rendite gerechnet (konservativ). Das Tagesgeld startet mit dem Saldo des Tagesgeldkontos von "
         "Ulvard. Own, Move, Grow (j\u00e4hrlich) und Bonus, Steuer, Reisen stehen als Eintr\u00e4ge, die du \u00fcber "
         "\u201eNeuer Eintrag\u201c oder das Stift-Symbol in den Jahren \u00e4nderst; einmalige Own-, Move- oder "
@@ -341,7 +341,7 @@ ZeitstrahlPlanung::ZeitstrahlPlanung(TilomaDaten& daten, std::function<void()> s
         "tats\u00e4chlichen Betrag ab.")));
     v->addStretch(1);
     aussen->addWidget(inhalt, 1);
-    aussen->addWidget(linie());
+    aussen->addWidget(trennLinie());
     auto* knoepfe = new QHBoxLayout;
     knoepfe->setContentsMargins(12, 10, 12, 10);
     knoepfe->addStretch(1);
@@ -401,7 +401,7 @@ ZeitstrahlAbhakenBlatt::ZeitstrahlAbhakenBlatt(TilomaDaten& daten, ZeitstrahlAbh
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(20, 20, 20, 20);
     v->setSpacing(12);
-    titel_ = new QLabel(qt(ziel_.eintrag.titel) + QLatin1Char(' ') + zeitraum(ziel_.datum, ziel_.eintrag.monatlich));
+    titel_ = new QLabel(qt(ziel_.eintrag.titel) + QLatin1Char(' ') + periodeText(ziel_.datum, ziel_.eintrag.monatlich));
     titel_->setTextFormat(Qt::PlainText);
     titel_->setWordWrap(true);
     QFont tf = titel_->font();
@@ -438,7 +438,7 @@ ZeitstrahlAbhakenBlatt::ZeitstrahlAbhakenBlatt(TilomaDaten& daten, ZeitstrahlAbh
         connect(vorschlag_, &QPushButton::clicked, this, [this, text] { betrag_->setText(text); });
         v->addWidget(vorschlag_, 0, Qt::AlignLeft);
     }
-    v->addWidget(notiz(QStringLiteral("Abgehakt z\u00e4hlt der Eintrag nicht mehr in die Summen; das Geld steht dann im "
+    v->addWidget(hinweisLabel(QStringLiteral("Abgehakt z\u00e4hlt der Eintrag nicht mehr in die Summen; das Geld steht dann im "
                                       "Konto oder Depot. Auf dem iPhone erscheint er ebenfalls abgehakt.")));
     auto* knoepfe = new QHBoxLayout;
     if (bisherWert) {
@@ -462,7 +462,7 @@ ZeitstrahlAbhakenBlatt::ZeitstrahlAbhakenBlatt(TilomaDaten& daten, ZeitstrahlAbh
     knoepfe->addWidget(abhaken_);
     v->addLayout(knoepfe);
 
-    auto sperren = [this] { abhaken_->setEnabled(!blankWeg(utf8(betrag_->text())).empty()); };
+    auto sperren = [this] { abhaken_->setEnabled(!ohneBlanks(utf8(betrag_->text())).empty()); };
     connect(betrag_, &QLineEdit::textChanged, this, sperren);
     betrag_->setText(qt(Werte::euroText(bisherWert ? *bisherWert : vorschlagWert ? *vorschlagWert : ziel_.geplant)));
     sperren();
