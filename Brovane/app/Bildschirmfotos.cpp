@@ -45,6 +45,7 @@ const std::vector<Aufnahme>& serie() {
         {"lebensversicherung", Eintrag::bereich(F::vermoegen), "Lebensversicherung"},
         {"zeitstrahl", Eintrag::bereich(F::vermoegen), "Übersicht"},
         {"rente", Eintrag::bereich(F::vermoegen), "Rente"},
+        {"depots", Eintrag::bereich(F::vermoegen), "Depots"},
     };
     return s;
 }

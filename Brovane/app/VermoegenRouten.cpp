@@ -5,6 +5,8 @@
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
+#include "Brovane/vermoegen/DepotAnsicht.h"
+#include "Brovane/vermoegen/DepotsUebersicht.h"
 #include "Brovane/vermoegen/KreditAnsicht.h"
 #include "Brovane/vermoegen/LVAuswertungAnsicht.h"
 #include "Brovane/vermoegen/RenteAnsicht.h"
@@ -44,9 +46,21 @@ void VermoegenRouten::registrieren(Hauptfenster& fenster, AppModell& modell, Til
         u.undo = f->undoStapel();
         return new RenteAnsicht(modell, u);
     });
+    fenster.bereichRouten().registrieren("DepotsUebersicht", [&modell, &daten, umgebung, f](const BereichAnsicht::Eingaben&) {
+        LVAuswertungAnsicht::Umgebung u;
+        u.heute = umgebung.heute;
+        u.undo = f->undoStapel();
+        return new DepotsUebersicht(modell, daten, u);
+    });
+    // A depot entry of the sidebar: the view is made anew for each file.
+    fenster.detailSpalte()->fabrikSetzen(DetailRoute::Ansicht::depot, [&modell](const DetailRoute& r) -> QWidget* {
+        return new DepotAnsicht(modell, r.datei);
+    });
     if (auto* bereich = fenster.detailSpalte()->findChild<BereichAnsicht*>()) {
         const QString a = bereich->aktuelleRoute().ansicht;
         if (a == QLatin1String("KreditAnsicht") || a == QLatin1String("LVAuswertungAnsicht") ||
-            a == QLatin1String("ZeitstrahlAnsicht") || a == QLatin1String("RenteAnsicht")) bereich->datenGeaendert();
+            a == QLatin1String("ZeitstrahlAnsicht") || a == QLatin1String("RenteAnsicht") ||
+            a == QLatin1String("DepotsUebersicht"))
+            bereich->datenGeaendert();
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Hooks the asset views into the area switcher: "Vermögen" › "Kredite" shows the loans,
 // "Vermögen" › "Lebensversicherung" the life-insurance contracts, "Übersicht" the timeline,
-// "Rente" the pensions.
+// "Rente" the pensions, "Depots" the depots; a depot entry of the sidebar shows that depot
+// file's transactions.
 #include <QSettings>
 #include <functional>
 

@@ -41,6 +41,7 @@
 #include "Brovane/konten/NeuesKontoBlatt.h"
 #include "Brovane/vermoegen/BildFormatBlatt.h"
 #include "Brovane/vermoegen/DepotImportBlatt.h"
+#include "core/basis/CSV.h"
 #include "Brovane/vermoegen/TexterkennungBanner.h"
 #include "Brovane/vermoegen/VollImportBlatt.h"
 #include "core/programm/Seitenleiste.h"
@@ -613,7 +614,9 @@ RechteSeite::Seite Hauptfenster::blaetter() {
         const DepotPlan& plan = *k->depotPlan();
         // A later portfolio of the same account replaces the plan: a new sheet for it.
         const QString kennung = "depot|" + qt(plan.dateiname) + "|" + qt(Werte::datumText(plan.stand)) + "|" +
-                                QString::number(plan.positionen.size()) + "|" + QString::number(plan.wertVerfuegbar.alsDouble());
+                                QString::number(plan.positionen.size()) + "|" + QString::number(plan.wertVerfuegbar.alsDouble()) +
+                                // planned again over an account changed since the preview
+                                "|" + QString::number(plan.alt ? qHash(qt(CSV::schreiben(*plan.alt))) : 0);
         return {kennung, [this, k] {
                     const std::string datei = k->depotPlan()->dateiname;
                     return new DepotImportBlatt(*k, undo_, *k->depotPlan(),

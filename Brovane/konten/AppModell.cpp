@@ -731,12 +731,23 @@ bool AppModell::depotImportieren(const DepotPlan& plan, QUndoStack* undo) {
     const auto ordner = kontenOrdner();
     if (!ordner) return false;
     const std::string bytes = CSV::schreiben(plan.ergebnis);
+    std::optional<DepotPlan> neuGeplant;  // when the account is no longer what the preview showed
     KontenOrdner::Aenderung a;
     try {
         a = ordner->aendern(
             plan.dateiname, KontenOrdner::Bereich::konten,
-            [&](const std::optional<std::string>&) {
+            [&](const std::optional<std::string>& jetztDa) {
                 KontenOrdner::Fassung f;
+                // Written only over the account the preview was planned on; otherwise planned
+                // again from the file as it is now, so that nothing written since is lost.
+                std::optional<Konto> aktuell;
+                if (jetztDa) aktuell = Konto::ausTabelle(plan.dateiname, CSV::lesen(*jetztDa, Konto::kopfSpalten()));
+                DepotPlan neu = DepotImport::planen(plan.positionen, aktuell ? &*aktuell : nullptr, plan.dateiname,
+                                                    plan.stand);
+                if (!(neu.alt == plan.alt)) {
+                    neuGeplant = std::move(neu);
+                    return f;
+                }
                 f.art = KontenOrdner::Fassung::Art::schreiben;
                 f.bytes = bytes;
                 return f;
@@ -744,6 +755,14 @@ bool AppModell::depotImportieren(const DepotPlan& plan, QUndoStack* undo) {
             jetzt());
     } catch (const std::exception& f) {
         fehlermeldungSetzen("Import fehlgeschlagen: " + std::string(f.what()));
+        return false;
+    }
+    if (neuGeplant) {
+        fehlermeldungSetzen(inAnfuehrung(plan.dateiname) +
+                            " wurde inzwischen ge\u00e4ndert. Die Vorschau ist jetzt aktualisiert, bitte noch einmal "
+                            "pr\u00fcfen.");
+        depotPlanSetzen(std::move(neuGeplant));
+        laden();
         return false;
     }
     if (undo)

@@ -33,6 +33,7 @@
 #include "core/aufgaben/AbhaengigkeitenDatei.h"
 #include "core/aufgaben/AufgabenCSV.h"
 #include "core/basis/CSV.h"
+#include "core/basis/Json.h"
 #include "core/vermoegen/JahresplanDatei.h"
 #include "core/aufgaben/Kette.h"
 #include "core/aufgaben/Sammelrueckgabe.h"
@@ -261,6 +262,7 @@ struct TilomaDaten::Ladeergebnis {
     UrlaubDaten urlaub;
     Kategoriefarben kategoriefarben;
     std::optional<std::vector<ZeitstrahlEintrag>> zeitstrahl;  // none when the file cannot be used
+    std::map<std::string, std::size_t> zeitstrahlOhneId;
     std::optional<std::string> zeitstrahlFehler;
     ZeitstrahlEinstellungen zeitstrahlEinstellungen;
     std::vector<PlanPosten> jahresplan;
@@ -305,7 +307,7 @@ void TilomaDaten::dateienLesen(Ladeergebnis& e, const Tag& heute) {
                 throw ZeitstrahlFehler::nichtLesbar(f.what());
             }
             if (bytes) {
-                e.zeitstrahl = ZeitstrahlDatei::ausDaten(*bytes);
+                e.zeitstrahl = ZeitstrahlDatei::tabelleLesen(ZeitstrahlDatei::tabelleAusDaten(*bytes), &e.zeitstrahlOhneId);
             } else {
                 std::vector<ZeitstrahlEintrag> start = Zeitstrahl::startEintraege();
                 try {
@@ -333,6 +335,7 @@ void TilomaDaten::dateienLesen(Ladeergebnis& e, const Tag& heute) {
                     zeitstrahlSperre.schreiben(ZeitstrahlDatei::daten(*neu));
                     eigeneSchreibung(stand, zeitstrahlPfad);
                     e.zeitstrahl = std::move(*neu);
+                    e.zeitstrahlOhneId.clear();  // every row has its id on disk now
                     ZeitstrahlEinstellungen kopie = e.zeitstrahlEinstellungen;
                     kopie.ownUebernommen = true;
                     kopie.ownMonatlichUebernommen = true;
@@ -632,7 +635,10 @@ void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
     vermoegenSetzen(std::move(e.vermoegen));
     urlaubSetzen(std::move(e.urlaub));
     kategoriefarbenSetzen(std::move(e.kategoriefarben));
-    if (e.zeitstrahl) zeitstrahlSetzen(std::move(*e.zeitstrahl));
+    if (e.zeitstrahl) {
+        zeitstrahlOhneId_ = std::move(e.zeitstrahlOhneId);
+        zeitstrahlSetzen(std::move(*e.zeitstrahl));
+    }
     if (e.zeitstrahlFehler) fehlerSetzen(*e.zeitstrahlFehler);
     zeitstrahlEinstellungenSetzen(std::move(e.zeitstrahlEinstellungen));
     jahresplanSetzen(std::move(e.jahresplan));
@@ -1085,6 +1091,87 @@ void TilomaDaten::zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eint
         return;
     }
     zeitstrahlSetzen(eintraege);
+}
+
+bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung) {
+    if (!ordnerURL_) return false;
+    std::vector<ZeitstrahlEintrag> liste;
+    std::map<std::string, std::size_t> ohneId;
+    try {
+        const fs::path pfad = ZeitstrahlDatei::pfad(TilomaOrdner(*ordnerURL_));
+        fs::create_directories(pfad.parent_path());
+        Dateikoordinator::Sperre sperre(pfad);
+        std::optional<std::string> bytes;
+        try {
+            bytes = sperre.lesenFallsVorhanden(ZeitstrahlDatei::maxBytes);
+        } catch (const std::exception& f) {
+            throw ZeitstrahlFehler::nichtLesbar(f.what());
+        }
+        Tabelle t = bytes ? ZeitstrahlDatei::tabelleAusDaten(*bytes) : ZeitstrahlDatei::tabelle({});
+        ZeitstrahlDatei::tabelleLesen(t);  // a file that cannot be used is not written
+        std::optional<std::size_t> position;
+        if (auto it = zeitstrahlOhneId_.find(id); it != zeitstrahlOhneId_.end()) position = it->second;
+        const ZeitstrahlDatei::Geaendert g = ZeitstrahlDatei::aendern(t, id, position, aenderung);
+        sperre.schreiben(CSV::schreiben(t));
+        // Rows still without an id keep the ids the load gave them; the changed row has its own now.
+        std::map<std::size_t, std::string> alt;
+        for (const auto& [i, p] : zeitstrahlOhneId_) {
+            if (i == id) continue;
+            if (g.entfernt && g.zeile && p == *g.zeile) continue;
+            alt[g.entfernt && g.zeile && p > *g.zeile ? p - 1 : p] = i;
+        }
+        std::map<std::string, std::size_t> frisch;
+        liste = ZeitstrahlDatei::tabelleLesen(t, &frisch);
+        std::map<std::string, std::string> umbenennen;
+        for (const auto& [i, p] : frisch) {
+            auto it = alt.find(p);
+            const std::string bleibt = it != alt.end() ? it->second : i;
+            umbenennen[i] = bleibt;
+            ohneId[bleibt] = p;
+        }
+        for (ZeitstrahlEintrag& e : liste)
+            if (auto it = umbenennen.find(e.id); it != umbenennen.end()) e.id = it->second;
+    } catch (const ZeitstrahlFehler& f) {
+        fehlerSetzen(f.meldung());
+        return false;
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Zeitstrahl.csv", f));
+        return false;
+    }
+    zeitstrahlOhneId_ = std::move(ohneId);
+    zeitstrahlSetzen(std::move(liste));
+    return true;
+}
+
+bool TilomaDaten::zeitstrahlPlanungSchreiben(std::int64_t horizont, std::int64_t startJahr, double inflation,
+                                             double steuersatz) {
+    if (!ordnerURL_) return false;
+    ZeitstrahlEinstellungen neu;
+    try {
+        const fs::path pfad = ZeitstrahlEinstellungen::pfad(TilomaOrdner(*ordnerURL_));
+        fs::create_directories(pfad.parent_path());
+        Dateikoordinator::Sperre sperre(pfad);
+        std::optional<std::string> bytes;
+        try {
+            bytes = sperre.lesenFallsVorhanden(ZeitstrahlEinstellungen::maxBytes);
+        } catch (const std::exception&) {
+            // Unreadable settings read as defaults, as at the load.
+        }
+        std::optional<nlohmann::json> objekt = bytes ? Json::lesen(*bytes, ZeitstrahlEinstellungen::maxBytes) : std::nullopt;
+        if (!objekt || !objekt->is_object()) objekt = ZeitstrahlEinstellungen{}.json();
+        (*objekt)["horizont"] = horizont;
+        (*objekt)["startJahr"] = startJahr;
+        (*objekt)["inflation"] = inflation;
+        (*objekt)["steuersatz"] = steuersatz;
+        const std::string text = Json::schreiben(*objekt);
+        neu = ZeitstrahlEinstellungen::ausJson(text);
+        sperre.schreiben(text);
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler("Zeitstrahl.json", f));
+        return false;
+    }
+    zeitstrahlEinstellungenSetzen(neu);
+    return true;
 }
 
 void TilomaDaten::zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen) {

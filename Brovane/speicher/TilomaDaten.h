@@ -31,6 +31,7 @@
 #include "core/haushalt/UrlaubDaten.h"
 #include "core/vermoegen/Vermoegen.h"
 #include "core/haushalt/ZaehlerEinstellungen.h"
+#include "core/vermoegen/ZeitstrahlDatei.h"
 #include "core/vermoegen/ZeitstrahlEinstellungen.h"
 #include "core/vermoegen/ZeitstrahlEintrag.h"
 #include "plattform/Netz.h"
@@ -221,6 +222,14 @@ public:
     bool planSchreiben(const PlanEinstellungen& einstellungen);
     void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
     void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
+    // Changes one timeline entry in "Zeitstrahl.csv" as it is on disk now, under its lock: only
+    // that entry's row (found by its id, or for an entry read without one by its row at the load)
+    // is replaced, appended or removed; other rows, rows the reader skips and unknown columns stay.
+    // Then publishes the file's entries. False when nothing was written (no shared folder, or an
+    // error, which goes into `fehler`).
+    bool zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung);
+    // Sets the planning panel's four settings in "Zeitstrahl.json" as it is on disk; the other keys stay.
+    bool zeitstrahlPlanungSchreiben(std::int64_t horizont, std::int64_t startJahr, double inflation, double steuersatz);
     void urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre);
     // Applies one change to the vacation files as they are on disk and publishes the result.
     // False when nothing was written (no shared folder, or an error, which goes into `fehler`).
@@ -313,6 +322,8 @@ private:
     std::vector<VermoegenStand> vermoegen_;
     UrlaubDaten urlaub_;
     std::vector<ZeitstrahlEintrag> zeitstrahl_;
+    // Ids the load gave to rows without an "ID", to those rows' positions.
+    std::map<std::string, std::size_t> zeitstrahlOhneId_;
     ZeitstrahlEinstellungen zeitstrahlEinstellungen_;
     std::vector<PlanPosten> jahresplan_;
     std::string bundesland_;

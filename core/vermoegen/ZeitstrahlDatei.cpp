@@ -58,7 +58,10 @@ ZeitstrahlEintrag::Zuordnung ZeitstrahlDatei::zuordnungLesen(std::string_view te
     return zuordnung;
 }
 
-std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabelle) {
+std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabelle) { return tabelleLesen(tabelle, nullptr); }
+
+std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabelle,
+                                                             std::map<std::string, std::size_t>* ohneId) {
     const auto spalte = tabelle.spaltenIndex("Spalte");
     const auto titel = tabelle.spaltenIndex("Titel");
     const auto betrag = tabelle.spaltenIndex("Betrag");
@@ -75,7 +78,8 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
 
     std::vector<ZeitstrahlEintrag> eintraege;
     eintraege.reserve(tabelle.zeilen.size());
-    for (const auto& zeile : tabelle.zeilen) {
+    for (std::size_t n = 0; n < tabelle.zeilen.size(); ++n) {
+        const Zeile& zeile = tabelle.zeilen[n];
         const auto art = ZeitstrahlSpalte::init(roh(zeile, spalte));
         if (!art) continue;
         const auto tag = Werte::datumLesen(roh(zeile, datum));
@@ -86,8 +90,60 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
                                std::string(roh(zeile, titel)), Werte::betragOderNull(roh(zeile, betrag)), *tag,
                                rhythmus.starts_with('j'), rhythmus.starts_with('m'), Werte::ganzzahl(roh(zeile, bis)),
                                zuordnungLesen(roh(zeile, ausnahmen)), zuordnungLesen(roh(zeile, erledigt)));
+        if (ohneId && idText.empty()) (*ohneId)[eintraege.back().id] = n;
     }
     return eintraege;
+}
+
+ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::string& id, std::optional<std::size_t> position,
+                                                    const Aenderung& f) {
+    // Every column the entry needs, added at the end when the file lacks it.
+    std::array<std::size_t, kopf.size()> index{};
+    for (std::size_t k = 0; k < kopf.size(); ++k) {
+        auto i = t.spaltenIndex(kopf[k]);
+        if (!i) {
+            if (!t.zeilen.empty() && k >= 1 && k <= 4) throw ZeitstrahlFehler::spalteFehlt(kopf[k]);
+            t.kopf.emplace_back(kopf[k]);
+            i = t.kopf.size() - 1;
+        }
+        index[k] = *i;
+    }
+    Geaendert g;
+    for (std::size_t n = 0; n < t.zeilen.size() && !g.zeile; ++n)
+        if (roh(t.zeilen[n], index[0]) == id) g.zeile = n;
+    if (!g.zeile && position && *position < t.zeilen.size() && roh(t.zeilen[*position], index[0]).empty())
+        g.zeile = position;
+
+    std::optional<ZeitstrahlEintrag> vorher;
+    if (g.zeile) {
+        Tabelle eine;
+        eine.kopf = t.kopf;
+        eine.zeilen = {t.zeilen[*g.zeile]};
+        auto gelesen = tabelleLesen(eine);
+        if (!gelesen.empty()) {
+            vorher = std::move(gelesen.front());
+            vorher->id = id;
+        }
+    }
+    const std::optional<ZeitstrahlEintrag> neu = f(vorher);
+    if (!neu) {
+        if (g.zeile) {
+            t.zeilen.erase(t.zeilen.begin() + static_cast<std::ptrdiff_t>(*g.zeile));
+            g.entfernt = true;
+        }
+        return g;
+    }
+    const Zeile zellen = tabelle({*neu}).zeilen.front();
+    Zeile* ziel = nullptr;
+    if (g.zeile) {
+        ziel = &t.zeilen[*g.zeile];
+    } else {
+        t.zeilen.emplace_back();
+        ziel = &t.zeilen.back();
+    }
+    if (ziel->size() < t.kopf.size()) ziel->resize(t.kopf.size());
+    for (std::size_t k = 0; k < kopf.size(); ++k) (*ziel)[index[k]] = zellen[k];
+    return g;
 }
 
 Tabelle ZeitstrahlDatei::tabelle(const std::vector<ZeitstrahlEintrag>& eintraege) {
@@ -110,15 +166,15 @@ Tabelle ZeitstrahlDatei::tabelle(const std::vector<ZeitstrahlEintrag>& eintraege
     return t;
 }
 
-std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::ausDaten(std::string_view bytes) {
-    Tabelle t;
+Tabelle ZeitstrahlDatei::tabelleAusDaten(std::string_view bytes) {
     try {
-        t = CSV::lesen(bytes, {"Spalte", "Titel", "Betrag", "Datum"});
+        return CSV::lesen(bytes, {"Spalte", "Titel", "Betrag", "Datum"});
     } catch (const std::exception& e) {
         throw ZeitstrahlFehler::nichtLesbar("Zeitstrahl.csv ist nicht lesbar: " + std::string(e.what()));
     }
-    return tabelleLesen(t);
 }
+
+std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::ausDaten(std::string_view bytes) { return tabelleLesen(tabelleAusDaten(bytes)); }
 
 std::string ZeitstrahlDatei::daten(const std::vector<ZeitstrahlEintrag>& eintraege) {
     return CSV::schreiben(tabelle(eintraege));

@@ -2,6 +2,8 @@
 // "Zeitstrahl.csv": the timeline's planned entries as a table of the shared folder.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +36,28 @@ inline constexpr std::size_t maxBytes = 16u * 1024 * 1024;
 // Rows to entries. Throws ZeitstrahlFehler::spalteFehlt when "Spalte", "Titel", "Betrag"
 // or "Datum" is missing; rows with an unknown column or an unreadable date are dropped.
 std::vector<ZeitstrahlEintrag> tabelleLesen(const Tabelle& tabelle);
+// The same; `ohneId` gets the id given to each row read without an "ID", with that row's
+// position among the data rows (such ids exist only in memory).
+std::vector<ZeitstrahlEintrag> tabelleLesen(const Tabelle& tabelle, std::map<std::string, std::size_t>* ohneId);
+
+// One entry changed in the table as it is: its row is the first whose "ID" is `id`, else, for an
+// entry read without an id, the row at `position` while that row still has none. `f` gets that
+// row's entry (none when there is no such row) and returns the new one (none: the row goes).
+// The new entry takes the row's place or is appended; every other row, unknown columns and the
+// row's own unknown cells stay. Throws ZeitstrahlFehler when the table lacks a needed column.
+using Aenderung = std::function<std::optional<ZeitstrahlEintrag>(const std::optional<ZeitstrahlEintrag>&)>;
+struct Geaendert {
+    std::optional<std::size_t> zeile;  // the row found, before the change
+    bool entfernt = false;
+};
+Geaendert aendern(Tabelle& tabelle, const std::string& id, std::optional<std::size_t> position, const Aenderung& f);
 // Header and one row per entry; ";", byte-order mark, CR LF.
 Tabelle tabelle(const std::vector<ZeitstrahlEintrag>& eintraege);
 
 // The bytes of the file to entries; throws ZeitstrahlFehler (nichtLesbar, spalteFehlt).
 std::vector<ZeitstrahlEintrag> ausDaten(std::string_view bytes);
+// The bytes as a table; throws ZeitstrahlFehler::nichtLesbar.
+Tabelle tabelleAusDaten(std::string_view bytes);
 std::string daten(const std::vector<ZeitstrahlEintrag>& eintraege);
 
 // Nothing when the file does not exist; throws ZeitstrahlFehler when it exists but

@@ -85,14 +85,14 @@ TEST(Bildschirmfotos, SerieSchreibtNeunzehnBilderUndEndet) {
     ASSERT_GE(l.gepostet.size(), 5);
     EXPECT_EQ(l.gepostet.mid(0, 5),
               (QStringList{"E b:ausgaben", "E b:nebenkosten", "E b:nebenkosten", "M Jahre", "E b:gewohnheiten"}));
-    EXPECT_EQ(l.gepostet.size(), 23 + 7);
+    EXPECT_EQ(l.gepostet.size(), 24 + 8);
     EXPECT_TRUE(l.gepostet.contains("E a:heute"));
     EXPECT_TRUE(l.gepostet.contains("E v:wiederkehrend"));
     EXPECT_TRUE(l.gepostet.contains("M Nach Art"));
     EXPECT_TRUE(l.gepostet.contains("E b:kontenUebersicht"));
-    EXPECT_EQ(l.gepostet.mid(l.gepostet.size() - 8),
+    EXPECT_EQ(l.gepostet.mid(l.gepostet.size() - 10),
               (QStringList{"E b:vermoegen", "M Kredite", "E b:vermoegen", "M Lebensversicherung", "E b:vermoegen",
-                           QString::fromUtf8("M Übersicht"), "E b:vermoegen", "M Rente"}));
+                           QString::fromUtf8("M Übersicht"), "E b:vermoegen", "M Rente", "E b:vermoegen", "M Depots"}));
 }
 
 // A target that cannot be made a writable folder (here: below a plain file, which

@@ -99,3 +99,52 @@ TEST(DepotImportBlatt, UebernehmenUndAbbrechen) {
     EXPECT_TRUE(m->importWarteschlange().empty());
     EXPECT_EQ(danach, 1);
 }
+
+TEST(DepotImportBlatt, SchreibtNurUeberDenGeplantenStand) {
+    Umgebung u;
+    const std::string name = "Konto_SAP_Depot_Ulvard.csv";
+    const fs::path pfad = u.konten() / name;
+    const std::string vorher = "Konto;Datum;Betrag\r\nSAP Depot;01.01.2025;1500,00\r\n";
+    testhilfe::dateiSchreiben(pfad, vorher);
+    auto m = u.modell();
+    QUndoStack undo;
+    auto lesen = [&](const std::string& bytes) { return *Konto::ausTabelle(name, CSV::lesen(bytes, Konto::kopfSpalten())).tabelle; };
+    DepotPlan p = plan(false);
+    p.alt = lesen(vorher);
+    m->depotPlanSetzen(p);
+
+    // Changed after the preview: nothing written, the plan made again over the file as it is.
+    const std::string geaendert = vorher + "SAP Depot;02.01.2025;10,00\r\n";
+    testhilfe::dateiSchreiben(pfad, geaendert);
+    int danach = 0;
+    DepotImportBlatt blatt(*m, &undo, *m->depotPlan(), [&] { ++danach; });
+    blatt.uebernehmenKnopf()->click();
+    EXPECT_EQ(danach, 0);
+    EXPECT_EQ(testhilfe::dateiLesen(pfad), geaendert);
+    EXPECT_EQ(undo.count(), 0);
+    ASSERT_TRUE(m->fehlermeldung());
+    EXPECT_EQ(*m->fehlermeldung(), "\u201EKonto_SAP_Depot_Ulvard.csv\u201C wurde inzwischen ge\u00e4ndert. Die Vorschau "
+                                   "ist jetzt aktualisiert, bitte noch einmal pr\u00fcfen.");
+    ASSERT_TRUE(m->depotPlan());
+    EXPECT_EQ(m->depotPlan()->alt, lesen(geaendert));
+
+    // The new plan writes; undo puts the bytes back.
+    DepotImportBlatt neu(*m, &undo, *m->depotPlan(), [&] { ++danach; });
+    neu.uebernehmenKnopf()->click();
+    EXPECT_EQ(danach, 1);
+    EXPECT_NE(testhilfe::dateiLesen(pfad), geaendert);
+    EXPECT_EQ(undo.undoText(), "Portfolio-Import");
+    undo.undo();
+    EXPECT_EQ(testhilfe::dateiLesen(pfad), geaendert);
+
+    // Already on this state: Return does nothing.
+    DepotPlan gleich = plan(false);
+    gleich.alt = gleich.ergebnis;
+    gleich.gewachsen.clear();
+    DepotImportBlatt fertig(*m, &undo, gleich, [&] { ++danach; });
+    blatthilfe::bildSichern(fertig, "unveraendert");
+    QTest::keyClick(&fertig, Qt::Key_Return);
+    QTest::keyClick(fertig.uebernehmenKnopf(), Qt::Key_Return);
+    EXPECT_EQ(danach, 1);
+    EXPECT_EQ(testhilfe::dateiLesen(pfad), geaendert);
+}

@@ -1,0 +1,335 @@
+#include "Brovane/vermoegen/ZeitstrahlFormulare.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include "Brovane/ansicht/Text.h"
+#include "Brovane/speicher/TilomaDaten.h"
+#include "core/basis/CSV.h"
+#include "core/basis/Werte.h"
+#include "core/budget/BudgetEinstellungen.h"
+#include "core/vermoegen/ZeitstrahlDatei.h"
+#include "tests/hilfe/QtUmgebung.h"
+#include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kopf = "ID;Spalte;Titel;Betrag;Datum;Wiederholung;Bis;Ausnahmen;Erledigt\r\n";
+// A monthly saving with an exception and a checked-off month, a yearly bonus read without an
+// id, and a one-time purchase.
+const std::string start = kopf +
+                          "A1;Own;Sparplan;1.000,00 €;01.01.2026;monatlich;;2027-08=0,00 €;2026-05=1.000,00 €\r\n"
+                          ";Tagesgeld;Bonus 2027;5.000,00 €;01.03.2027;jährlich;;;\r\n"
+                          "A3;Move;Auto;-20.000,00 €;01.05.2030;einmalig;;;\r\n";
+
+// The store over a temporary shared folder, loaded, with the Own plan already taken over.
+struct Ordner {
+    testhilfe::TempOrdner heim;
+    testhilfe::TempOrdner tiloma;
+    std::unique_ptr<QSettings> einstellungen;
+    std::unique_ptr<TilomaDaten> daten;
+    int geschlossen = 0;
+
+    Ordner() {
+        testhilfe::qtAnwendung();
+        einstellungen = std::make_unique<QSettings>(qt((heim / "e.ini").string()), QSettings::IniFormat);
+        einstellungen->setValue("TilomaOrdner", qt(tiloma.pfad().string()));
+        fs::create_directories(tiloma / "Auswertungen");
+        testhilfe::dateiSchreiben(csv(), start);
+        testhilfe::dateiSchreiben(json(), "{\"extra\": \"bleibt\", \"horizont\": 2052, \"inflation\": 0.02, "
+                                          "\"ownMonatlich\": 750, \"ownMonatlichUebernommen\": true, "
+                                          "\"ownStart\": 7000, \"ownUebernommen\": true, \"startJahr\": 2025, "
+                                          "\"steuersatz\": 0.25}");
+        TilomaDaten::Umgebung u;
+        u.einstellungen = einstellungen.get();
+        u.appOrdner = heim / "app";
+        u.feiertageBasis = "https://127.0.0.1:9";
+        u.pruefIntervall = 3600s;
+        daten = std::make_unique<TilomaDaten>(u);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !daten->laedt() && daten->zuletztGelesen(); }, 10000));
+    }
+    fs::path csv() const { return tiloma / "Auswertungen" / "Zeitstrahl.csv"; }
+    fs::path json() const { return tiloma / "Auswertungen" / "Zeitstrahl.json"; }
+    std::string bytes() const { return testhilfe::dateiLesen(csv()); }
+    Tabelle tabelle() const { return CSV::lesen(bytes()); }
+    std::function<void()> zu() {
+        return [this] { ++geschlossen; };
+    }
+    const ZeitstrahlEintrag& eintrag(const std::string& titel) const {
+        for (const ZeitstrahlEintrag& e : daten->zeitstrahl())
+            if (e.titel == titel) return e;
+        throw std::runtime_error("kein Eintrag " + titel);
+    }
+    static std::string zelle(const Tabelle& t, std::size_t zeile, std::string_view spalte) {
+        return Tabelle::zelle(t.zeilen.at(zeile), t.spaltenIndex(spalte));
+    }
+};
+
+Dezimal d(const char* text) { return *Dezimal::lesen(text); }
+
+}  // namespace
+
+TEST(ZeitstrahlFormular, AusnahmenText) {
+    struct Fall {
+        const char* text;
+        ZeitstrahlEintrag::Zuordnung erwartet;
+    };
+    for (const Fall& f : {Fall{"2030=20.000,00 €|2031=0,00 €", {{2030, d("20000")}, {2031, Dezimal()}}},
+                          Fall{"2027-3=5|x=1|2028|=|2029=", {{202703, d("5")}}},
+                          Fall{" 2027-03 = 1.200,00 € ", {{202703, d("1200")}}},
+                          Fall{"==2030=1|2030=2", {{2030, d("2")}}}, Fall{"", {}}})
+        EXPECT_EQ(ZeitstrahlFormular::ausnahmenLesen(f.text), f.erwartet) << f.text;
+}
+
+TEST(ZeitstrahlFormular, NeuerEintragPrueftUndHaengtAn) {
+    Ordner o;
+    ZeitstrahlFormular f(*o.daten, ZeitstrahlEntwurf::neu(Tag{2026, 12, 16}), o.zu());
+    f.resize(360, 640);
+    EXPECT_EQ(f.ueberschrift(), "Neuer Eintrag");
+    EXPECT_FALSE(f.loeschenKnopf()->isVisibleTo(&f));
+    EXPECT_FALSE(f.nurFuer()->isVisibleTo(&f));
+    EXPECT_FALSE(f.bisFeld()->isVisibleTo(&f));
+    const std::string vorher = o.bytes();
+
+    // Refused: the file's bytes stay, the form stays open with what was typed.
+    struct Fall {
+        const char* titel;
+        const char* betrag;
+        const char* meldung;
+    };
+    for (const Fall& fall : {Fall{"Reise", "0,00 €", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
+                             Fall{"Reise", "abc", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
+                             Fall{" \t ", "-3.500,00 €", "Bitte einen Titel eingeben."}}) {
+        f.titelFeld()->setText(QString::fromUtf8(fall.titel));
+        f.betragFeld()->setText(QString::fromUtf8(fall.betrag));
+        f.speichernKnopf()->click();
+        EXPECT_EQ(f.fehler(), QString::fromUtf8(fall.meldung));
+        EXPECT_EQ(o.bytes(), vorher);
+        EXPECT_EQ(o.geschlossen, 0);
+        EXPECT_EQ(f.betragFeld()->text(), QString::fromUtf8(fall.betrag));
+    }
+    f.show();
+    QTest::qWait(30);
+    testhilfe::testbild(&f, "fehler");
+
+    // The phone added a row and a column since the load: both stay.
+    testhilfe::dateiSchreiben(o.csv(), "ID;Spalte;Titel;Betrag;Datum;Wiederholung;Bis;Ausnahmen;Erledigt;Notiz\r\n"
+                                       "A1;Own;Sparplan;1.000,00 €;01.01.2026;monatlich;;2027-08=0,00 €;"
+                                       "2026-05=1.000,00 €;von Hand\r\n"
+                                       ";Tagesgeld;Bonus 2027;5.000,00 €;01.03.2027;jährlich;;;;\r\n"
+                                       "A3;Move;Auto;-20.000,00 €;01.05.2030;einmalig;;;;\r\n"
+                                       "P9;Grow;Vom Telefon;100,00 €;01.01.2028;einmalig;;;;neu\r\n");
+    f.titelFeld()->setText("  Reise ");
+    f.betragFeld()->setText("-3.500,00 €");
+    f.speichernKnopf()->click();
+    EXPECT_EQ(o.geschlossen, 1);
+    const Tabelle t = o.tabelle();
+    ASSERT_EQ(t.zeilen.size(), 5u);
+    EXPECT_EQ(Ordner::zelle(t, 3, "Titel"), "Vom Telefon");
+    EXPECT_EQ(Ordner::zelle(t, 0, "Notiz"), "von Hand");
+    EXPECT_EQ(Ordner::zelle(t, 4, "Titel"), "Reise");
+    EXPECT_EQ(Ordner::zelle(t, 4, "Betrag"), "-3.500,00 €");
+    EXPECT_EQ(Werte::datumLesen(Ordner::zelle(t, 4, "Datum")), (Tag{2026, 12, 16}));
+    EXPECT_EQ(Ordner::zelle(t, 4, "Wiederholung"), "einmalig");
+    EXPECT_EQ(Ordner::zelle(t, 4, "Bis"), "");
+    EXPECT_EQ(Ordner::zelle(t, 4, "ID"), f.entwurf().id);
+    // The row without an id was left alone.
+    EXPECT_EQ(Ordner::zelle(t, 1, "ID"), "");
+    EXPECT_EQ(o.daten->zeitstrahl().size(), 5u);
+}
+
+TEST(ZeitstrahlFormular, NurFuerEinenMonatUndOhneId) {
+    Ordner o;
+    ZeitstrahlFormular f(*o.daten, ZeitstrahlEntwurf::ausEintrag(o.eintrag("Sparplan"), Tag{2027, 3, 1}), o.zu());
+    f.resize(360, 640);
+    EXPECT_EQ(f.ueberschrift(), "Eintrag ändern");
+    ASSERT_TRUE(f.nurFuer()->isVisibleTo(&f));
+    EXPECT_EQ(f.nurFuer()->text(), "Nur für 03/2027 ändern");
+    EXPECT_EQ(f.ausnahmenFeld()->text(), "2027-08=0,00 €");
+    f.nurFuer()->setChecked(true);
+    f.show();
+    QTest::qWait(30);
+    testhilfe::testbild(&f, "nur-fuer");
+    // Only the exception changes, whatever else was typed; switching to "Einmalig" hides the
+    // toggle but keeps it.
+    f.titelFeld()->setText("Anders");
+    f.betragFeld()->setText("100");
+    f.wiederholungWahl()->setCurrentIndex(0);
+    EXPECT_FALSE(f.nurFuer()->isVisibleTo(&f));
+    f.speichernKnopf()->click();
+    EXPECT_EQ(o.geschlossen, 1);
+    const ZeitstrahlEintrag& e = o.eintrag("Sparplan");
+    EXPECT_EQ(e.ausnahmen, (ZeitstrahlEintrag::Zuordnung{{202703, d("100")}, {202708, Dezimal()}}));
+    EXPECT_EQ(e.betrag, d("1000"));
+    EXPECT_TRUE(e.monatlich);
+    EXPECT_EQ(e.erledigt, (ZeitstrahlEintrag::Zuordnung{{202605, d("1000")}}));
+
+    // A yearly entry read without an id: saved twice in its place, never appended.
+    const std::string id = o.eintrag("Bonus 2027").id;
+    for (const char* betrag : {"6.000,00 €", "7.000,00 €"}) {
+        ZeitstrahlFormular g(*o.daten, ZeitstrahlEntwurf::ausEintrag(o.eintrag("Bonus 2027"), Tag{2030, 3, 1}), o.zu());
+        EXPECT_EQ(g.nurFuer()->text(), "Nur für 2030 ändern");
+        g.betragFeld()->setText(betrag);
+        g.speichernKnopf()->click();
+    }
+    const Tabelle t = o.tabelle();
+    ASSERT_EQ(t.zeilen.size(), 3u);
+    EXPECT_EQ(Ordner::zelle(t, 1, "Betrag"), "7.000,00 €");
+    EXPECT_EQ(Ordner::zelle(t, 1, "ID"), id);
+    EXPECT_EQ(o.eintrag("Bonus 2027").id, id);
+}
+
+TEST(ZeitstrahlFormular, LoeschenFragtZuerst) {
+    Ordner o;
+    ZeitstrahlFormular f(*o.daten, ZeitstrahlEntwurf::ausEintrag(o.eintrag("Bonus 2027"), Tag{2027, 3, 1}), o.zu());
+    f.show();
+    ASSERT_TRUE(f.loeschenKnopf()->isVisible());
+    f.loeschenKnopf()->click();
+    ASSERT_NE(f.frage(), nullptr);
+    EXPECT_EQ(f.frage()->text(), "Diesen Eintrag löschen?");
+    EXPECT_EQ(f.frage()->informativeText(), "Bei einem jährlichen Eintrag verschwinden alle Jahre.");
+    EXPECT_EQ(o.tabelle().zeilen.size(), 3u);
+    QAbstractButton* ja = nullptr;
+    for (QAbstractButton* b : f.frage()->buttons())
+        if (b->text() == "Löschen") ja = b;
+    ASSERT_NE(ja, nullptr);
+    ja->click();
+    EXPECT_EQ(o.geschlossen, 1);
+    const Tabelle t = o.tabelle();
+    ASSERT_EQ(t.zeilen.size(), 2u);
+    EXPECT_EQ(Ordner::zelle(t, 0, "Titel"), "Sparplan");
+    EXPECT_EQ(Ordner::zelle(t, 1, "Titel"), "Auto");
+}
+
+TEST(ZeitstrahlFormular, UnlesbareDateiHaeltDasFormularOffen) {
+    Ordner o;
+    ZeitstrahlFormular f(*o.daten, ZeitstrahlEntwurf::ausEintrag(o.eintrag("Auto"), Tag{2030, 5, 1}), o.zu());
+    const std::string kaputt = "Spalte;Betrag\r\nMove;1\r\n";
+    testhilfe::dateiSchreiben(o.csv(), kaputt);
+    f.betragFeld()->setText("-25.000,00 €");
+    f.speichernKnopf()->click();
+    EXPECT_EQ(o.geschlossen, 0);
+    EXPECT_EQ(f.betragFeld()->text(), "-25.000,00 €");
+    EXPECT_EQ(o.bytes(), kaputt);
+    ASSERT_TRUE(o.daten->fehler());
+    EXPECT_NE(o.daten->fehler()->find("Titel"), std::string::npos) << *o.daten->fehler();
+}
+
+TEST(ZeitstrahlPlanung, SchreibtNurSeineVierWerte) {
+    Ordner o;
+    {
+        ZeitstrahlPlanung p(*o.daten, o.zu());
+        EXPECT_EQ(p.inflationFeld()->text(), "2");
+        EXPECT_EQ(p.steuerFeld()->text(), "25");
+        EXPECT_EQ(p.horizontFeld()->text(), "2052");
+        // Cancelled edits leave the file.
+        const std::string vorher = testhilfe::dateiLesen(o.json());
+        p.inflationFeld()->setText("9");
+        p.abbrechenKnopf()->click();
+        EXPECT_EQ(o.geschlossen, 1);
+        EXPECT_EQ(testhilfe::dateiLesen(o.json()), vorher);
+    }
+    ZeitstrahlPlanung p(*o.daten, o.zu());
+    p.resize(360, 640);
+    p.show();
+    QTest::qWait(30);
+    testhilfe::testbild(&p, "planung");
+    p.inflationFeld()->setText("3");
+    p.horizontFeld()->setText("2035");
+    p.startFeld()->setText("99999999999999999999");  // beyond 64 bits: left as it was
+    p.steuerFeld()->setText("2,5");
+    p.speichernKnopf()->click();
+    EXPECT_EQ(o.geschlossen, 2);
+    const ZeitstrahlEinstellungen e = ZeitstrahlEinstellungen::lesen(o.json());
+    EXPECT_DOUBLE_EQ(e.inflation, 0.03);
+    EXPECT_DOUBLE_EQ(e.steuersatz, 0.025);
+    EXPECT_EQ(e.horizont, 2035);
+    EXPECT_EQ(e.startJahr, 2025);
+    EXPECT_EQ(e.ownStart, 7000.0);
+    EXPECT_EQ(e.ownMonatlich, 750.0);
+    EXPECT_TRUE(e.ownUebernommen);
+    EXPECT_TRUE(e.ownMonatlichUebernommen);
+    EXPECT_NE(testhilfe::dateiLesen(o.json()).find("\"extra\""), std::string::npos);
+    ZeitstrahlPlanung wieder(*o.daten, o.zu());
+    EXPECT_EQ(wieder.inflationFeld()->text(), "3");
+    EXPECT_EQ(wieder.steuerFeld()->text(), "2,5");
+}
+
+TEST(ZeitstrahlAbhakenBlatt, AbhakenUndHakenEntfernen) {
+    Ordner o;
+    ZeitstrahlAbhaken ziel{o.eintrag("Sparplan"), Tag{2027, 3, 1}, d("1000")};
+    {
+        ZeitstrahlAbhakenBlatt b(*o.daten, ziel);
+        EXPECT_EQ(b.titelText(), "Sparplan 03/2027");
+        EXPECT_EQ(b.betragFeld()->text(), "1.000,00 €");
+        EXPECT_EQ(b.entfernenKnopf(), nullptr);
+        EXPECT_EQ(b.vorschlagKnopf(), nullptr);
+        for (const char* leer : {"", "   "}) {
+            b.betragFeld()->setText(leer);
+            EXPECT_FALSE(b.abhakenKnopf()->isEnabled());
+        }
+        b.betragFeld()->setText("1.234,50");
+        b.show();
+        QTest::qWait(30);
+        testhilfe::testbild(&b, "abhaken");
+        b.abhakenKnopf()->click();
+        EXPECT_EQ(b.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(o.eintrag("Sparplan").erledigt,
+              (ZeitstrahlEintrag::Zuordnung{{202605, d("1000")}, {202703, d("1234.5")}}));
+    EXPECT_NE(o.bytes().find("2027-03=1.234,50 €"), std::string::npos) << o.bytes();
+
+    // Opened again: the recorded amount, and "Haken entfernen" takes only that key back.
+    ziel.eintrag = o.eintrag("Sparplan");
+    ZeitstrahlAbhakenBlatt wieder(*o.daten, ziel);
+    EXPECT_EQ(wieder.betragFeld()->text(), "1.234,50 €");
+    ASSERT_NE(wieder.entfernenKnopf(), nullptr);
+    wieder.entfernenKnopf()->click();
+    EXPECT_EQ(o.eintrag("Sparplan").erledigt, (ZeitstrahlEintrag::Zuordnung{{202605, d("1000")}}));
+
+    // "abc" records 0 under the year of a yearly entry.
+    ZeitstrahlAbhakenBlatt jahr(*o.daten, {o.eintrag("Bonus 2027"), Tag{2030, 3, 1}, d("5000")});
+    EXPECT_EQ(jahr.titelText(), "Bonus 2027 2030");
+    jahr.betragFeld()->setText("abc");
+    jahr.abhakenKnopf()->click();
+    EXPECT_EQ(o.eintrag("Bonus 2027").erledigt, (ZeitstrahlEintrag::Zuordnung{{2030, Dezimal()}}));
+}
+
+TEST(ZeitstrahlAbhakenBlatt, BonusVorschlag) {
+    Ordner o;
+    testhilfe::dateiSchreiben(o.tiloma / "Auswertungen" / "Einnahmen.csv",
+                              "Datum;Art;Einnahmen\n12027 Mär;Gehalt;3.000,00 €\n12027 Mär;Gehalt;2.500,00 €\n");
+    o.daten->neuLaden();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return o.daten->tabellen().count("Einnahmen") && !o.daten->laedt(); }, 10000));
+    BudgetEinstellungen budget = o.daten->budget();
+    budget.einnahmenBetrag = {{"Gehalt", 3000.0}, {"Miete", 900.0}};
+    ASSERT_TRUE(o.daten->budgetSchreiben(budget));
+
+    ZeitstrahlAbhakenBlatt bonus(*o.daten, {o.eintrag("Bonus 2027"), Tag{2027, 3, 1}, d("5000")});
+    ASSERT_NE(bonus.vorschlagKnopf(), nullptr);
+    EXPECT_EQ(bonus.vorschlagKnopf()->text(), "Vorschlag aus dem Giro: 2.500,00 €");
+    EXPECT_EQ(bonus.vorschlagKnopf()->toolTip(),
+              "Einnahme im 12027 Mär laut Einnahmen.csv minus der Monatsbetrag im Budget");
+    EXPECT_EQ(bonus.betragFeld()->text(), "2.500,00 €");
+    bonus.show();
+    QTest::qWait(30);
+    testhilfe::testbild(&bonus, "vorschlag");
+
+    // Not day money, or no "Bonus" in the title: no suggestion, the planned amount.
+    ZeitstrahlEintrag own = o.eintrag("Sparplan");
+    own.titel = "Bonus Own";
+    ZeitstrahlAbhakenBlatt keiner(*o.daten, {own, Tag{2027, 3, 1}, d("1000")});
+    EXPECT_EQ(keiner.vorschlagKnopf(), nullptr);
+    EXPECT_EQ(keiner.betragFeld()->text(), "1.000,00 €");
+}
