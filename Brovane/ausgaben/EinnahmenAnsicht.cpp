@@ -290,7 +290,6 @@ QWidget* EinnahmenAnsicht::jahreBauen() {
                             zelle({}), zelle({}), zelle({})});
     auto* t = tabelle(jahrModell_);
     t->setObjectName("EinnahmenJahreTabelle");
-    t->horizontalHeader()->setStretchLastSection(true);
     hoeheAnpassen(t);
     l->addWidget(t);
     l->addStretch(1);

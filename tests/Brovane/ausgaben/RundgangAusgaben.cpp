@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -107,7 +109,7 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     blatt->monatFeld()->setDate(QDate(2026, 11, 20));
     QTest::keyClicks(blatt->artFeld(), "Steuererstattung");
     QTest::keyClicks(blatt->betragFeld(), "412,30");
-    bild("blatt");
+    testhilfe::testbild(blatt, "blatt");
     QTest::mouseClick(blatt->hinzufuegenKnopf(), Qt::LeftButton);
     aufraeumen();
     EXPECT_FALSE(blatt->isVisible());
@@ -171,6 +173,7 @@ TEST_F(PlanRundgang, AbhakenUndEinstellungen) {
     EXPECT_EQ(plan->plan()->zeilen.back().id, "budget");
     EXPECT_EQ(plan->plan()->zeilen.back().betrag, Dezimal(-2200));
     const Dezimal vorher = plan->amMonatsende();
+
     bild("plan");
     hakenKlicken(plan->liste(), budget);
     aufraeumen();
@@ -188,4 +191,34 @@ TEST_F(PlanRundgang, AbhakenUndEinstellungen) {
     aufraeumen();
     EXPECT_FALSE(sichtbar<PlanEinstellungenBlatt>());
     EXPECT_EQ(PlanEinstellungen::ausOrdner(TilomaOrdner(ordner()))->budget, 2400);
+}
+
+namespace {
+
+// The screenshot series over the walk's folder, with short pauses.
+class AusgabenFotos : public Rundgang {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        u.bildschirmfotos = std::optional<QString>(qt((fotos_.pfad() / "serie").string()));
+        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
+        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(500);
+        u.fotoOptionen.nachModus = std::chrono::milliseconds(400);
+        u.fotoOptionen.beenden = [this] { fertig_ = true; };
+    }
+    testhilfe::TempOrdner fotos_;
+    bool fertig_ = false;
+};
+
+}  // namespace
+
+TEST_F(AusgabenFotos, SerieZeigtAusgabenEinnahmenFixkostenUndPlan) {
+    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig_; }, 60000));
+    const QDir serie(qt((fotos_.pfad() / "serie").string()));
+    for (const char* name :
+         {"ausgaben", "einnahmen", "einnahmen-nach-art", "fixe-ausgaben", "fixe-ausgaben-jahre", "ausgaben-plan"}) {
+        const QString datei = serie.filePath(QString::fromUtf8(name) + ".png");
+        ASSERT_TRUE(QFileInfo::exists(datei)) << name;
+        // Kept with the test's pictures, to be looked at.
+        QFile::copy(datei, testhilfe::testbildPfad(QStringLiteral("serie-") + QString::fromUtf8(name)));
+    }
 }
