@@ -98,7 +98,7 @@ TEST(AusgabenMonatsAnsicht, JahreNeuesteZuerstMitSummenUndSuche) {
     for (int r = 0; r < m->rowCount(); ++r) EXPECT_EQ(zeile(m, r), erwartet[static_cast<std::size_t>(r)]) << r;
     // A month with only spending: its balance red like the spending.
     EXPECT_EQ(m->item(2, 4)->foreground().color(), m->item(2, 3)->foreground().color());
-    testhilfe::testbild(&v, "monate");
+    ausgabenhilfe::bild(&v, "monate");
 
     // The search follows without a rebuild; a search that finds nothing is the empty state.
     v.sucheSetzen("rewe");
@@ -108,7 +108,7 @@ TEST(AusgabenMonatsAnsicht, JahreNeuesteZuerstMitSummenUndSuche) {
     ASSERT_TRUE(v.platzhalter());
     EXPECT_EQ(static_cast<KeinInhalt*>(v.platzhalter())->titel(), "Keine Buchungen");
     EXPECT_EQ(ausgabenhilfe::titel(&v), "");
-    testhilfe::testbild(&v, "keine-buchungen");
+    ausgabenhilfe::bild(&v, "keine-buchungen");
 }
 
 TEST(AusgabenJahresAnsicht, BalkenTabelleUndVeraenderung) {
@@ -141,7 +141,7 @@ TEST(AusgabenJahresAnsicht, BalkenTabelleUndVeraenderung) {
     EXPECT_EQ(serie->barSets()[0]->at(0), 100);
     EXPECT_EQ(serie->barSets()[0]->at(1), 0);
     EXPECT_EQ(serie->barSets()[1]->at(1), 290);
-    testhilfe::testbild(&v, "jahre");
+    ausgabenhilfe::bild(&v, "jahre");
 }
 
 TEST(AusgabenJahresAnsicht, RandfaelleDerVeraenderung) {
@@ -176,7 +176,7 @@ TEST(AusgabenJahresAnsicht, RandfaelleDerVeraenderung) {
     EXPECT_EQ(k->titel(), "Keine Ausgaben");
     EXPECT_EQ(k->beschreibung(), "Es gibt noch keine Buchungen mit negativem Betrag.");
     EXPECT_EQ(ausgabenhilfe::titel(&leer), "");
-    testhilfe::testbild(&leer, "keine-ausgaben");
+    ausgabenhilfe::bild(&leer, "keine-ausgaben");
 }
 
 TEST(AusgabenJahresAnsicht, KommaBetragZaehltWieImMonat) {

@@ -117,7 +117,7 @@ TEST(EinnahmenAnsichtJahre, TabelleDiagrammUndPrognose) {
     EXPECT_EQ(serie->barSets()[1]->label(), "Prognose");
     EXPECT_DOUBLE_EQ(serie->barSets()[1]->at(1), v.prognose()->erwartungOffen.alsDouble());
     EXPECT_TRUE(v.diagramm()->chart()->legend()->isVisible());
-    testhilfe::testbild(&v, "jahre-prognose");
+    ausgabenhilfe::bild(&v, "jahre-prognose");
 
     // Without a forecast: no orange bar and no legend.
     EinnahmenAnsicht ohne(*l.tiloma, einnahmen("12025 Jan;Gehalt;100\n12024 Jan;Gehalt;0\n12023 Jan;Gehalt;50\n"),
@@ -211,7 +211,7 @@ TEST(EinnahmenAnsichtMonate, AbhakenNimmtDieZeileAusAllenSummen) {
     EXPECT_TRUE(v.monatModell()->item(0, 2)->font().strikeOut());
     EXPECT_EQ(v.jahrZeilen().back().summe, Dezimal(6550));
     EXPECT_NE(*v.prognose(), vorher);
-    testhilfe::testbild(&v, "monat-ohne-gehalt");
+    ausgabenhilfe::bild(&v, "monat-ohne-gehalt");
     v.sichtSetzen("Nach Art");
     EXPECT_EQ(static_cast<EinnahmenNachArt*>(v.nachArt())->auswertung().summen.at("12026").at("Gehalt"), Dezimal(6300));
 
@@ -302,7 +302,7 @@ TEST(EinnahmenNachArtRaster, SpaltenNachRangSteuernUndMiete) {
     EXPECT_EQ(kopf(zehn.modell()).mid(9), (QStringList{QStringLiteral("\u00dcbrige"), "Summe"}));
     EXPECT_EQ(zehn.modell()->item(0, 9)->text(), QStringLiteral("300\u00a0\u20ac"));
     EXPECT_EQ(zehn.modell()->item(0, 10)->text(), QStringLiteral("5.500\u00a0\u20ac"));
-    testhilfe::testbild(&zehn, "zehn-arten");
+    ausgabenhilfe::bild(&zehn, "zehn-arten");
 
     // Negative "Steuern" and "Miete" come after the eight; "Ohne Art" is a kind like any other;
     // a kind that cancels out to 0 is none; a kind only in old years lands in "Übrige".

@@ -101,7 +101,7 @@ TEST(FixeAusgabenUebersicht, SummenGruppenUndEigenePosten) {
     EXPECT_EQ(mod->item(hausrat, 1)->toolTip(), "Steuerlich relevant");
     EXPECT_FALSE(mod->item(hausrat, 1)->icon().isNull());
     EXPECT_EQ(mod->item(hausrat, 2)->text(), QStringLiteral("100,00\u00a0\u20ac"));
-    testhilfe::testbild(&v, "uebersicht");
+    ausgabenhilfe::bild(&v, "uebersicht");
 }
 
 TEST(FixeAusgabenUebersicht, Aenderungstexte) {
@@ -162,14 +162,14 @@ TEST(FixeAusgabenJahreTabelle, AchtJahreArtenUndNurSteuerlich) {
     EXPECT_EQ(mod->item(7, 8)->text(), QStringLiteral("1.660\u00a0\u20ac"));
     const QString steuerVorher = mod->item(8, 8)->text();
     EXPECT_EQ(steuerVorher, QStringLiteral("100\u00a0\u20ac"));
-    testhilfe::testbild(&v, "alle");
+    ausgabenhilfe::bild(&v, "alle");
 
     v.schalter()->trigger();
     ASSERT_TRUE(v.nurSteuerlich());
     mod = v.modell();
     EXPECT_EQ(spalte(mod, 0), (QStringList{"Versicherung", "   Hausrat", "Summe (steuerlich)"}));
     EXPECT_EQ(mod->item(2, 8)->text(), steuerVorher);
-    testhilfe::testbild(&v, "nur-steuerlich");
+    ausgabenhilfe::bild(&v, "nur-steuerlich");
 
     // One year only: no change anywhere.
     FixeAusgaben eins = fix;
@@ -251,7 +251,7 @@ TEST(AusgabenPlan, AbhakenSchreibtSortiertUnterDemMonat) {
     EXPECT_EQ(g->abgehakt.at("12026-02"), std::vector<std::string>{"x"});
     const int zeitung = zeileMit(v, "p|Zeitung");
     EXPECT_TRUE(v.modell()->item(zeitung, 1)->font().strikeOut());
-    testhilfe::testbild(&v, "abgehakt");
+    ausgabenhilfe::bild(&v, "abgehakt");
 
     ASSERT_TRUE(v.abhaken("p|Zeitung", false));
     ASSERT_TRUE(v.abhaken("p|Abo", false));
@@ -285,7 +285,7 @@ TEST(AusgabenPlan, EinstellungenImRechtenBereich) {
     ASSERT_TRUE(blatt);
     EXPECT_EQ(blatt->hauptAuswahl()->currentText(), "Automatisch (aktivstes Giro-Konto)");
     EXPECT_EQ(blatt->budgetFeld()->text(), QStringLiteral("2.200,00\u00a0\u20ac"));
-    testhilfe::testbild(&v, "einstellungen");
+    ausgabenhilfe::bild(&v, "einstellungen");
 
     // A budget that does not read keeps the stored one; unchanged values write the defaults.
     blatt->budgetFeld()->setText("viel");

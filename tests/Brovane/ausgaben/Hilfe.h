@@ -16,6 +16,7 @@
 #include "core/basis/Tabelle.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
 
 namespace ausgabenhilfe {
 
@@ -48,6 +49,14 @@ struct Lager {
 };
 
 inline Tabelle tabelle(std::string_view csv) { return Tabelle::ausDaten(csv); }
+
+// The view at the size of the window's pictures, laid out, saved through the kit.
+inline void bild(QWidget* w, const QString& name) {
+    w->resize(1200, 760);
+    w->show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    testhilfe::testbild(w, name);
+}
 
 inline QString titel(const QWidget* w) { return w->property("brovaneLeisteTitel").toString(); }
 inline QString untertitel(const QWidget* w) { return w->property("brovaneLeisteUntertitel").toString(); }
