@@ -41,6 +41,16 @@ std::optional<std::int64_t> monatsSchluessel(std::string_view datum) {
     return zahlen[0] * 100 + zahlen[1];
 }
 
+// Case and accent folding as the search does it; plain ASCII needs only lower case.
+std::string gefaltet(std::string_view text) {
+    for (unsigned char c : text)
+        if (c == 0 || c >= 0x80) return Unicode::falten(text);
+    std::string r(text);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
 }  // namespace
 
 AusgabenMonateAnsicht::Vorbereitet AusgabenMonateAnsicht::vorbereiten(const std::optional<Tabelle>& tabelle) {
@@ -59,14 +69,14 @@ AusgabenMonateAnsicht::Vorbereitet AusgabenMonateAnsicht::vorbereiten(const std:
         if (!wert) continue;
         Vorbereitet::Zeile r{*schluessel, *wert, {}};
         r.gefaltet.reserve(z.size());
-        for (const auto& zelle : z) r.gefaltet.push_back(Unicode::falten(zelle));
+        for (const auto& zelle : z) r.gefaltet.push_back(gefaltet(zelle));
         v.zeilen.push_back(std::move(r));
     }
     return v;
 }
 
 AusgabenMonateAnsicht::Auswertung AusgabenMonateAnsicht::auswerten(const Vorbereitet& v, const QString& suche) {
-    const std::string s = Unicode::falten(ohneLeer(utf8(suche)));
+    const std::string s = gefaltet(ohneLeer(utf8(suche)));
     std::map<std::int64_t, Summe> monate;
     for (const auto& z : v.zeilen) {
         if (!s.empty()) {
