@@ -27,16 +27,6 @@
 #include "core/basis/Werte.h"
 #include "core/budget/BudgetPosten.h"
 
-namespace {
-
-QLabel* klarText(const QString& text) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-}  // namespace
-
 // --- the settings form ------------------------------------------------------------
 
 PlanEinstellungenBlatt::PlanEinstellungenBlatt(TilomaDaten& daten, std::vector<Konto> giro, QWidget* eltern)
@@ -63,7 +53,7 @@ PlanEinstellungenBlatt::PlanEinstellungenBlatt(TilomaDaten& daten, std::vector<K
     budget_->setText(b ? euroText(*b) : QString());
     form->addRow(QStringLiteral("Budget pro Monat"), budget_);
     l->addLayout(form);
-    auto* fuss = klarText(QStringLiteral(
+    auto* fuss = AusgabenStil::text(QStringLiteral(
         "Das Budget (Haushaltsgeld) ist kein Konto, sondern eine Ausgabe im Plan. Sp\u00e4ter kommt es aus dem "
         "Budget-Blatt. Gebuchte Posten werden automatisch abgehakt; von Hand abgehakte z\u00e4hlen nicht mehr in der "
         "Rechnung."));
@@ -224,15 +214,15 @@ void AusgabenPlanAnsicht::aufbauen() {
     l->setContentsMargins(12, 12, 12, 12);
     auto* oben = new QFormLayout;
     const auto konto = app_.konto(plan_->hauptgiro);
-    saldoTitel_ = klarText(QStringLiteral("Saldo ") + (konto ? qt(konto->name()) : QStringLiteral("Hauptgiro")));
+    saldoTitel_ = AusgabenStil::text(QStringLiteral("Saldo ") + (konto ? qt(konto->name()) : QStringLiteral("Hauptgiro")));
     auto wert = [](const QString& t) {
-        auto* w = klarText(t);
+        auto* w = AusgabenStil::text(t);
         w->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return w;
     };
     oben->addRow(saldoTitel_, wert(euroText(plan_->saldo)));
-    oben->addRow(klarText(QStringLiteral("Noch offene Einnahmen")), wert(euroText(offeneEinnahmen())));
-    oben->addRow(klarText(QStringLiteral("Noch offene Ausgaben")), wert(euroText(offeneAusgaben())));
+    oben->addRow(AusgabenStil::text(QStringLiteral("Noch offene Einnahmen")), wert(euroText(offeneEinnahmen())));
+    oben->addRow(AusgabenStil::text(QStringLiteral("Noch offene Ausgaben")), wert(euroText(offeneAusgaben())));
     const Dezimal rest = amMonatsende();
     uebrig_ = wert(euroText(rest));
     uebrig_->setObjectName("AmMonatsendeUebrig");
@@ -243,13 +233,13 @@ void AusgabenPlanAnsicht::aufbauen() {
     QPalette pal = uebrig_->palette();
     pal.setColor(QPalette::WindowText, rest < Dezimal() ? rot() : gruen());
     uebrig_->setPalette(pal);
-    auto* uebrigTitel = klarText(QStringLiteral("Am Monatsende \u00fcbrig"));
+    auto* uebrigTitel = AusgabenStil::text(QStringLiteral("Am Monatsende \u00fcbrig"));
     uebrigTitel->setFont(gross);
     oben->addRow(uebrigTitel, uebrig_);
     oben->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     l->addLayout(oben);
 
-    auto* abschnitt = klarText(QStringLiteral("Dieser Monat"));
+    auto* abschnitt = AusgabenStil::text(QStringLiteral("Dieser Monat"));
     QFont af = abschnitt->font();
     af.setBold(true);
     abschnitt->setFont(af);

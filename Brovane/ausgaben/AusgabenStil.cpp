@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPalette>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -78,6 +79,12 @@ QScrollArea* seite(QVBoxLayout*& inhalt, int rand, int abstand) {
     inhalt->setSpacing(abstand);
     flaeche->setWidget(innen);
     return flaeche;
+}
+
+QLabel* text(const QString& text) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    return l;
 }
 
 QString mitVorzeichen(const QString& betragText) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTableView>
 
+class QLabel;
 class QScrollArea;
 class QStandardItemModel;
 class QVBoxLayout;
@@ -30,6 +31,9 @@ void hoeheAnpassen(QTableView* t);
 
 // A vertical page with margins `rand` and `abstand` between its parts, in a scroll area.
 QScrollArea* seite(QVBoxLayout*& inhalt, int rand = 20, int abstand = 16);
+
+// A label that shows its text as it is.
+QLabel* text(const QString& text);
 
 // "+1.234,00 €": the sign also for zero.
 QString mitVorzeichen(const QString& betragText);

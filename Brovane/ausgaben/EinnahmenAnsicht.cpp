@@ -36,7 +36,7 @@
 
 namespace {
 
-const std::array<const char*, 12> monatsNamen = {"Januar", "Februar", "M\u00e4rz",     "April",   "Mai",      "Juni",
+const std::array<const char*, 12> langeMonatsNamen = {"Januar", "Februar", "M\u00e4rz",     "April",   "Mai",      "Juni",
                                                 "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
 // A typed amount; nothing when it does not read or lies beyond ±10^12.
@@ -45,12 +45,6 @@ std::optional<Dezimal> getippt(const QString& text) {
     static const Dezimal grenze(std::int64_t{1000000000000});
     if (b > grenze || b < -grenze) return std::nullopt;
     return b;
-}
-
-QLabel* klarText(const QString& text) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    return l;
 }
 
 }  // namespace
@@ -306,7 +300,7 @@ QWidget* EinnahmenAnsicht::monateBauen() {
     const auto jetzt = aktuellerMonat();
     auto* reihe = new QHBoxLayout;
     reihe->setContentsMargins(12, 12, 12, 12);
-    reihe->addWidget(klarText(QStringLiteral("Jahr")));
+    reihe->addWidget(AusgabenStil::text(QStringLiteral("Jahr")));
     jahrAuswahl_ = new QComboBox;
     jahrAuswahl_->setObjectName("Jahr");
     jahrAuswahl_->setFixedWidth(120);
@@ -314,23 +308,23 @@ QWidget* EinnahmenAnsicht::monateBauen() {
     jahrAuswahl_->setCurrentIndex(jetzt ? jahrAuswahl_->findData(QVariant::fromValue<qlonglong>(jetzt->jahr)) : -1);
     reihe->addWidget(jahrAuswahl_);
     reihe->addSpacing(12);
-    reihe->addWidget(klarText(QStringLiteral("Monat")));
+    reihe->addWidget(AusgabenStil::text(QStringLiteral("Monat")));
     monatAuswahl_ = new QComboBox;
     monatAuswahl_->setObjectName("Monat");
     monatAuswahl_->setFixedWidth(190);
     if (jetzt)
         for (const auto& e : EinnahmenRechnung::monateDesJahres(eintraege_, jetzt->jahr)) {
-            monatAuswahl_->addItem(QString::fromUtf8(monatsNamen[static_cast<std::size_t>(e.monat - 1)]), qt(e.key));
+            monatAuswahl_->addItem(QString::fromUtf8(langeMonatsNamen[static_cast<std::size_t>(e.monat - 1)]), qt(e.key));
             if (e.key == jetzt->key) monatAuswahl_->setCurrentIndex(monatAuswahl_->count() - 1);
         }
     reihe->addWidget(monatAuswahl_);
     reihe->addStretch(1);
-    auto* summeText = klarText(QStringLiteral("Summe der gew\u00e4hlten: "));
+    auto* summeText = AusgabenStil::text(QStringLiteral("Summe der gew\u00e4hlten: "));
     QPalette pal = summeText->palette();
     pal.setColor(QPalette::WindowText, sekundaer());
     summeText->setPalette(pal);
     reihe->addWidget(summeText);
-    summe_ = klarText(euroText(summeGewaehlt()));
+    summe_ = AusgabenStil::text(euroText(summeGewaehlt()));
     summe_->setObjectName("SummeGewaehlt");
     QFont f = summe_->font();
     f.setWeight(QFont::DemiBold);
@@ -385,7 +379,7 @@ QWidget* EinnahmenAnsicht::monateBauen() {
     monatTabelle_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     monatTabelle_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     l->addWidget(monatTabelle_, 1);
-    auto* erkl = klarText(QStringLiteral("Haken weg: die Einnahme z\u00e4hlt in keiner Jahressumme, Prognose und Auswertung "
+    auto* erkl = AusgabenStil::text(QStringLiteral("Haken weg: die Einnahme z\u00e4hlt in keiner Jahressumme, Prognose und Auswertung "
                                          "mehr mit (die Zeile bleibt in der Datei)."));
     erkl->setWordWrap(true);
     erkl->setContentsMargins(8, 8, 8, 8);

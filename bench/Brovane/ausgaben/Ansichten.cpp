@@ -109,16 +109,22 @@ void EinnahmenModi(benchmark::State& state) {
 }
 BENCHMARK(EinnahmenModi)->Unit(benchmark::kMillisecond);
 
-// 12 accounts of 10,000 bookings, two of them Giro accounts, with monthly debits.
+// 12 accounts of 10,000 bookings over 30 years, two of them Giro accounts, each
+// with a monthly rent and power debit among the shopping.
 std::vector<Konto> konten() {
     std::vector<Konto> k;
+    const int ende = 2026 * 12 + 11;
     for (int a = 0; a < 12; ++a) {
         std::string text = "Konto;Datum;Wertstellung;Art;Beschreibung;Betrag;Währung;Gegenpartei;Referenz\n";
         for (int b = 0; b < 10'000; ++b) {
+            const int monat = ende - (9'999 - b) / 28;
             char datum[32];
-            std::snprintf(datum, sizeof datum, "%02d.%02d.%05d", 1 + b % 28, 1 + (b / 28) % 12, 12020 + b / 1500);
-            text += std::string("K;") + datum + ";" + datum + ";Lastschrift;Abo " + std::to_string(b % 40) + ";-" +
-                    std::to_string(10 + b % 40) + ",00 €;EUR;Firma " + std::to_string(b % 40) + ";R" + std::to_string(b) + "\n";
+            std::snprintf(datum, sizeof datum, "%02d.%02d.%05d", 1 + b % 28, 1 + monat % 12, 10000 + monat / 12);
+            std::string was = "Einkauf " + std::to_string(b % 13), betrag = std::to_string(5 + b % 70) + ",00";
+            if (b % 28 == 0) was = "Miete " + std::to_string(a), betrag = "1.000,00";
+            if (b % 28 == 1) was = "Strom " + std::to_string(a), betrag = "80,00";
+            text += std::string("K;") + datum + ";" + datum + ";Lastschrift;" + was + ";-" + betrag + " €;EUR;" + was +
+                    ";R" + std::to_string(b) + "\n";
         }
         k.push_back(Konto::ausTabelle("Konto_Bank_" + std::string(a < 2 ? "Giro" : "Anlage") + std::to_string(a) + "_Haus.csv",
                                       CSV::lesen(text)));

@@ -325,3 +325,22 @@ TEST(AusgabenPlan, OhneOrdnerUndOhneFixkosten) {
     PlanEinstellungenBlatt blatt(*m.lager.tiloma, {});
     EXPECT_FALSE(blatt.sichernKnopf()->isEnabled());
 }
+
+TEST(AusgabenPlan, FehlgeschlagenesSichernLaesstDieFormOffen) {
+    // The file's place is taken by a folder: nothing can be written.
+    Modell m(std::map<std::string, std::string>{{"Auswertungen/Plan.json/besetzt", "x"}});
+    m.app->fixSetzen(FixeAusgaben{});
+    AusgabenPlanAnsicht v(*m.app, *m.lager.tiloma, heute);
+    v.einstellungenKnopf()->trigger();
+    auto* blatt = qobject_cast<PlanEinstellungenBlatt*>(v.seite()->form());
+    ASSERT_TRUE(blatt);
+    blatt->budgetFeld()->setText("1.900,00");
+    blatt->sichernKnopf()->click();
+    EXPECT_EQ(v.seite()->form(), blatt);
+    EXPECT_EQ(blatt->budgetFeld()->text(), "1.900,00");
+    // A tick that cannot be written shows the line open again.
+    const int budget = zeileMit(v, "budget");
+    v.modell()->item(budget, 0)->setCheckState(Qt::Checked);
+    testhilfe::warteBis([&] { return v.modell()->item(budget, 0)->checkState() == Qt::Unchecked; }, 2000);
+    EXPECT_EQ(v.modell()->item(zeileMit(v, "budget"), 0)->checkState(), Qt::Unchecked);
+}
