@@ -43,7 +43,9 @@ struct Lager {
         u.appOrdner = tmp / "app";
         u.feiertageBasis = "https://127.0.0.1:9";
         tiloma = std::make_unique<TilomaDaten>(u);
-        if (dateien) EXPECT_TRUE(testhilfe::warteBis([&] { return !tiloma->laedt() && tiloma->zuletztGelesen(); }));
+        if (dateien) {
+            EXPECT_TRUE(testhilfe::warteBis([&] { return !tiloma->laedt() && tiloma->zuletztGelesen(); }));
+        }
     }
     std::filesystem::path ordner() const { return tmp / "Tiloma"; }
 };
