@@ -18,6 +18,8 @@
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "core/basis/Unicode.h"
+#include "core/basis/Werte.h"
 #include "core/ordner/TilomaOrdner.h"
 
 using Modus = BereichAnsicht::Modus;
@@ -134,6 +136,31 @@ QString BereichAnsicht::monatsTitel(const QString& schluessel) {
     if (!tag.isValid()) return schluessel;
     return QLocale().standaloneMonthName(tag.month(), QLocale::LongFormat) + QLatin1Char(' ') +
            QString::number(tag.year());
+}
+
+std::optional<std::pair<std::int64_t, int>> BereichAnsicht::jahrMonatAusText(std::string_view text) {
+    static constexpr std::array<std::string_view, 12> kurz = {"jan", "feb", "m\u00e4r", "apr", "mai", "jun",
+                                                              "jul", "aug", "sep", "okt", "nov", "dez"};
+    const std::string n = Unicode::nfc(text);
+    std::vector<std::string_view> woerter;
+    for (std::string_view w : Unicode::teilen(n, ' '))
+        if (!w.empty()) woerter.push_back(w);
+    if (woerter.size() != 2) return std::nullopt;
+    // Code point offsets of the first word.
+    std::vector<std::size_t> grenzen;
+    for (std::size_t pos = 0; pos < woerter[0].size();) {
+        grenzen.push_back(pos);
+        Unicode::naechster(woerter[0], pos);
+    }
+    if (grenzen.size() < 4) return std::nullopt;
+    const auto jahr = Werte::ganzzahl(woerter[0].substr(grenzen[grenzen.size() - 4]));
+    if (!jahr) return std::nullopt;
+    std::size_t ende = 0;
+    for (int i = 0; i < 3 && ende < woerter[1].size(); ++i) Unicode::naechster(woerter[1], ende);
+    const std::string anfang = Unicode::klein(woerter[1].substr(0, ende));
+    for (std::size_t i = 0; i < kurz.size(); ++i)
+        if (anfang == kurz[i]) return std::pair<std::int64_t, int>(*jahr, static_cast<int>(i) + 1);
+    return std::nullopt;
 }
 
 // --- routing -----------------------------------------------------------------------
@@ -263,7 +290,7 @@ void BereichAnsicht::funktionSetzen(Funktion f) {
 void BereichAnsicht::sucheSetzen(const QString& suche) {
     if (suche == suche_) return;
     suche_ = suche;
-    if (auto* s = dynamic_cast<SucheAnnehmen*>(inhalt_.data()))
+    if (auto* s = dynamic_cast<SucheAnnehmen*>(ansicht_.data()))
         s->sucheSetzen(suche);
     else
         neuAufbauen();
@@ -290,7 +317,7 @@ void BereichAnsicht::zaehlerEinstellungenSetzen(bool offen) {
 }
 
 void BereichAnsicht::datenGeaendert() {
-    if (dynamic_cast<FolgtDenDaten*>(inhalt_.data()) && routen_.stand() == gebautBeiStand_) {
+    if (dynamic_cast<FolgtDenDaten*>(ansicht_.data()) && routen_.stand() == gebautBeiStand_) {
         const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
         if (ordner == ordner_ && route(funktion_, modus_, gewohnheitenDatei_, ordner) == route_) return;
     }
@@ -351,6 +378,7 @@ void BereichAnsicht::neuAufbauen() {
     }
     gebautBeiStand_ = routen_.stand();
     QWidget* neu = bauen(route_, e);
+    ansicht_ = neu;
     if (route_.hinweisleiste) {
         auto* rahmen = new QWidget;
         rahmen->setObjectName(neu->objectName());

@@ -37,6 +37,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/basis/Tabelle.h"
@@ -82,6 +84,10 @@ public:
     // "2025-03" gives "März 2025" in a German locale; any key that is not exactly
     // two numbers comes back unchanged.
     static QString monatsTitel(const QString& schluessel);
+    // "12026 Jan" and "2026 Jan" give (2026, 1): two words, the first ending in four
+    // digits, the second beginning with a month's three German letters ("Mär",
+    // also decomposed). Nothing otherwise.
+    static std::optional<std::pair<std::int64_t, int>> jahrMonatAusText(std::string_view text);
 
     // What an area in a mode shows: the view type's name and its inputs.
     struct Route {
@@ -198,6 +204,8 @@ private:
     Route route_;
     std::optional<std::filesystem::path> ordner_;
     QPointer<QWidget> inhalt_;
+    // The routed view itself, inside the hint bar's frame when it has one.
+    QPointer<QWidget> ansicht_;
     QVBoxLayout* layout_;
     SegmentAuswahl* modusAuswahl_;
     QAction* modusAktion_;

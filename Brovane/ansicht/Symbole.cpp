@@ -56,6 +56,7 @@ constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"checkmark", "checkmark"},
     {"wand.and.stars", "tools-wizard"},
     {"plus", "list-add"},
+    {"percent", "format-number-percent"},
     {"trash", "edit-delete"},
     // Vacation views
     {"scope", "crosshairs"},

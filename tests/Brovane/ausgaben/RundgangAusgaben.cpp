@@ -1,0 +1,224 @@
+// The spending, income, fixed-cost and plan views as a user reaches them in the
+// real window: sidebar rows, the area switcher's modes, the income view's own
+// picker and sheet, the plan's ticks and its settings pane.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+#include "Brovane/ansicht/Text.h"
+#include "Brovane/ausgaben/AusgabenJahreAnsicht.h"
+#include "Brovane/ausgaben/AusgabenMonateAnsicht.h"
+#include "Brovane/ausgaben/AusgabenPlanAnsicht.h"
+#include "Brovane/ausgaben/EinnahmenAnsicht.h"
+#include "Brovane/ausgaben/EinnahmenNachArt.h"
+#include "Brovane/ausgaben/FixeAusgabenAnsicht.h"
+#include "Brovane/ausgaben/FixeAusgabenJahre.h"
+#include "Brovane/fenster/RechteSeite.h"
+#include "core/budget/PlanEinstellungen.h"
+#include "core/ordner/TilomaOrdner.h"
+#include "tests/hilfe/Rundgang.h"
+#include "tests/hilfe/Testbild.h"
+
+using testhilfe::Rundgang;
+
+namespace {
+
+class AusgabenRundgang : public Rundgang {
+protected:
+    ::testing::AssertionResult klicken(const QString& text, const QString& abschnitt) {
+        if (!offen(abschnitt))
+            if (auto r = aufklappen(abschnitt); !r) return r;
+        return zeileKlicken(zeile(text, abschnitt));
+    }
+
+    // Clicks the check box of a row in column 0 of a table.
+    static void hakenKlicken(QTableView* t, int zeile) {
+        t->scrollTo(t->model()->index(zeile, 0));
+        const QRect r = t->visualRect(t->model()->index(zeile, 0));
+        QStyleOptionViewItem o;
+        o.initFrom(t);
+        o.rect = r;
+        o.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect h = t->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, t);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, h.center());
+    }
+
+    std::string datei(const std::string& name) {
+        return testhilfe::dateiLesen(TilomaOrdner(ordner()).csvUrl(name));
+    }
+};
+
+}  // namespace
+
+TEST_F(AusgabenRundgang, AusgabenMonatUndJahre) {
+    ASSERT_TRUE(klicken("Ausgaben", "Applikationen"));
+    auto* monat = sichtbar<AusgabenMonateAnsicht>();
+    ASSERT_TRUE(monat);
+    EXPECT_EQ(titel(), "Ausgaben");
+    EXPECT_EQ(untertitel(), "Monat");
+    ASSERT_EQ(monat->ergebnis().jahre.size(), 2u);
+    EXPECT_EQ(monat->ergebnis().jahre.front().id, 2026);
+    bild("monat");
+
+    ASSERT_TRUE(modusKlicken("Jahre"));
+    aufraeumen();
+    auto* jahre = sichtbar<AusgabenJahreAnsicht>();
+    ASSERT_TRUE(jahre);
+    EXPECT_EQ(untertitel(), "Jahre");
+    EXPECT_EQ(jahre->auswertung().jahre, (std::vector<std::int64_t>{2025, 2026}));
+    bild("jahre");
+}
+
+TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
+    ASSERT_TRUE(klicken("Einnahmen", "Applikationen"));
+    auto* ein = sichtbar<EinnahmenAnsicht>();
+    ASSERT_TRUE(ein);
+    EXPECT_EQ(titel(), "Einnahmen");
+    EXPECT_EQ(ein->sicht(), "Jahre");
+    ASSERT_EQ(ein->jahrZeilen().size(), 2u);
+    EXPECT_EQ(ein->jahrZeilen()[0].jahr, "12025");
+    EXPECT_TRUE(ein->prognose());
+    EXPECT_TRUE(untertitel().startsWith(QStringLiteral("Prognose 12026: Jan\u2013Nov "))) << untertitel().toStdString();
+    bild("jahre");
+
+    ASSERT_TRUE(knopfKlicken("Monate"));
+    aufraeumen();
+    EXPECT_EQ(ein->sicht(), "Monate");
+    ASSERT_TRUE(ein->monatTabelle());
+    EXPECT_EQ(ein->aktuellerMonat()->key, "12026 Nov");
+    ASSERT_EQ(ein->monatModell()->rowCount(), 2);
+    // Unticking the salary takes it out of every sum and is kept in the settings.
+    hakenKlicken(ein->monatTabelle(), 0);
+    aufraeumen();
+    EXPECT_EQ(einstellungen().value("einnahmenAusgeschlossen").toString(),
+              QStringLiteral("12026 Nov|Gehalt|3.852,33 \u20ac"));
+    EXPECT_EQ(ein->summeGewaehlt(), Dezimal(255));
+    bild("monate");
+
+    ASSERT_TRUE(knopfKlicken(QStringLiteral("Einnahme hinzuf\u00fcgen \u2026")));
+    aufraeumen();
+    auto* blatt = ein->blatt();
+    ASSERT_TRUE(blatt && blatt->isVisible());
+    blatt->monatFeld()->setDate(QDate(2026, 11, 20));
+    QTest::keyClicks(blatt->artFeld(), "Steuererstattung");
+    QTest::keyClicks(blatt->betragFeld(), "412,30");
+    testhilfe::testbild(blatt, "blatt");
+    QTest::mouseClick(blatt->hinzufuegenKnopf(), Qt::LeftButton);
+    aufraeumen();
+    EXPECT_FALSE(blatt->isVisible());
+    const std::string csv = datei("Einnahmen");
+    EXPECT_NE(csv.find(QStringLiteral("12026 Nov;Steuererstattung;412,30 \u20ac").toStdString()), std::string::npos) << csv;
+    EXPECT_EQ(ein->sicht(), "Monate");
+    EXPECT_EQ(ein->monat(), "12026 Nov");
+
+    ASSERT_TRUE(knopfKlicken("Nach Art"));
+    aufraeumen();
+    ASSERT_TRUE(sichtbar<EinnahmenNachArt>());
+    bild("nach-art");
+}
+
+namespace {
+
+// "Fixe Ausgaben" and "Ausgaben Plan" have no sidebar row: the window opens on them as stored.
+class FixRundgang : public AusgabenRundgang {
+protected:
+    void vorbereiten(QSettings& s) override { s.setValue("haupt/eintrag", "b:fixeAusgaben"); }
+};
+
+class PlanRundgang : public AusgabenRundgang {
+protected:
+    void vorbereiten(QSettings& s) override { s.setValue("haupt/eintrag", "b:ausgabenPlan"); }
+};
+
+}  // namespace
+
+TEST_F(FixRundgang, UebersichtUndJahre) {
+    aufraeumen();
+    ASSERT_TRUE(testhilfe::warteBis([this] { return sichtbar<FixeAusgabenAnsicht>() && app().konten().fix(); }));
+    aufraeumen();
+    auto* fix = sichtbar<FixeAusgabenAnsicht>();
+    EXPECT_EQ(titel(), "Fixe Ausgaben");
+    EXPECT_EQ(fix->zusammenfassung().value(2), "3");
+    bild("uebersicht");
+    ASSERT_TRUE(modusKlicken("Jahre"));
+    aufraeumen();
+    auto* jahre = sichtbar<FixeAusgabenJahre>();
+    ASSERT_TRUE(jahre);
+    EXPECT_EQ(untertitel(), QStringLiteral("\u00dcber die Jahre"));
+    bild("jahre");
+    ASSERT_TRUE(knopfKlicken("Nur steuerlich"));
+    aufraeumen();
+    EXPECT_TRUE(jahre->nurSteuerlich());
+    EXPECT_EQ(jahre->modell()->item(jahre->modell()->rowCount() - 1, 0)->text(), "Summe (steuerlich)");
+    bild("steuerlich");
+}
+
+TEST_F(PlanRundgang, AbhakenUndEinstellungen) {
+    aufraeumen();
+    ASSERT_TRUE(testhilfe::warteBis([this] { return sichtbar<AusgabenPlanAnsicht>() && app().konten().fix(); }));
+    auto* plan = sichtbar<AusgabenPlanAnsicht>();
+    aufraeumen();
+    ASSERT_TRUE(plan->liste());
+    EXPECT_EQ(titel(), "Ausgaben Plan");
+    // Without "Plan.json" the household money is the default 2.200 €.
+    ASSERT_FALSE(plan->plan()->zeilen.empty());
+    const int budget = static_cast<int>(plan->plan()->zeilen.size()) - 1;
+    EXPECT_EQ(plan->plan()->zeilen.back().id, "budget");
+    EXPECT_EQ(plan->plan()->zeilen.back().betrag, Dezimal(-2200));
+    const Dezimal vorher = plan->amMonatsende();
+
+    bild("plan");
+    hakenKlicken(plan->liste(), budget);
+    aufraeumen();
+    const auto gespeichert = PlanEinstellungen::ausOrdner(TilomaOrdner(ordner()));
+    ASSERT_TRUE(gespeichert);
+    EXPECT_EQ(gespeichert->abgehakt.at("12026-12"), std::vector<std::string>{"budget"});
+    EXPECT_EQ(plan->amMonatsende(), vorher + Dezimal(2200));
+    ASSERT_TRUE(knopfKlicken("Einstellungen"));
+    aufraeumen();
+    auto* blatt = sichtbar<PlanEinstellungenBlatt>();
+    ASSERT_TRUE(blatt);
+    bild("einstellungen");
+    blatt->budgetFeld()->setText("2.400,00");
+    ASSERT_TRUE(knopfKlicken("Sichern"));
+    aufraeumen();
+    EXPECT_FALSE(sichtbar<PlanEinstellungenBlatt>());
+    EXPECT_EQ(PlanEinstellungen::ausOrdner(TilomaOrdner(ordner()))->budget, 2400);
+}
+
+namespace {
+
+// The screenshot series over the walk's folder, with short pauses.
+class AusgabenFotos : public Rundgang {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        u.bildschirmfotos = std::optional<QString>(qt((fotos_.pfad() / "serie").string()));
+        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
+        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(500);
+        u.fotoOptionen.nachModus = std::chrono::milliseconds(400);
+        u.fotoOptionen.beenden = [this] { fertig_ = true; };
+    }
+    testhilfe::TempOrdner fotos_;
+    bool fertig_ = false;
+};
+
+}  // namespace
+
+TEST_F(AusgabenFotos, SerieZeigtAusgabenEinnahmenFixkostenUndPlan) {
+    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig_; }, 60000));
+    const QDir serie(qt((fotos_.pfad() / "serie").string()));
+    for (const char* name :
+         {"ausgaben", "einnahmen", "einnahmen-nach-art", "fixe-ausgaben", "fixe-ausgaben-jahre", "ausgaben-plan"}) {
+        const QString datei = serie.filePath(QString::fromUtf8(name) + ".png");
+        ASSERT_TRUE(QFileInfo::exists(datei)) << name;
+        // Kept with the test's pictures, to be looked at.
+        QFile::copy(datei, testhilfe::testbildPfad(QStringLiteral("serie-") + QString::fromUtf8(name)));
+    }
+}
