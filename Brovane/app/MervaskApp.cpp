@@ -14,6 +14,7 @@
 #include "Brovane/app/VermoegenRouten.h"
 #include "Brovane/haushalt/HaushaltRouten.h"
 #include "Brovane/app/UrlaubKartenRouten.h"
+#include "Brovane/app/DokumenteRouten.h"
 
 MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
 
@@ -140,6 +141,7 @@ Hauptfenster& MervaskApp::fenster() {
     HaushaltRouten::registrieren(*fenster_, habit(), {umgebung_.uhr, umgebung_.einstellungen});
     BudgetRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, {umgebung_.heute, {}}});
     UrlaubKartenRouten::registrieren(*fenster_, habit(), {umgebung_.melder, umgebung_.heute});
+    DokumenteRouten::registrieren(*fenster_);
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());
