@@ -10,6 +10,7 @@
 #include "Brovane/aufgaben/KalenderRouten.h"
 #include "Brovane/app/TresorRouten.h"
 #include "Brovane/app/KontenRouten.h"
+#include "Brovane/app/ListenRouten.h"
 #include "Brovane/budget/BudgetRouten.h"
 #include "Brovane/app/VermoegenRouten.h"
 #include "Brovane/haushalt/HaushaltRouten.h"
@@ -140,6 +141,7 @@ Hauptfenster& MervaskApp::fenster() {
     HaushaltRouten::registrieren(*fenster_, habit(), {umgebung_.uhr, umgebung_.einstellungen});
     BudgetRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, {umgebung_.heute, {}}});
     UrlaubKartenRouten::registrieren(*fenster_, habit(), {umgebung_.melder, umgebung_.heute});
+    ListenRouten::registrieren(*fenster_, habit(), {umgebung_.einstellungen, umgebung_.tiloma.uhr});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());
