@@ -141,7 +141,7 @@ Hauptfenster& MervaskApp::fenster() {
     HaushaltRouten::registrieren(*fenster_, habit(), {umgebung_.uhr, umgebung_.einstellungen});
     BudgetRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, {umgebung_.heute, {}}});
     UrlaubKartenRouten::registrieren(*fenster_, habit(), {umgebung_.melder, umgebung_.heute});
-    DokumenteRouten::registrieren(*fenster_);
+    DokumenteRouten::registrieren(*fenster_, habit(), {umgebung_.einstellungen, umgebung_.tiloma.uhr});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());

@@ -88,9 +88,14 @@ DokumentAnsicht::Betrachter DokumentAnsicht::betrachterFuer(const fs::path& url)
 void DokumentAnsicht::urlSetzen(fs::path url) {
     if (url == url_) return;
     url_ = std::move(url);
-    details_ = false;
     takt_->stop();
     Leiste::titelSetzen(this, qt(url_.stem().string()));
+    std::error_code ec;
+    if (!details_ && zustand_ == Zustand::bereit && umgebung_.weiter && fs::exists(url_, ec) &&
+        umgebung_.weiter(inhalt_, url_, betrachterFuer(url_)))
+        return;
+    details_ = false;
+    ansichtKnopf_->setChecked(true);
     laden();
 }
 

@@ -21,6 +21,8 @@ public:
     struct Umgebung {
         // Empty, or null returned: the content-unavailable view stands in.
         Fabrik fremde;
+        // Hands a shown viewer another file of its kind; false: a new viewer is built.
+        std::function<bool(QWidget* inhalt, const std::filesystem::path& url, Betrachter art)> weiter;
         // How often and how many times the placeholder's file is looked for.
         int takt = 500;
         int versuche = 120;
