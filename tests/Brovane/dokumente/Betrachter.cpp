@@ -119,7 +119,7 @@ TEST(DokumentAnsicht, ZustaendeUndUmschalter) {
     // Only the placeholder: loading, then the viewer once the file arrives.
     {
         testhilfe::dateiSchreiben(t / ".Skizze.svg.icloud", "");
-        DokumentAnsicht a(t / "Skizze.svg", {{}, 20, 120});
+        DokumentAnsicht a(t / "Skizze.svg", {{}, {}, 20, 120});
         ASSERT_TRUE(QTest::qWaitFor([&] { return a.zustand() == DokumentAnsicht::Zustand::laedt; }, 2000));
         EXPECT_EQ(a.inhalt()->objectName(), "Laedt");
         testhilfe::dateiSchreiben(t / "Skizze.svg",
@@ -130,7 +130,7 @@ TEST(DokumentAnsicht, ZustaendeUndUmschalter) {
     // The placeholder without a file: missing after the last look.
     {
         testhilfe::dateiSchreiben(t / ".Nie.pdf.icloud", "");
-        DokumentAnsicht a(t / "Nie.pdf", {{}, 10, 3});
+        DokumentAnsicht a(t / "Nie.pdf", {{}, {}, 10, 3});
         ASSERT_TRUE(QTest::qWaitFor([&] { return a.zustand() == DokumentAnsicht::Zustand::fehlt; }, 2000));
     }
     // Details and back; a new file returns to its viewer.

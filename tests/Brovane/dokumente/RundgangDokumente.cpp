@@ -14,6 +14,8 @@
 
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/dokumente/BildBetrachter.h"
+#include "Brovane/dokumente/CsvBetrachter.h"
+#include "Brovane/dokumente/NotizListeAnsicht.h"
 #include "Brovane/dokumente/DokumentAnsicht.h"
 #include "Brovane/dokumente/DokumentDetails.h"
 #include "Brovane/dokumente/DokumentVorschau.h"
@@ -49,6 +51,7 @@ protected:
         }
         p.end();
         std::ofstream(u / "Buch.epub") << "PK\x03\x04 kein echtes Buch";
+        std::ofstream(u / "Kosten.csv") << "Monat;Betrag\n2026-11;12,50\n2026-12;8,00\n";
     }
 
     QModelIndex unter(const QString& text, const QString& eltern) const { return zeile(text, eltern); }
@@ -153,6 +156,15 @@ TEST_F(DokumenteRundgang, OrdnerAufklappenBetrachterUndDetails) {
     ASSERT_TRUE(knopfKlicken("Vergrößern"));
     EXPECT_FALSE(foto->einpassen());
     bild("foto");
+
+    ASSERT_TRUE(zeileKlicken("Plan"));
+    EXPECT_TRUE(sichtbar<NotizListeAnsicht>());
+    EXPECT_EQ(titel(), "Plan");
+    bild("notiz");
+    ASSERT_TRUE(zeileKlicken("Kosten.csv"));
+    EXPECT_TRUE(sichtbar<CsvBetrachter>());
+    EXPECT_TRUE(leiste().contains("Mit Standardprogramm öffnen"));
+    bild("csv");
 
     ASSERT_TRUE(zeileKlicken("Buch.epub"));
     EXPECT_TRUE(sichtbar<DokumentVorschau>());
