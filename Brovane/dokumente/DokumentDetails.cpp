@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
@@ -102,12 +103,13 @@ QWidget* symbolText(std::string_view symbol, const QString& text, QWidget* elter
     return w;
 }
 
-const QColor orange(0xE0, 0x7B, 0x00);
+const QColor warnOrange(0xE0, 0x7B, 0x00);
 
 }  // namespace
 
 DokumentDetails::DokumentDetails(fs::path url, QWidget* eltern) : QWidget(eltern), url_(std::move(url)) {
     setObjectName("DokumentDetails");
+    Leiste::titelSetzen(this, qt(url_.stem().string()));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
@@ -324,7 +326,7 @@ void DokumentDetails::verlaufHinzufuegen(QVBoxLayout* lay) {
         box->setObjectName("Versionierung");
         auto* v = new QVBoxLayout(box);
         v->addWidget(symbolText("exclamationmark.triangle", QStringLiteral("Für diesen Ordner gibt es keinen Git-Verlauf."),
-                                box, orange));
+                                box, warnOrange));
         v->addWidget(grauLabel(
             QStringLiteral("Versionen und Wiederherstellen brauchen Saldrin oder das Wendral-Skript von Brovane. Ohne eins "
                            "davon kann Brovane keine Versionen anlegen oder zurückholen (Brovane startet selbst kein git). "
@@ -387,7 +389,7 @@ void DokumentDetails::verlaufHinzufuegen(QVBoxLayout* lay) {
     v->addLayout(zeile);
     if (antwortText_) {
         QWidget* a = antwortOk_ ? symbolText("checkmark.circle", *antwortText_, box)
-                                : symbolText("exclamationmark.triangle", *antwortText_, box, orange);
+                                : symbolText("exclamationmark.triangle", *antwortText_, box, warnOrange);
         a->setObjectName("Antwort");
         v->addWidget(a);
     }

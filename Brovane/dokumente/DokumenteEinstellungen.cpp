@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QColor orange(0xE0, 0x7B, 0x00);
+const QColor fehltOrange(0xE0, 0x7B, 0x00);
 
 // Two lines per link: the name with its symbol, then the path shortened in the middle.
 class VerknuepfungDelegat : public QStyledItemDelegate {
@@ -49,7 +49,7 @@ public:
         p->save();
         p->setFont(o.font);
         p->setPen(gewaehlt ? o.palette.color(QPalette::HighlightedText)
-                           : (erreichbar ? o.palette.color(QPalette::Text) : orange));
+                           : (erreichbar ? o.palette.color(QPalette::Text) : fehltOrange));
         const QRect t1(r.left() + h1 + 6, r.top(), r.width() - h1 - 6, h1);
         p->drawText(t1, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(o.font).elidedText(i.data(Qt::DisplayRole).toString(), Qt::ElideRight, t1.width()));
