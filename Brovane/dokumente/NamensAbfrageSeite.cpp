@@ -115,6 +115,7 @@ NamensAbfrageSeite::NamensAbfrageSeite(DokumenteModell& dok, Namensabfrage abfra
     });
     feld_->setFocus();
     feld_->selectAll();
+    adjustSize();
 }
 
 QString NamensAbfrageSeite::kopf() const { return kopf_->text(); }
@@ -133,6 +134,7 @@ void NamensAbfrageSeite::ausfuehren() {
         if (f) {
             meldung_->setText(qt(*f));
             meldung_->show();
+            adjustSize();
         }
         dok_.fehlerSetzen(std::nullopt);
     };
@@ -160,6 +162,7 @@ void NamensAbfrageSeite::ausfuehren() {
             } else {
                 meldung_->setText(qt(std::get<Umbenennen::Fehler>(e).meldung()));
                 meldung_->show();
+                adjustSize();
             }
             break;
         }
