@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QStandardItem>
 
+#include <map>
+
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/dokumente/Dateiaktionen.h"
@@ -66,6 +68,13 @@ void DokumenteZeilen::ordnerFuellen(QStandardItem* zeile, const fs::path& ordner
         return;
     }
     QList<QStandardItem*> kinder;
+    // One theme lookup per kind, not per row: a folder may hold thousands of files.
+    std::map<std::string_view, QIcon> symbole;
+    auto symbol = [&symbole](std::string_view name) -> const QIcon& {
+        auto it = symbole.find(name);
+        if (it == symbole.end()) it = symbole.emplace(name, Symbole::icon(name)).first;
+        return it->second;
+    };
     for (const Dokumenteintrag& e : Ordnerbaum::eintraege(ordner, dokumente_.ausgeblendet())) {
         auto* z = new QStandardItem;
         z->setText(titelFuer(e.istOrdner, e.url));
@@ -74,13 +83,13 @@ void DokumenteZeilen::ordnerFuellen(QStandardItem* zeile, const fs::path& ordner
         z->setData(true, SeitenleistenModell::ueberRolle);
         z->setToolTip(qt(e.url.filename().string()).toHtmlEscaped());
         if (e.istOrdner) {
-            z->setIcon(Symbole::icon("folder"));
+            z->setIcon(symbol("folder"));
             z->setFlags(Qt::ItemIsEnabled);
             z->setData(static_cast<int>(Zeilenart::dokumentUnterordner), SeitenleistenModell::artRolle);
             z->setData(QStringLiteral("Ordner ausblenden (er bleibt auf der Platte)"), SeitenleistenModell::menueRolle);
             ordnerFuellen(z, e.url, tiefe + 1);
         } else {
-            z->setIcon(Symbole::icon(symbolFuer(false, e.nurInICloud, e.url)));
+            z->setIcon(symbol(symbolFuer(false, e.nurInICloud, e.url)));
             z->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             z->setData(static_cast<int>(Zeilenart::dokumentDatei), SeitenleistenModell::artRolle);
             z->setData(qt(Eintrag::dokument(e.url.string()).schluessel()), SeitenleistenModell::eintragRolle);
