@@ -139,7 +139,7 @@ Hauptfenster& MervaskApp::fenster() {
     KontenRouten::registrieren(*fenster_, konten(), {{}, umgebung_.heute});
     VermoegenRouten::registrieren(*fenster_, konten(), habit(), {umgebung_.einstellungen, umgebung_.heute});
     HaushaltRouten::registrieren(*fenster_, habit(), {umgebung_.uhr, umgebung_.einstellungen});
-    BudgetRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, {umgebung_.heute, {}}});
+    BudgetRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, {umgebung_.heute, {}, nullptr, umgebung_.melder}});
     UrlaubKartenRouten::registrieren(*fenster_, habit(), {umgebung_.melder, umgebung_.heute});
     DokumenteRouten::registrieren(*fenster_, habit(), {umgebung_.einstellungen, umgebung_.tiloma.uhr});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));

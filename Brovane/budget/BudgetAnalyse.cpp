@@ -1,6 +1,7 @@
 #include "Brovane/budget/BudgetAnalyse.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace BudgetRechnung {
 
@@ -33,7 +34,17 @@ BudgetZeitraum zeitraum(std::int64_t monate, const Tag& heute) {
 std::vector<std::string> gewaehlteKonten(const BudgetEinstellungen& b, const std::vector<Konto>& konten,
                                          const KontenEinstellungen& e) {
     if (b.konten) return *b.konten;
-    return Budget::konten(e.eintraege, konten);
+    // The core's suggestion (the sidebar groups of these kinds, group after group), but
+    // without the groups' copies of every account: the wizard asks for it on each redraw.
+    const std::vector<KontoEinstellung> abgeglichen = e.abgleichen(konten);
+    std::unordered_map<std::string_view, const Konto*> nachName;
+    for (const auto& k : konten) nachName.emplace(k.dateiname, &k);
+    std::vector<std::string> namen;
+    for (Kontoart art : {Kontoart::giro, Kontoart::kreditkarte, Kontoart::sparen, Kontoart::depot})
+        for (const auto& eintrag : abgeglichen)
+            if (eintrag.art == art && !eintrag.archiviert && !nachName.at(eintrag.datei)->geschlossen)
+                namen.push_back(eintrag.datei);
+    return namen;
 }
 
 std::vector<Konto> analyseKonten(const std::vector<std::string>& gewaehlt, const std::vector<Konto>& konten) {

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,14 +35,19 @@
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/budget/MeinBudgetAnsicht.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/budget/BudgetBlaetter.h"
 #include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/budget/BudgetPostenModell.h"
 #include "Brovane/budget/BudgetRad.h"
+#include "Brovane/budget/BudgetVorschlagModell.h"
+#include "core/basis/Unicode.h"
 #include "core/budget/BudgetVorschlaege.h"
 #include "core/ordner/TilomaOrdner.h"
+#include "Brovane/fenster/RechteSeite.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 
@@ -114,6 +120,8 @@ BudgetAnsicht::BudgetAnsicht(TilomaDaten& daten, AppModell& konten, Umgebung umg
     QStringList segmente;
     for (int i = 0; i < schritte; ++i) segmente << QString::number(i + 1) + " · " + schrittTitel()[i];
     schrittAuswahl_->segmenteSetzen(segmente);
+    volleKopfBreite_ = schrittAuswahl_->sizeHint().width();
+    rahmen_->installEventFilter(this);
     auto* kopf = new QHBoxLayout;
     kopf->setContentsMargins(16, 12, 16, 8);
     kopf->addWidget(schrittAuswahl_);
@@ -134,17 +142,26 @@ BudgetAnsicht::BudgetAnsicht(TilomaDaten& daten, AppModell& konten, Umgebung umg
     nav->addWidget(vonVorn_);
     nav->addWidget(weiter_);
     r->addLayout(nav);
-    layout_->addWidget(rahmen_);
+    seite_ = new RechteSeite(
+        rahmen_, [this] { return neuerPosten_ || neueEinnahme_; }, [this] { seiteSchliessen(); },
+        [this] {
+            if (neuerPosten_)
+                return RechteSeite::Seite{"posten", [this]() -> QWidget* { return new BudgetPostenBlatt(daten_, heute()); }};
+            return RechteSeite::Seite{"einnahme", [this]() -> QWidget* { return new BudgetEinnahmeBlatt(daten_); }};
+        },
+        this);
+    layout_->addWidget(seite_);
 
     connect(schrittAuswahl_, &SegmentAuswahl::gewaehltGeaendert, this, &BudgetAnsicht::schrittSetzen);
     connect(zurueck_, &QPushButton::clicked, this, [this] { schrittSetzen(schritt_ - 1); });
     connect(weiter_, &QPushButton::clicked, this, [this] { schrittSetzen(schritt_ + 1); });
     connect(vonVorn_, &QPushButton::clicked, this, [this] { schrittSetzen(0); });
-    auto* eingabe = new QShortcut(QKeySequence(Qt::Key_Return), this);
+    // Only the wizard's side: the forms in the pane take Return themselves.
+    auto* eingabe = new QShortcut(QKeySequence(Qt::Key_Return), rahmen_);
     eingabe->setContext(Qt::WidgetWithChildrenShortcut);
     connect(eingabe, &QShortcut::activated, this, [this] {
         // Return in an amount field commits the amount and stays on the step.
-        if (auto* feld = qobject_cast<QLineEdit*>(QApplication::focusWidget()); feld && isAncestorOf(feld)) {
+        if (auto* feld = qobject_cast<QLineEdit*>(QApplication::focusWidget()); feld && rahmen_->isAncestorOf(feld)) {
             feld->clearFocus();
             return;
         }
@@ -163,6 +180,40 @@ BudgetAnsicht::BudgetAnsicht(TilomaDaten& daten, AppModell& konten, Umgebung umg
 }
 
 BudgetAnsicht::~BudgetAnsicht() = default;
+
+bool BudgetAnsicht::eventFilter(QObject* o, QEvent* e) {
+    if (o == rahmen_ && e->type() == QEvent::Resize) schrittKoepfeAnpassen();
+    return QWidget::eventFilter(o, e);
+}
+
+void BudgetAnsicht::schrittKoepfeAnpassen() {
+    const bool kompakt = rahmen_->width() < volleKopfBreite_ + 32;
+    QStringList segmente;
+    for (int i = 0; i < schritte; ++i)
+        segmente << (kompakt ? QString::number(i + 1) : QString::number(i + 1) + " · " + schrittTitel()[i]);
+    if (segmente == schrittAuswahl_->segmente()) return;
+    schrittAuswahl_->segmenteSetzen(segmente, schritt_);
+    const auto knoepfe = schrittAuswahl_->findChildren<QAbstractButton*>();
+    for (int i = 0; i < knoepfe.size() && i < schritte; ++i)
+        knoepfe[i]->setToolTip(QString::number(i + 1) + " · " + schrittTitel()[i]);
+}
+
+void BudgetAnsicht::neueEinnahmeZeigen() {
+    neuerPosten_ = false;
+    neueEinnahme_ = true;
+    seite_->aktualisieren();
+}
+
+void BudgetAnsicht::neuenPostenZeigen() {
+    neuerPosten_ = true;
+    seite_->aktualisieren();
+}
+
+void BudgetAnsicht::seiteSchliessen() {
+    neuerPosten_ = false;
+    neueEinnahme_ = false;
+    seite_->aktualisieren();
+}
 
 Tag BudgetAnsicht::heute() const { return umgebung_.heute ? umgebung_.heute() : Tag::aus(std::chrono::system_clock::now()); }
 
@@ -192,7 +243,7 @@ void BudgetAnsicht::schrittSetzen(int schritt) {
 void BudgetAnsicht::neuZeichnen() {
     const bool istLeer = leer();
     leerAnsicht_->setVisible(istLeer);
-    rahmen_->setVisible(!istLeer);
+    seite_->setVisible(!istLeer);
     if (istLeer) {
         Leiste::titelSetzen(this, {}, {});
         if (inhalt_) inhalt_->deleteLater();
@@ -219,9 +270,8 @@ void BudgetAnsicht::neuZeichnen() {
         case 2:
         case 3:
         case 4: neu = analyseSchritt(); break;
-        default:
-            neu = new KeinInhalt(schrittTitel()[schritt_], "chart.pie", "Das Budget der iPhone-App folgt.");
-            break;
+        case 5: neu = new MeinBudgetAnsicht(daten_, {umgebung_.heute}); break;
+        default: neu = new MeinBudgetTabelle(daten_); break;
     }
     inhalt_ = neu;
     inhaltsLayout_->addWidget(neu);
@@ -242,7 +292,7 @@ void BudgetAnsicht::schluesselPruefen() {
     if (schritt_ >= 2 && schritt_ <= 4) neuZeichnen();
 }
 
-void BudgetAnsicht::analyseStarten(const AnalyseEingaben& eingaben) {
+void BudgetAnsicht::analyseStarten(AnalyseEingaben eingaben) {
     const quint64 lauf = lauf_;
     auto* beobachter = new QFutureWatcher<BudgetAnalyse>(this);
     connect(beobachter, &QFutureWatcher<BudgetAnalyse>::finished, this, [this, beobachter, lauf] {
@@ -252,7 +302,8 @@ void BudgetAnsicht::analyseStarten(const AnalyseEingaben& eingaben) {
         if (schritt_ >= 2 && schritt_ <= 4) neuZeichnen();
         emit analyseFertig();
     });
-    beobachter->setFuture(QtConcurrent::run([rechner = umgebung_.rechner, eingaben] { return rechner(eingaben); }));
+    beobachter->setFuture(
+        QtConcurrent::run([rechner = umgebung_.rechner, eingaben = std::move(eingaben)] { return rechner(eingaben); }));
 }
 
 void BudgetAnsicht::einstellungAendern(const std::function<void(BudgetEinstellungen&)>& aendern) {
@@ -496,6 +547,7 @@ QWidget* BudgetAnsicht::einnahmenSchritt() {
     h->resizeSection(BudgetEinnahmenModell::loeschen, 30);
     hoeheAnpassen(liste);
     l->addWidget(liste);
+    liste->setVisible(!zeilen.empty());
     connect(modell, &BudgetEinnahmenModell::aktivGesetzt, this, [this, zeilen](int r, bool an) {
         einnahmeAktivSetzen(zeilen[static_cast<std::size_t>(r)], zeilen, an);
     });
@@ -510,6 +562,14 @@ QWidget* BudgetAnsicht::einnahmenSchritt() {
                 std::erase_if(e.eigeneEinnahmen, [&](const EigeneEinnahme& x) { return x.name == z.art; });
             });
     });
+    auto* neu = new QPushButton(Symbole::icon("plus"), "Einnahme hinzufügen …", innen);
+    neu->setObjectName("einnahmeHinzufuegen");
+    neu->setAutoDefault(false);
+    auto* neuReihe = new QHBoxLayout;
+    neuReihe->addWidget(neu);
+    neuReihe->addStretch();
+    l->addLayout(neuReihe);
+    connect(neu, &QPushButton::clicked, this, &BudgetAnsicht::neueEinnahmeZeigen);
     l->addWidget(abschnitt::fuss(
         "Durchschnitt pro Monat im Zeitraum. Geld von jemandem, dessen Konto du nicht gewählt hast (z. B. der "
         "Partner), zählt als Einnahme; zwischen gewählten Konten ist es eine Umbuchung. Beträge kannst du ändern, "
@@ -673,6 +733,7 @@ QWidget* BudgetAnsicht::abbuchungenSchritt() {
         h->resizeSection(BudgetPostenModell::gruppe, 110);
         h->setSectionResizeMode(BudgetPostenModell::loeschen, QHeaderView::Fixed);
         h->resizeSection(BudgetPostenModell::loeschen, 30);
+        liste->setWordWrap(false);
         hoeheAnpassen(liste);
         l->addWidget(liste);
         connect(modell, &BudgetPostenModell::aktivGesetzt, this,
@@ -706,6 +767,14 @@ QWidget* BudgetAnsicht::abbuchungenSchritt() {
     if (!spaeter.empty()) abschnittBauen("Beginnen später (zählen noch nicht)", {}, spaeter, "spaeter");
 
     l->addSpacing(12);
+    auto* neu = new QPushButton(Symbole::icon("plus"), "Eigenen Posten hinzufügen …", innen);
+    neu->setObjectName("postenHinzufuegen");
+    neu->setAutoDefault(false);
+    auto* neuReihe = new QHBoxLayout;
+    neuReihe->addWidget(neu);
+    neuReihe->addStretch();
+    l->addLayout(neuReihe);
+    connect(neu, &QPushButton::clicked, this, &BudgetAnsicht::neuenPostenZeigen);
     l->addWidget(abschnitt::fuss("Für alles, was in keinem Konto steht: vom Gehalt abgezogen, Vertrag beginnt erst "
                                  "später, Bargeld. Die Tabelle steht auch unter Einstellungen › Budget: Eigene Posten.",
                                  innen));
@@ -786,6 +855,23 @@ void BudgetAnsicht::vorschlagWerteSetzen(const std::map<std::string, std::string
         umgebung_.einstellungen->setValue(vorschlagSchluessel, roh);
     else
         QSettings().setValue(vorschlagSchluessel, roh);
+}
+
+void BudgetAnsicht::vorschlagSetzen(const std::string& id, const std::string& errechnet, const QString& text) {
+    auto werte = vorschlagWerte();
+    const std::string t(Unicode::trimmen(utf8(QString(text).replace(',', '.'))));
+    // Only a plain decimal, so the phone always reads a number: "1e5", "inf" or "12abc" are none.
+    static const QRegularExpression dezimal(QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)$"));
+    if (t.empty() || t == errechnet) {
+        werte.erase(id);
+    } else {
+        if (!dezimal.match(qt(t)).hasMatch()) return;
+        bool ok = false;
+        const double x = QLocale::c().toDouble(qt(t), &ok);
+        if (!ok || std::fabs(x) > 1e12) return;
+        werte[id] = t;
+    }
+    vorschlagWerteSetzen(werte);
 }
 
 Tabelle BudgetAnsicht::vorschlaegeAnwenden(Tabelle t, const std::map<std::string, std::string>& werte) {
@@ -902,6 +988,8 @@ QWidget* BudgetAnsicht::ergebnisSchritt() {
         "Einzahlungen auf Sparen- und Depot-Konten. Was übrig bleibt, ist das Haushaltsgeld für Einkäufe und Alltag.",
         innen));
 
+    vorschlaegeAbschnitt(einnahmen, posten, l, innen);
+
     l->addSpacing(12);
     l->addWidget(abschnitt::kopf("Für das iPhone", innen));
     auto* ablegen = new QPushButton(Symbole::icon("iphone.and.arrow.forward"), "Vorschläge für das iPhone ablegen", innen);
@@ -938,4 +1026,68 @@ QWidget* BudgetAnsicht::ergebnisSchritt() {
     connect(uebernehmen, &QPushButton::clicked, this, [this, u = e.uebrig] { uebrigInPlan(u); });
     l->addStretch();
     return form;
+}
+
+void BudgetAnsicht::vorschlaegeAbschnitt(const std::vector<BudgetEinnahmeZeile>& einnahmen,
+                                         const std::vector<BudgetAusgabe>& ausgaben, QVBoxLayout* l, QWidget* innen) {
+    const auto h = heute();
+    const auto tabellen = BudgetVorschlaege::erstellen(einnahmen, ausgaben, h.jahr, h.monat, h.tag);
+    l->addSpacing(12);
+    l->addWidget(abschnitt::kopf("Errechnet und Vorschlag", innen));
+    auto* modell = new BudgetVorschlagModell(innen);
+    modell->setzen(BudgetVorschlagModell::zeilenAus(tabellen.einnahmen, tabellen.ausgaben), vorschlagWerte());
+    auto* liste = new QTableView(innen);
+    liste->setObjectName("vorschlaege");
+    liste->setModel(modell);
+    liste->setItemDelegateForColumn(BudgetVorschlagModell::posten, new BudgetPostenNameDelegat(liste));
+    liste->setItemDelegateForColumn(BudgetVorschlagModell::vorschlag, new BudgetVorschlagDelegat(liste));
+    liste->verticalHeader()->hide();
+    liste->setShowGrid(false);
+    liste->setSelectionMode(QAbstractItemView::NoSelection);
+    liste->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    liste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* kopf = liste->horizontalHeader();
+    QFont f = kopf->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    kopf->setFont(f);
+    kopf->setForegroundRole(QPalette::PlaceholderText);
+    kopf->setSectionsClickable(false);
+    kopf->setSectionResizeMode(BudgetVorschlagModell::posten, QHeaderView::Stretch);
+    kopf->setSectionResizeMode(BudgetVorschlagModell::errechnet, QHeaderView::Fixed);
+    kopf->resizeSection(BudgetVorschlagModell::errechnet, 90);
+    kopf->setSectionResizeMode(BudgetVorschlagModell::vorschlag, QHeaderView::Fixed);
+    kopf->resizeSection(BudgetVorschlagModell::vorschlag, 110);
+    // One line per name, measured before the list has its width.
+    liste->setWordWrap(false);
+    hoeheAnpassen(liste);
+    liste->setFixedHeight(liste->height() + kopf->sizeHint().height());
+    l->addWidget(liste);
+
+    auto* zurueck = new QPushButton("Alle Vorschläge zurück auf Errechnet", innen);
+    zurueck->setObjectName("vorschlaegeZuruecksetzen");
+    zurueck->setAutoDefault(false);
+    zurueck->setVisible(!vorschlagWerte().empty());
+    auto* reihe = new QHBoxLayout;
+    reihe->addWidget(zurueck);
+    reihe->addStretch();
+    l->addLayout(reihe);
+    l->addWidget(abschnitt::fuss("Der Vorschlag ist zuerst der errechnete Betrag je Zahlung. Überschreibe ihn, wenn er "
+                                 "nicht stimmt; zum iPhone geht der Vorschlag.",
+                                 innen));
+    // The overrides live in the user's settings, not in the store: the rows follow them here.
+    auto nachziehen = [this, modell, zurueck] {
+        const auto werte = vorschlagWerte();
+        zurueck->setVisible(!werte.empty());
+        modell->werteSetzen(werte);
+    };
+    connect(modell, &BudgetVorschlagModell::vorschlagGesetzt, this, [this, modell, nachziehen](int r, const QString& t) {
+        const auto& z = modell->zeilen()[static_cast<std::size_t>(r)];
+        vorschlagSetzen(z.id, z.errechnet, t);
+        nachziehen();
+    });
+    connect(zurueck, &QPushButton::clicked, this, [this, nachziehen] {
+        vorschlagWerteSetzen({});
+        nachziehen();
+    });
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "Brovane/ansicht/Meldung.h"
 #include "Brovane/budget/BudgetAnalyse.h"
 
 class AppModell;
@@ -17,6 +18,7 @@ class QLabel;
 class QSettings;
 class QPushButton;
 class QVBoxLayout;
+class RechteSeite;
 class SegmentAuswahl;
 class TilomaDaten;
 
@@ -33,6 +35,8 @@ public:
         Rechner rechner;
         // Not owned; null: the application's settings ("budgetVorschlagWerte").
         QSettings* einstellungen;  // always brace-initialised, so null when not given
+        // Empty: message boxes (the plan page's confirmations).
+        Melder melder;
     };
 
     static constexpr const char* vorschlagSchluessel = "budgetVorschlagWerte";
@@ -42,6 +46,9 @@ public:
     void vorschlagWerteSetzen(const std::map<std::string, std::string>& werte);
     // The table with each row whose id has an override getting it as its amount.
     static Tabelle vorschlaegeAnwenden(Tabelle t, const std::map<std::string, std::string>& werte);
+    // Stores a typed suggestion for the row `id`: empty or the computed text removes
+    // the override; a text that is no plain decimal changes nothing.
+    void vorschlagSetzen(const std::string& id, const std::string& errechnet, const QString& text);
     // Writes both suggestion tables; the message, or the store's error.
     void vorschlaegeAblegen(const std::vector<BudgetEinnahmeZeile>& einnahmen, const std::vector<BudgetAusgabe>& ausgaben);
     // What is left, in whole euros, as the plan's household money.
@@ -70,14 +77,25 @@ public:
     QPushButton* weiterKnopf() const { return weiter_; }
     QPushButton* vonVornKnopf() const { return vonVorn_; }
 
+    // The right-hand pane: the item form while a new item is wanted, else the income form.
+    RechteSeite* rechteSeite() const { return seite_; }
+    void neueEinnahmeZeigen();
+    void neuenPostenZeigen();
+    void seiteSchliessen();
+
 signals:
     // After a new analysis result was taken.
     void analyseFertig();
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
+    // Full step titles when they fit, else only the numbers (an open form narrows the wizard).
+    void schrittKoepfeAnpassen();
     void neuZeichnen();
     void schluesselPruefen();
-    void analyseStarten(const AnalyseEingaben& eingaben);
+    void analyseStarten(AnalyseEingaben eingaben);
     // Takes the store's settings, changes one field, writes; draws anew when that failed.
     void einstellungAendern(const std::function<void(BudgetEinstellungen&)>& aendern);
 
@@ -87,6 +105,8 @@ private:
     QWidget* einnahmenSchritt();
     QWidget* abbuchungenSchritt();
     QWidget* ergebnisSchritt();
+    void vorschlaegeAbschnitt(const std::vector<BudgetEinnahmeZeile>& einnahmen,
+                              const std::vector<BudgetAusgabe>& ausgaben, QVBoxLayout* l, QWidget* innen);
     void postenAktivSetzen(const BudgetAusgabe& a, bool an);
     void postenKategorieSetzen(const BudgetAusgabe& a, BudgetKategorie k);
     void postenGruppeSetzen(const BudgetAusgabe& a, BudgetGruppe g);
@@ -106,11 +126,15 @@ private:
     // Counts key changes; a result of an older count is dropped.
     quint64 lauf_ = 0;
     std::optional<QString> vorschlaegeMeldung_;
+    bool neuerPosten_ = false;
+    bool neueEinnahme_ = false;
 
     QVBoxLayout* layout_;
     QWidget* leerAnsicht_ = nullptr;
     QWidget* rahmen_ = nullptr;
+    RechteSeite* seite_ = nullptr;
     SegmentAuswahl* schrittAuswahl_ = nullptr;
+    int volleKopfBreite_ = 0;
     QVBoxLayout* inhaltsLayout_ = nullptr;
     QPointer<QWidget> inhalt_;
     QPushButton* zurueck_ = nullptr;

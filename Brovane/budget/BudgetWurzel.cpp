@@ -9,6 +9,7 @@
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/budget/ManuellesBudgetAnsicht.h"
 
 BudgetWurzel::BudgetWurzel(TilomaDaten& daten, AppModell& konten, QSettings* einstellungen,
                            BudgetAnsicht::Umgebung umgebung, QWidget* eltern)
@@ -77,9 +78,11 @@ void BudgetWurzel::seiteBauen() {
     if (a) {
         seite_ = new BudgetAnsicht(daten_, konten_, umgebung_, this);
     } else {
-        seite_ = new KeinInhalt("Manuell", "chart.pie", "Die Planung der iPhone-App folgt.", this);
-        seite_->setObjectName("ManuellesBudgetAnsicht");
-        Leiste::titelSetzen(seite_, "Budget", "Manuell");
+        ManuellesBudgetAnsicht::Umgebung u;
+        u.heute = umgebung_.heute;
+        u.einstellungen = einstellungen_;
+        u.melder = umgebung_.melder;
+        seite_ = new ManuellesBudgetAnsicht(daten_, konten_, u, this);
     }
     layout_->addWidget(seite_, 1);
     // Shown now, so the toolbar reads the new page's title on its next turn.

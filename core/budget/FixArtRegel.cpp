@@ -99,11 +99,12 @@ Tabelle FixArtRegel::inTabelleSetzen(std::string_view stichwort, const std::opti
         }
         spalten[i] = *sp;
     }
-    const std::string gesucht = Unicode::klein(stichwort);
+    // NFC on both sides: the phone writes names decomposed.
+    const std::string gesucht = Unicode::klein(Unicode::nfc(stichwort));
     Zeile* ziel = nullptr;
     for (auto& zeile : t.zeilen) {
         if (zeile.size() <= spalten[0]) continue;
-        if (Unicode::klein(zeile[spalten[0]]) == gesucht) {
+        if (Unicode::klein(Unicode::nfc(zeile[spalten[0]])) == gesucht) {
             ziel = &zeile;
             break;
         }

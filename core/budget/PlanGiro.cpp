@@ -25,22 +25,39 @@ std::string normalisiert(std::string_view text) {
     return r;
 }
 
-std::optional<std::pair<std::int64_t, Tag>> letzteBuchung(std::string_view stichwort, bool einnahme,
-                                                         const std::vector<Konto>& konten, const Tag& tag) {
-    const std::string w = normalisiert(stichwort);
-    if (w.empty() || konten.empty()) return std::nullopt;
-    const Buchung* beste = nullptr;
+namespace {
+
+// A booking of an open giro account up to the day, with its searched text normalised once.
+struct Kandidat {
+    const Buchung* buchung;
+    std::string text;
+};
+
+std::vector<Kandidat> kandidaten(const std::vector<Konto>& konten, const Tag& tag) {
+    std::vector<Kandidat> v;
     for (const auto& k : konten) {
         if (k.geschlossen || Unicode::klein(k.dateiname).find("giro") == std::string::npos) continue;
         for (const auto& b : k.buchungen) {
-            if (!b.datum || tag < *b.datum) continue;
-            if (einnahme ? b.betrag.vorzeichen() <= 0 : b.betrag.vorzeichen() >= 0) continue;
+            if (!b.datum || tag < *b.datum || b.betrag.vorzeichen() == 0) continue;
             std::string text;
             for (std::size_t i : {4u, 7u, 8u})
                 if (b.zellen.size() > i) text += b.zellen[i];
-            if (normalisiert(text).find(w) == std::string::npos) continue;
-            if (!beste || *beste->datum < *b.datum) beste = &b;
+            v.push_back({&b, normalisiert(text)});
         }
+    }
+    return v;
+}
+
+std::optional<std::pair<std::int64_t, Tag>> letzte(std::string_view stichwort, bool einnahme,
+                                                  const std::vector<Kandidat>& alle) {
+    const std::string w = normalisiert(stichwort);
+    if (w.empty()) return std::nullopt;
+    const Buchung* beste = nullptr;
+    for (const auto& [b, text] : alle) {
+        if (einnahme ? b->betrag.vorzeichen() <= 0 : b->betrag.vorzeichen() >= 0) continue;
+        if (beste && !(*beste->datum < *b->datum)) continue;
+        if (text.find(w) == std::string::npos) continue;
+        beste = b;
     }
     if (!beste) return std::nullopt;
     const auto hundertfach = Rechnen::mal(beste->betrag.betragswert(), Dezimal(100));
@@ -51,13 +68,24 @@ std::optional<std::pair<std::int64_t, Tag>> letzteBuchung(std::string_view stich
     return std::pair{static_cast<std::int64_t>(cents), *beste->datum};
 }
 
+}  // namespace
+
+std::optional<std::pair<std::int64_t, Tag>> letzteBuchung(std::string_view stichwort, bool einnahme,
+                                                         const std::vector<Konto>& konten, const Tag& tag) {
+    if (normalisiert(stichwort).empty() || konten.empty()) return std::nullopt;
+    return letzte(stichwort, einnahme, kandidaten(konten, tag));
+}
+
 std::vector<std::string> betraegeAktualisieren(Tabelle& tabelle, const std::map<std::string, std::string>& stichwoerter,
                                                const std::vector<Konto>& konten, const Tag& tag) {
     std::vector<std::string> geaendert;
+    if (stichwoerter.empty() || konten.empty()) return geaendert;
+    // Every booking's text is normalised once for all keywords.
+    const std::vector<Kandidat> alle = kandidaten(konten, tag);
     for (auto eintrag : BudgetPlanDatei::eintraege(tabelle)) {
         const auto wort = stichwoerter.find(eintrag.id);
         if (wort == stichwoerter.end()) continue;
-        const auto buchung = letzteBuchung(wort->second, eintrag.einnahme, konten, tag);
+        const auto buchung = letzte(wort->second, eintrag.einnahme, alle);
         if (!buchung || buchung->first <= 0 || buchung->first == eintrag.cent) continue;
         eintrag.cent = buchung->first;
         BudgetPlanDatei::eintragSchreiben(tabelle, eintrag);

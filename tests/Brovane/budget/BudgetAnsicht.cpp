@@ -21,6 +21,9 @@
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/budget/BudgetAnsicht.h"
+#include "Brovane/budget/BudgetBlaetter.h"
+#include "Brovane/budget/BudgetVorschlagModell.h"
+#include "Brovane/fenster/RechteSeite.h"
 #include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/budget/BudgetPostenModell.h"
 #include "Brovane/budget/BudgetRad.h"
@@ -384,6 +387,7 @@ TEST(BudgetAnalyseLauf, NurBeiNeuemSchluessel) {
     // A new wizard jumping from step 1 to 5 computes once.
     Zaehler z2;
     BudgetAnsicht b(*l.daten, *l.konten, {heute, z2.rechner()});
+    b.resize(1000, 700);
     b.show();
     klick(segment(b.schrittAuswahl(), "5 · Ergebnis"));
     ASSERT_TRUE(warteAufAnalyse(b));
@@ -803,4 +807,109 @@ TEST(BudgetErgebnisSchritt, UebrigInDenPlan) {
         ruhen();
         EXPECT_EQ(l.daten->plan().budget, f.plan) << f.einkommen;
     }
+}
+
+TEST(BudgetErgebnisSchritt, ErrechnetUndVorschlag) {
+    Lager l;
+    // Not a JSON object: no overrides, and the first edit replaces it.
+    l.einstellungen.setValue("budgetVorschlagWerte", "[1, 2]");
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, ergebnisRechner("3100", true), &l.einstellungen});
+    a.resize(1000, 760);
+    a.show();
+    a.schrittSetzen(4);
+    ASSERT_TRUE(warteAufAnalyse(a));
+    ruhen();
+    auto* liste = finden<QTableView>(&a, "vorschlaege");
+    ASSERT_TRUE(liste);
+    auto* m = qobject_cast<BudgetVorschlagModell*>(liste->model());
+    ASSERT_TRUE(m);
+    auto zeile = [&](const std::string& name) {
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->zeilen()[static_cast<std::size_t>(r)].name == name) return r;
+        return -1;
+    };
+    const int gehalt = zeile("Gehalt"), netflix = zeile("Netflix"), hausrat = zeile("Hausrat Versicherung");
+    ASSERT_EQ(gehalt, 0) << "incomes first";
+    ASSERT_GT(netflix, 0);
+    ASSERT_GT(hausrat, 0);
+    EXPECT_EQ(m->index(hausrat, BudgetVorschlagModell::posten).data(BudgetPostenModell::detailRolle).toString(),
+              "Ausgabe · alle 12 Monate");
+    EXPECT_EQ(m->index(gehalt, BudgetVorschlagModell::posten).data(BudgetPostenModell::detailRolle).toString(),
+              "Einnahme");
+    EXPECT_EQ(m->index(netflix, BudgetVorschlagModell::errechnet).data().toString(), "13.00");
+    auto* zurueck = knopfMit(&a, "Alle Vorschläge zurück auf Errechnet");
+    EXPECT_FALSE(zurueck);
+
+    const std::string id = BudgetVorschlaege::kennung("ausgabe", "Netflix");
+    auto gespeichert = [&] {
+        return BudgetAnsicht::vorschlagWerteLesen(l.einstellungen.value("budgetVorschlagWerte").toString());
+    };
+    struct Fall {
+        const char* getippt;
+        std::optional<std::string> danach;  // the stored override; none: no entry
+    };
+    // One after the other, each on what the one before left.
+    const Fall faelle[] = {
+        {" 12,5\t", "12.5"}, {"1e5", "12.5"},    {"12abc", "12.5"}, {"inf", "12.5"},
+        {"13.00", std::nullopt}, {"13", "13"},   {"", std::nullopt}, {"-4.", "-4."},
+    };
+    for (const Fall& f : faelle) {
+        m->setData(m->index(netflix, BudgetVorschlagModell::vorschlag), QString(f.getippt), Qt::EditRole);
+        const auto w = gespeichert();
+        const auto it = w.find(id);
+        EXPECT_EQ(it == w.end() ? std::nullopt : std::optional<std::string>(it->second), f.danach) << f.getippt;
+        const QVariant farbe = m->index(netflix, BudgetVorschlagModell::vorschlag).data(Qt::ForegroundRole);
+        EXPECT_EQ(farbe.isValid(), f.danach.has_value()) << "an override in the accent colour: " << f.getippt;
+        EXPECT_EQ(m->index(netflix, BudgetVorschlagModell::vorschlag).data().toString(),
+                  qt(f.danach.value_or("13.00")));
+    }
+    ruhen();
+    zurueck = knopfMit(&a, "Alle Vorschläge zurück auf Errechnet");
+    ASSERT_TRUE(zurueck);
+    testhilfe::testbild(&a, "vorschlaege");
+    klick(zurueck);
+    EXPECT_TRUE(gespeichert().empty());
+    EXPECT_FALSE(zurueck->isVisible());
+}
+
+TEST(BudgetSeitenformulare, KnoepfeOeffnenDieFormulareRechts) {
+    Lager l;
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, zweiAbbuchungen()});
+    a.resize(1200, 760);
+    a.show();
+    a.schrittSetzen(2);
+    ASSERT_TRUE(warteAufAnalyse(a));
+    ruhen();
+    EXPECT_FALSE(a.rechteSeite()->form());
+    klick(knopfMit(&a, "Einnahme hinzufügen …"));
+    ruhen();
+    auto* einnahme = qobject_cast<BudgetEinnahmeBlatt*>(a.rechteSeite()->form());
+    ASSERT_TRUE(einnahme);
+    einnahme->nameFeld()->setText("Steuererstattung");
+    einnahme->betragFeld()->setText("80");
+    testhilfe::testbild(&a, "einnahme-formular");
+    klick(einnahme->hinzufuegenKnopf());
+    ruhen();
+    EXPECT_FALSE(a.rechteSeite()->form()) << "closed after the write";
+    auto* m = qobject_cast<BudgetEinnahmenModell*>(finden<QTableView>(&a, "einnahmenListe")->model());
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->index(0, BudgetEinnahmenModell::art).data().toString(), "Steuererstattung");
+    EXPECT_EQ(m->index(0, BudgetEinnahmenModell::marke).data().toString(), "Eigene");
+
+    klick(a.weiterKnopf());
+    ruhen();
+    klick(knopfMit(&a, "Eigenen Posten hinzufügen …"));
+    ruhen();
+    auto* posten = qobject_cast<BudgetPostenBlatt*>(a.rechteSeite()->form());
+    ASSERT_TRUE(posten);
+    posten->nameFeld()->setText("Kita");
+    posten->betragFeld()->setText("300");
+    testhilfe::testbild(&a, "posten-formular");
+    klick(posten->hinzufuegenKnopf());
+    ruhen();
+    EXPECT_FALSE(a.rechteSeite()->form());
+    std::vector<std::string> namen;
+    for (const auto& z : qobject_cast<BudgetPostenModell*>(finden<QTableView>(&a, "notwendig")->model())->zeilen())
+        namen.push_back(z.name);
+    EXPECT_NE(std::find(namen.begin(), namen.end(), "Kita"), namen.end());
 }

@@ -1,14 +1,23 @@
 // The budget page as a user reaches it in the real window: the sidebar row, the
-// wizard's first two steps and the switch to "Manuell".
+// wizard's steps up to the result with the two forms of the right-hand pane, and
+// the switch to "Manuell".
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
 
 #include "Brovane/budget/BudgetAnsicht.h"
+#include "Brovane/budget/BudgetBlaetter.h"
+#include "Brovane/budget/BudgetPostenModell.h"
 #include "Brovane/budget/BudgetWurzel.h"
 #include "Brovane/ansicht/Text.h"
+#include "core/basis/CSV.h"
 #include "core/budget/BudgetEinstellungen.h"
+#include "core/budget/BudgetPosten.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
@@ -19,6 +28,12 @@ namespace {
 
 class BudgetRundgang : public Rundgang {
 protected:
+    void tippen(QLineEdit* feld, const QString& text) {
+        QTest::mouseClick(feld, Qt::LeftButton);
+        feld->selectAll();
+        QTest::keyClicks(feld, text);
+        aufraeumen();
+    }
     ::testing::AssertionResult budgetOeffnen() {
         if (!offen("Applikationen"))
             if (auto r = aufklappen("Applikationen"); !r) return r;
@@ -53,6 +68,67 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
 
     ASSERT_TRUE(knopfKlicken("Weiter"));
     EXPECT_EQ(untertitel(), "3 von 7 · Einnahmen");
+    // The folder's giro account counts as giro ("Konten.csv"): no warning about a missing one.
+    ASSERT_TRUE(testhilfe::warteBis([&] { return wizard->analyse().has_value(); }));
+    aufraeumen();
+    for (auto* l : sichtbar<BudgetAnsicht>()->findChildren<QLabel*>())
+        EXPECT_FALSE(l->isVisible() && l->text().contains("Kein Giro-Konto gewählt")) << l->text().toStdString();
+
+    // An own income through the form in the right-hand pane.
+    ASSERT_TRUE(knopfKlicken("Einnahme hinzufügen …"));
+    auto* einnahmeBlatt = sichtbar<BudgetEinnahmeBlatt>();
+    ASSERT_TRUE(einnahmeBlatt);
+    tippen(einnahmeBlatt->nameFeld(), "Steuererstattung");
+    tippen(einnahmeBlatt->betragFeld(), "75");
+    bild("einnahme-formular");
+    ASSERT_TRUE(knopfKlicken("Hinzufügen"));
+    EXPECT_FALSE(sichtbar<BudgetEinnahmeBlatt>());
+    const auto mitEinnahme = BudgetEinstellungen::ausOrdner(TilomaOrdner(ordner()));
+    ASSERT_TRUE(mitEinnahme);
+    EXPECT_EQ(mitEinnahme->eigeneEinnahmen, (std::vector<EigeneEinnahme>{{"Steuererstattung", 75, true}}));
+
+    // Step 4: switching a found debit off, then an own item through its form.
+    ASSERT_TRUE(knopfKlicken("Weiter"));
+    EXPECT_EQ(untertitel(), "4 von 7 · Abbuchungen");
+    auto* notwendig = sichtbar<QTableView>("notwendig");
+    ASSERT_TRUE(notwendig);
+    auto* posten = qobject_cast<BudgetPostenModell*>(notwendig->model());
+    ASSERT_GE(posten->rowCount(), 1);
+    const std::string erster = posten->zeilen()[0].name;
+    notwendig->scrollTo(posten->index(0, BudgetPostenModell::name));
+    QStyleOptionViewItem o;
+    o.initFrom(notwendig);
+    o.rect = notwendig->visualRect(posten->index(0, BudgetPostenModell::name));
+    o.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect haken = notwendig->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, notwendig);
+    QTest::mouseClick(notwendig->viewport(), Qt::LeftButton, {}, haken.center());
+    aufraeumen();
+    const auto mitAus = BudgetEinstellungen::ausOrdner(TilomaOrdner(ordner()));
+    ASSERT_TRUE(mitAus);
+    ASSERT_TRUE(mitAus->zuordnung.count(erster)) << erster;
+    EXPECT_TRUE(mitAus->zuordnung.at(erster).aus);
+
+    std::optional<Tabelle> alt;
+    if (auto it = daten().tabellen().find("BudgetPosten"); it != daten().tabellen().end()) alt = it->second;
+    const std::size_t vorher = BudgetPosten::ausTabelle(alt).size();
+    ASSERT_TRUE(knopfKlicken("Eigenen Posten hinzufügen …"));
+    auto* postenBlatt = sichtbar<BudgetPostenBlatt>();
+    ASSERT_TRUE(postenBlatt);
+    tippen(postenBlatt->nameFeld(), "Kita");
+    tippen(postenBlatt->betragFeld(), "310");
+    bild("posten-formular");
+    ASSERT_TRUE(knopfKlicken("Hinzufügen"));
+    EXPECT_FALSE(sichtbar<BudgetPostenBlatt>());
+    const auto eigene = BudgetPosten::ausTabelle(
+        CSV::lesen(testhilfe::dateiLesen(ordner() / "Auswertungen" / "BudgetPosten.csv")));
+    ASSERT_EQ(eigene.size(), vorher + 1);
+    EXPECT_EQ(eigene.back().name, "Kita");
+    EXPECT_EQ(eigene.back().betrag, *Dezimal::lesen("310"));
+
+    ASSERT_TRUE(knopfKlicken("Weiter"));
+    EXPECT_EQ(untertitel(), "5 von 7 · Ergebnis");
+    EXPECT_TRUE(sichtbar<QTableView>("vorschlaege"));
+    bild("ergebnis");
 
     ASSERT_TRUE(modusKlicken("Manuell"));
     EXPECT_EQ(einstellungen().value("budgetModus").toString(), "manuell");

@@ -86,7 +86,7 @@ TEST_F(Rundgang, SeitenleisteNavigiert) {
 // each shows its view with a title, and no view is left behind in the pane.
 TEST_F(Rundgang, JedeZeileUndJederModus) {
     for (const char* abschnitt : {"Applikationen", "Aufgaben", "Kategorien", "Haushalt", "Familie", "Kinder",
-                                  "Finanzen", "Konten", "Sparen", "Renten", "Kredite", "Archiv", "Dokumente"})
+                                  "Finanzen", "Konten", "Giro", "Sparen", "Renten", "Kredite", "Archiv", "Dokumente"})
         ASSERT_TRUE(aufklappen(abschnitt)) << abschnitt;
 
     SeitenleistenModell* m = fenster().seitenModell();
@@ -191,6 +191,7 @@ TEST_F(Rundgang, ReiterBehaeltTitelUndLeiste) {
 TEST_F(Rundgang, KontoUndTresor) {
     ASSERT_TRUE(aufklappen("Applikationen"));
     ASSERT_TRUE(aufklappen("Konten"));
+    ASSERT_TRUE(aufklappen("Giro"));
     ASSERT_TRUE(aufklappen("Sparen"));
     ASSERT_TRUE(zeileKlicken("Sparkasse Giro Haushalt"));
     EXPECT_EQ(eintrag(), "k:Konto_Sparkasse_Giro_Haushalt.csv");

@@ -1,0 +1,178 @@
+// The plan editor, the phone budget's steps and the kind assignment as a user
+// reaches them in the real window, each with one change that reaches its file.
+#include <QImage>
+#include <QInputDialog>
+#include <QPixmap>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+#include "Brovane/budget/BudgetAnsicht.h"
+#include "Brovane/budget/FixeAusgabenZuordnen.h"
+#include "Brovane/budget/ManuellesBudgetAnsicht.h"
+#include "Brovane/budget/MeinBudgetAnsicht.h"
+#include "Brovane/konten/AppModell.h"
+#include "Brovane/ansicht/Text.h"
+#include "core/basis/CSV.h"
+#include "core/budget/BudgetPlanDatei.h"
+#include "core/ordner/TilomaOrdner.h"
+#include "tests/hilfe/Rundgang.h"
+#include "tests/hilfe/Testbild.h"
+
+using testhilfe::Rundgang;
+
+namespace {
+
+class PlanRundgang : public Rundgang {
+protected:
+    ::testing::AssertionResult budgetOeffnen() {
+        if (!offen("Applikationen"))
+            if (auto r = aufklappen("Applikationen"); !r) return r;
+        return zeileKlicken(zeile("Budget", "Applikationen"));
+    }
+    // Clicks the middle of a cell of a tree, as the mouse does.
+    void zelleKlicken(QTreeView* baum, const QModelIndex& i) {
+        baum->scrollTo(i);
+        QTest::mouseClick(baum->viewport(), Qt::LeftButton, {}, baum->visualRect(i).center());
+        aufraeumen();
+    }
+    std::vector<PlanEintrag> planAufPlatte() {
+        return BudgetPlanDatei::eintraege(TilomaOrdner(ordner()).tabelleLesen(BudgetPlanDatei::name));
+    }
+    std::optional<PlanEintrag> posten(const std::string& id) {
+        for (const auto& e : planAufPlatte())
+            if (e.id == id) return e;
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlanRundgang, ManuellZeigtDenPlanUndSichertEinenPosten) {
+    ASSERT_TRUE(budgetOeffnen());
+    ASSERT_TRUE(modusKlicken("Manuell"));
+    auto* plan = sichtbar<ManuellesBudgetAnsicht>();
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(titel(), "Budget");
+    EXPECT_EQ(untertitel(), "Manuell");
+    // The categories of "PlanGruppen.json" and the keyword's amount from the latest giro booking.
+    ASSERT_TRUE(testhilfe::warteBis([&] { return plan->gruppen().gruppeMitId("g-kinder").has_value(); }));
+    ASSERT_TRUE(testhilfe::warteBis([&] { return posten("a-strom") && posten("a-strom")->cent == 9500; }, 10000));
+    aufraeumen();
+    const QModelIndex kinder = plan->indexVon(PlanBaumModell::abschnitt, "g-kinder");
+    ASSERT_TRUE(kinder.isValid());
+    EXPECT_EQ(plan->modell()->index(0, 0, kinder).data().toString(), "Leer. Ziehe Posten hierher.");
+    EXPECT_TRUE(plan->indexVon(PlanBaumModell::abschnitt, "ohne-false").isValid());
+    EXPECT_FALSE(plan->indexVon(PlanBaumModell::posten, "a-strom", PlanBaumModell::giroSpalte).data().toString().isEmpty());
+    EXPECT_FALSE(plan->indexVon(PlanBaumModell::posten, "a-kfz", PlanBaumModell::pruefenSpalte).data().toString().isEmpty());
+    bild("plan");
+
+    zelleKlicken(plan->baum(), plan->indexVon(PlanBaumModell::posten, "a-miete", PlanBaumModell::betragSpalte));
+    PlanFormular* form = plan->formular();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->hauptKnopf()->text(), "Weiter");
+    EXPECT_EQ(form->betragFeld()->text(), "1180,00");
+    form->betragFeld()->selectAll();
+    QTest::keyClicks(form->betragFeld(), "1200,00");
+    bild("formular");
+    ASSERT_TRUE(knopfKlicken("Weiter"));
+    aufraeumen();
+    ASSERT_TRUE(posten("a-miete"));
+    EXPECT_EQ(posten("a-miete")->cent, 120000);
+    // The form moved on to the item after it.
+    ASSERT_TRUE(plan->formular());
+    EXPECT_NE(plan->formular()->nameFeld()->text(), "Miete");
+}
+
+TEST_F(PlanRundgang, SchritteSechsUndSiebenZeigenDasBudgetDesTelefons) {
+    ASSERT_TRUE(budgetOeffnen());
+    ASSERT_TRUE(sichtbar<BudgetAnsicht>());
+    ASSERT_TRUE(modusKlicken("6 · Budget"));
+    auto* seite = sichtbar<MeinBudgetAnsicht>();
+    ASSERT_TRUE(seite);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return seite->budget().has_value(); }));
+    aufraeumen();
+    EXPECT_EQ(titel(), "Mein Budget");
+    EXPECT_EQ(seite->monat(), "2026-12");
+    bild("monat");
+    ASSERT_TRUE(knopfKlicken("Voriger Monat"));
+    EXPECT_EQ(seite->monat(), "2026-11");
+    bild("voriger-monat");
+
+    ASSERT_TRUE(modusKlicken("7 · Tabelle"));
+    auto* tabelle = sichtbar<MeinBudgetTabelle>();
+    ASSERT_TRUE(tabelle);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return tabelle->budget().has_value(); }));
+    aufraeumen();
+    EXPECT_EQ(tabelle->tabelle()->model()->rowCount(), 8);
+    ASSERT_TRUE(modusKlicken("Planung"));
+    EXPECT_EQ(tabelle->tabelle()->model()->rowCount(), 4);
+    bild("planung");
+}
+
+namespace {
+
+// The settings group has no section in the window: the assignment is the window's
+// remembered selection, as after a start that restores it.
+class ZuordnenRundgang : public PlanRundgang {
+protected:
+    void vorbereiten(QSettings& s) override { s.setValue(Hauptfenster::eintragSchluessel, "b:fixeAusgabenZuordnen"); }
+};
+
+}  // namespace
+
+TEST_F(ZuordnenRundgang, AblehnenSchreibtDieArten) {
+    EXPECT_EQ(ansicht(), "BereichAnsicht");
+    auto* z = sichtbar<FixeAusgabenZuordnen>();
+    ASSERT_TRUE(z);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return app().konten().fix().has_value(); }));
+    aufraeumen();
+    EXPECT_EQ(titel(), "Fixe Ausgaben: Zuordnen");
+    // The word rules already give the fixture's debits a kind: all rows need the filter off.
+    ASSERT_TRUE(knopfKlicken("Nur „Nicht zugeordnet“ zeigen"));
+    EXPECT_FALSE(z->nurOffene());
+    ASSERT_GT(z->modell()->rowCount(), 0);
+    bild("zuordnen");
+    const QString name = z->modell()->index(0, 0).data().toString();
+    const QModelIndex knopf = z->modell()->index(0, FixeAusgabenZuordnen::knopfSpalte);
+    EXPECT_EQ(knopf.data().toString(), "Ablehnen");
+    QTest::mouseClick(z->liste()->viewport(), Qt::LeftButton, {}, z->liste()->visualRect(knopf).center());
+    aufraeumen();
+    // The window's own derivation may have written rows for the debits already: the row of the name counts.
+    const Tabelle t = CSV::lesen(testhilfe::dateiLesen(ordner() / "Auswertungen" / "FixeAusgabenArten.csv"));
+    EXPECT_EQ(t.kopf, (Zeile{"Stichwort", "Art", "Steuerlich", "Ignorieren"}));
+    int treffer = 0;
+    for (const auto& z : t.zeilen)
+        if (qt(z[0]).compare(name, Qt::CaseInsensitive) == 0) {
+            ++treffer;
+            EXPECT_EQ(z[3], "x");
+        }
+    EXPECT_EQ(treffer, 1);
+}
+
+namespace {
+
+// The screenshot series on the walk's folder, with short pauses.
+class PlanFotoRundgang : public Rundgang {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        u.bildschirmfotos = std::optional<QString>(qt((fotos.pfad()).string()));
+        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
+        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(400);
+        u.fotoOptionen.nachModus = std::chrono::milliseconds(200);
+        u.fotoOptionen.beenden = [this] { fertig = true; };
+    }
+    testhilfe::TempOrdner fotos;
+    bool fertig = false;
+};
+
+}  // namespace
+
+TEST_F(PlanFotoRundgang, SerieZeigtDieZuordnung) {
+    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig; }, 60000));
+    const QImage bild(qt((fotos.pfad() / "fixe-zuordnen.png").string()));
+    ASSERT_FALSE(bild.isNull());
+    testhilfe::testbild(QPixmap::fromImage(bild), "fixe-zuordnen");
+}
