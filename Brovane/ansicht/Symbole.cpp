@@ -14,6 +14,22 @@ namespace {
 // One table for the whole program.
 constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"eurosign.circle", "view-financial-category-expense"},
+    // Documents: one symbol per kind of file, the viewers' buttons.
+    {"doc", "unknown"},
+    {"doc.text", "text-x-generic"},
+    {"tablecells", "text-csv"},
+    {"photo", "image-x-generic"},
+    {"doc.richtext", "application-pdf"},
+    {"book.closed", "application-epub+zip"},
+    {"chevron.left.forwardslash.chevron.right", "text-x-script"},
+    {"icloud.and.arrow.down", "cloud-download"},
+    {"info.circle", "documentinfo"},
+    {"questionmark.folder", "dialog-question"},
+    {"arrow.up.forward.app", "document-open"},
+    {"minus.magnifyingglass", "zoom-out"},
+    {"plus.magnifyingglass", "zoom-in"},
+    {"arrow.up.left.and.down.right.magnifyingglass", "zoom-fit-best"},
+    {"camera.metering.center.weighted", "document-save"},
     {"bolt", "utilities-energy-monitor"},
     {"repeat", "media-repeat-all"},
     {"book", "view-pim-journal"},

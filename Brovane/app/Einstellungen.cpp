@@ -1,5 +1,7 @@
 #include "Brovane/app/Einstellungen.h"
 
+#include "Brovane/dokumente/DokumenteEinstellungen.h"
+
 #include <algorithm>
 
 #include <QCheckBox>
@@ -20,7 +22,6 @@
 
 #include "Brovane/ansicht/Abschnitt.h"
 #include "Brovane/ansicht/Anzeigetext.h"
-#include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/PfadWert.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
@@ -299,11 +300,8 @@ Einstellungen::Einstellungen(Modelle modelle, Umgebung umgebung, QWidget* eltern
     importRollen->setFrameShape(QFrame::NoFrame);
     importRollen->setWidget(new ImportHinweiseEinstellungen(modelle.konten, importRollen));
     reiter_->addTab(importRollen, Symbole::icon("square.and.arrow.down"), QStringLiteral("Import"));
-    // The documents' settings come with their views.
-    auto* dokumente = new KeinInhalt(QStringLiteral("Dokumente"), "folder",
-                                     QStringLiteral("Kommt. Die Einstellungen der Dokumente sind geplant."), reiter_);
-    dokumente->setObjectName("DokumenteEinstellungen");
-    reiter_->addTab(dokumente, Symbole::icon("folder"), QStringLiteral("Dokumente"));
+    reiter_->addTab(new DokumenteEinstellungen(modelle.dokumente, {}, reiter_), Symbole::icon("folder"),
+                    QStringLiteral("Dokumente"));
     reiter_->addTab(new AppleKalenderEinstellungen(modelle.habit, modelle.kalender, umgebung.melder, reiter_),
                     Symbole::icon("calendar"), QStringLiteral("Kalender"));
 

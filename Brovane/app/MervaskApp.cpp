@@ -15,6 +15,7 @@
 #include "Brovane/haushalt/HaushaltRouten.h"
 #include "Brovane/app/UrlaubKartenRouten.h"
 #include "Brovane/ausgaben/AusgabenRouten.h"
+#include "Brovane/app/DokumenteRouten.h"
 
 MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
 
@@ -142,6 +143,7 @@ Hauptfenster& MervaskApp::fenster() {
     BudgetRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, {umgebung_.heute, {}, nullptr, umgebung_.melder}});
     UrlaubKartenRouten::registrieren(*fenster_, habit(), {umgebung_.melder, umgebung_.heute});
     AusgabenRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, umgebung_.heute});
+    DokumenteRouten::registrieren(*fenster_, habit(), {umgebung_.einstellungen, umgebung_.tiloma.uhr});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());

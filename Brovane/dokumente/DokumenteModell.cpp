@@ -395,8 +395,12 @@ std::optional<std::string> DokumenteModell::utf8Lesen(const Pfad& datei) {
     }
 }
 
-void DokumenteModell::ungespeichertSichern(std::string_view text, std::string_view name) {
-    const Pfad ordner = appOrdner() / "Sicherungen";
+bool DokumenteModell::ungespeichertSichern(std::string_view text, std::string_view name) {
+    return ungespeichertSichernIn(appOrdner() / "Sicherungen", text, name, jetzt());
+}
+
+bool DokumenteModell::ungespeichertSichernIn(const Pfad& ordner, std::string_view text, std::string_view name,
+                                             Zeitpunkt moment) {
     std::error_code ec;
     if (!fs::exists(ordner, ec)) {
         fs::create_directories(ordner, ec);
@@ -406,14 +410,15 @@ void DokumenteModell::ungespeichertSichern(std::string_view text, std::string_vi
     std::string sicher(name);
     for (char& c : sicher)
         if (c == '/' || c == '\0') c = '-';
-    const std::string zeit = Werte::zeitstempel(jetzt());
+    const std::string zeit = Werte::zeitstempel(moment);
     for (int n = 1; n <= maxVersuche; ++n) {
         const std::string datei = zeit + (n > 1 ? "-" + std::to_string(n) : std::string()) + "_" + sicher + ".ungespeichert";
         try {
             Dateikoordinator::neuSchreiben(ordner / datei, text, 0600);
-            return;
+            return true;
         } catch (const DateiFehler& f) {
-            if (f.fall() != DateiFehlerFall::existiert) return;
+            if (f.fall() != DateiFehlerFall::existiert) return false;
         }
     }
+    return false;
 }

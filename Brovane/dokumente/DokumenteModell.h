@@ -110,7 +110,9 @@ public:
     // The file's UTF-8 text, or nothing.
     static std::optional<std::string> utf8Lesen(const Pfad& datei);
     // Keeps text that could not be saved as "<Zeitstempel>_<Name>.ungespeichert" in "Sicherungen".
-    void ungespeichertSichern(std::string_view text, std::string_view name);
+    // False when no copy could be written.
+    bool ungespeichertSichern(std::string_view text, std::string_view name);
+    static bool ungespeichertSichernIn(const Pfad& ordner, std::string_view text, std::string_view name, Zeitpunkt moment);
 
 signals:
     void verknuepfungenChanged();

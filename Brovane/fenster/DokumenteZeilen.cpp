@@ -5,9 +5,14 @@
 #include <QPalette>
 #include <QStandardItem>
 
+#include <map>
+
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/dokumente/Dateiaktionen.h"
 #include "Brovane/dokumente/DokumenteModell.h"
+#include "core/dokumente/Ordnerbaum.h"
+#include "core/programm/Eintrag.h"
 #include "Brovane/fenster/SeitenleistenModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 
@@ -19,6 +24,136 @@ DokumenteZeilen::DokumenteZeilen(DokumenteModell& dokumente, TilomaDaten& tiloma
     for (auto signal : {&DokumenteModell::verknuepfungenChanged, &DokumenteModell::entfernteChanged,
                         &DokumenteModell::listenOrdnerChanged, &DokumenteModell::notizenOrdnerChanged})
         connect(&dokumente_, signal, this, &DokumenteZeilen::geaendert);
+    // An open folder lists itself again after every change of the model's state or hidden entries.
+    for (auto signal : {&DokumenteModell::standChanged, &DokumenteModell::ausgeblendetChanged})
+        connect(&dokumente_, signal, this, [this] {
+            if (!offen_.empty()) emit geaendert();
+        });
+}
+
+const char* DokumenteZeilen::symbolFuer(bool istOrdner, bool nurInICloud, const fs::path& url) {
+    if (nurInICloud) return "icloud.and.arrow.down";
+    if (istOrdner) return "doc";
+    switch (Dateiart::ausURL(url)) {
+        case Dateiart::markdown: return "doc.text";
+        case Dateiart::csv: return "tablecells";
+        case Dateiart::bild: return "photo";
+        case Dateiart::pdf: return "doc.richtext";
+        case Dateiart::epub: return "book.closed";
+        case Dateiart::text: return "chevron.left.forwardslash.chevron.right";
+        case Dateiart::andere: break;
+    }
+    return "doc";
+}
+
+QString DokumenteZeilen::titelFuer(bool istOrdner, const fs::path& url) {
+    if (!istOrdner && Dateiart::ausURL(url) == Dateiart::markdown) return qt(url.stem().string());
+    return qt(url.filename().string());
+}
+
+bool DokumenteZeilen::istOffen(const fs::path& ordner) const { return offen_.contains(ordner.string()); }
+
+void DokumenteZeilen::offenSetzen(const fs::path& ordner, bool offen) {
+    const bool anders = offen ? offen_.insert(ordner.string()).second : offen_.erase(ordner.string()) > 0;
+    if (anders) emit geaendert();
+}
+
+void DokumenteZeilen::ordnerFuellen(QStandardItem* zeile, const fs::path& ordner, int tiefe) const {
+    if (!istOffen(ordner) || tiefe > 64) {
+        // The arrow of a closed folder: its children are listed when it opens.
+        auto* p = new QStandardItem;
+        p->setFlags(Qt::NoItemFlags);
+        p->setData(static_cast<int>(Zeilenart::dokumentPlatzhalter), SeitenleistenModell::artRolle);
+        zeile->appendRow(p);
+        return;
+    }
+    QList<QStandardItem*> kinder;
+    // One theme lookup per kind, not per row: a folder may hold thousands of files.
+    std::map<std::string_view, QIcon> symbole;
+    auto symbol = [&symbole](std::string_view name) -> const QIcon& {
+        auto it = symbole.find(name);
+        if (it == symbole.end()) it = symbole.emplace(name, Symbole::icon(name)).first;
+        return it->second;
+    };
+    for (const Dokumenteintrag& e : Ordnerbaum::eintraege(ordner, dokumente_.ausgeblendet())) {
+        auto* z = new QStandardItem;
+        z->setText(titelFuer(e.istOrdner, e.url));
+        z->setData(qt(e.url.string()), SeitenleistenModell::ortRolle);
+        z->setData(QStringLiteral("minus.circle"), SeitenleistenModell::knopfRolle);
+        z->setData(true, SeitenleistenModell::ueberRolle);
+        z->setToolTip(qt(e.url.filename().string()).toHtmlEscaped());
+        if (e.istOrdner) {
+            z->setIcon(symbol("folder"));
+            z->setFlags(Qt::ItemIsEnabled);
+            z->setData(static_cast<int>(Zeilenart::dokumentUnterordner), SeitenleistenModell::artRolle);
+            z->setData(QStringLiteral("Ordner ausblenden (er bleibt auf der Platte)"), SeitenleistenModell::menueRolle);
+            ordnerFuellen(z, e.url, tiefe + 1);
+        } else {
+            z->setIcon(symbol(symbolFuer(false, e.nurInICloud, e.url)));
+            z->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            z->setData(static_cast<int>(Zeilenart::dokumentDatei), SeitenleistenModell::artRolle);
+            z->setData(qt(Eintrag::dokument(e.url.string()).schluessel()), SeitenleistenModell::eintragRolle);
+            z->setData(QStringLiteral("Datei ausblenden (sie bleibt auf der Platte)"), SeitenleistenModell::menueRolle);
+        }
+        kinder << z;
+    }
+    if (!kinder.isEmpty()) zeile->appendRows(kinder);
+}
+
+QMenu* DokumenteZeilen::zeilenMenue(const QModelIndex& zeile, QWidget* eltern) {
+    const Zeilenart art = SeitenleistenModell::art(zeile);
+    const fs::path ort(utf8(zeile.data(SeitenleistenModell::ortRolle).toString()));
+    const QString id = zeile.data(SeitenleistenModell::dateiRolle).toString();
+    auto abfrage = [this](Namensabfrage::Fall fall, fs::path url) {
+        return [this, fall, url] { dokumente_.abfrageSetzen(Namensabfrage{fall, url}); };
+    };
+    auto* m = new QMenu(eltern);
+    switch (art) {
+        case Zeilenart::dokumentDatei:
+            m->addAction(Symbole::icon("pencil"), QStringLiteral("Umbenennen…"), this,
+                         abfrage(Namensabfrage::Fall::umbenennen, ort));
+            m->addAction(QStringLiteral("Im Finder zeigen"), this, [ort] { Dateiaktionen::imOrdnerZeigen(ort); });
+            m->addAction(QStringLiteral("Ausblenden (die Datei bleibt)"), this, [this, ort] { dokumente_.ausblenden(ort); });
+            return m;
+        case Zeilenart::dokumentOrdner:
+        case Zeilenart::dokumentUnterordner: {
+            const bool wurzel = art == Zeilenart::dokumentOrdner;
+            if (wurzel) {
+                m->addAction(Symbole::icon("minus.circle"), QStringLiteral("Verknüpfung entfernen (der Ordner bleibt)"), this,
+                             [this, id] { dokumente_.entfernen(utf8(id)); });
+                m->addSeparator();
+            }
+            m->addAction(Symbole::icon("doc.badge.plus"), QStringLiteral("Neue Datei hier…"), this,
+                         abfrage(Namensabfrage::Fall::neueDatei, ort));
+            m->addAction(Symbole::icon("folder.badge.plus"), QStringLiteral("Neuer Ordner hier…"), this,
+                         abfrage(Namensabfrage::Fall::neuerOrdner, ort));
+            if (!wurzel)
+                m->addAction(Symbole::icon("pencil"), QStringLiteral("Umbenennen…"), this,
+                             abfrage(Namensabfrage::Fall::umbenennen, ort));
+            m->addSeparator();
+            m->addAction(QStringLiteral("Im Finder zeigen"), this, [ort] { Dateiaktionen::imOrdnerZeigen(ort); });
+            if (!wurzel)
+                m->addAction(QStringLiteral("Ausblenden (der Ordner bleibt)"), this, [this, ort] { dokumente_.ausblenden(ort); });
+            return m;
+        }
+        default: break;
+    }
+    delete m;
+    return nullptr;
+}
+
+void DokumenteZeilen::knopfGeklickt(const QModelIndex& zeile) {
+    switch (SeitenleistenModell::art(zeile)) {
+        case Zeilenart::dokumentOrdner:
+        case Zeilenart::dokumentFehlt:
+            dokumente_.entfernen(utf8(zeile.data(SeitenleistenModell::dateiRolle).toString()));
+            break;
+        case Zeilenart::dokumentUnterordner:
+        case Zeilenart::dokumentDatei:
+            dokumente_.ausblenden(fs::path(utf8(zeile.data(SeitenleistenModell::ortRolle).toString())));
+            break;
+        default: break;
+    }
 }
 
 void DokumenteZeilen::fuellen(QStandardItem* kopf) const {
@@ -27,10 +162,15 @@ void DokumenteZeilen::fuellen(QStandardItem* kopf) const {
         auto* z = new QStandardItem;
         z->setData(qt(v.id), SeitenleistenModell::dateiRolle);
         z->setFlags(Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-        if (dokumente_.url(v)) {
+        if (const auto ordner = dokumente_.url(v)) {
             z->setText(qt(v.name));
             z->setIcon(Symbole::icon("tray.full"));
             z->setData(static_cast<int>(Zeilenart::dokumentOrdner), SeitenleistenModell::artRolle);
+            z->setData(qt(ordner->string()), SeitenleistenModell::ortRolle);
+            z->setData(QStringLiteral("Verknüpfung entfernen (der Ordner bleibt)"), SeitenleistenModell::menueRolle);
+            z->setData(QStringLiteral("minus.circle"), SeitenleistenModell::knopfRolle);
+            z->setData(true, SeitenleistenModell::ueberRolle);
+            ordnerFuellen(z, *ordner, 0);
         } else {
             z->setText(qt(v.name) + QStringLiteral(" (nicht erreichbar)"));
             z->setIcon(Symbole::icon("exclamationmark.triangle"));
@@ -46,9 +186,7 @@ void DokumenteZeilen::fuellen(QStandardItem* kopf) const {
 
 QMenu* DokumenteZeilen::menue(QWidget* eltern, std::function<void()> neueDatei, std::function<void()> ordnerWaehlen) {
     auto* m = new QMenu(eltern);
-    QAction* neu = m->addAction(Symbole::icon("doc.badge.plus"), QStringLiteral("Neue Datei …"), this, neueDatei);
-    // The question where to put it comes with the folder rows that unfold.
-    neu->setEnabled(false);
+    m->addAction(Symbole::icon("doc.badge.plus"), QStringLiteral("Neue Datei …"), this, neueDatei);
     m->addAction(Symbole::icon("folder.badge.plus"), QStringLiteral("Ordner verknüpfen …"), this, ordnerWaehlen);
     m->addSeparator();
     m->addAction(Symbole::icon("textformat"), QStringLiteral("Ordner nach Namen ordnen (A–Z)"), this,

@@ -31,8 +31,22 @@ public:
 
     DokumenteModell& modell() const { return dokumente_; }
 
-    // Appends one row per link below the section's header.
+    // Appends one row per link below the section's header, and below each open folder
+    // its subfolders and files.
     void fuellen(QStandardItem* kopf) const;
+
+    // Folders are listed only while open; opening one lists it, so the rows are built anew.
+    bool istOffen(const std::filesystem::path& ordner) const;
+    void offenSetzen(const std::filesystem::path& ordner, bool offen);
+    // The context menu of a folder or file row, or null for other rows.
+    QMenu* zeilenMenue(const QModelIndex& zeile, QWidget* eltern);
+    // The row's button: unlinks a root folder, hides a subfolder or file.
+    void knopfGeklickt(const QModelIndex& zeile);
+
+    // The symbol of a listed file by its kind.
+    static const char* symbolFuer(bool istOrdner, bool nurInICloud, const std::filesystem::path& url);
+    // A Markdown file's title drops its extension.
+    static QString titelFuer(bool istOrdner, const std::filesystem::path& url);
 
     // The documents menu; `neueDatei` and `ordnerWaehlen` are the window's requests.
     QMenu* menue(QWidget* eltern, std::function<void()> neueDatei, std::function<void()> ordnerWaehlen);
@@ -52,6 +66,9 @@ signals:
     void listeUebernommen(const QString& name);
 
 private:
+    void ordnerFuellen(QStandardItem* zeile, const std::filesystem::path& ordner, int tiefe) const;
+
     DokumenteModell& dokumente_;
+    std::set<std::string> offen_;
     TilomaDaten& tiloma_;
 };

@@ -26,6 +26,7 @@
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Teilung.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/fenster/DokumenteZeilen.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/Werte.h"
 #include "core/ordner/TilomaOrdner.h"
@@ -163,6 +164,9 @@ void Hauptfenster::seitenleisteBauen() {
     liste_->setDragDropMode(QAbstractItemView::DragDrop);
     liste_->setDefaultDropAction(Qt::CopyAction);
     liste_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The document rows show their button only under the pointer.
+    liste_->setMouseTracking(true);
+    liste_->viewport()->setAttribute(Qt::WA_Hover);
 
     // Expanding and collapsing changes only this window's copy.
     auto offenSetzen = [this](const QModelIndex& i, bool offen) {
@@ -181,6 +185,12 @@ void Hauptfenster::seitenleisteBauen() {
                     offeneKontoGruppen_.erase(titel);
                 break;
             }
+            case SeitenleistenModell::Zeilenart::dokumentOrdner:
+            case SeitenleistenModell::Zeilenart::dokumentUnterordner:
+                if (dokumenteZeilen_)
+                    dokumenteZeilen_->offenSetzen(
+                        std::filesystem::path(utf8(i.data(SeitenleistenModell::ortRolle).toString())), offen);
+                break;
             case SeitenleistenModell::Zeilenart::kategorie: {
                 const QString id = i.data(SeitenleistenModell::pfadRolle).toStringList().join(QChar(0x1F));
                 if (offen)
@@ -255,6 +265,20 @@ void Hauptfenster::ausklappen() {
         };
         oeffnen(kategorien);
     }
+    if (dokumenteZeilen_) {
+        std::function<void(const QModelIndex&)> ordner = [&](const QModelIndex& eltern) {
+            for (int r = 0; r < listenModell_->rowCount(eltern); ++r) {
+                const QModelIndex k = listenModell_->index(r, 0, eltern);
+                const Art a = SeitenleistenModell::art(k);
+                if (a != Art::dokumentOrdner && a != Art::dokumentUnterordner) continue;
+                const bool offen = dokumenteZeilen_->istOffen(
+                    std::filesystem::path(utf8(k.data(SeitenleistenModell::ortRolle).toString())));
+                liste_->setExpanded(k, offen);
+                if (offen) ordner(k);
+            }
+        };
+        ordner(listenModell_->index(1, 0));
+    }
     aufbauLaeuft_ = vorher;
 }
 
@@ -304,6 +328,11 @@ void Hauptfenster::seitenleisteKontextmenue(const QPoint& punkt) {
                 m = gruppenMenue(*g, liste_);
             break;
         case SeitenleistenModell::Zeilenart::dokumentFehlt: m = linkMenue(i, liste_); break;
+        case SeitenleistenModell::Zeilenart::dokumentOrdner:
+        case SeitenleistenModell::Zeilenart::dokumentUnterordner:
+        case SeitenleistenModell::Zeilenart::dokumentDatei:
+            if (dokumenteZeilen_) m = dokumenteZeilen_->zeilenMenue(i, liste_);
+            break;
         default: break;
     }
     if (!m) return;
@@ -332,6 +361,11 @@ void Hauptfenster::seitenleisteMenue(const QModelIndex& index, const QPoint& glo
             break;
         }
         case SeitenleistenModell::Zeilenart::dokumentFehlt: linkEntfernen(index); break;
+        case SeitenleistenModell::Zeilenart::dokumentOrdner:
+        case SeitenleistenModell::Zeilenart::dokumentUnterordner:
+        case SeitenleistenModell::Zeilenart::dokumentDatei:
+            if (dokumenteZeilen_) dokumenteZeilen_->knopfGeklickt(index);
+            break;
         default: break;
     }
 }

@@ -174,7 +174,8 @@ public:
     void ordnerWaehlenSetzen(bool offen);
     bool zielFrage() const { return zielFrage_; }
     void zielFrageSetzen(bool offen);
-    // The open dialog of that name ("NeueKategorie", "KontoUmbenennen", "KontoEntfernen"), or null.
+    // The open dialog of that name ("NeueKategorie", "KontoUmbenennen", "KontoEntfernen",
+    // "DokumenteDialoge", "NamensAbfrageSeite"), or null.
     QDialog* dialog(const QString& name) const;
     void neueKategorieAnlegen();
     bool kontoUmbenennenGesperrt() const;
@@ -235,6 +236,9 @@ private:
     QWidget* anpassenForm(SeitenleisteBereich bereich);
     void dialogeZeigen();
     void dokumenteOrdnerwahlZeigen();
+    void namensSeiteZeigen();
+    // Opens the folders from the link's root down to `ordner`, so that its rows are listed.
+    void dokumentOrdnerOeffnen(const std::filesystem::path& ordner);
     void startAufgabePlanen();
     void startAufgabe();
     Tag heute() const;
@@ -293,6 +297,8 @@ private:
     QPointer<QDialog> kategorieDialog_;
     QPointer<QDialog> umbenennenDialog_;
     QPointer<QDialog> entfernenDialog_;
+    QPointer<QDialog> zielDialog_;
+    QPointer<QDialog> namensSeite_;
     QString letzteKennung_;
     bool startGeplant_ = false;
     bool startLaeuft_ = false;

@@ -19,6 +19,7 @@
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/dokumente/DokumenteModell.h"
+#include "Brovane/dokumente/NamensAbfrageSeite.h"
 #include "Brovane/fenster/ArtenAbleitung.h"
 #include "Brovane/fenster/DokumenteZeilen.h"
 #include "Brovane/fenster/Hauptfenster.h"
@@ -99,6 +100,7 @@ void Hauptfenster::seitenleisteZeilenBauen() {
             eintragSetzen(Eintrag::liste(utf8(name)));
             ausklappen();
         });
+        connect(umgebung_.dokumente, &DokumenteModell::abfrageChanged, this, &Hauptfenster::namensSeiteZeigen);
     }
     if (kontenZeilen_ || dokumenteZeilen_) listenModell_->zeilenSetzen(kontenZeilen_, dokumenteZeilen_);
 }
@@ -201,7 +203,8 @@ void Hauptfenster::zielFrageSetzen(bool offen) {
 }
 
 QDialog* Hauptfenster::dialog(const QString& name) const {
-    for (QDialog* d : {kategorieDialog_.data(), umbenennenDialog_.data(), entfernenDialog_.data()})
+    for (QDialog* d : {kategorieDialog_.data(), umbenennenDialog_.data(), entfernenDialog_.data(), zielDialog_.data(),
+                       namensSeite_.data()})
         if (d && d->objectName() == name) return d;
     return nullptr;
 }
@@ -329,8 +332,14 @@ bool Hauptfenster::listenUebernehmen(const std::vector<fs::path>& dateien) {
 }
 
 void Hauptfenster::dokumenteOrdnerwahlZeigen() {
-    // The question where a new file goes comes with the folder rows; until then nothing asks.
-    if (zielFrage_) zielFrageSetzen(false);
+    if (zielFrage_ && !zielDialog_ && dokumenteZeilen_) {
+        auto* d = new DokumenteDialoge(dokumenteZeilen_->modell(), [this] { ordnerWaehlenSetzen(true); }, this);
+        zielDialog_ = d;
+        connect(d, &QDialog::finished, this, [this] { zielFrageSetzen(false); });
+        d->open();
+    } else if (!zielFrage_ && zielDialog_ && zielDialog_->isVisible()) {
+        zielDialog_->close();
+    }
     if (!ordnerWaehlen_ || dokumenteWahlOffen_ || !dokumenteZeilen_) return;
     dokumenteWahlOffen_ = true;
     umgebung_.ordnerwaehler(this, QDir::homePath(), [this](std::optional<QString> gewaehlt) {
@@ -338,6 +347,43 @@ void Hauptfenster::dokumenteOrdnerwahlZeigen() {
         ordnerWaehlenSetzen(false);
         if (gewaehlt) dokumenteZeilen_->modell().verknuepfen(fs::path(utf8(*gewaehlt)));
     });
+}
+
+void Hauptfenster::namensSeiteZeigen() {
+    if (!dokumenteZeilen_) return;
+    DokumenteModell& dok = dokumenteZeilen_->modell();
+    if (!dok.abfrage()) return;
+    // A sheet of an earlier request closes itself.
+    if (auto* alt = qobject_cast<NamensAbfrageSeite*>(namensSeite_.data()); alt && alt->abfrage() == *dok.abfrage()) return;
+    auto fertig = [this](const fs::path& neu, const std::optional<fs::path>& alt) {
+        dokumentOrdnerOeffnen(neu.parent_path());
+        const auto e = eintrag();
+        if (!alt || (e && e->art() == Eintrag::Art::dokument && fs::path(e->text()) == *alt))
+            eintragSetzen(Eintrag::dokument(neu.string()));
+    };
+    auto* seite = new NamensAbfrageSeite(dok, *dok.abfrage(), fertig, this);
+    namensSeite_ = seite;
+    seite->open();
+}
+
+void Hauptfenster::dokumentOrdnerOeffnen(const fs::path& ordner) {
+    if (!dokumenteZeilen_) return;
+    DokumenteModell& dok = dokumenteZeilen_->modell();
+    for (const Verknuepfung& v : dok.verknuepfungen()) {
+        const auto wurzel = dok.url(v);
+        if (!wurzel) continue;
+        const auto [w, o] = std::mismatch(wurzel->begin(), wurzel->end(), ordner.begin(), ordner.end());
+        if (w != wurzel->end()) continue;
+        fs::path p = *wurzel;
+        dokumenteZeilen_->offenSetzen(p, true);
+        for (auto it = o; it != ordner.end(); ++it) {
+            if (it->empty()) continue;
+            p /= *it;
+            dokumenteZeilen_->offenSetzen(p, true);
+        }
+        listenOffen_ = true;
+        return;
+    }
 }
 
 // --- form pane -------------------------------------------------------------------------------

@@ -70,7 +70,8 @@ void SeitenleistenDelegat::paint(QPainter* p, const QStyleOptionViewItem& o, con
         p->setPen(o.palette.color(gewaehlt ? QPalette::HighlightedText : QPalette::Text));
         p->drawText(rechts, Qt::AlignCenter, badge);
         p->restore();
-    } else if (hatMenue(i)) {
+    } else if (hatMenue(i) &&
+               (!i.data(SeitenleistenModell::ueberRolle).toBool() || (o.state & QStyle::State_MouseOver))) {
         const QString knopf = i.data(SeitenleistenModell::knopfRolle).toString();
         Symbole::icon(knopf.isEmpty() ? std::string("ellipsis.circle") : knopf.toStdString()).paint(p, rechts);
     }

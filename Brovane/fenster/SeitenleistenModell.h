@@ -39,6 +39,10 @@ public:
     static constexpr int knopfRolle = Qt::UserRole + 7;
     // The file of an account or depot row, the id of a link row.
     static constexpr int dateiRolle = Qt::UserRole + 8;
+    // The path of a document folder or file row.
+    static constexpr int ortRolle = Qt::UserRole + 9;
+    // The row's button shows only while the pointer is over the row.
+    static constexpr int ueberRolle = Qt::UserRole + 10;
     // Dragged accounts carry their file name under this type; it never leaves the sidebar.
     static constexpr const char* kontoMime = "application/x-brovane-konto";
 
@@ -60,6 +64,10 @@ public:
         depotHinweis,
         dokumentOrdner,
         dokumentFehlt,
+        dokumentUnterordner,
+        dokumentDatei,
+        // Stands in the children of a closed folder, which is listed only when opened.
+        dokumentPlatzhalter,
     };
 
     SeitenleistenModell(TilomaDaten& tiloma, GespeicherteListen& listen, KategorieZeilen& kategorien,

@@ -214,7 +214,10 @@ std::optional<Antwort> antwort(const fs::path& datei, std::string_view anfrage) 
     const auto json = Json::lesen(*bytes, maxAntwortBytes);
     if (!json || !json->is_object()) return std::nullopt;
     Antwort a;
-    if (const auto* ok = Json::feld(*json, "ok"); ok && ok->is_boolean()) a.ok = ok->get<bool>();
+    if (const auto* ok = Json::feld(*json, "ok"); ok && ok->is_boolean()) {
+        a.ok = ok->get<bool>();
+        a.okAngegeben = true;
+    }
     if (const auto* text = Json::feld(*json, "text"); text && text->is_string()) a.text = text->get<std::string>();
     return a;
 }

@@ -31,8 +31,10 @@ struct Ergebnis {
 struct Antwort {
     bool ok = false;
     std::string text;
+    // Whether the answer said "ok" at all; an answer without it counts as done.
+    bool okAngegeben = false;
 
-    bool operator==(const Antwort&) const = default;
+    bool operator==(const Antwort& a) const { return ok == a.ok && text == a.text; }
 };
 
 inline constexpr std::size_t maxVerlaufBytes = 16u * 1024 * 1024;

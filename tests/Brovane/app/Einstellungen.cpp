@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 
+#include "Brovane/dokumente/DokumenteEinstellungen.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/PfadWert.h"
 #include "Brovane/app/Befehle.h"
@@ -108,7 +109,7 @@ TEST(EinstellungenFenster, SechsReiterUndAllgemeinFolgtDenKonten) {
     EXPECT_EQ(titel, QStringList({"Allgemein", "Tiloma", "Seitenleiste", "Import", "Dokumente", "Kalender"}));
     EXPECT_TRUE(qobject_cast<SeitenleisteEinstellungen*>(r->widget(2)));
     EXPECT_TRUE(r->widget(3)->findChild<ImportHinweiseEinstellungen*>());
-    EXPECT_TRUE(qobject_cast<KeinInhalt*>(r->widget(4)));
+    EXPECT_TRUE(qobject_cast<DokumenteEinstellungen*>(r->widget(4)));
     EXPECT_TRUE(qobject_cast<AppleKalenderEinstellungen*>(r->widget(5)));
     EXPECT_EQ(f.fenster->width(), 520);
     EXPECT_EQ(f.fenster->windowTitle(), "Einstellungen");

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include "Brovane/dokumente/DokumenteEinstellungen.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/PfadWert.h"
 #include "Brovane/app/Einstellungen.h"
@@ -91,7 +92,7 @@ TEST_F(RundgangEinstellungen, MenueReiterUndHandfarben) {
         {"Tiloma", [](QWidget* w) { return qobject_cast<TilomaEinstellungen*>(w) != nullptr; }},
         {"Seitenleiste", [](QWidget* w) { return qobject_cast<SeitenleisteEinstellungen*>(w) != nullptr; }},
         {"Import", [](QWidget* w) { return w->findChild<ImportHinweiseEinstellungen*>() != nullptr; }},
-        {"Dokumente", [](QWidget* w) { return qobject_cast<KeinInhalt*>(w) != nullptr; }},
+        {"Dokumente", [](QWidget* w) { return qobject_cast<DokumenteEinstellungen*>(w) != nullptr; }},
         {"Kalender", [](QWidget* w) { return qobject_cast<AppleKalenderEinstellungen*>(w) != nullptr; }},
         {"Allgemein", [](QWidget* w) { return qobject_cast<Allgemein*>(w) != nullptr; }},
     };

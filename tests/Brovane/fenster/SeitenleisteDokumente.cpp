@@ -81,7 +81,7 @@ TEST(SeitenleisteDokumente, UnerreichbareVerknuepfungUndMenue) {
     std::unique_ptr<QMenu> m(f.fenster->dokumenteMenue(nullptr));
     EXPECT_EQ(eintraege(*m), (QStringList{"Neue Datei …", "Ordner verknüpfen …", "-", "Ordner nach Namen ordnen (A–Z)",
                                           "Neu einlesen (ausgeblendete Dateien kommen zurück)"}));
-    EXPECT_FALSE(m->actions()[0]->isEnabled());
+    EXPECT_TRUE(m->actions()[0]->isEnabled());
 
     fs::rename(quelle / "Archiv", quelle / "Weg");
     f.dokumente->sichern();

@@ -1,0 +1,23 @@
+#pragma once
+// Hooks the document viewer into the detail pane (document rows and lists, whose
+// Markdown, text and CSV files open in the list note view and the CSV viewer) and the
+// details panel into the areas' mode "Details".
+#include <chrono>
+#include <functional>
+
+class Hauptfenster;
+class QSettings;
+class TilomaDaten;
+
+namespace DokumenteRouten {
+
+struct Umgebung {
+    // Not owned; nullptr: the application's settings ("listenModus").
+    QSettings* einstellungen = nullptr;
+    // Time stamps of backups; empty: the system clock.
+    std::function<std::chrono::system_clock::time_point()> uhr;
+};
+
+void registrieren(Hauptfenster& fenster, TilomaDaten& daten, Umgebung umgebung = {});
+
+}  // namespace DokumenteRouten

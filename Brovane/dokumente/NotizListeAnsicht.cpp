@@ -1,0 +1,498 @@
+#include "Brovane/dokumente/NotizListeAnsicht.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <sys/stat.h>
+
+#include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/ansicht/Symbole.h"
+#include "Brovane/dokumente/DokumenteModell.h"
+#include "Brovane/dokumente/MarkdownAnsicht.h"
+#include "Brovane/speicher/TilomaDaten.h"
+#include "core/basis/Unicode.h"
+#include "core/basis/Werte.h"
+#include "core/dokumente/DokumentSicherung.h"
+#include "core/dokumente/Umbenennen.h"
+#include "plattform/Dateikoordinator.h"
+
+namespace {
+
+constexpr std::string_view bomBytes = "\xEF\xBB\xBF";
+// Far above what the editor is handed (5,000,000 bytes), and still a bound.
+constexpr std::size_t leseGrenze = 64u * 1024 * 1024;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string name(const std::filesystem::path& p) { return p.filename().string(); }
+
+struct Gelesen {
+    std::string text;  // without byte-order mark, LF only
+    bool bom = false;
+    bool crlf = false;
+    std::optional<QString> fehler;
+};
+
+// A missing file reads as the empty text.
+Gelesen lesen(const std::filesystem::path& datei) {
+    Gelesen g;
+    try {
+        std::optional<std::string> roh = Dateikoordinator::lesenFallsVorhanden(datei, leseGrenze);
+        if (!roh) return g;
+        std::string_view v(*roh);
+        if (v.substr(0, bomBytes.size()) == bomBytes) {
+            g.bom = true;
+            v.remove_prefix(bomBytes.size());
+        }
+        if (!Unicode::istGueltigesUtf8(v)) {
+            g.fehler = QStringLiteral("Die Datei ist nicht als UTF-8 lesbar.");
+            return g;
+        }
+        if (v.find('\0') != std::string_view::npos) {
+            g.fehler = QStringLiteral("Die Datei enthält Nullzeichen.");
+            return g;
+        }
+        g.crlf = v.find("\r\n") != std::string_view::npos;
+        g.text.reserve(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n') continue;
+            g.text += v[i];
+        }
+    } catch (const DateiFehler& f) {
+        g.fehler = qs(f.grund());
+    }
+    return g;
+}
+
+}  // namespace
+
+QString NotizListeAnsicht::rohwert(Modus m) {
+    return m == Modus::ansicht ? QStringLiteral("Ansicht") : QStringLiteral("Bearbeiten");
+}
+
+std::optional<NotizListeAnsicht::Dateistand> NotizListeAnsicht::dateistand(const Pfad& datei) {
+    struct stat st {};
+    if (::stat(datei.c_str(), &st) != 0) return std::nullopt;
+    Dateistand d;
+    d.zeitNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    d.groesse = static_cast<std::uintmax_t>(st.st_size);
+    d.inode = static_cast<std::uintmax_t>(st.st_ino);
+    return d;
+}
+
+NotizListeAnsicht::NotizListeAnsicht(TilomaDaten& daten, Pfad url, bool markdown, QWidget* eltern)
+    : NotizListeAnsicht(daten, std::move(url), markdown, Umgebung{}, eltern) {}
+
+NotizListeAnsicht::NotizListeAnsicht(TilomaDaten& daten, Pfad url, bool markdown, Umgebung umgebung, QWidget* eltern)
+    : QWidget(eltern), daten_(&daten), umgebung_(std::move(umgebung)), url_(std::move(url)), markdown_(markdown) {
+    setObjectName(QStringLiteral("NotizListeAnsicht"));
+    {
+        QSettings eigene;
+        QSettings& s = umgebung_.einstellungen ? *umgebung_.einstellungen : eigene;
+        modus_ = s.value(modusSchluessel).toString() == rohwert(Modus::bearbeiten) ? Modus::bearbeiten : Modus::ansicht;
+    }
+
+    speichern_ = new QTimer(this);
+    speichern_->setSingleShot(true);
+    speichern_->setInterval(umgebung_.pauseMs);
+    connect(speichern_, &QTimer::timeout, this, &NotizListeAnsicht::schreiben);
+    pruefen_ = new QTimer(this);
+    pruefen_->setInterval(umgebung_.pruefMs);
+    connect(pruefen_, &QTimer::timeout, this, &NotizListeAnsicht::beobachten);
+
+    auto* spalte = new QVBoxLayout(this);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+
+    // The conflict banner.
+    banner_ = new QFrame(this);
+    banner_->setObjectName(QStringLiteral("Konfliktbanner"));
+    banner_->setAutoFillBackground(true);
+    banner_->setBackgroundRole(QPalette::AlternateBase);
+    {
+        auto* b = new QVBoxLayout(banner_);
+        b->setContentsMargins(10, 10, 10, 10);
+        b->setSpacing(6);
+        auto* kopf = new QHBoxLayout;
+        auto* symbol = new QLabel(banner_);
+        symbol->setPixmap(Symbole::icon("exclamationmark.triangle.fill").pixmap(16, 16));
+        auto* meldung = new QLabel(banner_);
+        meldung->setObjectName(QStringLiteral("Konfliktmeldung"));
+        meldung->setTextFormat(Qt::PlainText);
+        meldung->setStyleSheet(QStringLiteral("color: #c86400; font-weight: bold;"));
+        kopf->addWidget(symbol);
+        kopf->addWidget(meldung, 1);
+        b->addLayout(kopf);
+        auto* frage = new QLabel(QStringLiteral("Deine Änderungen sind noch nicht gespeichert. Was soll gelten?"), banner_);
+        frage->setTextFormat(Qt::PlainText);
+        QFont klein = frage->font();
+        klein.setPointSizeF(klein.pointSizeF() * 0.9);
+        frage->setFont(klein);
+        frage->setForegroundRole(QPalette::PlaceholderText);
+        b->addWidget(frage);
+        auto* reihe = new QHBoxLayout;
+        const std::pair<QString, void (NotizListeAnsicht::*)()> knoepfe[] = {
+            {QStringLiteral("Meine Fassung speichern"), &NotizListeAnsicht::meineFassungSpeichern},
+            {QStringLiteral("Datei von außen übernehmen"), &NotizListeAnsicht::dateiUebernehmen},
+            {QStringLiteral("Beide behalten"), &NotizListeAnsicht::beideBehalten}};
+        for (const auto& [beschriftung, aktion] : knoepfe) {
+            auto* k = new QPushButton(beschriftung, banner_);
+            k->setObjectName(beschriftung);
+            connect(k, &QPushButton::clicked, this, aktion);
+            reihe->addWidget(k);
+        }
+        reihe->addStretch(1);
+        b->addLayout(reihe);
+    }
+    banner_->hide();
+    spalte->addWidget(banner_);
+
+    // The note of a file that is only read.
+    nurLesenLeiste_ = new QFrame(this);
+    nurLesenLeiste_->setObjectName(QStringLiteral("NurLesen"));
+    {
+        auto* r = new QHBoxLayout(nurLesenLeiste_);
+        r->setContentsMargins(12, 6, 12, 6);
+        auto* symbol = new QLabel(nurLesenLeiste_);
+        symbol->setPixmap(Symbole::icon("lock").pixmap(14, 14));
+        nurLesenText_ = new QLabel(nurLesenLeiste_);
+        nurLesenText_->setTextFormat(Qt::PlainText);
+        nurLesenText_->setWordWrap(true);
+        r->addWidget(symbol);
+        r->addWidget(nurLesenText_, 1);
+    }
+    nurLesenLeiste_->hide();
+    spalte->addWidget(nurLesenLeiste_);
+
+    stapel_ = new QStackedWidget(this);
+    ansichtStapel_ = new QStackedWidget(stapel_);
+    markdownAnsicht_ = new MarkdownAnsicht(QString(), [this](const QString& neu) { textAendern(neu); }, ansichtStapel_);
+    ansichtStapel_->addWidget(markdownAnsicht_);
+    leer_ = new QWidget(ansichtStapel_);
+    {
+        auto* l = new QVBoxLayout(leer_);
+        l->addStretch(1);
+        auto* hinweis = new KeinInhalt(
+            QStringLiteral("Leere Liste"), "list.bullet.rectangle",
+            QStringLiteral("Schreibe unter „Bearbeiten“ in Markdown: # Überschrift, - Punkt, - [ ] Aufgabe, | Tabelle | mit | "
+                           "Spalten |. Spalten mit Eurobeträgen werden summiert."),
+            leer_);
+        l->addWidget(hinweis);
+        auto* knopf = new QPushButton(QStringLiteral("Bearbeiten"), leer_);
+        knopf->setObjectName(QStringLiteral("LeerBearbeiten"));
+        connect(knopf, &QPushButton::clicked, this, [this] { modusSetzen(Modus::bearbeiten); });
+        l->addWidget(knopf, 0, Qt::AlignHCenter);
+        l->addStretch(1);
+    }
+    ansichtStapel_->addWidget(leer_);
+    stapel_->addWidget(ansichtStapel_);
+
+    editor_ = new QPlainTextEdit(stapel_);
+    editor_->setObjectName(QStringLiteral("NotizEditor"));
+    editor_->setFrameShape(QFrame::NoFrame);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font().pointSizeF());
+    editor_->setFont(mono);
+    editor_->document()->setDocumentMargin(8);
+    editor_->setContentsMargins(4, 0, 4, 0);
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!setzend_) textAendern(editor_->toPlainText());
+    });
+    stapel_->addWidget(editor_);
+    spalte->addWidget(stapel_, 1);
+
+    if (markdown_) {
+        darstellung_ = new SegmentAuswahl(QStringLiteral("Darstellung"), this);
+        darstellung_->setObjectName(QStringLiteral("Darstellung"));
+        darstellung_->segmenteSetzen({rohwert(Modus::ansicht), rohwert(Modus::bearbeiten)}, modus_ == Modus::ansicht ? 0 : 1);
+        darstellung_->setToolTip(QStringLiteral("Ansicht: formatiert mit Summen · Bearbeiten: Markdown-Text"));
+        connect(darstellung_, &SegmentAuswahl::gewaehltGeaendert, this,
+                [this](int i) { modusSetzen(i == 0 ? Modus::ansicht : Modus::bearbeiten); });
+        Leiste::hinzufuegen(this, darstellung_, Leiste::Platz::navigation);
+    }
+
+    connect(&daten, &TilomaDaten::zuletztGelesenChanged, this, &NotizListeAnsicht::vonAussenAktualisieren);
+    // Quitting counts as leaving.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &NotizListeAnsicht::verlassen);
+
+    laden();
+}
+
+NotizListeAnsicht::~NotizListeAnsicht() { verlassen(); }
+
+QWidget* NotizListeAnsicht::banner() const { return banner_; }
+
+NotizListeAnsicht::Pfad NotizListeAnsicht::sicherungsOrdner() const {
+    return (daten_ ? daten_->appOrdner() : TilomaDaten::standardAppOrdner()) / "Sicherungen";
+}
+
+NotizListeAnsicht::Zeitpunkt NotizListeAnsicht::jetzt() const {
+    return umgebung_.uhr ? umgebung_.uhr() : std::chrono::system_clock::now();
+}
+
+void NotizListeAnsicht::fehler(const std::string& meldung) {
+    if (daten_) daten_->fehlerSetzen(meldung);
+}
+
+bool NotizListeAnsicht::aussenGeaendert(const Pfad& datei) const {
+    const std::optional<Dateistand> jetzt = dateistand(datei);
+    // A file deleted outside is written anew at the next save.
+    if (!jetzt) return false;
+    return !stand_ || *jetzt != *stand_;
+}
+
+std::string NotizListeAnsicht::kodiert(const QString& text) const {
+    std::string t = text.toStdString();
+    std::string aus;
+    aus.reserve(t.size() + 8);
+    if (bom_) aus += bomBytes;
+    for (char c : t) {
+        if (c == '\n' && crlf_) aus += '\r';
+        aus += c;
+    }
+    return aus;
+}
+
+bool NotizListeAnsicht::kopieSichern(const QString& text, const Pfad& datei) {
+    if (DokumenteModell::ungespeichertSichernIn(sicherungsOrdner(), kodiert(text), name(datei), jetzt())) return true;
+    fehler("Deine ungesicherte Fassung von \u201E" + name(datei) + "\u201C konnte nicht in \u201ESicherungen\u201C abgelegt werden.");
+    return false;
+}
+
+QString NotizListeAnsicht::titel() const {
+    const QString n = qs(name(url_));
+    if (!markdown_) return n;
+    const int punkt = n.lastIndexOf(QLatin1Char('.'));
+    return punkt > 0 ? n.left(punkt) : n;
+}
+
+QString NotizListeAnsicht::untertitel() const { return ungesichert() ? QStringLiteral("nicht gesichert") : QString(); }
+
+// --- state ------------------------------------------------------------------------
+
+void NotizListeAnsicht::urlSetzen(Pfad url, bool markdown) {
+    if (url == url_ && markdown == markdown_) return;
+    url_ = std::move(url);
+    markdown_ = markdown;
+    if (darstellung_) darstellung_->setVisible(markdown_);
+    laden();
+    if (isVisible()) pruefen_->start();
+}
+
+void NotizListeAnsicht::laden() {
+    // The text of the file shown before goes to that file, or beside it when the file
+    // changed outside or cannot take it.
+    if (geladen_ && *geladen_ != url_ && ungesichert() && !nurLesen_) {
+        const Pfad alt = *geladen_;
+        bool sicher = false;
+        if (!konflikt_ && !aussenGeaendert(alt)) {
+            if (const auto meldung = DokumenteModell::koordiniertSchreiben(alt, kodiert(text_)))
+                fehler(*meldung);
+            else
+                sicher = true;
+        }
+        if (!sicher) kopieSichern(text_, alt);
+    }
+    speichern_->stop();
+    const Gelesen g = lesen(url_);
+    bom_ = g.bom;
+    crlf_ = g.crlf;
+    nurLesen_ = g.fehler;
+    text_ = qs(g.text);
+    gespeichert_ = text_;
+    geladen_ = url_;
+    gesichert_ = false;
+    stand_ = dateistand(url_);
+    konflikt_ = false;
+    zeigen();
+}
+
+void NotizListeAnsicht::textAendern(const QString& neu) {
+    if (nurLesen_ || neu == text_) return;
+    text_ = neu;
+    zeigen();
+    textGeaendert();
+}
+
+void NotizListeAnsicht::textGeaendert() {
+    if (!geladen_ || *geladen_ != url_ || !ungesichert() || nurLesen_) return;
+    if (!gesichert_) {
+        DokumentSicherung::sichern(url_, sicherungsOrdner(), 50, jetzt());
+        gesichert_ = true;
+    }
+    speichern_->start();
+}
+
+bool NotizListeAnsicht::speichernWartet() const { return speichern_->isActive(); }
+
+void NotizListeAnsicht::faelligesSpeichern() {
+    if (speichern_->isActive()) schreiben();
+}
+
+void NotizListeAnsicht::schreiben() {
+    speichern_->stop();
+    if (!geladen_ || !ungesichert() || konflikt_ || nurLesen_) return;
+    if (aussenGeaendert(*geladen_)) {
+        konflikt_ = true;
+        zeigen();
+        return;
+    }
+    const QString geschrieben = text_;
+    if (const auto meldung = DokumenteModell::koordiniertSchreiben(*geladen_, kodiert(geschrieben))) {
+        // The text stays unsaved: the next change tries again, leaving keeps a copy.
+        fehler(*meldung);
+        zeigen();
+        return;
+    }
+    gespeichert_ = geschrieben;
+    stand_ = dateistand(*geladen_);
+    zeigen();
+}
+
+void NotizListeAnsicht::beobachten() {
+    if (!geladen_ || *geladen_ != url_) return;
+    const std::optional<Dateistand> jetzt = dateistand(url_);
+    if (!jetzt || (stand_ && *jetzt == *stand_)) return;
+    if (!ungesichert()) {
+        laden();
+    } else if (!konflikt_) {
+        konflikt_ = true;
+        zeigen();
+    }
+}
+
+void NotizListeAnsicht::vonAussenAktualisieren() {
+    if (!geladen_ || *geladen_ != url_ || ungesichert()) return;
+    if (!dateistand(url_)) return;
+    const Gelesen g = lesen(url_);
+    if (g.fehler) return;
+    const QString neu = qs(g.text);
+    if (neu == text_ && !nurLesen_) return;
+    bom_ = g.bom;
+    crlf_ = g.crlf;
+    nurLesen_.reset();
+    text_ = gespeichert_ = neu;
+    zeigen();
+}
+
+void NotizListeAnsicht::verlassen() {
+    speichern_->stop();
+    if (!geladen_ || !ungesichert() || nurLesen_) return;
+    if (!konflikt_ && !aussenGeaendert(*geladen_)) schreiben();
+    if (ungesichert() && kopieSichern(text_, *geladen_)) gespeichert_ = text_;
+    if (!signalsBlocked() && isVisible()) zeigen();
+}
+
+void NotizListeAnsicht::meineFassungSpeichern() {
+    if (!konflikt_) return;
+    const std::optional<Dateistand> vorher = dateistand(url_);
+    if (vorher) {
+        // The outside version must lie in the backups before it is replaced. The backup
+        // makes no second copy within the same second, so then it goes beside them.
+        std::optional<std::string> aussen;
+        try {
+            aussen = Dateikoordinator::lesenFallsVorhanden(url_, leseGrenze);
+        } catch (const DateiFehler&) {
+        }
+        const Zeitpunkt moment = jetzt();
+        DokumentSicherung::sichern(url_, sicherungsOrdner(), 50, moment);
+        const Pfad kopie = sicherungsOrdner() / (Werte::zeitstempel(moment) + "_" + name(url_));
+        bool gesichert = false;
+        try {
+            gesichert = aussen && Dateikoordinator::lesenFallsVorhanden(kopie, leseGrenze) == aussen;
+        } catch (const DateiFehler&) {
+        }
+        if (!gesichert && !(aussen && DokumenteModell::ungespeichertSichernIn(sicherungsOrdner(), *aussen, name(url_), moment))) {
+            fehler("Die Fassung von au\u00DFen von \u201E" + name(url_) + "\u201C lie\u00DF sich nicht sichern; sie bleibt in der Datei.");
+            return;
+        }
+    }
+    stand_ = vorher;
+    konflikt_ = false;
+    schreiben();
+    zeigen();
+}
+
+void NotizListeAnsicht::dateiUebernehmen() {
+    if (ungesichert() && !kopieSichern(text_, url_)) return;
+    laden();
+}
+
+void NotizListeAnsicht::beideBehalten() {
+    if (ungesichert()) {
+        const Pfad ordner = url_.parent_path();
+        std::string endung = url_.extension().string();
+        if (!endung.empty()) endung.erase(0, 1);
+        const std::string neu = Umbenennen::freierName(url_.stem().string() + " (Brovane)", endung, ordner);
+        bool sicher = false;
+        try {
+            Dateikoordinator::neuSchreiben(ordner / neu, kodiert(text_));
+            sicher = true;
+        } catch (const DateiFehler& f) {
+            fehler("\u201E" + neu + "\u201C konnte nicht geschrieben werden: " + f.grund());
+        }
+        if (!sicher && !kopieSichern(text_, url_)) return;
+    }
+    laden();
+}
+
+void NotizListeAnsicht::modusSetzen(Modus m) {
+    if (m == modus_) return;
+    modus_ = m;
+    {
+        QSettings eigene;
+        QSettings& s = umgebung_.einstellungen ? *umgebung_.einstellungen : eigene;
+        s.setValue(modusSchluessel, rohwert(m));
+    }
+    schreiben();
+    zeigen();
+}
+
+// --- showing ----------------------------------------------------------------------
+
+void NotizListeAnsicht::zeigen() {
+    setzend_ = true;
+    const bool formatiert = markdown_ && modus_ == Modus::ansicht;
+    if (darstellung_) darstellung_->waehlen(modus_ == Modus::ansicht ? 0 : 1);
+    if (formatiert) {
+        if (markdownAnsicht_->aendernMoeglich() == nurLesen_.has_value())
+            markdownAnsicht_->aendernSetzen(nurLesen_ ? MarkdownAnsicht::Aendern()
+                                                      : MarkdownAnsicht::Aendern([this](const QString& neu) { textAendern(neu); }));
+        markdownAnsicht_->textSetzen(text_);
+        ansichtStapel_->setCurrentWidget(text_.trimmed().isEmpty() && !nurLesen_ ? leer_ : markdownAnsicht_);
+        stapel_->setCurrentWidget(ansichtStapel_);
+    } else {
+        stapel_->setCurrentWidget(editor_);
+    }
+    if (editor_->toPlainText() != text_) editor_->setPlainText(text_);
+    editor_->setReadOnly(nurLesen_.has_value());
+    setzend_ = false;
+
+    banner_->setVisible(konflikt_);
+    if (konflikt_)
+        banner_->findChild<QLabel*>(QStringLiteral("Konfliktmeldung"))
+            ->setText(QStringLiteral("„") + qs(name(url_)) + QStringLiteral("“ wurde außerhalb von Brovane geändert."));
+    nurLesenLeiste_->setVisible(nurLesen_.has_value());
+    if (nurLesen_) nurLesenText_->setText(QStringLiteral("Nur lesen: ") + *nurLesen_);
+    Leiste::titelSetzen(this, titel(), untertitel());
+}
+
+void NotizListeAnsicht::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    pruefen_->start();
+}
+
+void NotizListeAnsicht::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    pruefen_->stop();
+}

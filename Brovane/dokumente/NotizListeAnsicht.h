@@ -1,0 +1,146 @@
+#pragma once
+// One Markdown or plain-text file, shown formatted ("Ansicht") or as text
+// ("Bearbeiten"), saved by itself 0.8 s after the last change with a backup
+// copy before the first write after each load. The file is never written over
+// when it changed on disk since the view read or wrote it: a clean view takes
+// the change in, unsaved text meets the conflict banner. Whatever does not end
+// up in the file is kept: the outside version as a backup, the user's text as
+// an unsaved copy in "Sicherungen" or as a second file.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QFrame;
+class KeinInhalt;
+class MarkdownAnsicht;
+class QLabel;
+class QPlainTextEdit;
+class QSettings;
+class QStackedWidget;
+class QTimer;
+class SegmentAuswahl;
+class TilomaDaten;
+
+class NotizListeAnsicht : public QWidget {
+    Q_OBJECT
+public:
+    using Pfad = std::filesystem::path;
+    using Zeitpunkt = std::chrono::system_clock::time_point;
+
+    enum class Modus { ansicht, bearbeiten };
+    static QString rohwert(Modus m);
+    static constexpr const char* modusSchluessel = "listenModus";
+
+    struct Umgebung {
+        // Not owned; nullptr: the application's settings.
+        QSettings* einstellungen = nullptr;
+        // Time stamps of backups and unsaved copies; empty: the system clock.
+        std::function<Zeitpunkt()> uhr;
+        int pauseMs = 800;
+        int pruefMs = 2000;
+    };
+
+    // What the view knows of the file on disk, to notice any outside change.
+    struct Dateistand {
+        std::int64_t zeitNs = 0;
+        std::uintmax_t groesse = 0;
+        std::uintmax_t inode = 0;
+        bool operator==(const Dateistand&) const = default;
+    };
+    static std::optional<Dateistand> dateistand(const Pfad& datei);
+
+    NotizListeAnsicht(TilomaDaten& daten, Pfad url, bool markdown, QWidget* eltern = nullptr);
+    NotizListeAnsicht(TilomaDaten& daten, Pfad url, bool markdown, Umgebung umgebung, QWidget* eltern = nullptr);
+    // Leaves the file (saves, or keeps an unsaved copy).
+    ~NotizListeAnsicht() override;
+
+    // Another file: the text of the current one is dealt with first.
+    void urlSetzen(Pfad url, bool markdown);
+
+    const Pfad& url() const { return url_; }
+    bool markdown() const { return markdown_; }
+    Modus modus() const { return modus_; }
+    void modusSetzen(Modus m);
+    const QString& text() const { return text_; }
+    const QString& gespeichert() const { return gespeichert_; }
+    const std::optional<Pfad>& geladen() const { return geladen_; }
+    bool gesichert() const { return gesichert_; }
+    bool konflikt() const { return konflikt_; }
+    bool ungesichert() const { return text_ != gespeichert_; }
+    // Why a file that exists cannot be edited (not UTF-8, no access); then nothing is written.
+    const std::optional<QString>& nurLesen() const { return nurLesen_; }
+    QString titel() const;
+    QString untertitel() const;
+
+    // A new text, as typing or the formatted view hands it over.
+    void textAendern(const QString& neu);
+
+    void laden();
+    // One cycle of the poll for outside changes.
+    void beobachten();
+    void schreiben();
+    void vonAussenAktualisieren();
+    void verlassen();
+    void meineFassungSpeichern();
+    void dateiUebernehmen();
+    void beideBehalten();
+
+    // The delayed save: whether one waits, and running it now (tests fire it).
+    bool speichernWartet() const;
+    void faelligesSpeichern();
+
+    QPlainTextEdit* editor() const { return editor_; }
+    MarkdownAnsicht* markdownAnsicht() const { return markdownAnsicht_; }
+    QWidget* banner() const;
+    SegmentAuswahl* darstellung() const { return darstellung_; }
+    QWidget* leer() const { return leer_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    Pfad sicherungsOrdner() const;
+    Zeitpunkt jetzt() const;
+    bool aussenGeaendert(const Pfad& datei) const;
+    std::string kodiert(const QString& text) const;
+    // Keeps the text as "<Zeitstempel>_<name>.ungespeichert"; a failure goes into the store's error.
+    bool kopieSichern(const QString& text, const Pfad& datei);
+    void textGeaendert();
+    void zeigen();
+    void fehler(const std::string& meldung);
+
+    QPointer<TilomaDaten> daten_;
+    Umgebung umgebung_;
+    Pfad url_;
+    bool markdown_ = true;
+    Modus modus_ = Modus::ansicht;
+    QString text_;
+    QString gespeichert_;
+    std::optional<Pfad> geladen_;
+    bool gesichert_ = false;
+    std::optional<Dateistand> stand_;
+    bool konflikt_ = false;
+    std::optional<QString> nurLesen_;
+    // The loaded file's form, kept when writing.
+    bool bom_ = false;
+    bool crlf_ = false;
+    bool setzend_ = false;
+
+    QTimer* speichern_;
+    QTimer* pruefen_;
+    QFrame* banner_;
+    QLabel* nurLesenText_;
+    QWidget* nurLesenLeiste_;
+    QStackedWidget* stapel_;
+    QStackedWidget* ansichtStapel_;
+    MarkdownAnsicht* markdownAnsicht_;
+    QWidget* leer_;
+    QPlainTextEdit* editor_;
+    SegmentAuswahl* darstellung_ = nullptr;
+};

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/dokumente/MarkdownAnsicht.h"
+#include "Brovane/dokumente/NotizListeAnsicht.h"
+#include "Brovane/speicher/TilomaDaten.h"
+#include "tests/hilfe/QtUmgebung.h"
+#include "tests/hilfe/TestHilfe.h"
+#include "tests/hilfe/Testbild.h"
+
+namespace fs = std::filesystem;
+using testhilfe::dateiLesen;
+using testhilfe::dateiSchreiben;
+
+namespace {
+
+// A store without shared folder (it gives the backups folder and takes the errors)
+// and a lists folder with "Einkauf.md".
+struct Notiz : ::testing::Test {
+    testhilfe::TempOrdner tmp;
+    std::unique_ptr<QSettings> einstellungen;
+    std::unique_ptr<TilomaDaten> daten;
+    fs::path listen;
+    fs::path einkauf;
+
+    void SetUp() override {
+        testhilfe::qtAnwendung();
+        einstellungen = std::make_unique<QSettings>(QString::fromStdString((tmp / "e.ini").string()), QSettings::IniFormat);
+        TilomaDaten::Umgebung u;
+        u.einstellungen = einstellungen.get();
+        u.appOrdner = tmp / "app";
+        daten = std::make_unique<TilomaDaten>(u);
+        listen = tmp / "Listen";
+        fs::create_directories(listen);
+        einkauf = listen / "Einkauf.md";
+        dateiSchreiben(einkauf, "# Einkauf\n\n- [ ] Milch\n- [x] Brot\n");
+    }
+
+    std::unique_ptr<NotizListeAnsicht> ansicht(const fs::path& datei, bool markdown = true,
+                                               NotizListeAnsicht::Modus m = NotizListeAnsicht::Modus::bearbeiten) {
+        einstellungen->setValue(NotizListeAnsicht::modusSchluessel, NotizListeAnsicht::rohwert(m));
+        NotizListeAnsicht::Umgebung u;
+        u.einstellungen = einstellungen.get();
+        auto a = std::make_unique<NotizListeAnsicht>(*daten, datei, markdown, u);
+        a->resize(1200, 760);
+        return a;
+    }
+
+    // The files in "Sicherungen" whose names end so.
+    std::vector<fs::path> sicherungen(const std::string& ende) const {
+        std::vector<fs::path> r;
+        const fs::path ordner = tmp / "app" / "Sicherungen";
+        if (!fs::exists(ordner)) return r;
+        for (const auto& e : fs::directory_iterator(ordner)) {
+            const std::string n = e.path().filename().string();
+            if (n.size() >= ende.size() && n.compare(n.size() - ende.size(), ende.size(), ende) == 0) r.push_back(e.path());
+        }
+        return r;
+    }
+
+    // A change from outside that a poll must see, whatever the clock's resolution.
+    static void vonAussen(const fs::path& datei, const std::string& inhalt) {
+        dateiSchreiben(datei, inhalt);
+        fs::last_write_time(datei, fs::last_write_time(datei) + std::chrono::seconds(2));
+    }
+};
+
+}  // namespace
+
+TEST_F(Notiz, ZehnTastenEinSchreibenEineSicherung) {
+    auto a = ansicht(einkauf);
+    a->show();
+    a->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(a->editor(), "Eier 12345");
+    EXPECT_EQ(a->untertitel(), "nicht gesichert");
+    EXPECT_TRUE(a->speichernWartet());
+    EXPECT_EQ(dateiLesen(einkauf), "# Einkauf\n\n- [ ] Milch\n- [x] Brot\n");
+    ASSERT_EQ(sicherungen("_Einkauf.md").size(), 1u);
+    EXPECT_EQ(dateiLesen(sicherungen("_Einkauf.md")[0]), "# Einkauf\n\n- [ ] Milch\n- [x] Brot\n");
+
+    a->faelligesSpeichern();
+    EXPECT_EQ(dateiLesen(einkauf), "# Einkauf\n\n- [ ] Milch\n- [x] Brot\nEier 12345");
+    EXPECT_EQ(a->untertitel(), "");
+    EXPECT_FALSE(a->speichernWartet());
+
+    // Further typing after the save makes no further backup until the next load.
+    QTest::keyClicks(a->editor(), "!");
+    a->faelligesSpeichern();
+    EXPECT_EQ(sicherungen("_Einkauf.md").size(), 1u);
+    EXPECT_EQ(dateiLesen(einkauf), "# Einkauf\n\n- [ ] Milch\n- [x] Brot\nEier 12345!");
+}
+
+TEST_F(Notiz, AussenAenderungLaedtSaubereNotizUndStelltUnsauberenTextZurRede) {
+    auto a = ansicht(einkauf);
+    vonAussen(einkauf, "- [ ] Käse\n");
+    a->beobachten();
+    EXPECT_EQ(a->text(), "- [ ] Käse\n");
+    EXPECT_FALSE(a->konflikt());
+
+    a->textAendern("- [ ] Käse\n- [ ] Wein\n");
+    vonAussen(einkauf, "- [ ] Butter\n");
+    a->beobachten();
+    EXPECT_TRUE(a->konflikt());
+    EXPECT_FALSE(a->banner()->isHidden());
+    // Saving now holds back.
+    a->schreiben();
+    EXPECT_EQ(dateiLesen(einkauf), "- [ ] Butter\n");
+    EXPECT_EQ(a->text(), "- [ ] Käse\n- [ ] Wein\n");
+    a->show();
+    testhilfe::testbild(a.get(), "banner");
+}
+
+TEST_F(Notiz, SpeichernBemerktAussenAenderungSelbst) {
+    auto a = ansicht(einkauf);
+    a->textAendern("mein Text\n");
+    vonAussen(einkauf, "Telefon\n");
+    a->faelligesSpeichern();
+    EXPECT_TRUE(a->konflikt());
+    EXPECT_EQ(dateiLesen(einkauf), "Telefon\n");
+}
+
+TEST_F(Notiz, JedeWahlDesBannersBehaeltBeideFassungen) {
+    enum class Wahl { meine, aussen, beide };
+    for (const Wahl w : {Wahl::meine, Wahl::aussen, Wahl::beide}) {
+        SCOPED_TRACE(static_cast<int>(w));
+        fs::remove_all(tmp / "app" / "Sicherungen");
+        for (const auto& e : fs::directory_iterator(listen)) fs::remove(e.path());
+        dateiSchreiben(einkauf, "alt\n");
+        dateiSchreiben(listen / "einkauf (brovane).md", "frühere Kopie\n");
+        auto a = ansicht(einkauf);
+        a->textAendern("meins\n");
+        vonAussen(einkauf, "Telefon\n");
+        a->beobachten();
+        ASSERT_TRUE(a->konflikt());
+        const char* knopf = w == Wahl::meine ? "Meine Fassung speichern"
+                            : w == Wahl::aussen ? "Datei von außen übernehmen"
+                                                : "Beide behalten";
+        a->show();
+        QTest::mouseClick(a->banner()->findChild<QPushButton*>(knopf), Qt::LeftButton);
+        EXPECT_FALSE(a->konflikt());
+        EXPECT_EQ(a->untertitel(), "");
+        switch (w) {
+            case Wahl::meine: {
+                EXPECT_EQ(dateiLesen(einkauf), "meins\n");
+                bool aussenGesichert = false;
+                for (const auto& s : sicherungen("Einkauf.md")) aussenGesichert |= dateiLesen(s) == "Telefon\n";
+                for (const auto& s : sicherungen("Einkauf.md.ungespeichert")) aussenGesichert |= dateiLesen(s) == "Telefon\n";
+                EXPECT_TRUE(aussenGesichert);
+                break;
+            }
+            case Wahl::aussen:
+                EXPECT_EQ(dateiLesen(einkauf), "Telefon\n");
+                EXPECT_EQ(a->text(), "Telefon\n");
+                ASSERT_EQ(sicherungen("_Einkauf.md.ungespeichert").size(), 1u);
+                EXPECT_EQ(dateiLesen(sicherungen("_Einkauf.md.ungespeichert")[0]), "meins\n");
+                break;
+            case Wahl::beide:
+                EXPECT_EQ(dateiLesen(einkauf), "Telefon\n");
+                EXPECT_EQ(a->text(), "Telefon\n");
+                EXPECT_EQ(dateiLesen(listen / "Einkauf (Brovane) 2.md"), "meins\n");
+                EXPECT_EQ(dateiLesen(listen / "einkauf (brovane).md"), "frühere Kopie\n");
+                break;
+        }
+    }
+}
+
+TEST_F(Notiz, VerlassenImKonfliktLaesstDieDateiUndBehaeltEineKopie) {
+    {
+        auto a = ansicht(einkauf);
+        a->textAendern("meins\n");
+        vonAussen(einkauf, "Telefon\n");
+        a->beobachten();
+    }
+    EXPECT_EQ(dateiLesen(einkauf), "Telefon\n");
+    ASSERT_EQ(sicherungen("_Einkauf.md.ungespeichert").size(), 1u);
+    EXPECT_EQ(dateiLesen(sicherungen("_Einkauf.md.ungespeichert")[0]), "meins\n");
+
+    // Without conflict, leaving saves.
+    {
+        auto a = ansicht(einkauf);
+        a->textAendern("zuletzt\n");
+    }
+    EXPECT_EQ(dateiLesen(einkauf), "zuletzt\n");
+}
+
+TEST_F(Notiz, DateiwechselSchreibtErstDieAlteDatei) {
+    const fs::path zweite = listen / "Baumarkt.md";
+    dateiSchreiben(zweite, "Schrauben\n");
+    auto a = ansicht(einkauf);
+    a->textAendern("neu\n");
+    a->urlSetzen(zweite, true);
+    EXPECT_EQ(dateiLesen(einkauf), "neu\n");
+    EXPECT_EQ(a->text(), "Schrauben\n");
+    EXPECT_EQ(a->titel(), "Baumarkt");
+
+    // An outside change of the first file meanwhile: a copy, never over the file.
+    a->textAendern("meins\n");
+    vonAussen(zweite, "Telefon\n");
+    a->urlSetzen(einkauf, true);
+    EXPECT_EQ(dateiLesen(zweite), "Telefon\n");
+    ASSERT_EQ(sicherungen("_Baumarkt.md.ungespeichert").size(), 1u);
+}
+
+TEST_F(Notiz, FehlgeschlagenesSchreibenBleibtUngesichert) {
+    const fs::path ordner = tmp / "weg";
+    fs::create_directories(ordner);
+    const fs::path datei = ordner / "Notiz.md";
+    dateiSchreiben(datei, "eins\n");
+    auto a = ansicht(datei);
+    fs::remove_all(ordner);
+    a->textAendern("zwei\n");
+    a->faelligesSpeichern();
+    ASSERT_TRUE(daten->fehler());
+    EXPECT_NE(daten->fehler()->find("\u201ENotiz.md\u201C konnte nicht geschrieben werden: "), std::string::npos);
+    EXPECT_EQ(a->gespeichert(), "eins\n");
+    EXPECT_EQ(a->untertitel(), "nicht gesichert");
+    // A store reload replaces nothing, and leaving keeps the text.
+    a->vonAussenAktualisieren();
+    EXPECT_EQ(a->text(), "zwei\n");
+    a.reset();
+    ASSERT_EQ(sicherungen("_Notiz.md.ungespeichert").size(), 1u);
+    EXPECT_EQ(dateiLesen(sicherungen("_Notiz.md.ungespeichert")[0]), "zwei\n");
+}
+
+TEST_F(Notiz, FremdeBytesBleibenUnveraendert) {
+    // A Latin-1 file opens read-only with the reason.
+    const fs::path latin = listen / "Alt.txt";
+    const std::string bytes = "Stra\xDF" "e\n";
+    dateiSchreiben(latin, bytes);
+    {
+        auto a = ansicht(latin, false);
+        a->show();
+        ASSERT_TRUE(a->nurLesen());
+        EXPECT_TRUE(a->editor()->isReadOnly());
+        QTest::keyClicks(a->editor(), "xyz");
+        a->faelligesSpeichern();
+        EXPECT_EQ(a->titel(), "Alt.txt");
+        EXPECT_TRUE(a->nurLesen()->contains("UTF-8"));
+    }
+    EXPECT_EQ(dateiLesen(latin), bytes);
+
+    // Byte-order mark and CR LF stay, the text in memory has LF only.
+    const fs::path win = listen / "Win.md";
+    dateiSchreiben(win, "\xEF\xBB\xBF# A\r\n- x\r\n");
+    auto a = ansicht(win);
+    EXPECT_EQ(a->text(), "# A\n- x\n");
+    a->textAendern("# A\n- x\n- y\n");
+    a->faelligesSpeichern();
+    EXPECT_EQ(dateiLesen(win), "\xEF\xBB\xBF# A\r\n- x\r\n- y\r\n");
+}
+
+TEST_F(Notiz, FehlendeDateiWirdBeimErstenSpeichernAngelegt) {
+    const fs::path neu = listen / "Neu.md";
+    auto a = ansicht(neu, true, NotizListeAnsicht::Modus::ansicht);
+    a->show();
+    EXPECT_EQ(a->text(), "");
+    EXPECT_TRUE(a->leer()->isVisible());
+    testhilfe::testbild(a.get(), "leere-liste");
+    // A file that appears counts as an outside change.
+    a->textAendern("- a\n");
+    dateiSchreiben(neu, "Telefon\n");
+    a->faelligesSpeichern();
+    EXPECT_TRUE(a->konflikt());
+    EXPECT_EQ(dateiLesen(neu), "Telefon\n");
+}
+
+TEST_F(Notiz, ModiUndSchaltflaechen) {
+    dateiSchreiben(einkauf,
+                   "# Einkauf\n\n- [ ] Milch\n- [x] Brot\n- [x] Äpfel\n\n| Artikel | Menge | Betrag |\n|---|---|--:|\n"
+                   "| Milch | 2 | 2,38 € |\n| Brot | 1 | 3,20 € |\n\n## Drogerie\n\n| Artikel | Betrag |\n|---|--:|\n"
+                   "| Seife | 1,95 € |\n");
+    auto a = ansicht(einkauf, true, NotizListeAnsicht::Modus::ansicht);
+    a->show();
+    EXPECT_EQ(a->titel(), "Einkauf");
+    EXPECT_TRUE(a->markdownAnsicht()->isVisible());
+    EXPECT_FALSE(a->editor()->isVisible());
+    const QString gezeigt = a->markdownAnsicht()->toPlainText();
+    EXPECT_TRUE(gezeigt.contains("Summe"));
+    EXPECT_TRUE(gezeigt.contains(QStringLiteral("Gesamt Betrag")));
+    EXPECT_TRUE(gezeigt.contains(QStringLiteral("3 Positionen")));
+    testhilfe::testbild(a.get(), "ansicht");
+
+    // A tick goes the road of typing.
+    QTest::mouseClick(a->markdownAnsicht()->viewport(), Qt::LeftButton, {},
+                      a->markdownAnsicht()->kastenRechteck(2).center());
+    EXPECT_TRUE(a->text().contains("- [x] Milch"));
+    EXPECT_TRUE(a->speichernWartet());
+    // A change of mode writes at once; the mode is one setting for all list views.
+    a->darstellung()->findChildren<QAbstractButton*>().at(1)->click();
+    EXPECT_EQ(a->modus(), NotizListeAnsicht::Modus::bearbeiten);
+    EXPECT_NE(dateiLesen(einkauf).find("- [x] Milch"), std::string::npos);
+    EXPECT_EQ(einstellungen->value(NotizListeAnsicht::modusSchluessel).toString(), "Bearbeiten");
+    EXPECT_TRUE(a->editor()->isVisible());
+    testhilfe::testbild(a.get(), "bearbeiten");
+}

@@ -1,0 +1,47 @@
+// The walk to the list notes: a list reopened from the stored selection, the modes
+// "Ansicht" and "Bearbeiten", a tick in the formatted view that reaches the file.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "Brovane/dokumente/MarkdownAnsicht.h"
+#include "Brovane/dokumente/NotizListeAnsicht.h"
+#include "tests/hilfe/Rundgang.h"
+#include "tests/hilfe/Testbild.h"
+
+namespace {
+// The document folders of the sidebar do not unfold into their files yet, so the walk
+// starts on the list as a window reopened on it does: from the stored selection.
+class RundgangListen : public testhilfe::Rundgang {
+    void vorbereiten(QSettings& s) override { s.setValue(Hauptfenster::eintragSchluessel, "l:Einkaufsliste"); }
+};
+}  // namespace
+
+TEST_F(RundgangListen, ListeAbhakenUndBearbeiten) {
+    EXPECT_EQ(eintrag(), "l:Einkaufsliste");
+    auto* a = sichtbar<NotizListeAnsicht>("NotizListeAnsicht");
+    ASSERT_TRUE(a) << ansicht().toStdString();
+    EXPECT_EQ(titel(), "Einkaufsliste");
+    EXPECT_EQ(untertitel(), "");
+    EXPECT_EQ(a->modus(), NotizListeAnsicht::Modus::ansicht);
+    bild("ansicht");
+
+    // A tick in the formatted view is written 0.8 s later.
+    MarkdownAnsicht* m = a->markdownAnsicht();
+    QTest::mouseClick(m->viewport(), Qt::LeftButton, {}, m->kastenRechteck(2).center());
+    EXPECT_EQ(a->untertitel(), "nicht gesichert");
+    aufraeumen();
+    EXPECT_EQ(untertitel(), "nicht gesichert");
+    const auto datei = ordner() / "Listen" / "Einkaufsliste.md";
+    EXPECT_TRUE(testhilfe::warteBis([&] { return testhilfe::dateiLesen(datei).find("- [x] Milch") != std::string::npos; }, 5000));
+    aufraeumen();
+    EXPECT_EQ(untertitel(), "");
+
+    ASSERT_TRUE(modusKlicken("Bearbeiten"));
+    EXPECT_EQ(a->modus(), NotizListeAnsicht::Modus::bearbeiten);
+    EXPECT_TRUE(a->editor()->isVisible());
+    EXPECT_TRUE(a->editor()->toPlainText().contains("- [x] Milch"));
+    bild("bearbeiten");
+    ASSERT_TRUE(modusKlicken("Ansicht"));
+}
