@@ -7,6 +7,7 @@
 #include "Brovane/dokumente/CsvBetrachter.h"
 #include "Brovane/dokumente/DokumenteModell.h"
 #include "Brovane/dokumente/NotizListeAnsicht.h"
+#include "Brovane/dokumente/TabellenAnsicht.h"
 #include "Brovane/fenster/DetailSpalte.h"
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -70,6 +71,13 @@ void ListenRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten, Umgeb
     fenster.detailSpalte()->fabrikSetzen(DetailRoute::Ansicht::dokument, [&daten, n](const DetailRoute& r) -> QWidget* {
         return new DokumentFlaeche(daten, n, r);
     });
+    QUndoStack* undo = fenster.undoStapel();
+    fenster.bereichRouten().registrieren("TabellenAnsicht", [&daten, undo](const BereichAnsicht::Eingaben& e) -> QWidget* {
+        return new TabellenAnsicht(daten, e.titel, e.tabellenName, e.suche, undo);
+    });
+    // An area already shown was built before its view was known.
+    if (auto* bereich = fenster.detailSpalte()->findChild<BereichAnsicht*>())
+        if (bereich->aktuelleRoute().ansicht == QLatin1String("TabellenAnsicht")) bereich->datenGeaendert();
     // A list already shown was built before its view was known.
     if (fenster.detailSpalte()->route().ansicht == DetailRoute::Ansicht::dokument) {
         const DetailRoute r = fenster.detailSpalte()->route();
