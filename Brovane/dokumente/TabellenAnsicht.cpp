@@ -290,7 +290,10 @@ TabellenAnsicht::TabellenAnsicht(TilomaDaten& daten, const QString& titel, std::
     zeigen();
 }
 
-TabellenAnsicht::~TabellenAnsicht() = default;
+TabellenAnsicht::~TabellenAnsicht() {
+    // The table asks the model while it goes; the model asks this view.
+    delete ansicht_;
+}
 
 const Tabelle* TabellenAnsicht::tabelle() const {
     const auto it = daten_.tabellen().find(name_);

@@ -1,12 +1,16 @@
 // The walk to the list notes: a list reopened from the stored selection, the modes
-// "Ansicht" and "Bearbeiten", a tick in the formatted view that reaches the file.
+// "Ansicht" and "Bearbeiten", a tick in the formatted view that reaches the file; an area's
+// table mode and a cell edited there that reaches its file.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 
 #include "Brovane/dokumente/MarkdownAnsicht.h"
 #include "Brovane/dokumente/NotizListeAnsicht.h"
+#include "Brovane/dokumente/TabellenAnsicht.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
 
@@ -44,4 +48,30 @@ TEST_F(RundgangListen, ListeAbhakenUndBearbeiten) {
     EXPECT_TRUE(a->editor()->toPlainText().contains("- [x] Milch"));
     bild("bearbeiten");
     ASSERT_TRUE(modusKlicken("Ansicht"));
+}
+
+TEST_F(RundgangListen, TabelleBearbeiten) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Nebenkosten"));
+    ASSERT_TRUE(modusKlicken("Tabelle"));
+    auto* t = sichtbar<TabellenAnsicht>("TabellenAnsicht");
+    ASSERT_TRUE(t) << ansicht().toStdString();
+    EXPECT_EQ(titel(), "Nebenkosten");
+    EXPECT_TRUE(untertitel().endsWith(" Zeilen"));
+    EXPECT_TRUE(leiste().contains("Zeile hinzufügen"));
+    bild("tabelle");
+
+    // A cell typed into and confirmed reaches the file.
+    QTableView* v = t->tabellenAnsicht();
+    const QModelIndex i = v->model()->index(0, 1);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+    auto* feld = v->findChild<QLineEdit*>();
+    ASSERT_TRUE(feld);
+    feld->selectAll();
+    QTest::keyClicks(feld, "Rundgangwert");
+    QTest::keyClick(feld, Qt::Key_Return);
+    aufraeumen();
+    EXPECT_NE(testhilfe::dateiLesen(ordner() / "Nebenkosten" / "Nebenkosten.csv").find("Rundgangwert"), std::string::npos);
+    EXPECT_TRUE(knopf("Zeile hinzufügen")) << ansicht().toStdString() << " " << leiste().join("|").toStdString();
 }

@@ -229,3 +229,16 @@ TEST_F(Tabellen, FehlendeTabelle) {
     a->zeileHinzufuegen();
     EXPECT_EQ(undo.count(), 0);
 }
+
+TEST_F(Tabellen, DoppelklickOeffnetZelle) {
+    auto a = ansicht("Karten");
+    a->show();
+    QTableView* v = a->tabellenAnsicht();
+    const QModelIndex i = v->model()->index(1, 1);
+    // Press and release, then the second press that the system reports as a double-click.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+    auto* feld = v->findChild<QLineEdit*>();
+    ASSERT_TRUE(feld);
+    EXPECT_EQ(feld->text(), "dm");
+}
