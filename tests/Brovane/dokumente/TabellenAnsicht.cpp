@@ -242,3 +242,34 @@ TEST_F(Tabellen, DoppelklickOeffnetZelle) {
     ASSERT_TRUE(feld);
     EXPECT_EQ(feld->text(), "dm");
 }
+
+TEST_F(Tabellen, ZelleAendertNurIhreZeile) {
+    struct Fall {
+        std::string tabelle;
+        fs::path datei;
+        std::string inhalt;
+        std::string erwartet;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<Fall> faelle = {
+        {"Karten", karten(),
+         bom + "Id;Card;Holder;Expires;Number;Type;Format;Color\r\n1;\"Payback\";Anna;;47;Barcode;ean13;blue\r\n"
+               "2;dm;Anna;;42;Barcode;code128;pink\r\n3;\"Biblio\"\"thek\";Jonas;;88;QR;;green\r\n",
+         bom + "Id;Card;Holder;Expires;Number;Type;Format;Color\r\n1;\"Payback\";Anna;;47;Barcode;ean13;blue\r\n"
+               "2;Rossmann;Anna;;42;Barcode;code128;pink\r\n3;\"Biblio\"\"thek\";Jonas;;88;QR;;green\r\n"},
+        {"Journal", tmp / "Tiloma" / "Journal" / "Journal.csv",
+         "Date,Category,Level,Note\n2026-12-14,\"Sport\",4,\"Lauf, lang\"\n2026-12-12,Sport,3,Yoga\n2026-12-10,\"Ruhe\",1,\"\"\n",
+         "Date,Category,Level,Note\n2026-12-14,\"Sport\",4,\"Lauf, lang\"\n2026-12-12,Rossmann,3,Yoga\n2026-12-10,\"Ruhe\",1,\"\"\n"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.tabelle);
+        dateiSchreiben(f.datei, f.inhalt);
+        neuGelesen();
+        auto a = ansicht(f.tabelle);
+        QAbstractItemModel* m = a->tabellenAnsicht()->model();
+        ASSERT_TRUE(m->setData(m->index(1, 1), "Rossmann"));
+        EXPECT_EQ(dateiLesen(f.datei), f.erwartet);
+        undo.undo();
+        EXPECT_EQ(dateiLesen(f.datei), f.inhalt);
+    }
+}
