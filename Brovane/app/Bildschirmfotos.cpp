@@ -27,6 +27,7 @@ const std::vector<Aufnahme>& serie() {
         {"nebenkosten-jahre", Eintrag::bereich(F::nebenkosten), "Jahre"},
         {"gewohnheiten", Eintrag::bereich(F::gewohnheiten), std::nullopt},
         {"journal", Eintrag::bereich(F::journal), std::nullopt},
+        {"liste", Eintrag::liste("Einkaufsliste"), std::nullopt},
         {"aufgaben-heute", Eintrag::aufgabenBand(AufgabenBand::heute), std::nullopt},
         {"aufgaben-wiederkehrend", Eintrag::aufgabenSicht("wiederkehrend"), std::nullopt},
         {"einnahmen", Eintrag::bereich(F::einnahmen), std::nullopt},

@@ -3,6 +3,9 @@
 // table mode and a cell edited there that reaches its file.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -11,6 +14,7 @@
 #include "Brovane/dokumente/MarkdownAnsicht.h"
 #include "Brovane/dokumente/NotizListeAnsicht.h"
 #include "Brovane/dokumente/TabellenAnsicht.h"
+#include "Brovane/ansicht/Text.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
 
@@ -74,4 +78,32 @@ TEST_F(RundgangListen, TabelleBearbeiten) {
     aufraeumen();
     EXPECT_NE(testhilfe::dateiLesen(ordner() / "Nebenkosten" / "Nebenkosten.csv").find("Rundgangwert"), std::string::npos);
     EXPECT_TRUE(knopf("Zeile hinzufügen")) << ansicht().toStdString() << " " << leiste().join("|").toStdString();
+}
+
+namespace {
+
+// The screenshot series over the walk's folder, with short pauses.
+class RundgangListenFotos : public testhilfe::Rundgang {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        u.bildschirmfotos = std::optional<QString>(qt((fotoOrdner_ / "serie").string()));
+        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
+        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(500);
+        u.fotoOptionen.nachModus = std::chrono::milliseconds(400);
+        u.fotoOptionen.beenden = [this] { fertig_ = true; };
+    }
+    testhilfe::TempOrdner fotoOrdner_;
+    bool fertig_ = false;
+};
+
+}  // namespace
+
+TEST_F(RundgangListenFotos, SerieZeigtListeUndTabelle) {
+    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig_; }, 60000));
+    const QDir serie(qt((fotoOrdner_ / "serie").string()));
+    for (const char* name : {"liste", "essen-vorschlaege"}) {
+        const QString datei = serie.filePath(QString::fromUtf8(name) + ".png");
+        ASSERT_TRUE(QFileInfo::exists(datei)) << name;
+        QFile::copy(datei, testhilfe::testbildPfad(QStringLiteral("serie-") + QString::fromUtf8(name)));
+    }
 }
