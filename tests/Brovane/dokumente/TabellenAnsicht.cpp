@@ -273,3 +273,19 @@ TEST_F(Tabellen, ZelleAendertNurIhreZeile) {
         EXPECT_EQ(dateiLesen(f.datei), f.inhalt);
     }
 }
+
+TEST_F(Tabellen, TabulatorTextMitZeilenumbruchUeberDerAuswahl) {
+    // As LibreOffice copies two rows, one cell holding a line break.
+    QApplication::clipboard()->setText("X1\tTankstelle\t\"Jonas\nund Anna\"\r\nX2\tBaumarkt\tAnna\r\n");
+    auto a = ansicht("Karten");
+    a->auswahlSetzen({1});
+    a->einfuegen();
+    warten();
+    const Tabelle& t = tabelle("Karten");
+    ASSERT_EQ(t.zeilen.size(), 5u);
+    EXPECT_EQ(t.zeilen[1][1], "Tankstelle");
+    EXPECT_EQ(t.zeilen[1][2], "Jonas\nund Anna");
+    EXPECT_EQ(t.zeilen[2][1], "Baumarkt");
+    EXPECT_EQ(t.zeilen[3][1], "dm");
+    EXPECT_EQ(undo.undoText(), "Zeilen einfügen");
+}
