@@ -115,6 +115,10 @@ constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     // Sidebar accounts and documents, their menus and the order lists
     {"archivebox", "package-x-generic"},
     {"tray.full", "folder-documents"},
+    // Lists and tables
+    {"list.bullet.rectangle", "view-list-details"},
+    {"tablecells", "insert-table"},
+    {"doc.questionmark", "document-close"},
     {"doc.badge.plus", "document-new"},
     {"arrow.uturn.backward", "edit-undo"},
     {"chevron.up", "go-up"},

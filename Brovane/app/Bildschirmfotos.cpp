@@ -28,6 +28,7 @@ const std::vector<Aufnahme>& serie() {
         {"gewohnheiten", Eintrag::bereich(F::gewohnheiten), std::nullopt},
         {"journal", Eintrag::bereich(F::journal), std::nullopt},
         {"journal-details", Eintrag::bereich(F::journal), "Details"},
+        {"liste", Eintrag::liste("Einkaufsliste"), std::nullopt},
         {"aufgaben-heute", Eintrag::aufgabenBand(AufgabenBand::heute), std::nullopt},
         {"aufgaben-wiederkehrend", Eintrag::aufgabenSicht("wiederkehrend"), std::nullopt},
         {"einnahmen", Eintrag::bereich(F::einnahmen), std::nullopt},

@@ -6,6 +6,7 @@
 #include "Brovane/dokumente/DokumentAnsicht.h"
 #include "Brovane/dokumente/DokumentDetails.h"
 #include "Brovane/dokumente/NotizListeAnsicht.h"
+#include "Brovane/dokumente/TabellenAnsicht.h"
 #include "Brovane/fenster/DetailSpalte.h"
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -50,6 +51,18 @@ void DokumenteRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten, Um
     fenster.bereichRouten().registrieren("DokumentDetails", [](const BereichAnsicht::Eingaben& e) {
         return new DokumentDetails(e.datei);
     });
-    if (auto* bereich = fenster.detailSpalte()->findChild<BereichAnsicht*>())
-        if (bereich->aktuelleRoute().ansicht == QLatin1String("DokumentDetails")) bereich->datenGeaendert();
+    QUndoStack* undo = fenster.undoStapel();
+    fenster.bereichRouten().registrieren("TabellenAnsicht", [&daten, undo](const BereichAnsicht::Eingaben& e) -> QWidget* {
+        return new TabellenAnsicht(daten, e.titel, e.tabellenName, e.suche, undo);
+    });
+    // An area or document already shown was built before its view was known.
+    if (auto* bereich = fenster.detailSpalte()->findChild<BereichAnsicht*>()) {
+        const QString ansicht = bereich->aktuelleRoute().ansicht;
+        if (ansicht == QLatin1String("DokumentDetails") || ansicht == QLatin1String("TabellenAnsicht")) bereich->datenGeaendert();
+    }
+    if (fenster.detailSpalte()->route().ansicht == DetailRoute::Ansicht::dokument) {
+        const DetailRoute r = fenster.detailSpalte()->route();
+        fenster.detailSpalte()->routeSetzen(DetailRoute{});
+        fenster.detailSpalte()->routeSetzen(r);
+    }
 }

@@ -192,9 +192,11 @@ void MarkdownAnsicht::formatiertEinfuegen(QTextCursor& c, const QString& text, c
 
 void MarkdownAnsicht::zeichnen() {
     const int scroll = verticalScrollBar()->value();
-    QTextDocument* d = document();
-    d->clear();
+    // Built apart from the editor, so that nothing is laid out while it grows.
+    auto* d = new QTextDocument(this);
+    d->setDocumentMargin(innenRand);
     d->setDefaultFont(font());
+    d->setUndoRedoEnabled(false);
     const QPalette pal = palette();
     const QFont basis = font();
     QTextCursor c(d);
@@ -281,7 +283,7 @@ void MarkdownAnsicht::zeichnen() {
                 tf.setBorder(0);
                 tf.setBorderCollapse(true);
                 tf.setCellSpacing(0);
-                tf.setCellPadding(0);
+                tf.setCellPadding(4);
                 tf.setPadding(12);
                 QColor grund = pal.color(QPalette::Text);
                 grund.setAlphaF(0.05f);
@@ -302,11 +304,8 @@ void MarkdownAnsicht::zeichnen() {
                 auto zelle = [&](int z, int s, const QString& inhalt, const QTextCharFormat& f, bool formatiert,
                                  bool linieUnten, bool linieOben) {
                     QTextTableCell cell = tab->cellAt(z, s);
+                    if (linieUnten || linieOben) {
                     QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                    cf.setLeftPadding(s == 0 ? 0 : 10);
-                    cf.setRightPadding(s + 1 == spalten ? 0 : 10);
-                    cf.setTopPadding(3);
-                    cf.setBottomPadding(3);
                     if (linieUnten) {
                         cf.setBottomBorder(1);
                         cf.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -317,12 +316,14 @@ void MarkdownAnsicht::zeichnen() {
                         cf.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
                         cf.setTopBorderBrush(linie);
                     }
-                    cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
                     cell.setFormat(cf);
+                    }
                     QTextCursor zc = cell.firstCursorPosition();
-                    QTextBlockFormat bf = zc.blockFormat();
-                    bf.setAlignment(ausrichtung(t.ausrichtung[s]));
-                    zc.setBlockFormat(bf);
+                    if (t.ausrichtung[s] != Markdown::Ausrichtung::links) {
+                        QTextBlockFormat bf = zc.blockFormat();
+                        bf.setAlignment(ausrichtung(t.ausrichtung[s]));
+                        zc.setBlockFormat(bf);
+                    }
                     if (formatiert)
                         formatiertEinfuegen(zc, inhalt, f);
                     else
@@ -377,6 +378,11 @@ void MarkdownAnsicht::zeichnen() {
             nc.insertText(QString::number(g.anzahl) + QStringLiteral(" Positionen"), neben);
         }
     }
+    // The editor's own first document goes with setDocument; later ones are this view's.
+    QTextDocument* alt = document();
+    const bool eigenes = alt && alt->parent() == this;
+    setDocument(d);
+    if (eigenes) delete alt;
     verticalScrollBar()->setValue(scroll);
     feldPlatzieren();
 }

@@ -1019,7 +1019,7 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
     }
     sicherungAnlegen(name);
     try {
-        ordner.tabelleSchreiben(gewaehlt, name);
+        ordner.tabelleBewahrendSchreiben(gewaehlt, name);
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler(schluessel + ".csv", f));
         return false;

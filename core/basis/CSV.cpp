@@ -4,6 +4,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 
 #include "core/basis/ImportFehler.h"
 #include "core/basis/Unicode.h"
@@ -570,6 +572,118 @@ std::string schreiben(const Tabelle& tabelle) {
     if (tabelle.bom) aus += bomBytes;
     zeileSchreibenIntern(tabelle.kopf, aus, tabelle, true);
     for (const auto& z : tabelle.zeilen) zeileSchreiben(z, aus, tabelle);
+    return aus;
+}
+
+
+namespace {
+
+// One record of the file with its line ending; line breaks inside quotes belong to the cell.
+std::vector<std::string_view> rohZeilen(std::string_view text) {
+    std::vector<std::string_view> r;
+    std::size_t anfang = 0;
+    bool inQuote = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            inQuote = !inQuote;
+            continue;
+        }
+        if (inQuote || (c != '\n' && c != '\r')) continue;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        r.push_back(text.substr(anfang, i + 1 - anfang));
+        anfang = i + 1;
+    }
+    if (anfang < text.size()) r.push_back(text.substr(anfang));
+    return r;
+}
+
+std::string_view ohneZeilenende(std::string_view z) {
+    while (!z.empty() && (z.back() == '\n' || z.back() == '\r')) z.remove_suffix(1);
+    return z;
+}
+
+void zeileMitTrenner(const Zeile& zeile, std::string& aus, char trenner, std::string_view zeilenende) {
+    if (zeile.size() == 1 && zeile.front().empty()) {
+        aus += "\"\"";
+        aus += zeilenende;
+        return;
+    }
+    for (std::size_t i = 0; i < zeile.size(); ++i) {
+        if (i > 0) aus += trenner;
+        const std::string_view z = zeile[i];
+        const bool quotieren = z.find_first_of(std::string{trenner, '"', '\r', '\n'}) != std::string_view::npos;
+        if (!quotieren) {
+            aus += z;
+            continue;
+        }
+        aus += '"';
+        for (char c : z) {
+            if (c == '"') aus += '"';
+            aus += c;
+        }
+        aus += '"';
+    }
+    aus += zeilenende;
+}
+
+std::string ganzNeu(const Tabelle& t) {
+    std::string aus;
+    if (t.bom) aus += bomBytes;
+    zeileMitTrenner(t.kopf, aus, t.trenner, t.zeilenende);
+    for (const Zeile& z : t.zeilen) zeileMitTrenner(z, aus, t.trenner, t.zeilenende);
+    return aus;
+}
+
+}  // namespace
+
+std::string schreibenWie(const Tabelle& tabelle, std::string_view alt) {
+    Tabelle form;
+    try {
+        form = lesen(alt);
+    } catch (const std::exception&) {
+        return ganzNeu(tabelle);
+    }
+    if (alt.empty() || form.kopf.empty()) return ganzNeu(tabelle);
+    std::string_view rest = alt;
+    std::string aus;
+    if (rest.starts_with(bomBytes)) {
+        aus += bomBytes;
+        rest.remove_prefix(bomBytes.size());
+    } else if (tabelle.bom && !form.bom) {
+        aus += bomBytes;
+    }
+    const std::vector<std::string_view> roh = rohZeilen(rest);
+    std::optional<std::size_t> kopf;
+    std::vector<Zeile> gelesen(roh.size());
+    for (std::size_t i = 0; i < roh.size(); ++i) {
+        std::vector<Zeile> z = zeileLesen(ohneZeilenende(roh[i]), form.trenner);
+        if (!z.empty()) gelesen[i] = std::move(z.front());
+        if (!kopf && gelesen[i] == form.kopf) kopf = i;
+    }
+    if (!kopf) return ganzNeu(tabelle);
+    const std::string& ende = form.zeilenende;
+    auto mitEnde = [&](std::string_view z) {
+        aus += z;
+        if (z.empty() || (z.back() != '\n' && z.back() != '\r')) aus += ende;
+    };
+    for (std::size_t i = 0; i < *kopf; ++i) aus += roh[i];
+    if (tabelle.kopf == form.kopf)
+        mitEnde(roh[*kopf]);
+    else
+        zeileMitTrenner(tabelle.kopf, aus, form.trenner, ende);
+    // Each row of the file may stand for one equal row of the table, in file order.
+    std::map<Zeile, std::vector<std::size_t>> frei;
+    for (std::size_t i = roh.size(); i-- > *kopf + 1;) frei[gelesen[i]].push_back(i);
+    for (const Zeile& z : tabelle.zeilen) {
+        auto it = frei.find(z);
+        if (it != frei.end() && !it->second.empty()) {
+            mitEnde(roh[it->second.back()]);
+            it->second.pop_back();
+        } else {
+            zeileMitTrenner(z, aus, form.trenner, ende);
+        }
+    }
     return aus;
 }
 

@@ -23,6 +23,11 @@ Tabelle lesen(std::string_view bytes, const std::vector<std::string>& kopfSpalte
 // of tiny cells within the size caps is refused (ImportFehler::zuVieleZellen) instead.
 inline constexpr std::size_t maxZellen = 10'000'000;
 std::string schreiben(const Tabelle& tabelle);
+// The table written over the file `alt` held: the lines up to the header and every row
+// equal to one of the file keep their bytes; other rows are written in the file's
+// separator and line ending, quoted only where needed. Without a readable `alt` (or
+// when its header is not found), as schreiben but in the table's own separator.
+std::string schreibenWie(const Tabelle& tabelle, std::string_view alt);
 
 // Reads a file piece by piece, so that a large file is never held whole beside
 // its table; the result is that of lesen over all bytes at once.

@@ -277,6 +277,19 @@ void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view nam
     Dateikoordinator::schreiben(ziel, CSV::schreiben(tabelle));
 }
 
+void TilomaOrdner::tabelleBewahrendSchreiben(const Tabelle& tabelle, std::string_view name) const {
+    fs::path ziel = zielUrl(std::string(name) + ".csv");
+    ordnerAnlegen(ziel);
+    Dateikoordinator::Sperre sperre(ziel);
+    std::optional<std::string> alt;
+    try {
+        alt = sperre.lesenFallsVorhanden(maxTabellenBytes);
+    } catch (const DateiFehler&) {
+        // Not readable: written anew; the write reports what is wrong.
+    }
+    sperre.schreiben(alt ? CSV::schreibenWie(tabelle, *alt) : CSV::schreiben(tabelle));
+}
+
 std::optional<std::string> TilomaOrdner::tilomaJsonLesen() const {
     try {
         return Dateikoordinator::lesenFallsVorhanden(wurzel / "Tiloma.json", maxTilomaJsonBytes);

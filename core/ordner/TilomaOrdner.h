@@ -64,6 +64,8 @@ struct TilomaOrdner {
     static std::vector<std::string> kopfSpaltenVon(std::string_view tabelle);
     // Creates the planned folder when missing; throws DateiFehler.
     void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
+    // Over the file as it is, under its lock: lines up to the header and unchanged rows keep their bytes.
+    void tabelleBewahrendSchreiben(const Tabelle& tabelle, std::string_view name) const;
 
     // The files read and written as one value each. Readers never throw: a
     // missing, unreadable or undecodable file gives nothing (or no entries).

@@ -85,7 +85,8 @@ TEST(Bildschirmfotos, SerieSchreibtNeunzehnBilderUndEndet) {
     ASSERT_GE(l.gepostet.size(), 5);
     EXPECT_EQ(l.gepostet.mid(0, 5),
               (QStringList{"E b:ausgaben", "E b:nebenkosten", "E b:nebenkosten", "M Jahre", "E b:gewohnheiten"}));
-    EXPECT_EQ(l.gepostet.size(), 25 + 9);
+    EXPECT_EQ(l.gepostet.size(), 26 + 9);
+    EXPECT_TRUE(l.gepostet.contains("E l:Einkaufsliste"));
     EXPECT_TRUE(l.gepostet.contains("E a:heute"));
     EXPECT_TRUE(l.gepostet.contains("E v:wiederkehrend"));
     EXPECT_TRUE(l.gepostet.contains("M Nach Art"));

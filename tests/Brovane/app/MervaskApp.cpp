@@ -216,7 +216,7 @@ TEST(MervaskApp, BildschirmfotoSerie) {
     Programm q("https://127.0.0.1:1/version.json", true, qt((ziel / "bilder").string()));
     q.zeigen();
     ASSERT_TRUE(warteBis([&] { return q.beendet; }));
-    EXPECT_EQ(QDir(qt((ziel / "bilder").string())).entryList(QDir::Files).size(), 25);
+    EXPECT_EQ(QDir(qt((ziel / "bilder").string())).entryList(QDir::Files).size(), 26);
     EXPECT_TRUE(QImage(qt((ziel / "bilder" / "konten.png").string())).size() == QSize(1200, 760));
     EXPECT_EQ(q.app->fenster().eintragRoh(), "b:vermoegen");
 }

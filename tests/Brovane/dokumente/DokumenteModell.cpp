@@ -256,3 +256,15 @@ TEST(DokumenteModell, SchreibenLesenUndUngespeichert) {
     m.ungespeichertSichern("drei", "../x");
     EXPECT_TRUE(fs::exists(s / "2026-12-15T10-30-00_..-x.ungespeichert"));
 }
+
+TEST(DokumenteModell, OhneErreichbarenOrdnerKeinBeobachter) {
+    Modellumgebung u;
+    auto m = u.modell();
+    // The built-in links resolve only through the shared folder, which is not set.
+    EXPECT_FALSE(m->listenOrdner());
+    EXPECT_FALSE(m->beobachter());
+    const auto vorher = m->stand();
+    m->beobachten();
+    EXPECT_FALSE(m->beobachter());
+    EXPECT_EQ(m->stand(), vorher);
+}

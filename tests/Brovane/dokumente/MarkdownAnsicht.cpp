@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -32,15 +31,6 @@ struct Gastgeber {
         ansicht->resize(800, 600);
         ansicht->show();
     }
-};
-
-// Records the addresses QDesktopServices hands over.
-class Oeffner : public QObject {
-    Q_OBJECT
-public:
-    QStringList geoeffnet;
-public slots:
-    void oeffnen(const QUrl& u) { geoeffnet << u.toString(); }
 };
 
 std::vector<QTextTable*> tabellen(QTextDocument* d) {
@@ -104,13 +94,13 @@ TEST(MarkdownAnsicht, OhneAendernNurAnsehen) {
 }
 
 TEST(MarkdownAnsicht, FremdesBleibtTextUndNurWebLinksOeffnen) {
-    Oeffner oeffner;
-    for (const char* schema : {"http", "https", "file", "javascript", "mailto"})
-        QDesktopServices::setUrlHandler(schema, &oeffner, "oeffnen");
     Gastgeber g(
         "- <b>x</b>\n- [a](file:///etc/passwd)\n- [b](javascript:x)\n- ![i](/etc/hosts)\n- [c](https://example.org/c)\n"
         "- siehe www.example.com und post@example.org\n");
     MarkdownAnsicht& a = *g.ansicht;
+    // The test's URL handler in place of the system's.
+    QStringList geoeffnet;
+    a.oeffnenSetzen([&](const QUrl& u) { geoeffnet << u.toString(); });
     const QString gezeigt = a.toPlainText();
     for (const char* literal : {"<b>x</b>", "[a](file:///etc/passwd)", "[b](javascript:x)", "![i](/etc/hosts)"})
         EXPECT_TRUE(gezeigt.contains(literal)) << literal;
@@ -121,13 +111,12 @@ TEST(MarkdownAnsicht, FremdesBleibtTextUndNurWebLinksOeffnen) {
 
     // Clicks on the literal texts open nothing; the https link opens.
     for (std::int64_t zeile : {0, 1, 2, 3}) QTest::mouseClick(a.viewport(), Qt::LeftButton, {}, a.punktRechteck(zeile).center());
-    EXPECT_TRUE(oeffner.geoeffnet.isEmpty());
+    EXPECT_TRUE(geoeffnet.isEmpty());
     QTest::mouseClick(a.viewport(), Qt::LeftButton, {}, a.linkRechteck("https://example.org/c").center());
-    EXPECT_EQ(oeffner.geoeffnet, QStringList{"https://example.org/c"});
+    EXPECT_EQ(geoeffnet, QStringList{"https://example.org/c"});
     a.linkOeffnen("javascript:alert(1)");
     a.linkOeffnen("file:///etc/passwd");
-    EXPECT_EQ(oeffner.geoeffnet.size(), 1);
-    for (const char* schema : {"http", "https", "file", "javascript", "mailto"}) QDesktopServices::unsetUrlHandler(schema);
+    EXPECT_EQ(geoeffnet.size(), 1);
     testhilfe::testbild(&a, "literal");
 }
 
@@ -188,5 +177,3 @@ TEST(MarkdownAnsicht, GesamtsummenNurFuerGleicheNamen) {
     Gastgeber leer("", false);
     EXPECT_TRUE(leer.ansicht->toPlainText().isEmpty());
 }
-
-#include "MarkdownAnsicht.moc"

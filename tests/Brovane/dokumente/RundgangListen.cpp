@@ -1,12 +1,20 @@
 // The walk to the list notes: a list reopened from the stored selection, the modes
-// "Ansicht" and "Bearbeiten", a tick in the formatted view that reaches the file.
+// "Ansicht" and "Bearbeiten", a tick in the formatted view that reaches the file; an area's
+// table mode and a cell edited there that reaches its file.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 
 #include "Brovane/dokumente/MarkdownAnsicht.h"
 #include "Brovane/dokumente/NotizListeAnsicht.h"
+#include "Brovane/dokumente/TabellenAnsicht.h"
+#include "Brovane/ansicht/Text.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
 
@@ -44,4 +52,58 @@ TEST_F(RundgangListen, ListeAbhakenUndBearbeiten) {
     EXPECT_TRUE(a->editor()->toPlainText().contains("- [x] Milch"));
     bild("bearbeiten");
     ASSERT_TRUE(modusKlicken("Ansicht"));
+}
+
+TEST_F(RundgangListen, TabelleBearbeiten) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Nebenkosten"));
+    ASSERT_TRUE(modusKlicken("Tabelle"));
+    auto* t = sichtbar<TabellenAnsicht>("TabellenAnsicht");
+    ASSERT_TRUE(t) << ansicht().toStdString();
+    EXPECT_EQ(titel(), "Nebenkosten");
+    EXPECT_TRUE(untertitel().endsWith(" Zeilen"));
+    EXPECT_TRUE(leiste().contains("Zeile hinzufügen"));
+    bild("tabelle");
+
+    // A cell typed into and confirmed reaches the file.
+    QTableView* v = t->tabellenAnsicht();
+    const QModelIndex i = v->model()->index(0, 1);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+    auto* feld = v->findChild<QLineEdit*>();
+    ASSERT_TRUE(feld);
+    feld->selectAll();
+    QTest::keyClicks(feld, "Rundgangwert");
+    QTest::keyClick(feld, Qt::Key_Return);
+    aufraeumen();
+    EXPECT_NE(testhilfe::dateiLesen(ordner() / "Nebenkosten" / "Nebenkosten.csv").find("Rundgangwert"), std::string::npos);
+    EXPECT_TRUE(knopf("Zeile hinzufügen")) << ansicht().toStdString() << " " << leiste().join("|").toStdString();
+}
+
+namespace {
+
+// The screenshot series over the walk's folder, with short pauses.
+class RundgangListenFotos : public testhilfe::Rundgang {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        u.bildschirmfotos = std::optional<QString>(qt((fotoOrdner_ / "serie").string()));
+        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
+        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(500);
+        u.fotoOptionen.nachModus = std::chrono::milliseconds(400);
+        u.fotoOptionen.beenden = [this] { fertig_ = true; };
+    }
+    testhilfe::TempOrdner fotoOrdner_;
+    bool fertig_ = false;
+};
+
+}  // namespace
+
+TEST_F(RundgangListenFotos, SerieZeigtListeUndTabelle) {
+    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig_; }, 60000));
+    const QDir serie(qt((fotoOrdner_ / "serie").string()));
+    for (const char* name : {"liste", "essen-vorschlaege"}) {
+        const QString datei = serie.filePath(QString::fromUtf8(name) + ".png");
+        ASSERT_TRUE(QFileInfo::exists(datei)) << name;
+        QFile::copy(datei, testhilfe::testbildPfad(QStringLiteral("serie-") + QString::fromUtf8(name)));
+    }
 }

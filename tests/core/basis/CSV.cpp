@@ -574,3 +574,36 @@ TEST(CSV, LeereZeilenUndZellenKostenNichts) {
     ASSERT_EQ(t.zeilen.size(), 1u);
     EXPECT_EQ(t.zeilen[0], (Zeile{"1", "", "", ""}));
 }
+
+TEST(CSV, UnveraenderteZeilenBehaltenIhreBytes) {
+    struct Fall {
+        const char* name;
+        std::string alt;
+        std::size_t zeile;  // the row changed: its cell 1 becomes "neu"
+        std::string erwartet;
+    };
+    const std::vector<Fall> faelle = {
+        {"BOM und CR LF", bom + "Id;Karte;Farbe\r\n1;\"Payback\";blue\r\n2;dm;pink\r\n3;B\"\"ib;green\r\n", 1,
+         bom + "Id;Karte;Farbe\r\n1;\"Payback\";blue\r\n2;neu;pink\r\n3;B\"\"ib;green\r\n"},
+        {"Komma mit Quoten", "Id,Karte,Notiz\n1,\"a,b\",\"x\"\n2,c,\"d;e\"\n", 0,
+         "Id,Karte,Notiz\n1,neu,x\n2,c,\"d;e\"\n"},
+        {"ohne letzten Zeilenumbruch", "Id;Karte;Farbe\r\n1;a;b\r\n2;c;d", 0, "Id;Karte;Farbe\r\n1;neu;b\r\n2;c;d\r\n"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Tabelle t = CSV::lesen(f.alt);
+        t.zeilen[f.zeile][1] = "neu";
+        EXPECT_EQ(CSV::schreibenWie(t, f.alt), f.erwartet);
+        // Unchanged, the file comes back as it was (up to a missing last line break).
+        const std::string gleich = CSV::schreibenWie(CSV::lesen(f.alt), f.alt);
+        EXPECT_EQ(gleich.substr(0, f.alt.size()), f.alt);
+    }
+    // Deleted, appended and moved rows; a changed cell needing quotes in a "," file.
+    const std::string alt = "a,b\n1,x\n2,y\n3,z\n";
+    Tabelle t = CSV::lesen(alt);
+    t.zeilen = {{"3", "z"}, {"1", "x,w"}, {"4", "neu"}};
+    EXPECT_EQ(CSV::schreibenWie(t, alt), "a,b\n3,z\n1,\"x,w\"\n4,neu\n");
+    // Nothing to go by: the table in its own form.
+    Tabelle leer = CSV::lesen("a,b\n1,2\n");
+    EXPECT_EQ(CSV::schreibenWie(leer, ""), "a,b\n1,2\n");
+}

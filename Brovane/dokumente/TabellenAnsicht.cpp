@@ -1,0 +1,546 @@
+#include "Brovane/dokumente/TabellenAnsicht.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Hinweisleiste.h"
+#include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/ansicht/Symbole.h"
+#include "Brovane/speicher/TilomaDaten.h"
+#include "core/aufgaben/Zusammenfuehren.h"
+#include "core/basis/Unicode.h"
+#include "core/dokumente/TabellenBearbeitung.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+bool leer(std::string_view s) { return Unicode::trimmen(s).empty(); }
+
+// The same folding as the filter's, done once per table.
+std::string falten(std::string_view s) {
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string r(s);
+        for (char& c : r)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return r;
+    }
+    return Unicode::falten(s);
+}
+
+// One edit of a table: undone once, never redone. Undo writes the earlier table when
+// nothing changed since, else it merges the reversal into what the store holds now.
+class TabellenSchritt : public QUndoCommand {
+public:
+    TabellenSchritt(TilomaDaten& daten, std::string name, Tabelle vorher, Tabelle nachher, const QString& text)
+        : QUndoCommand(text), daten_(&daten), name_(std::move(name)), vorher_(std::move(vorher)), nachher_(std::move(nachher)) {}
+
+    void redo() override {}
+    void undo() override {
+        setObsolete(true);
+        if (!daten_) return;
+        const auto it = daten_->tabellen().find(name_);
+        if (it == daten_->tabellen().end()) return;
+        const Tabelle ziel = it->second == nachher_ ? vorher_ : Zusammenfuehren::tabelle(nachher_, vorher_, it->second);
+        if (!(ziel == it->second)) daten_->tabelleSchreiben(name_, ziel);
+    }
+
+private:
+    QPointer<TilomaDaten> daten_;
+    std::string name_;
+    Tabelle vorher_;
+    Tabelle nachher_;
+};
+
+}  // namespace
+
+// The shown rows and columns of the view's table.
+class TabellenAnsichtModell : public QAbstractTableModel {
+public:
+    explicit TabellenAnsichtModell(TabellenAnsicht& v) : QAbstractTableModel(&v), v_(v) {}
+
+    void neu(std::shared_ptr<const Tabelle> t, std::vector<std::size_t> zeilen,
+             std::vector<std::pair<std::size_t, std::string>> spalten) {
+        const bool gleicheForm = zeilen == zeilen_ && spalten == spalten_ && t_ && t;
+        t_ = std::move(t);
+        if (gleicheForm) {
+            // Same shape: an open cell editor stays open.
+            if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            return;
+        }
+        beginResetModel();
+        zeilen_ = std::move(zeilen);
+        spalten_ = std::move(spalten);
+        endResetModel();
+    }
+    std::size_t id(int zeile) const { return zeilen_[static_cast<std::size_t>(zeile)]; }
+    std::size_t spalte(int s) const { return spalten_[static_cast<std::size_t>(s)].first; }
+    int zeileVon(std::size_t id) const {
+        const auto it = std::lower_bound(zeilen_.begin(), zeilen_.end(), id);
+        return it != zeilen_.end() && *it == id ? static_cast<int>(it - zeilen_.begin()) : -1;
+    }
+    const std::shared_ptr<const Tabelle>& tabelle() const { return t_; }
+
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() || !t_ ? 0 : static_cast<int>(zeilen_.size()); }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() || !t_ ? 0 : static_cast<int>(spalten_.size()); }
+
+    QString gezeigt(const QModelIndex& i) const {
+        const Zeile& z = t_->zeilen[id(i.row())];
+        const std::size_t s = spalte(i.column());
+        const std::string roh = s < z.size() ? z[s] : std::string();
+        if (v_.flagSpalte(s)) return leer(roh) ? QString() : QStringLiteral("X");
+        return qs(roh);
+    }
+    QVariant data(const QModelIndex& i, int rolle) const override {
+        if (!t_ || !i.isValid()) return {};
+        if (rolle == Qt::EditRole) return gezeigt(i);
+        if (rolle == Qt::DisplayRole) {
+            const QString t = gezeigt(i);
+            if (v_.beschreibbar()) return t;
+            const QStringList zeilen = t.split(QLatin1Char('\n'));
+            return zeilen.size() > 2 ? zeilen.mid(0, 2).join(QLatin1Char('\n')) + QStringLiteral(" …") : t;
+        }
+        return {};
+    }
+    bool setData(const QModelIndex& i, const QVariant& wert, int rolle) override {
+        if (!t_ || !i.isValid() || rolle != Qt::EditRole) return false;
+        const QString text = wert.toString();
+        // An unchanged text is never saved.
+        if (text == gezeigt(i)) return false;
+        const std::shared_ptr<const Tabelle> gesehen = basis_ ? basis_ : t_;
+        basis_.reset();
+        v_.zelleSichern(id(i.row()), spalte(i.column()), text, *gesehen);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(i);
+        if (v_.beschreibbar()) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant headerData(int abschnitt, Qt::Orientation o, int rolle) const override {
+        if (o == Qt::Horizontal && rolle == Qt::DisplayRole && abschnitt < static_cast<int>(spalten_.size())) {
+            const std::string& k = spalten_[static_cast<std::size_t>(abschnitt)].second;
+            return k.empty() ? QStringLiteral("–") : qs(k);
+        }
+        return QAbstractTableModel::headerData(abschnitt, o, rolle);
+    }
+    // The table an editor was opened on: the edit is computed on it.
+    void bearbeitungBeginnt() { basis_ = t_; }
+
+private:
+    TabellenAnsicht& v_;
+    std::shared_ptr<const Tabelle> t_;
+    std::shared_ptr<const Tabelle> basis_;
+    std::vector<std::size_t> zeilen_;
+    std::vector<std::pair<std::size_t, std::string>> spalten_;
+};
+
+namespace {
+
+// A cell's editor keeps what is typed while the table changes under it.
+class ZelleFeld : public QStyledItemDelegate {
+public:
+    ZelleFeld(TabellenAnsichtModell& m, QObject* eltern) : QStyledItemDelegate(eltern), m_(m) {}
+    QWidget* createEditor(QWidget* eltern, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        m_.bearbeitungBeginnt();
+        auto* e = new QLineEdit(eltern);
+        e->setFrame(false);
+        Q_UNUSED(o);
+        Q_UNUSED(i);
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& i) const override {
+        auto* e = static_cast<QLineEdit*>(editor);
+        if (!e->isModified()) e->setText(i.data(Qt::EditRole).toString());
+    }
+
+private:
+    TabellenAnsichtModell& m_;
+};
+
+}  // namespace
+
+TabellenAnsicht::TabellenAnsicht(TilomaDaten& daten, const QString& titel, std::string name, const QString& suche,
+                                 QUndoStack* undo, QWidget* eltern)
+    : QWidget(eltern), daten_(daten), undo_(undo), titel_(titel), name_(std::move(name)), suche_(suche) {
+    setObjectName(QStringLiteral("TabellenAnsicht"));
+
+    // Toolbar: filter, delete, add.
+    auto* filter = new QWidget(this);
+    {
+        auto* r = new QHBoxLayout(filter);
+        r->setContentsMargins(0, 0, 0, 0);
+        r->setSpacing(4);
+        spalteAuswahl_ = new QComboBox(filter);
+        spalteAuswahl_->setObjectName(QStringLiteral("FilternIn"));
+        spalteAuswahl_->setAccessibleName(QStringLiteral("Filtern in"));
+        spalteAuswahl_->setFixedWidth(130);
+        filterFeld_ = new QLineEdit(filter);
+        filterFeld_->setObjectName(QStringLiteral("Filter"));
+        filterFeld_->setPlaceholderText(QStringLiteral("Filter"));
+        filterFeld_->setClearButtonEnabled(true);
+        filterFeld_->setFixedWidth(120);
+        r->addWidget(spalteAuswahl_);
+        r->addWidget(filterFeld_);
+    }
+    Leiste::hinzufuegen(this, filter, Leiste::Platz::standard);
+    connect(spalteAuswahl_, &QComboBox::activated, this, [this](int i) {
+        const QVariant d = spalteAuswahl_->itemData(i);
+        filterSpalte_ = d.isValid() ? std::optional<std::size_t>(d.toULongLong()) : std::nullopt;
+        neuFiltern();
+    });
+    connect(filterFeld_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        filterText_ = t;
+        neuFiltern();
+    });
+
+    loeschenAktion_ = new QAction(Symbole::icon("trash"), QStringLiteral("Zeile löschen"), this);
+    loeschenAktion_->setToolTip(QStringLiteral("Gewählte Zeilen löschen (Entf); Strg+Z macht es rückgängig"));
+    connect(loeschenAktion_, &QAction::triggered, this, &TabellenAnsicht::loeschen);
+    hinzufuegenAktion_ = new QAction(Symbole::icon("plus"), QStringLiteral("Zeile hinzufügen"), this);
+    hinzufuegenAktion_->setToolTip(QStringLiteral("Leere Zeile unter der Auswahl einfügen"));
+    connect(hinzufuegenAktion_, &QAction::triggered, this, &TabellenAnsicht::zeileHinzufuegen);
+    Leiste::hinzufuegen(this, loeschenAktion_, Leiste::Platz::primaer);
+    Leiste::hinzufuegen(this, hinzufuegenAktion_, Leiste::Platz::primaer);
+
+    auto* spalte = new QVBoxLayout(this);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+    stapel_ = new QStackedWidget(this);
+    spalte->addWidget(stapel_);
+    fehlt_ = new KeinInhalt(QStringLiteral("Datei nicht gefunden"), "doc.questionmark",
+                            QStringLiteral("„") + qs(name_) + QStringLiteral(".csv“ liegt nicht im Tiloma-Ordner."), stapel_);
+    fehlt_->setObjectName(QStringLiteral("DateiNichtGefunden"));
+    stapel_->addWidget(fehlt_);
+    tabellenSeite_ = new QWidget(stapel_);
+    {
+        auto* l = new QVBoxLayout(tabellenSeite_);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        ansicht_ = new QTableView(tabellenSeite_);
+        ansicht_->setObjectName(QStringLiteral("TabellenEditor"));
+        modell_ = new TabellenAnsichtModell(*this);
+        ansicht_->setModel(modell_);
+        ansicht_->setItemDelegate(new ZelleFeld(*modell_, ansicht_));
+        ansicht_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        ansicht_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        ansicht_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
+        ansicht_->setSortingEnabled(false);
+        ansicht_->verticalHeader()->hide();
+        ansicht_->verticalHeader()->setDefaultSectionSize(ansicht_->fontMetrics().height() + 8);
+        ansicht_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        ansicht_->horizontalHeader()->setStretchLastSection(true);
+        ansicht_->setContextMenuPolicy(Qt::CustomContextMenu);
+        ansicht_->installEventFilter(this);
+        l->addWidget(ansicht_, 1);
+        nurLesen_ = new Hinweisleiste(
+            QStringLiteral("Nur lesen: Die iPhone-App überschreibt diese Datei bei jeder Änderung. Kopieren geht."), "lock",
+            tabellenSeite_);
+        nurLesen_->setObjectName(QStringLiteral("NurLesen"));
+        l->addWidget(nurLesen_);
+    }
+    stapel_->addWidget(tabellenSeite_);
+
+    connect(ansicht_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (auswahlSetzend_) return;
+        std::set<std::size_t> ids;
+        for (const QModelIndex& i : ansicht_->selectionModel()->selectedRows()) ids.insert(modell_->id(i.row()));
+        auswahl_ = std::move(ids);
+        loeschenAktion_->setEnabled(!auswahl_.empty());
+    });
+    connect(ansicht_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        const QModelIndex i = ansicht_->indexAt(p);
+        if (!i.isValid()) return;
+        std::set<std::size_t> ids{modell_->id(i.row())};
+        if (auswahl_.count(*ids.begin())) ids = auswahl_;
+        const QStringList eintraege = kontextEintraege(ids);
+        if (eintraege.isEmpty()) return;
+        QMenu menue(this);
+        QAction* a = menue.addAction(eintraege.first());
+        connect(a, &QAction::triggered, this, [this, ids] {
+            auswahlSetzen(ids);
+            loeschen();
+        });
+        menue.exec(ansicht_->viewport()->mapToGlobal(p));
+    });
+    connect(&daten_, &TilomaDaten::tabellenChanged, this, &TabellenAnsicht::datenGeaendert);
+
+    const Tabelle* t = tabelle();
+    if (t) gesehen_ = std::make_shared<const Tabelle>(*t);
+    zeigen();
+}
+
+TabellenAnsicht::~TabellenAnsicht() {
+    // The table asks the model while it goes; the model asks this view.
+    delete ansicht_;
+}
+
+const Tabelle* TabellenAnsicht::tabelle() const {
+    const auto it = daten_.tabellen().find(name_);
+    return it == daten_.tabellen().end() ? nullptr : &it->second;
+}
+
+bool TabellenAnsicht::beschreibbar() const {
+    const auto& b = TilomaDaten::bekannteTabellen();
+    return std::find(b.begin(), b.end(), name_) != b.end();
+}
+
+bool TabellenAnsicht::flagSpalte(std::size_t spalte) const {
+    if (name_ != "Aufgaben" || !gesehen_ || spalte >= gesehen_->kopf.size()) return false;
+    return gesehen_->kopf[spalte] == "Importance" || gesehen_->kopf[spalte] == "Urgency";
+}
+
+std::vector<std::pair<std::size_t, std::string>> TabellenAnsicht::sichtbareSpalten() const {
+    std::vector<std::pair<std::size_t, std::string>> r;
+    if (!gesehen_) return r;
+    for (std::size_t i = 0; i < gesehen_->kopf.size(); ++i)
+        if (!(name_ == "Aufgaben" && gesehen_->kopf[i] == "Journal")) r.emplace_back(i, gesehen_->kopf[i]);
+    return r;
+}
+
+QString TabellenAnsicht::zeilenText() const {
+    if (!gesehen_) return {};
+    return QString::number(gezeigt_.size()) + QStringLiteral(" von ") + QString::number(gesehen_->zeilen.size()) +
+           QStringLiteral(" Zeilen");
+}
+
+void TabellenAnsicht::sucheSetzen(const QString& suche) {
+    if (suche == suche_) return;
+    suche_ = suche;
+    neuFiltern();
+}
+
+void TabellenAnsicht::filterSetzen(std::optional<std::size_t> spalte, const QString& text) {
+    filterSpalte_ = spalte;
+    const int i = spalte ? spalteAuswahl_->findData(QVariant::fromValue<qulonglong>(*spalte)) : 0;
+    spalteAuswahl_->setCurrentIndex(std::max(i, 0));
+    if (filterFeld_->text() != text) filterFeld_->setText(text);  // filters through textChanged
+    filterText_ = text;
+    neuFiltern();
+}
+
+const Tabelle& TabellenAnsicht::gefaltet() {
+    if (!gefaltet_) {
+        Tabelle f;
+        if (gesehen_) {
+            f.zeilen.reserve(gesehen_->zeilen.size());
+            for (const Zeile& z : gesehen_->zeilen) {
+                Zeile g;
+                g.reserve(z.size());
+                for (const std::string& c : z) g.push_back(falten(c));
+                f.zeilen.push_back(std::move(g));
+            }
+        }
+        gefaltet_ = std::move(f);
+    }
+    return *gefaltet_;
+}
+
+void TabellenAnsicht::neuFiltern() {
+    gezeigt_.clear();
+    if (gesehen_) {
+        const Tabelle& g = gefaltet();
+        const std::vector<std::size_t> a = TabellenBearbeitung::filtern(g, filterSpalte_, falten(filterText_.toStdString()));
+        const std::vector<std::size_t> b = TabellenBearbeitung::filtern(g, std::nullopt, falten(suche_.toStdString()));
+        std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gezeigt_));
+    }
+    modell_->neu(gesehen_, gezeigt_, sichtbareSpalten());
+    auswahlZeigen();
+    Leiste::titelSetzen(this, titel_, zeilenText());
+}
+
+void TabellenAnsicht::datenGeaendert() {
+    const Tabelle* t = tabelle();
+    if (!t && !gesehen_) return;
+    if (t && gesehen_ && *t == *gesehen_) return;
+    // A change from outside clears the selection; the view's own write keeps it.
+    const bool eigene = t && erwartet_ && *t == *erwartet_;
+    erwartet_.reset();
+    if (!eigene) auswahl_.clear();
+    gesehen_ = t ? std::make_shared<const Tabelle>(*t) : nullptr;
+    gefaltet_.reset();
+    zeigen();
+}
+
+void TabellenAnsicht::zeigen() {
+    const bool da = gesehen_ != nullptr;
+    const bool schreib = beschreibbar();
+    stapel_->setCurrentWidget(da ? tabellenSeite_ : fehlt_);
+    nurLesen_->setVisible(da && !schreib);
+    loeschenAktion_->setVisible(schreib);
+    hinzufuegenAktion_->setVisible(schreib);
+    loeschenAktion_->setEnabled(!auswahl_.empty());
+
+    // The picker: all columns, then the shown ones; the choice stays while its column exists.
+    const std::optional<std::size_t> vorher = filterSpalte_;
+    spalteAuswahl_->blockSignals(true);
+    spalteAuswahl_->clear();
+    spalteAuswahl_->addItem(QStringLiteral("Alle Spalten"));
+    std::optional<int> gewaehlt;
+    if (da) {
+        spalteAuswahl_->insertSeparator(1);
+        for (const auto& [index, kopf] : sichtbareSpalten()) {
+            spalteAuswahl_->addItem(qs(kopf), QVariant::fromValue<qulonglong>(index));
+            if (vorher == index) gewaehlt = spalteAuswahl_->count() - 1;
+        }
+    }
+    if (!gewaehlt) filterSpalte_.reset();
+    spalteAuswahl_->setCurrentIndex(gewaehlt.value_or(0));
+    spalteAuswahl_->blockSignals(false);
+    const int spaltenVorher = modell_->columnCount();
+    neuFiltern();
+    // Widths from the rows on screen, once per set of columns.
+    if (modell_->columnCount() != spaltenVorher) {
+        ansicht_->resizeColumnsToContents();
+        for (int s = 0; s < modell_->columnCount(); ++s)
+            ansicht_->setColumnWidth(s, std::clamp(ansicht_->columnWidth(s) + 16, 60, 420));
+    }
+}
+
+void TabellenAnsicht::auswahlSetzen(std::set<std::size_t> ids) {
+    auswahl_ = std::move(ids);
+    auswahlZeigen();
+}
+
+void TabellenAnsicht::auswahlZeigen() {
+    auswahlSetzend_ = true;
+    QItemSelection s;
+    for (std::size_t id : auswahl_) {
+        const int z = modell_->zeileVon(id);
+        if (z >= 0) s.select(modell_->index(z, 0), modell_->index(z, std::max(modell_->columnCount() - 1, 0)));
+    }
+    ansicht_->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    auswahlSetzend_ = false;
+    loeschenAktion_->setEnabled(!auswahl_.empty());
+}
+
+// --- changes ----------------------------------------------------------------------
+
+void TabellenAnsicht::uebernehmen(Tabelle neu, const QString& aktion, const Tabelle& gesehen) {
+    const Tabelle* aktuell = tabelle();
+    if (!aktuell) return;
+    // Computed on the table the user saw; the store's table changed since: merge.
+    if (!(gesehen == *aktuell)) neu = Zusammenfuehren::tabelle(gesehen, neu, *aktuell);
+    if (neu == *aktuell) return;
+    const Tabelle vorher = *aktuell;
+    erwartet_ = neu;
+    if (!daten_.tabelleSchreiben(name_, neu)) {
+        erwartet_.reset();
+        return;
+    }
+    if (!undo_) return;
+    const Tabelle* nachher = tabelle();
+    undo_->push(new TabellenSchritt(daten_, name_, vorher, nachher ? *nachher : neu, aktion));
+}
+
+void TabellenAnsicht::zelleSichern(std::size_t id, std::size_t spalte, const QString& text, const Tabelle& gesehen) {
+    if (!beschreibbar()) return;
+    std::string t = text.toStdString();
+    if (flagSpalte(spalte)) t = leer(t) ? std::string() : std::string("x");
+    uebernehmen(TabellenBearbeitung::zelleAendern(gesehen, id, spalte, t), QStringLiteral("Zelle ändern"), gesehen);
+}
+
+void TabellenAnsicht::zeileHinzufuegen() {
+    const Tabelle* t = tabelle();
+    if (!t || !beschreibbar()) return;
+    const std::optional<std::int64_t> position =
+        auswahl_.empty() ? std::nullopt : std::optional<std::int64_t>(static_cast<std::int64_t>(*auswahl_.rbegin()) + 1);
+    const Tabelle gesehen = *t;
+    uebernehmen(TabellenBearbeitung::leereZeile(gesehen, position), QStringLiteral("Zeile hinzufügen"), gesehen);
+}
+
+void TabellenAnsicht::loeschen() {
+    if (!beschreibbar() || !tabelle() || auswahl_.empty()) return;
+    const std::set<std::size_t> ids = auswahl_;
+    const std::shared_ptr<const Tabelle> gesehen = gesehen_;
+    auswahlSetzen({});
+    QTimer::singleShot(0, this, [this, ids, gesehen] {
+        if (!tabelle() || !gesehen) return;
+        uebernehmen(TabellenBearbeitung::zeilenLoeschen(*gesehen, ids), QStringLiteral("Zeilen löschen"), *gesehen);
+    });
+}
+
+void TabellenAnsicht::kopieren() {
+    const Tabelle* t = tabelle();
+    if (!t || auswahl_.empty()) return;
+    QApplication::clipboard()->setText(qs(TabellenBearbeitung::kopierText(*t, auswahl_)));
+}
+
+void TabellenAnsicht::ausschneiden() {
+    if (!beschreibbar()) return;
+    kopieren();
+    loeschen();
+}
+
+void TabellenAnsicht::einfuegen() {
+    if (!beschreibbar() || !tabelle()) return;
+    const QMimeData* m = QApplication::clipboard()->mimeData();
+    if (!m || !m->hasText()) return;
+    const std::string text = m->text().toStdString();
+    const std::optional<std::int64_t> position =
+        auswahl_.empty() ? std::nullopt : std::optional<std::int64_t>(static_cast<std::int64_t>(*auswahl_.begin()));
+    QTimer::singleShot(0, this, [this, text, position] {
+        const Tabelle* t = tabelle();
+        if (!t) return;
+        const Tabelle gesehen = *t;
+        uebernehmen(TabellenBearbeitung::einfuegen(gesehen, text, position), QStringLiteral("Zeilen einfügen"), gesehen);
+    });
+}
+
+QStringList TabellenAnsicht::kontextEintraege(const std::set<std::size_t>& ids) const {
+    if (!beschreibbar() || ids.empty()) return {};
+    return {ids.size() == 1 ? QStringLiteral("Zeile löschen") : QStringLiteral("Zeilen löschen")};
+}
+
+bool TabellenAnsicht::eventFilter(QObject* o, QEvent* e) {
+    if (o == ansicht_ && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) &&
+        (!QApplication::focusWidget() || QApplication::focusWidget() == ansicht_)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool entf = k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace;
+        const bool befehl = k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Paste);
+        if (e->type() == QEvent::ShortcutOverride) {
+            if (entf || befehl) {
+                e->accept();
+                return true;
+            }
+            return false;
+        }
+        if (entf) {
+            loeschen();
+            return true;
+        }
+        if (k->matches(QKeySequence::Copy)) {
+            kopieren();
+            return true;
+        }
+        if (k->matches(QKeySequence::Cut)) {
+            ausschneiden();
+            return true;
+        }
+        if (k->matches(QKeySequence::Paste)) {
+            einfuegen();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}

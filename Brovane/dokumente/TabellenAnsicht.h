@@ -1,0 +1,106 @@
+#pragma once
+// One CSV table of the shared folder as an editable table: every row and column
+// as the file holds them (the task table's "Journal" excepted), a filter on one
+// or all columns, the area's search, and row editing with undo. The view writes
+// no file itself: each change goes, as a complete table, to the store's writer,
+// computed on the table the user saw and merged three-way with what the store
+// holds now. Undo steps are registered only after a write that succeeded.
+#include <QString>
+#include <QWidget>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Brovane/ansicht/BereichAnsicht.h"
+#include "core/basis/Tabelle.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QStackedWidget;
+class QTableView;
+class QUndoStack;
+class TabellenAnsichtModell;
+class TilomaDaten;
+
+class TabellenAnsicht : public QWidget, public SucheAnnehmen, public FolgtDenDaten {
+    Q_OBJECT
+public:
+    TabellenAnsicht(TilomaDaten& daten, const QString& titel, std::string name, const QString& suche,
+                    QUndoStack* undo = nullptr, QWidget* eltern = nullptr);
+    ~TabellenAnsicht() override;
+
+    void sucheSetzen(const QString& suche) override;
+
+    const std::string& name() const { return name_; }
+    // The store's table now, or none.
+    const Tabelle* tabelle() const;
+    bool beschreibbar() const;
+    // (index, header cell) of the shown columns.
+    std::vector<std::pair<std::size_t, std::string>> sichtbareSpalten() const;
+    bool flagSpalte(std::size_t spalte) const;
+    // Positions of the shown rows, in table order.
+    const std::vector<std::size_t>& zeilen() const { return gezeigt_; }
+    QString zeilenText() const;
+
+    const std::set<std::size_t>& auswahl() const { return auswahl_; }
+    void auswahlSetzen(std::set<std::size_t> ids);
+    void filterSetzen(std::optional<std::size_t> spalte, const QString& text);
+
+    // The operations of the buttons, the keys and the context menu.
+    void zelleSichern(std::size_t id, std::size_t spalte, const QString& text, const Tabelle& gesehen);
+    void zeileHinzufuegen();
+    void loeschen();
+    void kopieren();
+    void ausschneiden();
+    void einfuegen();
+    // The context menu's entries for the rows it is opened on.
+    QStringList kontextEintraege(const std::set<std::size_t>& ids) const;
+
+    QTableView* tabellenAnsicht() const { return ansicht_; }
+    QComboBox* filterSpalteAuswahl() const { return spalteAuswahl_; }
+    QLineEdit* filterFeld() const { return filterFeld_; }
+    QAction* loeschenAktion() const { return loeschenAktion_; }
+    QAction* hinzufuegenAktion() const { return hinzufuegenAktion_; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void datenGeaendert();
+    void neuFiltern();
+    void zeigen();
+    void auswahlZeigen();
+    void uebernehmen(Tabelle neu, const QString& aktion, const Tabelle& gesehen);
+    const Tabelle& gefaltet();
+
+    TilomaDaten& daten_;
+    QUndoStack* undo_;
+    QString titel_;
+    std::string name_;
+    QString suche_;
+    std::set<std::size_t> auswahl_;
+    std::optional<std::size_t> filterSpalte_;
+    QString filterText_;
+    std::vector<std::size_t> gezeigt_;
+    // The table as last shown, and the one this view wrote last.
+    std::shared_ptr<const Tabelle> gesehen_;
+    std::optional<Tabelle> erwartet_;
+    // The cells folded for the filter, once per table change.
+    std::optional<Tabelle> gefaltet_;
+    bool auswahlSetzend_ = false;
+
+    QComboBox* spalteAuswahl_;
+    QLineEdit* filterFeld_;
+    QAction* loeschenAktion_;
+    QAction* hinzufuegenAktion_;
+    QStackedWidget* stapel_;
+    QWidget* fehlt_;
+    QWidget* tabellenSeite_;
+    QWidget* nurLesen_;
+    QTableView* ansicht_;
+    TabellenAnsichtModell* modell_;
+};

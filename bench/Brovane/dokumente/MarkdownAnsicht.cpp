@@ -1,0 +1,53 @@
+// A list note of 1 MB: ten tables of 150 rows with euro sums between paragraphs and
+// check lists. Target: parsed and its first screen laid out and painted under 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QString>
+
+#include "Brovane/dokumente/MarkdownAnsicht.h"
+#include "bench/QtBenchHilfe.h"
+
+namespace {
+
+QString notiz() {
+    QString t;
+    for (int tabelle = 0; tabelle < 10; ++tabelle) {
+        t += QString("## Abschnitt %1\n\n").arg(tabelle);
+        t += "| Artikel | Laden | Menge | Betrag |\n|---|---|--:|--:|\n";
+        for (int z = 0; z < 150; ++z)
+            t += QString("| Posten %1 mit etwas Text | Laden %2 | %3 | %4,%5 € |\n").arg(z).arg(z % 7).arg(z % 5 + 1).arg(z).arg(z % 100, 2, 10, QChar('0'));
+        t += "\n";
+    }
+    // Filled up with items and paragraphs to 1 MB.
+    int i = 0;
+    while (t.toUtf8().size() < 1'000'000) {
+        t += QString("- [%1] Aufgabe %2 mit **fetter** und *kursiver* Schrift, siehe https://example.org/%2\n")
+                 .arg(i % 3 == 0 ? "x" : " ")
+                 .arg(i);
+        if (++i % 50 == 0) t += "\nEin Absatz zwischen den Listen mit `Code` und ~~Strich~~.\n\n";
+    }
+    return t;
+}
+
+void BM_NotizZeigen(benchmark::State& state) {
+    benchhilfe::qtAnwendung();
+    const QString text = notiz();
+    MarkdownAnsicht ansicht(QString(), [](const QString&) {});
+    ansicht.resize(1200, 760);
+    ansicht.show();
+    QCoreApplication::processEvents();
+    int n = 0;
+    for (auto _ : state) {
+        // Another text each time, so that nothing is kept from the last round.
+        ansicht.textSetzen(text + QString::number(++n));
+        QPixmap bild = ansicht.viewport()->grab();
+        benchmark::DoNotOptimize(bild);
+    }
+}
+BENCHMARK(BM_NotizZeigen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
