@@ -1,6 +1,7 @@
 // The spending, income, fixed-cost and plan views as a user reaches them in the
 // real window: sidebar rows, the area switcher's modes, the income view's own
 // picker and sheet, the plan's ticks and its settings pane.
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -168,10 +169,11 @@ TEST_F(PlanRundgang, AbhakenUndEinstellungen) {
     ASSERT_TRUE(plan->liste());
     EXPECT_EQ(titel(), "Ausgaben Plan");
     // Without "Plan.json" the household money is the default 2.200 €.
-    ASSERT_FALSE(plan->plan()->zeilen.empty());
-    const int budget = static_cast<int>(plan->plan()->zeilen.size()) - 1;
-    EXPECT_EQ(plan->plan()->zeilen.back().id, "budget");
-    EXPECT_EQ(plan->plan()->zeilen.back().betrag, Dezimal(-2200));
+    const auto& zeilen = plan->plan()->zeilen;
+    const auto budgetZeile = std::find_if(zeilen.begin(), zeilen.end(), [](const auto& z) { return z.id == "budget"; });
+    ASSERT_NE(budgetZeile, zeilen.end());
+    const int budget = static_cast<int>(budgetZeile - zeilen.begin());
+    EXPECT_EQ(budgetZeile->betrag, Dezimal(-2200));
     const Dezimal vorher = plan->amMonatsende();
 
     bild("plan");

@@ -152,7 +152,9 @@ TEST_F(DokumenteRundgang, OrdnerAufklappenBetrachterUndDetails) {
     auto* foto = sichtbar<BildBetrachter>();
     ASSERT_TRUE(foto);
     ASSERT_TRUE(QTest::qWaitFor([&] { return foto->bereit(); }, 10000));
-    EXPECT_TRUE(untertitel().startsWith("800 × 600 · ")) << untertitel().toStdString();
+    // The toolbar takes the decoded picture's size and zoom items on its next turn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return untertitel().startsWith("800 × 600 · "); }, 5000))
+        << untertitel().toStdString();
     ASSERT_TRUE(knopfKlicken("Vergrößern"));
     EXPECT_FALSE(foto->einpassen());
     bild("foto");
