@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
@@ -60,9 +61,20 @@ ZeitstrahlAnsicht::ZeitstrahlAnsicht(AppModell& modell, TilomaDaten& daten, Umge
 
     auto* aussen = new QVBoxLayout(this);
     aussen->setContentsMargins(0, 0, 0, 0);
-    teilung_ = new QSplitter(Qt::Horizontal, this);
+    // Years and the opened form need more room than a window beside the sidebar may have:
+    // the pane then scrolls sideways instead of cutting the form off.
+    rahmen_ = new QScrollArea(this);
+    rahmen_->setObjectName(QStringLiteral("ZeitstrahlRahmen"));
+    rahmen_->setFrameShape(QFrame::NoFrame);
+    rahmen_->setWidgetResizable(true);
+    rahmen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    aussen->addWidget(rahmen_);
+    teilung_ = new QSplitter(Qt::Horizontal);
     teilung_->setChildrenCollapsible(false);
-    aussen->addWidget(teilung_);
+    rahmen_->setWidget(teilung_);
+    connect(rahmen_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int hoechstens) {
+        if (rechts_ && rechts_->isVisible()) rahmen_->horizontalScrollBar()->setValue(hoechstens);
+    });
 
     auto* links = new QWidget(teilung_);
     links->setMinimumWidth(820);
@@ -405,6 +417,10 @@ void ZeitstrahlAnsicht::rechtsZeigen() {
     rechts_->show();
     const int gesamt = teilung_->width();
     if (gesamt > 380 + 820) teilung_->setSizes({gesamt - 380, 380});
+    // The form is what the user just asked for: bring it into view once the layout has its width.
+    QTimer::singleShot(0, this, [this] {
+        if (rechts_->isVisible()) rahmen_->horizontalScrollBar()->setValue(rahmen_->horizontalScrollBar()->maximum());
+    });
 }
 
 // --- display ---------------------------------------------------------------------------------

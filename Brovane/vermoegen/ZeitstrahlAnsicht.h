@@ -38,6 +38,7 @@ class AppModell;
 class QAction;
 class QDialog;
 class QLabel;
+class QScrollArea;
 class QSettings;
 class QSplitter;
 class QStackedWidget;
@@ -205,6 +206,8 @@ private:
     bool gescrollt_ = false;
 
     QSplitter* teilung_ = nullptr;
+
+    QScrollArea* rahmen_ = nullptr;
     QStackedWidget* stapel_ = nullptr;
     QWidget* fortschritt_ = nullptr;
     QTreeView* liste_ = nullptr;
