@@ -11,6 +11,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -20,7 +22,10 @@
 
 namespace {
 
-// Properties the drawn document carries for clicks and tooltips.
+// Properties the drawn document carries for clicks and tooltips. Line numbers are
+// stored as int: the format collection hashes an int by its value but a qlonglong
+// only by its type name, so one block format per item would make every insertion
+// compare against all formats before it.
 constexpr int eigKasten = QTextFormat::UserProperty + 1;   // char: source line of a check box
 constexpr int eigZeile = QTextFormat::UserProperty + 2;    // block: source line of an item
 constexpr int eigTextAb = QTextFormat::UserProperty + 3;   // block: offset of the item text
@@ -29,6 +34,10 @@ constexpr int eigErledigt = QTextFormat::UserProperty + 4; // block: 1 ticked, 0
 constexpr int abstand = 12;
 constexpr int innenRand = 24;
 constexpr int maxBreite = 900;
+// Characters built before a long note is first shown (more than a screen holds),
+// and the time one later step may take on the GUI thread.
+constexpr int ersterBildschirm = 8000;
+constexpr int nachbauZeitMs = 15;
 
 QColor nebenfarbe(const QPalette& p) { return p.color(QPalette::PlaceholderText); }
 
@@ -114,6 +123,14 @@ MarkdownAnsicht::MarkdownAnsicht(const QString& text, Aendern aendern, QWidget* 
     feld_->setPlaceholderText(QStringLiteral("Text"));
     feld_->hide();
     feld_->installEventFilter(this);
+    nachbauen_ = new QTimer(this);
+    nachbauen_->setSingleShot(true);
+    nachbauen_->setInterval(0);
+    connect(nachbauen_, &QTimer::timeout, this, [this] {
+        QElapsedTimer uhr;
+        uhr.start();
+        if (!bauen(document(), [&] { return uhr.elapsed() >= nachbauZeitMs; })) nachbauen_->start();
+    });
     connect(feld_, &QLineEdit::returnPressed, this, &MarkdownAnsicht::bearbeitenAbschliessen);
     textSetzen(text);
 }
@@ -190,200 +207,246 @@ void MarkdownAnsicht::formatiertEinfuegen(QTextCursor& c, const QString& text, c
     }
 }
 
+void MarkdownAnsicht::absatzBeginnen(QTextCursor& c, QTextBlockFormat bf, int oben) {
+    bf.setTopMargin(oben);
+    if (erster_) {
+        c.setBlockFormat(bf);
+        erster_ = false;
+    } else {
+        c.insertBlock(bf);
+    }
+    c.setCharFormat(QTextCharFormat());
+}
+
+bool MarkdownAnsicht::blockEinfuegen(QTextCursor& c, const Markdown::Block& b, const std::function<bool()>& genug) {
+    QTextDocument* d = c.document();
+    const QPalette pal = palette();
+    const QFont basis = font();
+    bool& erster = erster_;
+    auto neuerAbsatz = [&](QTextBlockFormat bf, int oben) { absatzBeginnen(c, std::move(bf), oben); };
+    QTextCharFormat normal;
+    normal.setFont(basis);
+    QTextCharFormat neben = normal;
+    neben.setForeground(nebenfarbe(pal));
+
+    switch (b.art) {
+        case Markdown::Block::Art::ueberschrift: {
+            static const double faktoren[] = {2.0, 1.7, 1.35, 1.15, 1.0, 1.0};
+            const int ebene = static_cast<int>(std::clamp<std::int64_t>(b.ebene, 1, 6));
+            neuerAbsatz(QTextBlockFormat(), abstand + (ebene <= 3 ? 8 : 2));
+            formatiertEinfuegen(c, qs(b.text), fettFormat(basis, faktoren[ebene - 1]));
+            break;
+        }
+        case Markdown::Block::Art::absatz:
+            neuerAbsatz(QTextBlockFormat(), erster ? 0 : abstand);
+            formatiertEinfuegen(c, qs(b.text), normal);
+            break;
+        case Markdown::Block::Art::trenner: {
+            QTextBlockFormat bf;
+            bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+            neuerAbsatz(bf, erster ? 0 : abstand);
+            break;
+        }
+        case Markdown::Block::Art::liste: {
+            // A long list may stop between its items and go on in the next step.
+            for (; punkt_ < b.punkte.size(); ++punkt_) {
+                if (punkt_ > 0 && genug()) return false;
+                const Markdown::Punkt& p = b.punkte[punkt_];
+                const bool ersterPunkt = punkt_ == 0;
+                QTextBlockFormat bf;
+                bf.setLeftMargin(20.0 * static_cast<double>(p.ebene));
+                bf.setProperty(eigZeile, static_cast<int>(p.zeile));
+                QString marke;
+                QTextCharFormat mf = neben;
+                if (p.erledigt) {
+                    bf.setProperty(eigErledigt, *p.erledigt ? 1 : 0);
+                    marke = *p.erledigt ? QString(QChar(0x2611)) : QString(QChar(0x2610));
+                    if (*p.erledigt && aendern_) mf.setForeground(pal.color(QPalette::Highlight));
+                    QFont k = basis;
+                    k.setPointSizeF(basis.pointSizeF() * 1.25);
+                    mf.setFont(k);
+                    mf.setProperty(eigKasten, static_cast<int>(p.zeile));
+                } else if (p.nummer) {
+                    marke = QString::number(*p.nummer) + QLatin1Char('.');
+                } else {
+                    marke = QString(QChar(0x2022));
+                }
+                bf.setProperty(eigTextAb, static_cast<int>(marke.size()) + 1);
+                neuerAbsatz(bf, erster ? 0 : (ersterPunkt ? abstand : 4));
+                c.insertText(marke, mf);
+                c.insertText(QStringLiteral(" "), normal);
+                QTextCharFormat tf = normal;
+                if (p.erledigt && *p.erledigt) {
+                    tf.setFontStrikeOut(true);
+                    tf.setForeground(nebenfarbe(pal));
+                }
+                formatiertEinfuegen(c, qs(p.text), tf);
+            }
+            punkt_ = 0;
+            break;
+        }
+        case Markdown::Block::Art::tabelle: {
+            const Markdown::Tabelle& t = b.tabelle;
+            const int spalten = static_cast<int>(t.kopf.size());
+            if (spalten == 0) break;
+            neuerAbsatz(QTextBlockFormat(), erster ? 0 : abstand);
+            const bool fest = static_cast<int>(t.zeilen.size()) >= festeBreiteAb;
+            const bool mitSumme = !t.summen.empty();
+            const int zeilen = 1 + static_cast<int>(t.zeilen.size()) + (mitSumme ? 1 : 0);
+            QTextTableFormat tf;
+            tf.setBorder(0);
+            tf.setBorderCollapse(true);
+            tf.setCellSpacing(0);
+            tf.setCellPadding(4);
+            tf.setPadding(12);
+            QColor grund = pal.color(QPalette::Text);
+            grund.setAlphaF(0.05f);
+            tf.setBackground(grund);
+            tf.setAlignment(Qt::AlignLeft);
+            if (fest) {
+                QList<QTextLength> breiten;
+                for (int s = 0; s < spalten; ++s) {
+                    int n = zeichenZahl(qs(t.kopf[s]));
+                    for (const auto& z : t.zeilen) n = std::max(n, zeichenZahl(qs(z[s])));
+                    breiten << QTextLength(QTextLength::FixedLength, spaltenBreite(n) + 20);
+                }
+                tf.setColumnWidthConstraints(breiten);
+            }
+            QTextTable* tab = c.insertTable(zeilen, spalten, tf);
+            const QColor linie = nebenfarbe(pal);
+            const int label = fest ? -1 : summenSpalte(t);
+            auto zelle = [&](int z, int s, const QString& inhalt, const QTextCharFormat& f, bool formatiert,
+                             bool linieUnten, bool linieOben) {
+                QTextTableCell cell = tab->cellAt(z, s);
+                if (linieUnten || linieOben) {
+                QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                if (linieUnten) {
+                    cf.setBottomBorder(1);
+                    cf.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    cf.setBottomBorderBrush(linie);
+                }
+                if (linieOben) {
+                    cf.setTopBorder(1);
+                    cf.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    cf.setTopBorderBrush(linie);
+                }
+                cell.setFormat(cf);
+                }
+                QTextCursor zc = cell.firstCursorPosition();
+                if (t.ausrichtung[s] != Markdown::Ausrichtung::links) {
+                    QTextBlockFormat bf = zc.blockFormat();
+                    bf.setAlignment(ausrichtung(t.ausrichtung[s]));
+                    zc.setBlockFormat(bf);
+                }
+                if (formatiert)
+                    formatiertEinfuegen(zc, inhalt, f);
+                else
+                    zc.insertText(inhalt, f);
+            };
+            QTextCharFormat kopfFormat = normal;
+            kopfFormat.setFontWeight(QFont::Bold);
+            for (int s = 0; s < spalten; ++s) zelle(0, s, qs(t.kopf[s]), kopfFormat, true, true, false);
+            for (int z = 0; z < static_cast<int>(t.zeilen.size()); ++z)
+                for (int s = 0; s < spalten; ++s) zelle(z + 1, s, qs(t.zeilen[z][s]), normal, true, false, false);
+            if (mitSumme) {
+                const int z = zeilen - 1;
+                for (int s = 0; s < spalten; ++s) {
+                    const auto it = t.summen.find(s);
+                    if (it != t.summen.end())
+                        zelle(z, s, euroText(it->second), kopfFormat, false, false, true);
+                    else
+                        zelle(z, s, s == label ? QStringLiteral("Summe") : QString(), kopfFormat, false, false, true);
+                }
+            }
+            c = QTextCursor(d);
+            c.movePosition(QTextCursor::End);
+            break;
+        }
+    }
+    return true;
+}
+
+void MarkdownAnsicht::summenEinfuegen(QTextCursor& c) {
+    if (summen_.empty()) return;
+    const QPalette pal = palette();
+    const QFont basis = font();
+    const bool erster = erster_;
+    auto neuerAbsatz = [&](QTextBlockFormat bf, int oben) { absatzBeginnen(c, std::move(bf), oben); };
+    QTextCharFormat neben;
+    neben.setFont(basis);
+    neben.setForeground(nebenfarbe(pal));
+    QTextBlockFormat hr;
+    hr.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    neuerAbsatz(hr, erster ? 8 : abstand + 8);
+    QTextTableFormat tf;
+    tf.setBorder(0);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(2);
+    tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 60), QTextLength(QTextLength::PercentageLength, 25),
+                                  QTextLength(QTextLength::PercentageLength, 15)});
+    QTextTable* tab = c.insertTable(static_cast<int>(summen_.size()), 3, tf);
+    const QTextCharFormat gross = fettFormat(basis, 1.15);
+    for (int i = 0; i < static_cast<int>(summen_.size()); ++i) {
+        const auto& g = summen_[i];
+        tab->cellAt(i, 0).firstCursorPosition().insertText(QStringLiteral("Gesamt ") + qs(g.titel), gross);
+        QTextCursor sc = tab->cellAt(i, 1).firstCursorPosition();
+        QTextBlockFormat rechts = sc.blockFormat();
+        rechts.setAlignment(Qt::AlignRight);
+        sc.setBlockFormat(rechts);
+        sc.insertText(euroText(g.summe), gross);
+        QTextCursor nc = tab->cellAt(i, 2).firstCursorPosition();
+        QTextBlockFormat nb = nc.blockFormat();
+        nb.setAlignment(Qt::AlignRight);
+        nc.setBlockFormat(nb);
+        nc.insertText(QString::number(g.anzahl) + QStringLiteral(" Positionen"), neben);
+    }
+}
+
+bool MarkdownAnsicht::bauen(QTextDocument* d, const std::function<bool()>& genug) {
+    QTextCursor c(d);
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    while (gebaut_ < bloecke_.size() && !genug() && blockEinfuegen(c, bloecke_[gebaut_], genug)) ++gebaut_;
+    const bool fertig = gebaut_ == bloecke_.size();
+    if (fertig && !summenGebaut_) {
+        summenEinfuegen(c);
+        summenGebaut_ = true;
+    }
+    c.endEditBlock();
+    return fertig;
+}
+
+void MarkdownAnsicht::fertigBauen() const {
+    auto* selbst = const_cast<MarkdownAnsicht*>(this);
+    if (selbst->gebaut_ == bloecke_.size() && summenGebaut_) return;
+    selbst->nachbauen_->stop();
+    selbst->bauen(selbst->document(), [] { return false; });
+}
+
 void MarkdownAnsicht::zeichnen() {
+    nachbauen_->stop();
     const int scroll = verticalScrollBar()->value();
     // Built apart from the editor, so that nothing is laid out while it grows.
     auto* d = new QTextDocument(this);
     d->setDocumentMargin(innenRand);
     d->setDefaultFont(font());
     d->setUndoRedoEnabled(false);
-    const QPalette pal = palette();
-    const QFont basis = font();
-    QTextCursor c(d);
-    bool erster = true;
-    // Every block after the first begins a new paragraph with the block spacing above.
-    auto neuerAbsatz = [&](QTextBlockFormat bf, int oben) {
-        bf.setTopMargin(oben);
-        if (erster) {
-            c.setBlockFormat(bf);
-            erster = false;
-        } else {
-            c.insertBlock(bf);
-        }
-        c.setCharFormat(QTextCharFormat());
-    };
-    QTextCharFormat normal;
-    normal.setFont(basis);
-    QTextCharFormat neben = normal;
-    neben.setForeground(nebenfarbe(pal));
-
-    for (const Markdown::Block& b : bloecke_) {
-        switch (b.art) {
-            case Markdown::Block::Art::ueberschrift: {
-                static const double faktoren[] = {2.0, 1.7, 1.35, 1.15, 1.0, 1.0};
-                const int ebene = static_cast<int>(std::clamp<std::int64_t>(b.ebene, 1, 6));
-                neuerAbsatz(QTextBlockFormat(), abstand + (ebene <= 3 ? 8 : 2));
-                formatiertEinfuegen(c, qs(b.text), fettFormat(basis, faktoren[ebene - 1]));
-                break;
-            }
-            case Markdown::Block::Art::absatz:
-                neuerAbsatz(QTextBlockFormat(), erster ? 0 : abstand);
-                formatiertEinfuegen(c, qs(b.text), normal);
-                break;
-            case Markdown::Block::Art::trenner: {
-                QTextBlockFormat bf;
-                bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
-                neuerAbsatz(bf, erster ? 0 : abstand);
-                break;
-            }
-            case Markdown::Block::Art::liste: {
-                bool ersterPunkt = true;
-                for (const Markdown::Punkt& p : b.punkte) {
-                    QTextBlockFormat bf;
-                    bf.setLeftMargin(20.0 * static_cast<double>(p.ebene));
-                    bf.setProperty(eigZeile, static_cast<qlonglong>(p.zeile));
-                    QString marke;
-                    QTextCharFormat mf = neben;
-                    if (p.erledigt) {
-                        bf.setProperty(eigErledigt, *p.erledigt ? 1 : 0);
-                        marke = *p.erledigt ? QString(QChar(0x2611)) : QString(QChar(0x2610));
-                        if (*p.erledigt && aendern_) mf.setForeground(pal.color(QPalette::Highlight));
-                        QFont k = basis;
-                        k.setPointSizeF(basis.pointSizeF() * 1.25);
-                        mf.setFont(k);
-                        mf.setProperty(eigKasten, static_cast<qlonglong>(p.zeile));
-                    } else if (p.nummer) {
-                        marke = QString::number(*p.nummer) + QLatin1Char('.');
-                    } else {
-                        marke = QString(QChar(0x2022));
-                    }
-                    bf.setProperty(eigTextAb, static_cast<int>(marke.size()) + 1);
-                    neuerAbsatz(bf, erster ? 0 : (ersterPunkt ? abstand : 4));
-                    ersterPunkt = false;
-                    c.insertText(marke, mf);
-                    c.insertText(QStringLiteral(" "), normal);
-                    QTextCharFormat tf = normal;
-                    if (p.erledigt && *p.erledigt) {
-                        tf.setFontStrikeOut(true);
-                        tf.setForeground(nebenfarbe(pal));
-                    }
-                    formatiertEinfuegen(c, qs(p.text), tf);
-                }
-                break;
-            }
-            case Markdown::Block::Art::tabelle: {
-                const Markdown::Tabelle& t = b.tabelle;
-                const int spalten = static_cast<int>(t.kopf.size());
-                if (spalten == 0) break;
-                neuerAbsatz(QTextBlockFormat(), erster ? 0 : abstand);
-                const bool fest = static_cast<int>(t.zeilen.size()) >= festeBreiteAb;
-                const bool mitSumme = !t.summen.empty();
-                const int zeilen = 1 + static_cast<int>(t.zeilen.size()) + (mitSumme ? 1 : 0);
-                QTextTableFormat tf;
-                tf.setBorder(0);
-                tf.setBorderCollapse(true);
-                tf.setCellSpacing(0);
-                tf.setCellPadding(4);
-                tf.setPadding(12);
-                QColor grund = pal.color(QPalette::Text);
-                grund.setAlphaF(0.05f);
-                tf.setBackground(grund);
-                tf.setAlignment(Qt::AlignLeft);
-                if (fest) {
-                    QList<QTextLength> breiten;
-                    for (int s = 0; s < spalten; ++s) {
-                        int n = zeichenZahl(qs(t.kopf[s]));
-                        for (const auto& z : t.zeilen) n = std::max(n, zeichenZahl(qs(z[s])));
-                        breiten << QTextLength(QTextLength::FixedLength, spaltenBreite(n) + 20);
-                    }
-                    tf.setColumnWidthConstraints(breiten);
-                }
-                QTextTable* tab = c.insertTable(zeilen, spalten, tf);
-                const QColor linie = nebenfarbe(pal);
-                const int label = fest ? -1 : summenSpalte(t);
-                auto zelle = [&](int z, int s, const QString& inhalt, const QTextCharFormat& f, bool formatiert,
-                                 bool linieUnten, bool linieOben) {
-                    QTextTableCell cell = tab->cellAt(z, s);
-                    if (linieUnten || linieOben) {
-                    QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                    if (linieUnten) {
-                        cf.setBottomBorder(1);
-                        cf.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-                        cf.setBottomBorderBrush(linie);
-                    }
-                    if (linieOben) {
-                        cf.setTopBorder(1);
-                        cf.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-                        cf.setTopBorderBrush(linie);
-                    }
-                    cell.setFormat(cf);
-                    }
-                    QTextCursor zc = cell.firstCursorPosition();
-                    if (t.ausrichtung[s] != Markdown::Ausrichtung::links) {
-                        QTextBlockFormat bf = zc.blockFormat();
-                        bf.setAlignment(ausrichtung(t.ausrichtung[s]));
-                        zc.setBlockFormat(bf);
-                    }
-                    if (formatiert)
-                        formatiertEinfuegen(zc, inhalt, f);
-                    else
-                        zc.insertText(inhalt, f);
-                };
-                QTextCharFormat kopfFormat = normal;
-                kopfFormat.setFontWeight(QFont::Bold);
-                for (int s = 0; s < spalten; ++s) zelle(0, s, qs(t.kopf[s]), kopfFormat, true, true, false);
-                for (int z = 0; z < static_cast<int>(t.zeilen.size()); ++z)
-                    for (int s = 0; s < spalten; ++s) zelle(z + 1, s, qs(t.zeilen[z][s]), normal, true, false, false);
-                if (mitSumme) {
-                    const int z = zeilen - 1;
-                    for (int s = 0; s < spalten; ++s) {
-                        const auto it = t.summen.find(s);
-                        if (it != t.summen.end())
-                            zelle(z, s, euroText(it->second), kopfFormat, false, false, true);
-                        else
-                            zelle(z, s, s == label ? QStringLiteral("Summe") : QString(), kopfFormat, false, false, true);
-                    }
-                }
-                c = QTextCursor(d);
-                c.movePosition(QTextCursor::End);
-                break;
-            }
-        }
-    }
-    if (!summen_.empty()) {
-        QTextBlockFormat hr;
-        hr.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
-        neuerAbsatz(hr, erster ? 8 : abstand + 8);
-        QTextTableFormat tf;
-        tf.setBorder(0);
-        tf.setCellSpacing(0);
-        tf.setCellPadding(2);
-        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 60), QTextLength(QTextLength::PercentageLength, 25),
-                                      QTextLength(QTextLength::PercentageLength, 15)});
-        QTextTable* tab = c.insertTable(static_cast<int>(summen_.size()), 3, tf);
-        const QTextCharFormat gross = fettFormat(basis, 1.15);
-        for (int i = 0; i < static_cast<int>(summen_.size()); ++i) {
-            const auto& g = summen_[i];
-            tab->cellAt(i, 0).firstCursorPosition().insertText(QStringLiteral("Gesamt ") + qs(g.titel), gross);
-            QTextCursor sc = tab->cellAt(i, 1).firstCursorPosition();
-            QTextBlockFormat rechts = sc.blockFormat();
-            rechts.setAlignment(Qt::AlignRight);
-            sc.setBlockFormat(rechts);
-            sc.insertText(euroText(g.summe), gross);
-            QTextCursor nc = tab->cellAt(i, 2).firstCursorPosition();
-            QTextBlockFormat nb = nc.blockFormat();
-            nb.setAlignment(Qt::AlignRight);
-            nc.setBlockFormat(nb);
-            nc.insertText(QString::number(g.anzahl) + QStringLiteral(" Positionen"), neben);
-        }
-    }
+    gebaut_ = 0;
+    punkt_ = 0;
+    summenGebaut_ = false;
+    erster_ = true;
+    // A long note shows its first screen at once and gets the rest appended
+    // while the window stays responsive; scrolled down, the whole note is
+    // needed to come back to the same place.
+    const bool fertig = bauen(d, [&] { return scroll == 0 && d->characterCount() > ersterBildschirm; });
     // The editor's own first document goes with setDocument; later ones are this view's.
     QTextDocument* alt = document();
     const bool eigenes = alt && alt->parent() == this;
     setDocument(d);
     if (eigenes) delete alt;
     verticalScrollBar()->setValue(scroll);
+    if (!fertig) nachbauen_->start();
     feldPlatzieren();
 }
 
@@ -461,6 +524,7 @@ QRect MarkdownAnsicht::bereich(int von, int bis) const {
 }
 
 QRect MarkdownAnsicht::kastenRechteck(std::int64_t zeile) const {
+    fertigBauen();
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat f = b.blockFormat();
         if (f.hasProperty(eigZeile) && f.property(eigZeile).toLongLong() == zeile && f.hasProperty(eigErledigt))
@@ -470,6 +534,7 @@ QRect MarkdownAnsicht::kastenRechteck(std::int64_t zeile) const {
 }
 
 QRect MarkdownAnsicht::punktRechteck(std::int64_t zeile) const {
+    fertigBauen();
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat f = b.blockFormat();
         if (f.hasProperty(eigZeile) && f.property(eigZeile).toLongLong() == zeile) {
@@ -484,6 +549,7 @@ QRect MarkdownAnsicht::punktRechteck(std::int64_t zeile) const {
 }
 
 QRect MarkdownAnsicht::linkRechteck(const QString& ziel) const {
+    fertigBauen();
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();

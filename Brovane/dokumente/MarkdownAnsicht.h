@@ -16,7 +16,10 @@
 
 class QLineEdit;
 class QTextCharFormat;
+class QTextBlockFormat;
 class QTextCursor;
+class QTextDocument;
+class QTimer;
 
 class MarkdownAnsicht : public QTextEdit {
     Q_OBJECT
@@ -77,6 +80,14 @@ protected:
 
 private:
     void zeichnen();
+    // Appends the blocks not yet drawn to `d` until `genug` says stop; true when complete.
+    bool bauen(QTextDocument* d, const std::function<bool()>& genug);
+    // Queries on the drawn document need all of it.
+    void fertigBauen() const;
+    // False when `genug` stopped it inside a list.
+    bool blockEinfuegen(QTextCursor& c, const Markdown::Block& b, const std::function<bool()>& genug);
+    void summenEinfuegen(QTextCursor& c);
+    void absatzBeginnen(QTextCursor& c, QTextBlockFormat bf, int oben);
     void feldPlatzieren();
     void breiteAnpassen();
     // The position in the document under a viewport point, or -1.
@@ -92,4 +103,10 @@ private:
     std::optional<std::int64_t> bearbeiteteZeile_;
     QLineEdit* feld_ = nullptr;
     QPoint druck_;
+    // How far the shown document is built: blocks drawn, items of the next list drawn, totals drawn, first paragraph pending.
+    std::size_t gebaut_ = 0;
+    std::size_t punkt_ = 0;
+    bool summenGebaut_ = true;
+    bool erster_ = true;
+    QTimer* nachbauen_ = nullptr;
 };

@@ -1,4 +1,4 @@
-// A list note of 1 MB: ten tables of 150 rows with euro sums between paragraphs and
+// A list note of 1 MB (and 200 KB, 5 MB to see the growth): ten tables of 150 rows with euro sums between paragraphs and
 // check lists. Target: parsed and its first screen laid out and painted under 50 ms.
 #include <benchmark/benchmark.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-QString notiz() {
+QString notiz(int bytes) {
     QString t;
     for (int tabelle = 0; tabelle < 10; ++tabelle) {
         t += QString("## Abschnitt %1\n\n").arg(tabelle);
@@ -20,20 +20,23 @@ QString notiz() {
             t += QString("| Posten %1 mit etwas Text | Laden %2 | %3 | %4,%5 € |\n").arg(z).arg(z % 7).arg(z % 5 + 1).arg(z).arg(z % 100, 2, 10, QChar('0'));
         t += "\n";
     }
-    // Filled up with items and paragraphs to 1 MB.
+    // Filled up with items and paragraphs to the size asked for.
     int i = 0;
-    while (t.toUtf8().size() < 1'000'000) {
-        t += QString("- [%1] Aufgabe %2 mit **fetter** und *kursiver* Schrift, siehe https://example.org/%2\n")
-                 .arg(i % 3 == 0 ? "x" : " ")
-                 .arg(i);
-        if (++i % 50 == 0) t += "\nEin Absatz zwischen den Listen mit `Code` und ~~Strich~~.\n\n";
+    qsizetype groesse = t.toUtf8().size();
+    while (groesse < bytes) {
+        QString zeile = QString("- [%1] Aufgabe %2 mit **fetter** und *kursiver* Schrift, siehe https://example.org/%2\n")
+                            .arg(i % 3 == 0 ? "x" : " ")
+                            .arg(i);
+        if (++i % 50 == 0) zeile += "\nEin Absatz zwischen den Listen mit `Code` und ~~Strich~~.\n\n";
+        groesse += zeile.toUtf8().size();
+        t += zeile;
     }
     return t;
 }
 
 void BM_NotizZeigen(benchmark::State& state) {
     benchhilfe::qtAnwendung();
-    const QString text = notiz();
+    const QString text = notiz(static_cast<int>(state.range(0)));
     MarkdownAnsicht ansicht(QString(), [](const QString&) {});
     ansicht.resize(1200, 760);
     ansicht.show();
@@ -46,7 +49,7 @@ void BM_NotizZeigen(benchmark::State& state) {
         benchmark::DoNotOptimize(bild);
     }
 }
-BENCHMARK(BM_NotizZeigen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotizZeigen)->Arg(200'000)->Arg(1'000'000)->Arg(5'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -177,3 +177,30 @@ TEST(MarkdownAnsicht, GesamtsummenNurFuerGleicheNamen) {
     Gastgeber leer("", false);
     EXPECT_TRUE(leer.ansicht->toPlainText().isEmpty());
 }
+
+TEST(MarkdownAnsicht, LangeNotizErstAnfangDannVollstaendig) {
+    // Far more than one screen: a table, a long check list, another table with a like-named column.
+    QString text = "# Einkauf\n\n| Artikel | Betrag |\n|---|--:|\n| Milch | 1,50 € |\n\n";
+    for (int i = 0; i < 3000; ++i) text += QString("- [%1] Posten %2 **fett**\n").arg(i % 2 ? "x" : " ").arg(i);
+    text += "\n| Artikel | Betrag |\n|---|--:|\n| Brot | 2,00 € |\n";
+    Gastgeber schritte(text);
+    QTextDocument* d = schritte.ansicht->document();
+    EXPECT_TRUE(d->toPlainText().contains("Posten 0"));
+    EXPECT_FALSE(d->toPlainText().contains("Posten 2999"));
+    for (int i = 0; i < 4000 && !d->toPlainText().contains("Gesamt Betrag"); ++i) QTest::qWait(5);
+    ASSERT_TRUE(d->toPlainText().contains("Gesamt Betrag"));
+
+    // A query on the drawn document completes it at once; both ways give the same document.
+    Gastgeber sofort(text);
+    sofort.ansicht->linkRechteck("https://example.org");
+    QTextDocument* e = sofort.ansicht->document();
+    EXPECT_EQ(d->toRawText(), e->toRawText());
+    ASSERT_EQ(d->blockCount(), e->blockCount());
+    for (QTextBlock a = d->begin(), b = e->begin(); a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+        ASSERT_EQ(a.blockFormat(), b.blockFormat()) << a.text().toStdString();
+        auto fa = a.begin(), fb = b.begin();
+        for (; !fa.atEnd() && !fb.atEnd(); ++fa, ++fb) EXPECT_EQ(fa.fragment().charFormat(), fb.fragment().charFormat());
+        EXPECT_TRUE(fa.atEnd() && fb.atEnd()) << a.text().toStdString();
+    }
+    EXPECT_EQ(tabellen(d).size(), 3u);
+}
