@@ -51,6 +51,24 @@ void BM_NotizZeigen(benchmark::State& state) {
 }
 BENCHMARK(BM_NotizZeigen)->Arg(200'000)->Arg(1'000'000)->Arg(5'000'000)->Unit(benchmark::kMillisecond);
 
+// All of the note drawn (what the steps after the first screen add up to): grows
+// linearly with the note.
+void BM_NotizGanz(benchmark::State& state) {
+    benchhilfe::qtAnwendung();
+    const QString text = notiz(static_cast<int>(state.range(0)));
+    MarkdownAnsicht ansicht(QString(), [](const QString&) {});
+    ansicht.resize(1200, 760);
+    ansicht.show();
+    QCoreApplication::processEvents();
+    int n = 0;
+    for (auto _ : state) {
+        ansicht.textSetzen(text + QString::number(++n));
+        // A query on the drawn document needs all of it.
+        benchmark::DoNotOptimize(ansicht.linkRechteck(QStringLiteral("https://example.org/nirgends")));
+    }
+}
+BENCHMARK(BM_NotizGanz)->Arg(200'000)->Arg(1'000'000)->Arg(5'000'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
