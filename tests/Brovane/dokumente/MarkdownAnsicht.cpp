@@ -189,6 +189,7 @@ TEST(MarkdownAnsicht, LangeNotizErstAnfangDannVollstaendig) {
     EXPECT_FALSE(d->toPlainText().contains("Posten 2999"));
     for (int i = 0; i < 4000 && !d->toPlainText().contains("Gesamt Betrag"); ++i) QTest::qWait(5);
     ASSERT_TRUE(d->toPlainText().contains("Gesamt Betrag"));
+    testhilfe::testbild(schritte.ansicht.get(), "lang");
 
     // A query on the drawn document completes it at once; both ways give the same document.
     Gastgeber sofort(text);
