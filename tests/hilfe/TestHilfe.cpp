@@ -34,6 +34,8 @@ void dateiSchreiben(const std::filesystem::path& pfad, std::string_view inhalt) 
     if (!aus) throw std::runtime_error("nicht schreibbar: " + pfad.string());
 }
 
+std::string testbilderPfad() { return BROVANE_TESTBILDER; }
+
 std::filesystem::path testdaten(std::string_view relativ) {
     return std::filesystem::path(BROVANE_TESTDATEN) / std::filesystem::path(std::string(relativ));
 }

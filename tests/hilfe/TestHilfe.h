@@ -26,6 +26,8 @@ void dateiSchreiben(const std::filesystem::path& pfad, std::string_view inhalt);
 
 // Path of a fixture below tests/daten.
 std::filesystem::path testdaten(std::string_view relativ);
+// The folder under the build folder that test pictures go to.
+std::string testbilderPfad();
 
 // Runs a shell command and returns its standard output; throws when it
 // cannot be started or ends with a status other than 0.

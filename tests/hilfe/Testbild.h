@@ -1,6 +1,6 @@
 #pragma once
 // Pictures of widgets and windows from GUI tests, saved under the build folder
-// (BROVANE_TESTBILDER) as "<Suite>.<Test>-<name>.png", so that parallel runs
+// (testbilderPfad()) as "<Suite>.<Test>-<name>.png", so that parallel runs
 // and different build folders never overwrite each other's pictures.
 #include <QDir>
 #include <QPixmap>
@@ -8,11 +8,13 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/hilfe/TestHilfe.h"
+
 namespace testhilfe {
 
 // The folder the pictures go to; made on first use.
 inline QString testbilderOrdner() {
-    const QString ordner = QStringLiteral(BROVANE_TESTBILDER);
+    const QString ordner = QString::fromStdString(testbilderPfad());
     QDir().mkpath(ordner);
     return ordner;
 }
