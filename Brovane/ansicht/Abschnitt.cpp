@@ -22,4 +22,17 @@ QLabel* fuss(const QString& text, QWidget* eltern) {
     return l;
 }
 
+QLabel* gedaempft(const QString& text, QWidget* eltern, bool klein) {
+    auto* l = new QLabel(text, eltern);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setForegroundRole(QPalette::PlaceholderText);
+    if (klein) {
+        QFont f = l->font();
+        f.setPointSizeF(f.pointSizeF() * 0.9);
+        l->setFont(f);
+    }
+    return l;
+}
+
 }  // namespace abschnitt

@@ -9,5 +9,7 @@ namespace abschnitt {
 
 QLabel* kopf(const QString& text, QWidget* eltern);
 QLabel* fuss(const QString& text, QWidget* eltern);
+// A muted, wrapping plain-text line for explanations and states; `klein` a size smaller.
+QLabel* gedaempft(const QString& text, QWidget* eltern, bool klein = false);
 
 }  // namespace abschnitt

@@ -55,19 +55,6 @@ namespace {
 
 constexpr int schritte = 7;
 
-QLabel* text(const QString& t, QWidget* eltern, bool klein = false) {
-    auto* l = new QLabel(t, eltern);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setForegroundRole(QPalette::PlaceholderText);
-    if (klein) {
-        QFont f = l->font();
-        f.setPointSizeF(f.pointSizeF() * 0.9);
-        l->setFont(f);
-    }
-    return l;
-}
-
 QFrame* trenner(QWidget* eltern) {
     auto* f = new QFrame(eltern);
     f->setFrameShape(QFrame::HLine);
@@ -318,7 +305,7 @@ QWidget* BudgetAnsicht::kontenSchritt() {
     QVBoxLayout* l = nullptr;
     QScrollArea* form = formular(l);
     QWidget* innen = form->widget();
-    l->addWidget(text("Welche Konten sollen in die Analyse? Überweisungen zwischen den gewählten Konten zählen weder "
+    l->addWidget(abschnitt::gedaempft("Welche Konten sollen in die Analyse? Überweisungen zwischen den gewählten Konten zählen weder "
                       "als Einnahme noch als Ausgabe. Giro-Konten liefern die Einnahmen, Kreditkarten und Giro-Konten "
                       "die Abbuchungen, Sparen- und Depot-Konten das Sparen.",
                       innen));
@@ -341,7 +328,7 @@ QWidget* BudgetAnsicht::kontenSchritt() {
             name->setTextFormat(Qt::PlainText);
             v->addWidget(name);
             if (auto letzt = k.letztesDatum())
-                v->addWidget(text(QString::number(k.buchungen.size()) + " Buchungen · letzte am " +
+                v->addWidget(abschnitt::gedaempft(QString::number(k.buchungen.size()) + " Buchungen · letzte am " +
                                       qDatum(*letzt).toString("dd.MM.yyyy"),
                                   zeile, true));
             h->addLayout(v, 1);
@@ -439,7 +426,7 @@ QWidget* BudgetAnsicht::zeitraumSchritt() {
         l->addWidget(warnung);
     }
     l->addSpacing(10);
-    l->addWidget(text("Aus dem Zeitraum werden die Einnahmen als Durchschnitt pro Monat gerechnet. Wiederkehrende "
+    l->addWidget(abschnitt::gedaempft("Aus dem Zeitraum werden die Einnahmen als Durchschnitt pro Monat gerechnet. Wiederkehrende "
                       "Abbuchungen werden immer aus der ganzen Kontohistorie erkannt (so findet man auch "
                       "vierteljährliche und jährliche); dabei zählen monatliche nur, wenn sie im Zeitraum noch "
                       "gebucht wurden.",
@@ -674,7 +661,7 @@ QWidget* BudgetAnsicht::abbuchungenSchritt() {
     QVBoxLayout* l = nullptr;
     QScrollArea* form = formular(l);
     QWidget* innen = form->widget();
-    l->addWidget(text("Wiederkehrende Abbuchungen aus den gewählten Konten. Jede bekommt eine Kategorie und gehört zu "
+    l->addWidget(abschnitt::gedaempft("Wiederkehrende Abbuchungen aus den gewählten Konten. Jede bekommt eine Kategorie und gehört zu "
                       "Notwendig, Wünschen oder Sparen. Die Gruppe folgt der Kategorie (Unterhaltung, Ausgehen, Reisen "
                       "und Kleidung sind Wünsche, Sparen ist Sparen, alles andere ist notwendig); pro Posten kannst du "
                       "sie ändern.",
@@ -700,7 +687,7 @@ QWidget* BudgetAnsicht::abbuchungenSchritt() {
         kopfReihe->addWidget(kopf);
         kopfReihe->addStretch();
         if (!summe.isEmpty()) {
-            auto* s = text(summe + " / Monat", innen);
+            auto* s = abschnitt::gedaempft(summe + " / Monat", innen);
             s->setWordWrap(false);
             s->setObjectName(name + "Summe");
             kopfReihe->addWidget(s);
@@ -949,7 +936,7 @@ QWidget* BudgetAnsicht::ergebnisSchritt() {
         reihe->addWidget(kopf);
         reihe->addStretch();
         if (z.anteil) {
-            auto* anteil = text(QString::number(std::lround(*z.anteil * 100)) + " %", innen);
+            auto* anteil = abschnitt::gedaempft(QString::number(std::lround(*z.anteil * 100)) + " %", innen);
             anteil->setWordWrap(false);
             reihe->addWidget(anteil);
         }
@@ -980,7 +967,7 @@ QWidget* BudgetAnsicht::ergebnisSchritt() {
     zahlen->addRow("Übrig für Einkäufe und Alltag", uebrig);
     l->addLayout(zahlen);
     if (e.kuenftig > Dezimal())
-        l->addWidget(text("Dazu kommen später " + euroText(e.kuenftig) + " pro Monat aus eigenen Posten mit Startdatum.",
+        l->addWidget(abschnitt::gedaempft("Dazu kommen später " + euroText(e.kuenftig) + " pro Monat aus eigenen Posten mit Startdatum.",
                           innen));
     if (e.uebrig < Dezimal()) l->addWidget(warnung("Die Posten sind höher als die Einnahmen.", innen));
     l->addWidget(abschnitt::fuss(
@@ -999,7 +986,7 @@ QWidget* BudgetAnsicht::ergebnisSchritt() {
     ablegenReihe->addStretch();
     l->addLayout(ablegenReihe);
     if (vorschlaegeMeldung_) {
-        auto* m = text(*vorschlaegeMeldung_, innen, true);
+        auto* m = abschnitt::gedaempft(*vorschlaegeMeldung_, innen, true);
         m->setObjectName("vorschlaegeMeldung");
         l->addWidget(m);
     }

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "Brovane/ansicht/Abschnitt.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
@@ -67,19 +68,6 @@ QLabel* wertLabel(const QString& text, QWidget* eltern) {
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setWordWrap(true);
-    return l;
-}
-
-QLabel* grauLabel(const QString& text, QWidget* eltern, bool klein = false) {
-    auto* l = new QLabel(text, eltern);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setForegroundRole(QPalette::PlaceholderText);
-    if (klein) {
-        QFont f = l->font();
-        f.setPointSizeF(f.pointSizeF() * 0.9);
-        l->setFont(f);
-    }
     return l;
 }
 
@@ -317,7 +305,7 @@ void DokumentDetails::verlaufHinzufuegen(QVBoxLayout* lay) {
         auto* box = new QGroupBox(QStringLiteral("Git-Verlauf"), inhalt_);
         box->setObjectName("GitVerlauf");
         auto* v = new QVBoxLayout(box);
-        v->addWidget(grauLabel(QStringLiteral("Für diesen Dateityp führt Brovane keinen Git-Verlauf (nur MD und CSV)."), box));
+        v->addWidget(abschnitt::gedaempft(QStringLiteral("Für diesen Dateityp führt Brovane keinen Git-Verlauf (nur MD und CSV)."), box));
         lay->addWidget(box);
         return;
     }
@@ -327,7 +315,7 @@ void DokumentDetails::verlaufHinzufuegen(QVBoxLayout* lay) {
         auto* v = new QVBoxLayout(box);
         v->addWidget(symbolText("exclamationmark.triangle", QStringLiteral("Für diesen Ordner gibt es keinen Git-Verlauf."),
                                 box, warnOrange));
-        v->addWidget(grauLabel(
+        v->addWidget(abschnitt::gedaempft(
             QStringLiteral("Versionen und Wiederherstellen brauchen Saldrin oder das Wendral-Skript von Brovane. Ohne eins "
                            "davon kann Brovane keine Versionen anlegen oder zurückholen (Brovane startet selbst kein git). "
                            "Installiere Saldrin, oder richte das Wendral-Skript ein: Es liest die Ordner aus "
@@ -340,7 +328,7 @@ void DokumentDetails::verlaufHinzufuegen(QVBoxLayout* lay) {
     box->setObjectName("GitVerlauf");
     auto* v = new QVBoxLayout(box);
     if (verlauf_->eintraege.empty()) {
-        v->addWidget(grauLabel(QStringLiteral("Noch kein Commit für diese Datei."), box));
+        v->addWidget(abschnitt::gedaempft(QStringLiteral("Noch kein Commit für diese Datei."), box));
     } else {
         auto* liste = new QTreeWidget(box);
         liste->setObjectName("Verlauf");
@@ -394,12 +382,12 @@ void DokumentDetails::verlaufHinzufuegen(QVBoxLayout* lay) {
         v->addWidget(a);
     }
     if (gesendet_) {
-        QLabel* l = grauLabel(QStringLiteral("Angefragt. Saldrin legt den Commit beim nächsten Lauf an (bis zu 5 Minuten)."),
+        QLabel* l = abschnitt::gedaempft(QStringLiteral("Angefragt. Saldrin legt den Commit beim nächsten Lauf an (bis zu 5 Minuten)."),
                               box, true);
         l->setObjectName("Angefragt");
         v->addWidget(l);
     }
-    auto* fuss = grauLabel(QStringLiteral("Stand ") + datumZeitText(zeit(verlauf_->stand)) +
+    auto* fuss = abschnitt::gedaempft(QStringLiteral("Stand ") + datumZeitText(zeit(verlauf_->stand)) +
                                QStringLiteral(" · von Saldrin, Brovane liest nur."),
                            box, true);
     fuss->setObjectName("Fuss");
