@@ -443,6 +443,9 @@ void MarkdownAnsicht::zeichnen() {
     // The editor's own first document goes with setDocument; later ones are this view's.
     QTextDocument* alt = document();
     const bool eigenes = alt && alt->parent() == this;
+    // No page size yet: the layout made when the editor takes the document would
+    // be thrown away at once when the editor sets its width.
+    d->setPageSize(QSizeF(0, 0));
     setDocument(d);
     if (eigenes) delete alt;
     verticalScrollBar()->setValue(scroll);
