@@ -93,9 +93,10 @@ private:
     // The position in the document under a viewport point, or -1.
     int positionBei(const QPoint& p) const;
     QRect bereich(int von, int bis) const;
+    // About the lines a text of that many bytes takes at the widest text column.
+    double textZeilen(std::size_t bytes) const;
 
     QString text_;
-    std::vector<std::string> zeilen_;
     std::vector<Markdown::Block> bloecke_;
     std::vector<Markdown::Gesamtsumme> summen_;
     Aendern aendern_;
@@ -108,5 +109,9 @@ private:
     std::size_t punkt_ = 0;
     bool summenGebaut_ = true;
     bool erster_ = true;
+    // Height of what is built, counted in lines of text (no margins: rather less than drawn).
+    double hoehe_ = 0;
+    double zeilenHoehe_ = 0;
+    double zeichenProZeile_ = 1;
     QTimer* nachbauen_ = nullptr;
 };
