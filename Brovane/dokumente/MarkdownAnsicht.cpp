@@ -41,6 +41,10 @@ constexpr int maxBreite = 900;
 // GUI thread.
 constexpr int ersteBildschirme = 2;
 constexpr int nachbauZeitMs = 15;
+// Laid out after this much building or this many characters (tables take far
+// longer to lay out than to build).
+constexpr int legenNachMs = 2;
+constexpr int legenNachZeichen = 2000;
 
 QColor nebenfarbe(const QPalette& p) { return p.color(QPalette::PlaceholderText); }
 
@@ -130,9 +134,32 @@ MarkdownAnsicht::MarkdownAnsicht(const QString& text, Aendern aendern, QWidget* 
     nachbauen_->setSingleShot(true);
     nachbauen_->setInterval(0);
     connect(nachbauen_, &QTimer::timeout, this, [this] {
+        if (altesDokument_) {
+            // The replaced document goes in a step of its own, once the new one is shown.
+            delete altesDokument_;
+            altesDokument_ = nullptr;
+            if (!vollstaendig()) nachbauen_->start();
+            return;
+        }
         QElapsedTimer uhr;
         uhr.start();
-        if (!bauen(document(), [&] { return uhr.elapsed() >= nachbauZeitMs; })) nachbauen_->start();
+        QTextDocument* d = document();
+        qint64 gelegt = 0;
+        int gelegtBis = d->characterCount();
+        const bool ganz = bauen(d, [&] {
+            qint64 t = uhr.elapsed();
+            if (t - gelegt >= legenNachMs || d->characterCount() - gelegtBis >= legenNachZeichen) {
+                // The shown document lays out what was added when the edit ends:
+                // ended now and then, so that the step's time counts the layout too.
+                QTextCursor z(d);
+                z.endEditBlock();
+                z.beginEditBlock();
+                gelegt = t = uhr.elapsed();
+                gelegtBis = d->characterCount();
+            }
+            return t >= nachbauZeitMs;
+        });
+        if (!ganz) nachbauen_->start();
     });
     connect(feld_, &QLineEdit::returnPressed, this, &MarkdownAnsicht::bearbeitenAbschliessen);
     textSetzen(text);
@@ -429,15 +456,19 @@ bool MarkdownAnsicht::bauen(QTextDocument* d, const std::function<bool()>& genug
     return fertig;
 }
 
+bool MarkdownAnsicht::vollstaendig() const { return gebaut_ == bloecke_.size() && summenGebaut_; }
+
 void MarkdownAnsicht::fertigBauen() const {
     auto* selbst = const_cast<MarkdownAnsicht*>(this);
-    if (selbst->gebaut_ == bloecke_.size() && summenGebaut_) return;
-    selbst->nachbauen_->stop();
+    if (vollstaendig()) return;
     selbst->bauen(selbst->document(), [] { return false; });
+    if (!altesDokument_) selbst->nachbauen_->stop();
 }
 
 void MarkdownAnsicht::zeichnen() {
     nachbauen_->stop();
+    delete altesDokument_;
+    altesDokument_ = nullptr;
     const int scroll = verticalScrollBar()->value();
     // Built apart from the editor, so that nothing is laid out while it grows.
     auto* d = new QTextDocument(this);
@@ -465,9 +496,9 @@ void MarkdownAnsicht::zeichnen() {
     // be thrown away at once when the editor sets its width.
     d->setPageSize(QSizeF(0, 0));
     setDocument(d);
-    if (eigenes) delete alt;
+    if (eigenes) altesDokument_ = alt;
     verticalScrollBar()->setValue(scroll);
-    if (!fertig) nachbauen_->start();
+    if (!fertig || altesDokument_) nachbauen_->start();
     feldPlatzieren();
 }
 

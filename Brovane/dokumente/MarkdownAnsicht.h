@@ -82,6 +82,7 @@ private:
     void zeichnen();
     // Appends the blocks not yet drawn to `d` until `genug` says stop; true when complete.
     bool bauen(QTextDocument* d, const std::function<bool()>& genug);
+    bool vollstaendig() const;
     // Queries on the drawn document need all of it.
     void fertigBauen() const;
     // False when `genug` stopped it inside a list.
@@ -114,4 +115,6 @@ private:
     double zeilenHoehe_ = 0;
     double zeichenProZeile_ = 1;
     QTimer* nachbauen_ = nullptr;
+    // The document replaced by the last drawing, deleted in the next step.
+    QTextDocument* altesDokument_ = nullptr;
 };
