@@ -51,8 +51,8 @@ void BM_NotizZeigen(benchmark::State& state) {
 }
 BENCHMARK(BM_NotizZeigen)->Arg(200'000)->Arg(1'000'000)->Arg(5'000'000)->Unit(benchmark::kMillisecond);
 
-// A box ticked in a note drawn whole: the note comes back with its first screen,
-// the drawn document it replaces included.
+// A box ticked in a note drawn whole: the note comes back with its first screen
+// (the drawn document it replaces is deleted in a later step).
 void BM_NotizNachHaekchen(benchmark::State& state) {
     benchhilfe::qtAnwendung();
     const QString text = notiz(static_cast<int>(state.range(0)));
