@@ -47,11 +47,38 @@ std::string falten(std::string_view s) {
     return Unicode::falten(s);
 }
 
+Zeile gefalteteZeile(const Zeile& z) {
+    Zeile g;
+    g.reserve(z.size());
+    for (const std::string& c : z) g.push_back(falten(c));
+    return g;
+}
+
+// The folded rows of `neu`, taking those of `alt` (folded as `gefaltet`) for the rows both
+// share at the start and at the end.
+Tabelle nachfalten(const std::vector<Zeile>& alt, std::vector<Zeile> gefaltet, const std::vector<Zeile>& neu) {
+    const std::size_t n = std::min(alt.size(), neu.size());
+    std::size_t vorn = 0;
+    while (vorn < n && alt[vorn] == neu[vorn]) ++vorn;
+    std::size_t hinten = 0;
+    while (hinten < n - vorn && alt[alt.size() - 1 - hinten] == neu[neu.size() - 1 - hinten]) ++hinten;
+    Tabelle f;
+    f.zeilen = std::move(gefaltet);
+    auto mitte = f.zeilen.begin() + static_cast<std::ptrdiff_t>(vorn);
+    mitte = f.zeilen.erase(mitte, mitte + static_cast<std::ptrdiff_t>(alt.size() - vorn - hinten));
+    std::vector<Zeile> dazu;
+    dazu.reserve(neu.size() - vorn - hinten);
+    for (std::size_t i = vorn; i < neu.size() - hinten; ++i) dazu.push_back(gefalteteZeile(neu[i]));
+    f.zeilen.insert(mitte, std::make_move_iterator(dazu.begin()), std::make_move_iterator(dazu.end()));
+    return f;
+}
+
 // One edit of a table: undone once, never redone. Undo writes the earlier table when
 // nothing changed since, else it merges the reversal into what the store holds now.
 class TabellenSchritt : public QUndoCommand {
 public:
-    TabellenSchritt(TilomaDaten& daten, std::string name, Tabelle vorher, Tabelle nachher, const QString& text)
+    TabellenSchritt(TilomaDaten& daten, std::string name, std::shared_ptr<const Tabelle> vorher,
+                    std::shared_ptr<const Tabelle> nachher, const QString& text)
         : QUndoCommand(text), daten_(&daten), name_(std::move(name)), vorher_(std::move(vorher)), nachher_(std::move(nachher)) {}
 
     void redo() override {}
@@ -60,15 +87,15 @@ public:
         if (!daten_) return;
         const auto it = daten_->tabellen().find(name_);
         if (it == daten_->tabellen().end()) return;
-        const Tabelle ziel = it->second == nachher_ ? vorher_ : Zusammenfuehren::tabelle(nachher_, vorher_, it->second);
-        if (!(ziel == it->second)) daten_->tabelleSchreiben(name_, ziel);
+        Tabelle ziel = it->second == *nachher_ ? *vorher_ : Zusammenfuehren::tabelle(*nachher_, *vorher_, it->second);
+        if (!(ziel == it->second)) daten_->tabelleSchreiben(name_, std::move(ziel));
     }
 
 private:
     QPointer<TilomaDaten> daten_;
     std::string name_;
-    Tabelle vorher_;
-    Tabelle nachher_;
+    std::shared_ptr<const Tabelle> vorher_;
+    std::shared_ptr<const Tabelle> nachher_;
 };
 
 }  // namespace
@@ -344,12 +371,7 @@ const Tabelle& TabellenAnsicht::gefaltet() {
         Tabelle f;
         if (gesehen_) {
             f.zeilen.reserve(gesehen_->zeilen.size());
-            for (const Zeile& z : gesehen_->zeilen) {
-                Zeile g;
-                g.reserve(z.size());
-                for (const std::string& c : z) g.push_back(falten(c));
-                f.zeilen.push_back(std::move(g));
-            }
+            for (const Zeile& z : gesehen_->zeilen) f.zeilen.push_back(gefalteteZeile(z));
         }
         gefaltet_ = std::move(f);
     }
@@ -375,10 +397,15 @@ void TabellenAnsicht::datenGeaendert() {
     if (t && gesehen_ && *t == *gesehen_) return;
     // A change from outside clears the selection; the view's own write keeps it.
     const bool eigene = t && erwartet_ && *t == *erwartet_;
-    erwartet_.reset();
+    erwartet_ = nullptr;
     if (!eigene) auswahl_.clear();
+    std::shared_ptr<const Tabelle> vorher = std::move(gesehen_);
     gesehen_ = t ? std::make_shared<const Tabelle>(*t) : nullptr;
-    gefaltet_.reset();
+    // Rows equal to the ones before keep their folded cells: an edit folds only what it changed.
+    if (gefaltet_ && vorher && gesehen_)
+        gefaltet_ = nachfalten(vorher->zeilen, std::move(gefaltet_->zeilen), gesehen_->zeilen);
+    else
+        gefaltet_.reset();
     zeigen();
 }
 
@@ -440,17 +467,25 @@ void TabellenAnsicht::uebernehmen(Tabelle neu, const QString& aktion, const Tabe
     const Tabelle* aktuell = tabelle();
     if (!aktuell) return;
     // Computed on the table the user saw; the store's table changed since: merge.
-    if (!(gesehen == *aktuell)) neu = Zusammenfuehren::tabelle(gesehen, neu, *aktuell);
+    // The view's own copy follows every change of the store's table.
+    const bool ungeaendert = &gesehen == gesehen_.get() || gesehen == *aktuell;
+    if (!ungeaendert) neu = Zusammenfuehren::tabelle(gesehen, neu, *aktuell);
     if (neu == *aktuell) return;
-    const Tabelle vorher = *aktuell;
-    erwartet_ = neu;
-    if (!daten_.tabelleSchreiben(name_, neu)) {
-        erwartet_.reset();
-        return;
-    }
-    if (!undo_) return;
+    // The tables before and after are shared with the view's own copy where they are equal.
+    auto geteilt = [this](const Tabelle& t, bool gleich) {
+        return gesehen_ && gleich ? gesehen_ : std::make_shared<const Tabelle>(t);
+    };
+    std::shared_ptr<const Tabelle> vorher;
+    if (undo_)
+        vorher = geteilt(*aktuell, gesehen_ && (gesehen_.get() == &gesehen ? ungeaendert : *gesehen_ == *aktuell));
+    erwartet_ = &neu;
+    const bool geschrieben = daten_.tabelleSchreiben(name_, neu);
+    erwartet_ = nullptr;
+    if (!geschrieben || !undo_) return;
     const Tabelle* nachher = tabelle();
-    undo_->push(new TabellenSchritt(daten_, name_, vorher, nachher ? *nachher : neu, aktion));
+    std::shared_ptr<const Tabelle> danach =
+        nachher ? geteilt(*nachher, gesehen_ && *gesehen_ == *nachher) : std::make_shared<const Tabelle>(std::move(neu));
+    undo_->push(new TabellenSchritt(daten_, name_, std::move(vorher), std::move(danach), aktion));
 }
 
 void TabellenAnsicht::zelleSichern(std::size_t id, std::size_t spalte, const QString& text, const Tabelle& gesehen) {

@@ -86,9 +86,9 @@ private:
     std::optional<std::size_t> filterSpalte_;
     QString filterText_;
     std::vector<std::size_t> gezeigt_;
-    // The table as last shown, and the one this view wrote last.
+    // The table as last shown, and the one this view is writing.
     std::shared_ptr<const Tabelle> gesehen_;
-    std::optional<Tabelle> erwartet_;
+    const Tabelle* erwartet_ = nullptr;
     // The cells folded for the filter, once per table change.
     std::optional<Tabelle> gefaltet_;
     bool auswahlSetzend_ = false;

@@ -987,6 +987,10 @@ const std::vector<std::string>& TilomaDaten::bekannteTabellen() {
 }
 
 bool TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle) {
+    return tabelleSchreiben(name, Tabelle(tabelle));
+}
+
+bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
     if (!ordnerURL_) return false;
     const auto& bekannt = bekannteTabellen();
     if (std::find(bekannt.begin(), bekannt.end(), name) == bekannt.end()) return false;
@@ -1005,21 +1009,17 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
         return aufgabenSchreiben(std::move(liste));
     }
 
-    TilomaOrdner ordner(*ordnerURL_);
     std::string schluessel(name);
-    Tabelle gewaehlt = tabelle;
-    if (auto it = tabellen_.find(schluessel); it != tabellen_.end()) {
-        try {
-            Tabelle platte = ordner.tabelleLesen(
-                name, name == "Aufgaben" ? AufgabenCSV::kopfSpalten() : std::vector<std::string>{});
-            if (!(platte == it->second)) gewaehlt = Zusammenfuehren::tabelle(it->second, tabelle, platte);
-        } catch (const std::exception&) {
-            // Not readable back: the given table is written as it is.
-        }
-    }
     sicherungAnlegen(name);
+    Tabelle gewaehlt;
     try {
-        ordner.tabelleBewahrendSchreiben(gewaehlt, name);
+        gewaehlt = TilomaOrdner(*ordnerURL_).tabelleBewahrendSchreiben(name, [&](const Tabelle* platte) {
+            // Changed on disk since the store read it: merged with what the file holds now.
+            const auto it = tabellen_.find(schluessel);
+            if (platte && it != tabellen_.end() && !(*platte == it->second))
+                return Zusammenfuehren::tabelle(it->second, tabelle, *platte);
+            return std::move(tabelle);
+        });
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler(schluessel + ".csv", f));
         return false;

@@ -212,6 +212,7 @@ public:
     // False when nothing was written (no folder, an unknown table, a failed write); the
     // failure's message is the store's error. "Aufgaben" goes through the task writer.
     bool tabelleSchreiben(std::string_view name, const Tabelle& tabelle);
+    bool tabelleSchreiben(std::string_view name, Tabelle&& tabelle);
     // Copies the table's file into the backups and keeps the newest 50 of that table.
     void sicherungAnlegen(std::string_view tabelle);
     static constexpr std::size_t maxSicherungen = 50;

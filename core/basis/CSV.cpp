@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/basis/ImportFehler.h"
 #include "core/basis/Unicode.h"
@@ -620,6 +622,12 @@ std::string_view ohneZeilenende(std::string_view z) {
     return z;
 }
 
+// Whether a cell is quoted when written with `trenner`.
+bool mitQuoten(std::string_view zelle, char trenner) {
+    return std::any_of(zelle.begin(), zelle.end(),
+                       [trenner](char c) { return c == trenner || c == '"' || c == '\r' || c == '\n'; });
+}
+
 void zeileMitTrenner(const Zeile& zeile, std::string& aus, char trenner, std::string_view zeilenende) {
     if (zeile.size() == 1 && zeile.front().empty()) {
         aus += "\"\"";
@@ -629,7 +637,7 @@ void zeileMitTrenner(const Zeile& zeile, std::string& aus, char trenner, std::st
     for (std::size_t i = 0; i < zeile.size(); ++i) {
         if (i > 0) aus += trenner;
         const std::string_view z = zeile[i];
-        const bool quotieren = z.find_first_of(std::string{trenner, '"', '\r', '\n'}) != std::string_view::npos;
+        const bool quotieren = mitQuoten(z, trenner);
         if (!quotieren) {
             aus += z;
             continue;
@@ -643,6 +651,38 @@ void zeileMitTrenner(const Zeile& zeile, std::string& aus, char trenner, std::st
     }
     aus += zeilenende;
 }
+
+// Whether `linie` holds exactly what zeileMitTrenner writes of `zeile`, without the line ending.
+bool geschriebenAls(std::string_view linie, const Zeile& zeile, char trenner) {
+    std::size_t p = 0;
+    std::string gequotet;
+    for (std::size_t i = 0; i < zeile.size(); ++i) {
+        if (i > 0) {
+            if (p >= linie.size() || linie[p] != trenner) return false;
+            ++p;
+        }
+        std::string_view zelle = zeile[i];
+        if (mitQuoten(zelle, trenner)) {
+            gequotet.clear();
+            zeileMitTrenner(Zeile{zeile[i]}, gequotet, trenner, {});
+            zelle = gequotet;
+        }
+        if (linie.substr(p, zelle.size()) != zelle) return false;
+        p += zelle.size();
+    }
+    return p == linie.size();
+}
+
+struct ZeilenzeigerHash {
+    std::size_t operator()(const Zeile* z) const {
+        std::size_t h = z->size();
+        for (const std::string& zelle : *z) h = (h * 0x9E3779B97F4A7C15ULL) ^ std::hash<std::string_view>{}(zelle);
+        return h;
+    }
+};
+struct ZeilenzeigerGleich {
+    bool operator()(const Zeile* a, const Zeile* b) const { return *a == *b; }
+};
 
 std::string ganzNeu(const Tabelle& t) {
     std::string aus;
@@ -661,9 +701,14 @@ std::string schreibenWie(const Tabelle& tabelle, std::string_view alt) {
     } catch (const std::exception&) {
         return ganzNeu(tabelle);
     }
+    return schreibenWie(tabelle, alt, form);
+}
+
+std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tabelle& form) {
     if (alt.empty() || form.kopf.empty()) return ganzNeu(tabelle);
     std::string_view rest = alt;
     std::string aus;
+    aus.reserve(alt.size() + alt.size() / 8 + 64);
     if (rest.starts_with(bomBytes)) {
         aus += bomBytes;
         rest.remove_prefix(bomBytes.size());
@@ -671,13 +716,14 @@ std::string schreibenWie(const Tabelle& tabelle, std::string_view alt) {
         aus += bomBytes;
     }
     const std::vector<std::string_view> roh = rohZeilen(rest);
+    const char trenner = form.trenner;
+    auto lesenBei = [&](std::size_t i) {
+        std::vector<Zeile> z = zeileLesen(ohneZeilenende(roh[i]), trenner);
+        return z.empty() ? Zeile() : std::move(z.front());
+    };
     std::optional<std::size_t> kopf;
-    std::vector<Zeile> gelesen(roh.size());
-    for (std::size_t i = 0; i < roh.size(); ++i) {
-        std::vector<Zeile> z = zeileLesen(ohneZeilenende(roh[i]), form.trenner);
-        if (!z.empty()) gelesen[i] = std::move(z.front());
-        if (!kopf && gelesen[i] == form.kopf) kopf = i;
-    }
+    for (std::size_t i = 0; i < roh.size() && !kopf; ++i)
+        if (lesenBei(i) == form.kopf) kopf = i;
     if (!kopf) return ganzNeu(tabelle);
     const std::string& ende = form.zeilenende;
     auto mitEnde = [&](std::string_view z) {
@@ -688,19 +734,71 @@ std::string schreibenWie(const Tabelle& tabelle, std::string_view alt) {
     if (tabelle.kopf == form.kopf)
         mitEnde(roh[*kopf]);
     else
-        zeileMitTrenner(tabelle.kopf, aus, form.trenner, ende);
-    // Each row of the file may stand for one equal row of the table, in file order.
-    std::map<Zeile, std::vector<std::size_t>> frei;
-    for (std::size_t i = roh.size(); i-- > *kopf + 1;) frei[gelesen[i]].push_back(i);
-    for (const Zeile& z : tabelle.zeilen) {
-        auto it = frei.find(z);
-        if (it != frei.end() && !it->second.empty()) {
-            mitEnde(roh[it->second.back()]);
-            it->second.pop_back();
+        zeileMitTrenner(tabelle.kopf, aus, trenner, ende);
+
+    // Each row of the file may stand for one equal row of the table: for each row of the
+    // table in order, the earliest unused one. Rows the edit left alone are found without
+    // reading their line: a line holding exactly the bytes this writer makes of a row
+    // reads back as that row (a row of one empty cell excepted, which reads as none).
+    const std::vector<Zeile>& zeilen = tabelle.zeilen;
+    auto gleich = [&](std::size_t linie, const Zeile& z) {
+        return !(z.size() == 1 && z.front().empty()) && geschriebenAls(ohneZeilenende(roh[linie]), z, trenner);
+    };
+    // Matched in order from the start: every earlier line is used, so this one is the earliest.
+    std::size_t z0 = 0, l0 = *kopf + 1;
+    while (z0 < zeilen.size() && l0 < roh.size() && gleich(l0, zeilen[z0])) ++z0, ++l0;
+    std::size_t z1 = zeilen.size(), l1 = roh.size();
+    std::vector<Zeile> gelesen(roh.size());
+    // Matched from the end: right when no row or line in between is equal to one of them.
+    std::size_t hinten = 0;
+    while (z1 - hinten > z0 && l1 - hinten > l0 && gleich(l1 - hinten - 1, zeilen[z1 - hinten - 1])) ++hinten;
+    if (hinten > 0) {
+        std::unordered_set<const Zeile*, ZeilenzeigerHash, ZeilenzeigerGleich> mitte;
+        for (std::size_t i = z0; i < z1 - hinten; ++i) mitte.insert(&zeilen[i]);
+        for (std::size_t i = l0; i < l1 - hinten; ++i) {
+            gelesen[i] = lesenBei(i);
+            mitte.insert(&gelesen[i]);
+        }
+        bool frei = true;
+        for (std::size_t i = z1 - hinten; i < z1 && frei; ++i) frei = !mitte.count(&zeilen[i]);
+        if (frei) {
+            z1 -= hinten;
+            l1 -= hinten;
         } else {
-            zeileMitTrenner(z, aus, form.trenner, ende);
+            hinten = 0;
         }
     }
+    for (std::size_t i = l0; i < l1; ++i)
+        if (gelesen[i].empty()) gelesen[i] = lesenBei(i);
+
+    for (std::size_t i = 0; i < z0; ++i) mitEnde(roh[*kopf + 1 + i]);
+    // Per content the first free line, and a chain to the next line of equal content.
+    constexpr std::size_t keine = static_cast<std::size_t>(-1);
+    struct Frei {
+        std::size_t erste;
+        std::size_t letzte;
+    };
+    std::unordered_map<const Zeile*, Frei, ZeilenzeigerHash, ZeilenzeigerGleich> frei;
+    frei.reserve(l1 - l0);
+    std::vector<std::size_t> naechste(roh.size(), keine);
+    for (std::size_t i = l0; i < l1; ++i) {
+        const auto [it, neu] = frei.try_emplace(&gelesen[i], Frei{i, i});
+        if (!neu) {
+            naechste[it->second.letzte] = i;
+            it->second.letzte = i;
+        }
+    }
+    for (std::size_t i = z0; i < z1; ++i) {
+        const Zeile& z = zeilen[i];
+        auto it = frei.find(&z);
+        if (it != frei.end() && it->second.erste != keine) {
+            mitEnde(roh[it->second.erste]);
+            it->second.erste = naechste[it->second.erste];
+        } else {
+            zeileMitTrenner(z, aus, trenner, ende);
+        }
+    }
+    for (std::size_t i = 0; i < hinten; ++i) mitEnde(roh[l1 + i]);
     return aus;
 }
 

@@ -28,6 +28,8 @@ std::string schreiben(const Tabelle& tabelle);
 // separator and line ending, quoted only where needed. Without a readable `alt` (or
 // when its header is not found), as schreiben but in the table's own separator.
 std::string schreibenWie(const Tabelle& tabelle, std::string_view alt);
+// The same with `form`, what CSV::lesen made of `alt` (separator, header, line ending).
+std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tabelle& form);
 
 // Reads a file piece by piece, so that a large file is never held whole beside
 // its table; the result is that of lesen over all bytes at once.

@@ -277,7 +277,8 @@ void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view nam
     Dateikoordinator::schreiben(ziel, CSV::schreiben(tabelle));
 }
 
-void TilomaOrdner::tabelleBewahrendSchreiben(const Tabelle& tabelle, std::string_view name) const {
+Tabelle TilomaOrdner::tabelleBewahrendSchreiben(std::string_view name,
+                                                const std::function<Tabelle(const Tabelle* platte)>& waehlen) const {
     fs::path ziel = zielUrl(std::string(name) + ".csv");
     ordnerAnlegen(ziel);
     Dateikoordinator::Sperre sperre(ziel);
@@ -287,7 +288,19 @@ void TilomaOrdner::tabelleBewahrendSchreiben(const Tabelle& tabelle, std::string
     } catch (const DateiFehler&) {
         // Not readable: written anew; the write reports what is wrong.
     }
-    sperre.schreiben(alt ? CSV::schreibenWie(tabelle, *alt) : CSV::schreiben(tabelle));
+    // One reading serves the caller's choice and the byte-keeping write.
+    std::optional<Tabelle> platte;
+    if (alt) {
+        try {
+            platte = CSV::lesen(*alt, kopfSpaltenVon(name));
+        } catch (const std::exception&) {
+            // Not a table: the chosen one is written in its own form.
+        }
+    }
+    Tabelle tabelle = waehlen(platte ? &*platte : nullptr);
+    sperre.schreiben(!alt ? CSV::schreiben(tabelle)
+                          : platte ? CSV::schreibenWie(tabelle, *alt, *platte) : CSV::schreibenWie(tabelle, *alt));
+    return tabelle;
 }
 
 std::optional<std::string> TilomaOrdner::tilomaJsonLesen() const {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,8 +65,11 @@ struct TilomaOrdner {
     static std::vector<std::string> kopfSpaltenVon(std::string_view tabelle);
     // Creates the planned folder when missing; throws DateiFehler.
     void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
-    // Over the file as it is, under its lock: lines up to the header and unchanged rows keep their bytes.
-    void tabelleBewahrendSchreiben(const Tabelle& tabelle, std::string_view name) const;
+    // Over the file as it is, under its lock: lines up to the header and unchanged rows keep their
+    // bytes. `waehlen` gets the table the file holds (none when missing or not readable) and gives
+    // the one to write, which is returned.
+    Tabelle tabelleBewahrendSchreiben(std::string_view name,
+                                      const std::function<Tabelle(const Tabelle* platte)>& waehlen) const;
 
     // The files read and written as one value each. Readers never throw: a
     // missing, unreadable or undecodable file gives nothing (or no entries).

@@ -131,6 +131,26 @@ TEST_F(Tabellen, FilterUndSuche) {
     testhilfe::testbild(a.get(), "karten-gefiltert");
 }
 
+// Edits, deleted rows and undo change the table under a set filter: the filter sees each new text.
+TEST_F(Tabellen, FilterFolgtJederAenderung) {
+    auto a = ansicht("Karten");
+    a->filterSetzen(std::nullopt, "rossmann");
+    EXPECT_EQ(a->zeilenText(), "0 von 3 Zeilen");
+    a->zelleSichern(1, 1, "Rossmann", *a->tabelle());
+    EXPECT_EQ(a->zeilen(), (std::vector<std::size_t>{1}));
+    a->auswahlSetzen({0});
+    a->loeschen();
+    warten();
+    EXPECT_EQ(a->zeilen(), (std::vector<std::size_t>{0}));
+    a->zelleSichern(1, 2, "ROSSMANN Nord", *a->tabelle());
+    EXPECT_EQ(a->zeilen(), (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(a->zeilenText(), "2 von 2 Zeilen");
+    for (const char* erwartet : {"1 von 2 Zeilen", "1 von 3 Zeilen", "0 von 3 Zeilen"}) {
+        undo.undo();
+        EXPECT_EQ(a->zeilenText(), erwartet);
+    }
+}
+
 TEST_F(Tabellen, NurLesenKopiertNur) {
     auto a = ansicht("EVLadungen");
     a->show();

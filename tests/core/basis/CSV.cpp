@@ -603,6 +603,30 @@ TEST(CSV, UnveraenderteZeilenBehaltenIhreBytes) {
     Tabelle t = CSV::lesen(alt);
     t.zeilen = {{"3", "z"}, {"1", "x,w"}, {"4", "neu"}};
     EXPECT_EQ(CSV::schreibenWie(t, alt), "a,b\n3,z\n1,\"x,w\"\n4,neu\n");
+    // Equal rows written in different bytes: each row of the file stands for one row of the
+    // table, in file order, wherever the change is.
+    struct Gleiche {
+        const char* name;
+        std::string alt;
+        std::vector<Zeile> zeilen;
+        std::string erwartet;
+    };
+    const std::vector<Gleiche> gleiche = {
+        {"Aenderung am Ende", "a;b\n1;x\n\"1\";x\n2;y\n", {{"1", "x"}, {"1", "x"}, {"2", "z"}},
+         "a;b\n1;x\n\"1\";x\n2;z\n"},
+        {"Aenderung am Anfang", "a;b\n\"1\";x\n1;x\n", {{"1", "neu"}, {"1", "x"}}, "a;b\n1;neu\n\"1\";x\n"},
+        {"Aenderung in der Mitte", "a;b\n0;a\n\"1\";x\n2;y\n1;x\n3;z\n",
+         {{"0", "a"}, {"2", "neu"}, {"1", "x"}, {"3", "z"}}, "a;b\n0;a\n2;neu\n\"1\";x\n3;z\n"},
+        {"Zeile geloescht und angehaengt", "a;b\n0;a\n1;x\n2;y\n3;z\n",
+         {{"0", "a"}, {"2", "y"}, {"3", "z"}, {"4", "w"}}, "a;b\n0;a\n2;y\n3;z\n4;w\n"},
+    };
+    for (const Gleiche& f : gleiche) {
+        SCOPED_TRACE(f.name);
+        Tabelle t = CSV::lesen(f.alt);
+        t.zeilen = f.zeilen;
+        EXPECT_EQ(CSV::schreibenWie(t, f.alt), f.erwartet);
+        EXPECT_EQ(CSV::schreibenWie(t, f.alt, CSV::lesen(f.alt)), f.erwartet);
+    }
     // Nothing to go by: the table in its own form.
     Tabelle leer = CSV::lesen("a,b\n1,2\n");
     EXPECT_EQ(CSV::schreibenWie(leer, ""), "a,b\n1,2\n");
