@@ -164,60 +164,77 @@ std::uint32_t KDBXFile::crc32(ByteView data) {
 
 Bytes KDBXFile::gzip(ByteView data) { return gzip({data}); }
 
-Bytes KDBXFile::gzip(std::initializer_list<ByteView> pieces) {
+struct KDBXFile::GzipWriter::Zustand {
     z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+};
+
+KDBXFile::GzipWriter::GzipWriter(std::size_t expectedInput) : z_(std::make_unique<Zustand>()) {
+    if (deflateInit2(&z_->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        z_.reset();
         throw VaultError::damaged();
-    std::size_t total = 0;
-    for (const ByteView piece : pieces) total += piece.size();
-    Bytes out{0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
+    }
+    crc_ = static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0));
+    out_ = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
     // XML packs many times over: the output starts at a fraction of the
     // input and grows when needed, instead of touching the worst case.
-    out.resize(10 + std::min<std::size_t>(deflateBound(&z, static_cast<uLong>(total)), total / 8 + 65536));
-    std::size_t produced = 10;
-    uLong crc = ::crc32(0L, Z_NULL, 0);
-    std::size_t rest = total;
-    int status = Z_OK;
-    for (const ByteView piece : pieces) {
-        if (piece.empty()) continue;
-        std::size_t at = 0;
-        do {
-            const auto in = static_cast<uInt>(std::min<std::size_t>(piece.size() - at, 1u << 30));
-            z.next_in = const_cast<Bytef*>(piece.data() + at);
-            z.avail_in = in;
-            crc = ::crc32(crc, piece.data() + at, in);
-            at += in;
-            rest -= in;
-            const int flush = rest == 0 ? Z_FINISH : Z_NO_FLUSH;
-            do {
-                if (produced == out.size()) out.resize(out.size() + out.size() / 2 + 65536);
-                z.next_out = out.data() + produced;
-                z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - produced, 1u << 30));
-                status = deflate(&z, flush);
-                produced = static_cast<std::size_t>(z.next_out - out.data());
-            } while (status == Z_OK && (z.avail_in > 0 || (flush == Z_FINISH) || z.avail_out == 0));
-        } while (status == Z_OK && at < piece.size());
-    }
-    // Nothing at all: finish the empty stream.
-    while (total == 0 && status == Z_OK) {
-        if (produced == out.size()) out.resize(out.size() + 65536);
-        z.next_out = out.data() + produced;
-        z.avail_out = static_cast<uInt>(out.size() - produced);
-        status = deflate(&z, Z_FINISH);
-        produced = static_cast<std::size_t>(z.next_out - out.data());
-    }
-    deflateEnd(&z);
-    if (status != Z_STREAM_END) {
-        ByteTools::wipe(out);
-        throw VaultError::damaged();
-    }
-    out.resize(produced);
-    appendUInt32(out, static_cast<std::uint32_t>(crc));
-    appendUInt32(out, static_cast<std::uint32_t>(total));
-    return out;
+    out_.resize(10 + std::min<std::size_t>(deflateBound(&z_->z, static_cast<uLong>(expectedInput)),
+                                           expectedInput / 8 + 65536));
 }
 
-Bytes KDBXFile::gunzip(ByteView data, std::size_t limit) {
+KDBXFile::GzipWriter::~GzipWriter() {
+    if (z_) deflateEnd(&z_->z);
+    if (!done_) ByteTools::wipe(out_);
+}
+
+void KDBXFile::GzipWriter::run(int flush) {
+    z_stream& z = z_->z;
+    int status = Z_OK;
+    do {
+        if (produced_ == out_.size()) out_.resize(out_.size() + out_.size() / 2 + 65536);
+        z.next_out = out_.data() + produced_;
+        z.avail_out = static_cast<uInt>(std::min<std::size_t>(out_.size() - produced_, 1u << 30));
+        status = deflate(&z, flush);
+        produced_ = static_cast<std::size_t>(z.next_out - out_.data());
+    } while (status == Z_OK && (z.avail_in > 0 || flush == Z_FINISH || z.avail_out == 0));
+    if (flush == Z_FINISH ? status != Z_STREAM_END : (status != Z_OK && status != Z_BUF_ERROR))
+        throw VaultError::damaged();
+}
+
+void KDBXFile::GzipWriter::add(ByteView piece) {
+    if (done_) throw VaultError::damaged();
+    std::size_t at = 0;
+    while (at < piece.size()) {
+        const auto in = static_cast<uInt>(std::min<std::size_t>(piece.size() - at, 1u << 30));
+        z_->z.next_in = const_cast<Bytef*>(piece.data() + at);
+        z_->z.avail_in = in;
+        crc_ = static_cast<std::uint32_t>(::crc32(crc_, piece.data() + at, in));
+        at += in;
+        total_ += in;
+        run(Z_NO_FLUSH);
+    }
+}
+
+Bytes KDBXFile::GzipWriter::finish() {
+    if (done_) throw VaultError::damaged();
+    z_->z.next_in = nullptr;
+    z_->z.avail_in = 0;
+    run(Z_FINISH);
+    done_ = true;
+    out_.resize(produced_);
+    appendUInt32(out_, crc_);
+    appendUInt32(out_, static_cast<std::uint32_t>(total_));
+    return std::move(out_);
+}
+
+Bytes KDBXFile::gzip(std::initializer_list<ByteView> pieces) {
+    std::size_t total = 0;
+    for (const ByteView piece : pieces) total += piece.size();
+    GzipWriter g(total);
+    for (const ByteView piece : pieces) g.add(piece);
+    return g.finish();
+}
+
+void KDBXFile::gunzipInPieces(ByteView data, std::size_t limit, const std::function<void(std::span<std::uint8_t>)>& take) {
     ByteReader r(data);
     const Bytes head = r.read(3);
     if (head[0] != 0x1F || head[1] != 0x8B || head[2] != 8) throw VaultError::damaged();
@@ -235,31 +252,25 @@ Bytes KDBXFile::gunzip(ByteView data, std::size_t limit) {
     if (flags & 0x02) r.readView(2);
     if (r.remaining() < 8) throw VaultError::damaged();
     const ByteView rest = r.readView(r.remaining());
-    // The stored length sizes the output once: nothing is copied while it
-    // grows, and a member that claims more than the limit is refused before
-    // anything is unpacked. It may claim less than it holds, so every piece
-    // is checked against it as well.
+    // A member that claims more than the limit is refused before anything
+    // is unpacked. It may claim less than it holds, so every piece is
+    // checked against it as well.
     const std::uint32_t storedLength = ByteTools::readUInt32LE(rest.data() + rest.size() - 4);
     if (storedLength > limit) throw VaultError::damaged();
 
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) throw VaultError::damaged();
-    Bytes out;
-    bool done = false;
     std::array<std::uint8_t, 65536> piece;
     struct Cleanup {
         z_stream& z;
-        Bytes& out;
         std::array<std::uint8_t, 65536>& piece;
-        bool& done;
         ~Cleanup() {
             inflateEnd(&z);
             ByteTools::wipe(piece);
-            if (!done) ByteTools::wipe(out);
         }
-    } cleanup{z, out, piece, done};
-    reserveLarge(out, storedLength);
-    std::size_t used = 0;
+    } cleanup{z, piece};
+    std::size_t used = 0, total = 0;
+    uLong crc = ::crc32(0L, Z_NULL, 0);
     for (;;) {
         const auto in = static_cast<uInt>(std::min<std::size_t>(rest.size() - used, 1u << 30));
         z.next_in = const_cast<Bytef*>(rest.data() + used);
@@ -270,29 +281,55 @@ Bytes KDBXFile::gunzip(ByteView data, std::size_t limit) {
         used += in - z.avail_in;
         const std::size_t produced = piece.size() - z.avail_out;
         if (status != Z_OK && status != Z_STREAM_END) throw VaultError::damaged();
-        if (produced > storedLength - out.size()) throw VaultError::damaged();
-        out.insert(out.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(produced));
+        if (produced > storedLength - total) throw VaultError::damaged();
+        total += produced;
+        crc = ::crc32(crc, piece.data(), static_cast<uInt>(produced));
+        if (produced > 0) {
+            take(std::span(piece).first(produced));
+            ByteTools::wipeMemory(piece.data(), produced);
+        }
         if (status == Z_STREAM_END) break;
     }
     // Exactly the trailer must follow the stream: a second member or data
     // after the first is not part of this payload.
     if (rest.size() - used != 8) throw VaultError::damaged();
     const std::uint32_t storedCRC = ByteTools::readUInt32LE(rest.data() + used);
-    if (crc32(out) != storedCRC || out.size() != storedLength) throw VaultError::damaged();
+    if (static_cast<std::uint32_t>(crc) != storedCRC || total != storedLength) throw VaultError::damaged();
+}
+
+Bytes KDBXFile::gunzip(ByteView data, std::size_t limit) {
+    Bytes out;
+    bool done = false;
+    struct Cleanup {
+        Bytes& out;
+        bool& done;
+        ~Cleanup() {
+            if (!done) ByteTools::wipe(out);
+        }
+    } cleanup{out, done};
+    gunzipInPieces(data, limit, [&](std::span<std::uint8_t> piece) {
+        // The stored length sizes the output once: nothing is copied while it grows.
+        if (out.capacity() == 0) reserveLarge(out, ByteTools::readUInt32LE(data.data() + data.size() - 4));
+        out.insert(out.end(), piece.begin(), piece.end());
+    });
     done = true;
     return out;
 }
 
-KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
-                        MemoryBudget* budget) {
+namespace {
+
+// The outer header, the key check and the decryption: the record's outer
+// fields are set, `payload` (the caller wipes it) holds what was stored,
+// packed or not.
+void openPayload(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey, KDBXFile& result,
+                 Bytes& payload) {
     if (file.empty()) throw VaultError::notAVault();
     if (file.size() < 12) throw VaultError::damaged();
     ByteReader r(file);
     const std::uint32_t s1 = r.readUInt32();
     const std::uint32_t s2 = r.readUInt32();
-    if (s1 != signature1 || s2 != signature2) throw VaultError::notAVault();
+    if (s1 != KDBXFile::signature1 || s2 != KDBXFile::signature2) throw VaultError::notAVault();
     const ByteView version = r.readView(4);
-    KDBXFile result;
     result.minorVersion = static_cast<std::uint16_t>(version[0] | version[1] << 8);
     const auto major = static_cast<std::uint16_t>(version[2] | version[3] << 8);
     if (major != 4) throw VaultError::unsupportedVersion(major);
@@ -328,16 +365,16 @@ KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<Byte
     if (!ByteTools::constantTimeEquals(Digest::sha256(header), storedHash)) throw VaultError::damaged();
 
     if (!cipherField) throw VaultError::damaged();
-    if (std::ranges::equal(*cipherField, cipherIdentifier(Cipher::chacha20)))
-        result.cipher = Cipher::chacha20;
-    else if (std::ranges::equal(*cipherField, cipherIdentifier(Cipher::aes256)))
-        result.cipher = Cipher::aes256;
+    if (std::ranges::equal(*cipherField, KDBXFile::cipherIdentifier(KDBXFile::Cipher::chacha20)))
+        result.cipher = KDBXFile::Cipher::chacha20;
+    else if (std::ranges::equal(*cipherField, KDBXFile::cipherIdentifier(KDBXFile::Cipher::aes256)))
+        result.cipher = KDBXFile::Cipher::aes256;
     else if (std::ranges::equal(*cipherField, twofishIdentifier()))
         throw VaultError::unsupportedCipher("Twofish");
     else
         throw VaultError::unsupportedCipher(ByteTools::hexString(*cipherField));
 
-    const std::size_t ivLength = result.cipher == Cipher::chacha20 ? 12 : 16;
+    const std::size_t ivLength = result.cipher == KDBXFile::Cipher::chacha20 ? 12 : 16;
     if (!masterSeed || masterSeed->size() != 32 || !iv || iv->size() != ivLength || compression.value_or(0) > 1 ||
         !kdfDictionary)
         throw VaultError::damaged();
@@ -352,28 +389,18 @@ KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<Byte
     const ByteView storedHMAC = r.readView(32);
     if (!ByteTools::constantTimeEquals(headerHMAC(header, keys.hmacBase), storedHMAC)) throw VaultError::wrongKey();
 
-    Bytes payload = readHMACBlocks(r, keys.hmacBase);
-    WipeOnExit wipePayload{payload};
-    if (result.cipher == Cipher::chacha20) {
+    payload = KDBXFile::readHMACBlocks(r, keys.hmacBase);
+    if (result.cipher == KDBXFile::Cipher::chacha20) {
         ChaCha20(keys.master, *iv, 0).applyInPlace(payload);
     } else {
-        Bytes plain = aesCBC(Operation::decrypt, keys.master, *iv, payload);
+        Bytes plain = KDBXFile::aesCBC(KDBXFile::Operation::decrypt, keys.master, *iv, payload);
         payload.swap(plain);
         ByteTools::wipe(plain);
     }
-    MemoryBudget ownBudget = MemoryBudget::forFile(file.size());
-    MemoryBudget& spend = budget ? *budget : ownBudget;
-    if (result.compressed) {
-        Bytes unpacked = gunzip(payload, std::min(spend.left(), maxPayload));
-        ByteTools::wipe(payload);
-        payload.swap(unpacked);
-    }
-    if (payload.size() > maxPayload) throw VaultError::damaged();
-    spend.take(payload.size());
+}
 
-    // Inner header.
-    if (payload.empty()) throw VaultError::damaged();
-    ByteReader inner(payload);
+// The inner header's fields up to and with its end field.
+void readInnerHeader(ByteReader& inner, KDBXFile& result, MemoryBudget& spend) {
     std::optional<std::uint32_t> streamId;
     std::optional<ByteView> streamKey;
     for (;;) {
@@ -400,6 +427,43 @@ KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<Byte
     if (*streamId == 2) throw VaultError::unsupportedCipher("Salsa20");
     if (*streamId != 3 || !streamKey || streamKey->empty()) throw VaultError::damaged();
     result.innerKey.assign(streamKey->begin(), streamKey->end());
+}
+
+// Where the inner header at the start of `head` ends; nothing while it is incomplete.
+std::optional<std::size_t> innerHeaderEnd(ByteView head) {
+    std::size_t at = 0;
+    for (;;) {
+        if (head.size() - at < 5) return std::nullopt;
+        const std::uint8_t id = head[at];
+        const std::uint32_t length = ByteTools::readUInt32LE(head.data() + at + 1);
+        if (head.size() - at - 5 < length) return std::nullopt;
+        at += 5 + length;
+        if (id == 0) return at;
+    }
+}
+
+}  // namespace
+
+KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
+                        MemoryBudget* budget) {
+    KDBXFile result;
+    Bytes payload;
+    WipeOnExit wipePayload{payload};
+    openPayload(file, compositeKey, transformedKey, result, payload);
+    MemoryBudget ownBudget = MemoryBudget::forFile(file.size());
+    MemoryBudget& spend = budget ? *budget : ownBudget;
+    if (result.compressed) {
+        Bytes unpacked = gunzip(payload, std::min(spend.left(), maxPayload));
+        ByteTools::wipe(payload);
+        payload.swap(unpacked);
+    }
+    if (payload.size() > maxPayload) throw VaultError::damaged();
+    spend.take(payload.size());
+
+    // Inner header.
+    if (payload.empty()) throw VaultError::damaged();
+    ByteReader inner(payload);
+    readInnerHeader(inner, result, spend);
     // The XML moves down to the front of the payload buffer and takes it
     // over, instead of being copied beside it; the bytes behind it are wiped.
     const auto start = static_cast<std::size_t>(inner.position());
@@ -408,6 +472,43 @@ KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<Byte
     ByteTools::wipe(std::span(payload).subspan(length));
     payload.resize(length);
     result.xml.swap(payload);
+    return result;
+}
+
+KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
+                                const std::function<void(const KDBXFile&)>& headRead,
+                                const std::function<void(std::span<std::uint8_t>)>& xmlPiece) {
+    KDBXFile result;
+    Bytes payload;
+    WipeOnExit wipePayload{payload};
+    openPayload(file, compositeKey, transformedKey, result, payload);
+    MemoryBudget spend = MemoryBudget::forFile(file.size());
+    // The unpacked bytes until the inner header is whole, then the XML as it comes.
+    Bytes head;
+    WipeOnExit wipeHead{head};
+    bool headDone = false;
+    const auto take = [&](std::span<std::uint8_t> piece) {
+        if (headDone) {
+            xmlPiece(piece);
+            return;
+        }
+        head.insert(head.end(), piece.begin(), piece.end());
+        ByteTools::wipeMemory(piece.data(), piece.size());
+        const std::optional<std::size_t> end = innerHeaderEnd(head);
+        if (!end) return;
+        ByteReader inner(head);
+        readInnerHeader(inner, result, spend);
+        headDone = true;
+        headRead(result);
+        xmlPiece(std::span(head).subspan(*end));
+    };
+    if (result.compressed)
+        gunzipInPieces(payload, maxPayload, take);
+    else if (payload.size() > maxPayload)
+        throw VaultError::damaged();
+    else
+        take(payload);
+    if (!headDone) throw VaultError::damaged();
     return result;
 }
 
@@ -428,7 +529,7 @@ KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, 
     result.transformedKey = useKDF.transform(compositeKey);
     const Keys keys = deriveKeys(masterSeed, result.transformedKey);
 
-    std::size_t size = 5 + 4 + 5 + innerKey.size() + 5 + (compressed ? 0 : xml.size());
+    std::size_t size = 5 + 4 + 5 + innerKey.size() + 5 + (compressed || xmlPieces ? 0 : xml.size());
     for (const Binary& b : binaries) size += 6 + b.data.size();
     Bytes plain;
     WipeOnExit wipePlain{plain};
@@ -444,11 +545,19 @@ KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, 
     }
     appendHeaderField(plain, 0, {});
     if (compressed) {
-        // Packed from the inner header and the document as they stand: no
-        // joined copy of the document.
-        Bytes packed = gzip({plain, xml});
+        // Packed from the inner header and the document as they stand or
+        // come: no joined copy of the document.
+        GzipWriter packer(xmlPieces ? 0 : plain.size() + xml.size());
+        packer.add(plain);
+        if (xmlPieces)
+            xmlPieces(innerKey, [&](ByteView piece) { packer.add(piece); });
+        else
+            packer.add(xml);
+        Bytes packed = packer.finish();
         ByteTools::wipe(plain);
         plain.swap(packed);
+    } else if (xmlPieces) {
+        xmlPieces(innerKey, [&](ByteView piece) { append(plain, piece); });
     } else {
         append(plain, xml);
     }

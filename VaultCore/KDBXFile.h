@@ -4,7 +4,10 @@
 // inner header (inner stream key, attachments) followed by the XML.
 #include <initializer_list>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "VaultCore/ByteReader.h"
@@ -39,6 +42,9 @@ struct KDBXFile {
     // Key of the inner random stream (ChaCha20).
     SecureBytes innerKey;
     Bytes xml;
+    // When set, the writer takes the XML from here in pieces (with the inner
+    // stream key) instead of from `xml`, and packs each as it comes.
+    std::function<void(ByteView innerKey, const std::function<void(ByteView)>& sink)> xmlPieces;
 
     static constexpr std::uint32_t signature1 = 0x9AA2D903;
     static constexpr std::uint32_t signature2 = 0xB54BFB67;
@@ -52,6 +58,13 @@ struct KDBXFile {
     // the file's size when none is given); beyond it the file is damaged.
     static KDBXFile read(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey = std::nullopt,
                          MemoryBudget* budget = nullptr);
+    // The same, handing the XML on in pieces as it is unpacked instead of
+    // keeping it: headRead once the inner header is read, then xmlPiece per
+    // piece (the piece is wiped afterwards). Damage found after the last
+    // piece (a wrong checksum) still throws.
+    static KDBXFile readInPieces(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
+                                 const std::function<void(const KDBXFile&)>& headRead,
+                                 const std::function<void(std::span<std::uint8_t>)>& xmlPiece);
     // Fresh KDF salt or seed, master seed and IV from the secure random source.
     Encoded write(ByteView compositeKey) const;
     Bytes encodeForExport(ByteView compositeKey) const;
@@ -69,6 +82,29 @@ struct KDBXFile {
     // The pieces one after another in one member, without joining them first.
     static Bytes gzip(std::initializer_list<ByteView> pieces);
     static Bytes gunzip(ByteView data, std::size_t limit = maxPayload);
+    // The same, handing each unpacked piece to `take` (wiped afterwards).
+    static void gunzipInPieces(ByteView data, std::size_t limit, const std::function<void(std::span<std::uint8_t>)>& take);
+    // One gzip member packed piece by piece as the pieces arrive.
+    class GzipWriter {
+    public:
+        // `expectedInput`: a hint for the first size of the output.
+        explicit GzipWriter(std::size_t expectedInput = 0);
+        ~GzipWriter();
+        GzipWriter(const GzipWriter&) = delete;
+        GzipWriter& operator=(const GzipWriter&) = delete;
+        void add(ByteView piece);
+        Bytes finish();
+
+    private:
+        void run(int flush);
+        struct Zustand;
+        std::unique_ptr<Zustand> z_;
+        Bytes out_;
+        std::size_t produced_ = 10;
+        std::uint32_t crc_ = 0;
+        std::uint64_t total_ = 0;
+        bool done_ = false;
+    };
     static std::uint32_t crc32(ByteView data);
 
     // Id byte, UInt32 length, data.

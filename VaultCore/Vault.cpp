@@ -138,16 +138,19 @@ KDBXFile Vault::recordForWriting() const {
     KDBXFile r = record();
     r.innerKey.resize(64);
     SecureRandom::fill(r.innerKey);
-    r.xml = root->xmlData(r.innerKey);
+    // Written into the packer piece by piece: the document is never held whole.
+    r.xmlPieces = [tree = root](ByteView innerKey, const XMLNode::Sink& sink) { tree->writeXML(innerKey, sink); };
     return r;
 }
 
 void Vault::checkReadBack(ByteView kdbx, const CompositeKey& key, ByteView transformedKey) const {
-    KDBXFile back = KDBXFile::read(kdbx, key.bytes, transformedKey);
-    // Compared with the model while parsing, without a second tree; the
-    // document is wiped piece by piece as it goes.
-    const bool same = XMLTreeReader::matchesWritten(*root, back.xml, back.innerKey);
-    ByteTools::wipe(back.xml);
+    // Compared with the model while it is unpacked and parsed, without a
+    // second tree or the whole document; each piece is wiped once read.
+    std::optional<XMLTreeReader::WrittenCheck> check;
+    const KDBXFile back = KDBXFile::readInPieces(
+        kdbx, key.bytes, transformedKey, [&](const KDBXFile& head) { check.emplace(*root, head.innerKey); },
+        [&](std::span<std::uint8_t> piece) { check->add(piece); });
+    const bool same = check && check->finish();
     if (!same || back.binaries != binaries) throw VaultError::damaged();
 }
 

@@ -137,8 +137,8 @@ public:
 private:
     explicit Vault(KDF k) : kdf(std::move(k)) {}
     KDBXFile record() const;
-    // Steps shared by the encodings: the record with a fresh inner key and
-    // the XML of the tree.
+    // Steps shared by the encodings: the record with a fresh inner key that
+    // writes the XML of the tree as it is packed.
     KDBXFile recordForWriting() const;
     void checkReadBack(ByteView kdbx, const CompositeKey& key, ByteView transformedKey) const;
     void collectEntries(const XMLNodePtr& group, const std::optional<std::string>& skip,

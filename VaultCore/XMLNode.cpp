@@ -162,7 +162,7 @@ void XMLNode::escape(std::string_view text, bool inAttribute, std::string& out) 
     }
 }
 
-void XMLNode::write(int depth, std::string& out, ChaCha20& stream) const {
+void XMLNode::write(int depth, std::string& out, ChaCha20& stream, const Sink* sink) const {
     out.append(static_cast<std::size_t>(depth), '\t');
     out += '<';
     out += name;
@@ -185,7 +185,14 @@ void XMLNode::write(int depth, std::string& out, ChaCha20& stream) const {
         out += '>';
     } else if (!children.empty()) {
         out += ">\n";
-        for (const XMLNodePtr& c : children) c->write(depth + 1, out, stream);
+        for (const XMLNodePtr& c : children) {
+            c->write(depth + 1, out, stream, sink);
+            if (sink && out.size() >= pieceSize) {
+                (*sink)(ByteTools::view(out));
+                ByteTools::wipeMemory(out.data(), out.size());
+                out.clear();
+            }
+        }
         out.append(static_cast<std::size_t>(depth), '\t');
         out += "</";
         out += name;
@@ -212,4 +219,18 @@ Bytes XMLNode::xmlData(ByteView innerStreamKey) const {
     write(0, out, stream);
     const ByteView bytes = ByteTools::view(out);
     return Bytes(bytes.begin(), bytes.end());
+}
+
+void XMLNode::writeXML(ByteView innerStreamKey, const Sink& sink) const {
+    ChaCha20 stream = ChaCha20::kdbxInnerStream(innerStreamKey);
+    std::string out;
+    // Room for a piece and the element that pushes it over, without regrowing.
+    out.reserve(pieceSize + pieceSize / 4);
+    struct Wipe {
+        std::string& s;
+        ~Wipe() { ByteTools::wipeMemory(s.data(), s.size()); }
+    } wipe{out};
+    out = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n";
+    write(0, out, stream, &sink);
+    if (!out.empty()) sink(ByteTools::view(out));
 }

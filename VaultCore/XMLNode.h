@@ -2,6 +2,7 @@
 // One element of the vault's XML tree. Nodes are shared by reference
 // (XMLNodePtr), so a view that holds a node sees every change made to it.
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -151,7 +152,14 @@ struct XMLNode {
     // The document with this node as document element. VaultError::locked
     // when a protected value can no longer be opened.
     Bytes xmlData(ByteView innerStreamKey) const;
-    void write(int depth, std::string& out, ChaCha20& stream) const;
+    // The same document handed to `sink` in pieces of about `pieceSize`
+    // bytes, so that it is never held whole; each piece is wiped after the
+    // sink returns.
+    using Sink = std::function<void(ByteView)>;
+    static constexpr std::size_t pieceSize = 256 * 1024;
+    void writeXML(ByteView innerStreamKey, const Sink& sink) const;
+    // With a sink, `out` is handed over and emptied whenever it reaches pieceSize.
+    void write(int depth, std::string& out, ChaCha20& stream, const Sink* sink = nullptr) const;
 
     // Markup characters as references; characters XML cannot hold dropped.
     static void escape(std::string_view text, bool inAttribute, std::string& out);

@@ -416,13 +416,12 @@ XMLNodePtr XMLTreeReader::run(ByteView xml, ByteView innerStreamKey, std::size_t
     throwParseError(p.get());
 }
 
-bool XMLTreeReader::matchesWritten(const XMLNode& model, std::span<std::uint8_t> xml, ByteView innerStreamKey) {
-    std::unique_ptr<XML_ParserStruct, ParserFree> p(XML_ParserCreate(nullptr));
-    if (!p) throw VaultError::damaged();
-    WrittenMatcher matcher(model, innerStreamKey, p.get());
-    XML_SetUserData(p.get(), &matcher);
+namespace {
+
+void matcherHandlers(XML_Parser p, WrittenMatcher& matcher) {
+    XML_SetUserData(p, &matcher);
     XML_SetElementHandler(
-        p.get(),
+        p,
         [](void* u, const XML_Char* name, const XML_Char** atts) {
             auto* m = static_cast<WrittenMatcher*>(u);
             m->guarded([&] { m->start(name, atts); });
@@ -431,17 +430,65 @@ bool XMLTreeReader::matchesWritten(const XMLNode& model, std::span<std::uint8_t>
             auto* m = static_cast<WrittenMatcher*>(u);
             m->guarded([&] { m->end(); });
         });
-    XML_SetCharacterDataHandler(p.get(), [](void* u, const XML_Char* data, int length) {
+    XML_SetCharacterDataHandler(p, [](void* u, const XML_Char* data, int length) {
         auto* m = static_cast<WrittenMatcher*>(u);
         m->guarded([&] { m->characters(data, length); });
     });
-    guard(p.get());
-    const XML_Status status = inPieces(p.get(), xml, xml.data(), [](std::size_t) {});
+    guard(p);
+}
+
+bool matcherVerdict(XML_Parser p, const WrittenMatcher& matcher, XML_Status status) {
     if (matcher.exception) std::rethrow_exception(matcher.exception);
     if (matcher.failure) throw VaultError::badXML(*matcher.failure);
     if (matcher.matched() && status == XML_STATUS_OK) return true;
     // A mismatch stops the parser; a parse error is reported as parse does.
-    if (XML_GetErrorCode(p.get()) != XML_ERROR_ABORTED && XML_GetErrorCode(p.get()) != XML_ERROR_NONE)
-        throwParseError(p.get());
+    if (XML_GetErrorCode(p) != XML_ERROR_ABORTED && XML_GetErrorCode(p) != XML_ERROR_NONE) throwParseError(p);
     return false;
+}
+
+}  // namespace
+
+bool XMLTreeReader::matchesWritten(const XMLNode& model, std::span<std::uint8_t> xml, ByteView innerStreamKey) {
+    std::unique_ptr<XML_ParserStruct, ParserFree> p(XML_ParserCreate(nullptr));
+    if (!p) throw VaultError::damaged();
+    WrittenMatcher matcher(model, innerStreamKey, p.get());
+    matcherHandlers(p.get(), matcher);
+    const XML_Status status = inPieces(p.get(), xml, xml.data(), [](std::size_t) {});
+    return matcherVerdict(p.get(), matcher, status);
+}
+
+struct XMLTreeReader::WrittenCheck::State {
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser;
+    std::unique_ptr<WrittenMatcher> matcher;
+    XML_Status status = XML_STATUS_OK;
+    bool finished = false;
+};
+
+XMLTreeReader::WrittenCheck::WrittenCheck(const XMLNode& model, ByteView innerStreamKey)
+    : state_(std::make_unique<State>()) {
+    state_->parser.reset(XML_ParserCreate(nullptr));
+    if (!state_->parser) throw VaultError::damaged();
+    state_->matcher = std::make_unique<WrittenMatcher>(model, innerStreamKey, state_->parser.get());
+    matcherHandlers(state_->parser.get(), *state_->matcher);
+}
+
+XMLTreeReader::WrittenCheck::~WrittenCheck() = default;
+
+void XMLTreeReader::WrittenCheck::add(std::span<std::uint8_t> piece) {
+    // The parser takes an int length: pieces of at most a mebibyte.
+    while (!piece.empty()) {
+        const std::span<std::uint8_t> part = piece.first(std::min<std::size_t>(piece.size(), std::size_t{1} << 20));
+        if (state_->status == XML_STATUS_OK && !state_->finished)
+            state_->status = XML_Parse(state_->parser.get(), reinterpret_cast<const char*>(part.data()),
+                                       static_cast<int>(part.size()), XML_FALSE);
+        ByteTools::wipeMemory(part.data(), part.size());
+        piece = piece.subspan(part.size());
+    }
+}
+
+bool XMLTreeReader::WrittenCheck::finish() {
+    if (state_->status == XML_STATUS_OK && !state_->finished)
+        state_->status = XML_Parse(state_->parser.get(), nullptr, 0, XML_TRUE);
+    state_->finished = true;
+    return matcherVerdict(state_->parser.get(), *state_->matcher, state_->status);
 }

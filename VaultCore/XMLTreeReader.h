@@ -39,6 +39,22 @@ public:
     // Malformed XML is VaultError::badXML as in parse.
     static bool matchesWritten(const XMLNode& model, std::span<std::uint8_t> xml, ByteView innerStreamKey);
 
+    // The same for a document that arrives in pieces: add each as it comes
+    // (it is wiped once read), then finish gives the verdict.
+    class WrittenCheck {
+    public:
+        WrittenCheck(const XMLNode& model, ByteView innerStreamKey);
+        ~WrittenCheck();
+        WrittenCheck(const WrittenCheck&) = delete;
+        WrittenCheck& operator=(const WrittenCheck&) = delete;
+        void add(std::span<std::uint8_t> piece);
+        bool finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> state_;
+    };
+
     static constexpr std::size_t maxDepth = 512;
     // A node costs far more memory than its few bytes of markup: a payload
     // of tiny elements would take the process down long before the payload

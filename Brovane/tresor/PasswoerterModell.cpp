@@ -131,9 +131,12 @@ PasswoerterModell::~PasswoerterModell() {
 
 // ---- Observed setters
 
-void PasswoerterModell::setRevision(std::int64_t r) {
+void PasswoerterModell::setRevision(std::int64_t r) { setRevision(r, Aenderung{}); }
+
+void PasswoerterModell::setRevision(std::int64_t r, Aenderung a) {
     if (r == revision_) return;
     revision_ = r;
+    letzteAenderung_ = std::move(a);
     emit revisionChanged(r);
 }
 
@@ -185,8 +188,10 @@ void PasswoerterModell::setSecretStand(const std::optional<Stamp>& s) {
     emit standChanged();
 }
 
-void PasswoerterModell::aenderungSpeichern() {
-    setRevision(revision_ + 1);
+void PasswoerterModell::aenderungSpeichern() { aenderungSpeichern(Aenderung{}); }
+
+void PasswoerterModell::aenderungSpeichern(Aenderung a) {
+    setRevision(revision_ + 1, std::move(a));
     setLastActivity(uhr_());
     speichern();
 }
@@ -892,7 +897,7 @@ void PasswoerterModell::kopieren(const QString& text, const std::optional<VaultE
     setToast(QStringLiteral("Kopiert – wird nach 30 s gelöscht"));
     if (e && tresorFuerEintrag(*e)) {
         e->recordUse(uhr_());
-        aenderungSpeichern();
+        aenderungSpeichern({Aenderung::Art::benutzt, e->uuid()});
     }
     // Runs on the guard, so that the clearing does not depend on the model.
     const QPointer<PasswoerterModell> modell(this);

@@ -87,7 +87,20 @@ public:
     std::optional<std::uint64_t> clipboardToken() const { return clipboardToken_; }
     bool speichertGerade() const { return schrittLaeuft_ || !warteschlange_.empty(); }
 
+    // What one revision step changed, so that views can update in place
+    // instead of rebuilding; `alles` unless the caller says less.
+    struct Aenderung {
+        enum class Art { alles, benutzt, eintrag };
+        Art art = Art::alles;
+        // `benutzt`: only this entry's last use and use count changed.
+        // `eintrag`: only this entry's own fields; it stayed in its group and part.
+        std::string uuid;
+    };
+    // The step to the current revision.
+    const Aenderung& letzteAenderung() const { return letzteAenderung_; }
+
     void setRevision(std::int64_t r);
+    void setRevision(std::int64_t r, Aenderung a);
     void setBusy(bool b);
     void setMessage(const std::optional<QString>& m);
     void setToast(const std::optional<QString>& t);
@@ -96,6 +109,7 @@ public:
     void setImportNachAnlegen(bool b);
     // The commit step of every edit: revision + 1, lastActivity now, save.
     void aenderungSpeichern();
+    void aenderungSpeichern(Aenderung a);
 
     const VaultStore& store() const { return pair_.general; }
     const VaultPair& pair() const { return pair_; }
@@ -197,6 +211,7 @@ private:
     std::optional<CompositeKey> secretKey_;
     std::optional<Stamp> secretStand_;
     std::int64_t revision_ = 0;
+    Aenderung letzteAenderung_;
     bool busy_ = false;
     std::shared_ptr<KDFProgress> ableitung_;
     bool ableitungSichtbar_ = false;

@@ -656,12 +656,17 @@ void TresorEintragBearbeiten::sichern() {
 
     const std::optional<VaultEntry> e = uuid_ ? session_.eintrag(*uuid_) : std::nullopt;
     const std::shared_ptr<Vault> halter = e ? session_.tresorFuerEintrag(*e) : nullptr;
+    PasswoerterModell::Aenderung aenderung;
     if (e && halter) {
         if (inhaltGeaendert)
             halter->addHistorySnapshot(*e, [&](const VaultEntry& x) { felderSchreiben(x, passwortGeaendert); }, nun);
         if (halter == ziel) {
             const std::optional<VaultGroup> eltern = halter->parentGroup(e->node);
-            if (!eltern || eltern->uuid() != VaultGroup{zielGruppe}.uuid()) halter->moveNode(e->node, zielGruppe, nun);
+            if (!eltern || eltern->uuid() != VaultGroup{zielGruppe}.uuid())
+                halter->moveNode(e->node, zielGruppe, nun);
+            else
+                // Still in its place: the list updates this one row.
+                aenderung = {PasswoerterModell::Aenderung::Art::eintrag, *uuid_};
         } else {
             VaultPair::moveEntryToVault(*halter, e->node, *ziel, zielGruppe, nun);
         }
@@ -669,7 +674,7 @@ void TresorEintragBearbeiten::sichern() {
         const VaultEntry neu{ziel->addEntry(st(f_.title), "", "", "", "", zielGruppe, nun)};
         felderSchreiben(neu, passwortGeaendert);
     }
-    session_.aenderungSpeichern();
+    session_.aenderungSpeichern(std::move(aenderung));
 }
 
 void TresorEintragBearbeiten::schliessen() {
@@ -722,7 +727,7 @@ void TresorEintragBearbeiten::geprueftUndWeiter() {
     sichern();
     if (const std::optional<VaultEntry> e = session_.eintrag(*uuid_); e && session_.tresorFuerEintrag(*e)) {
         e->markReviewed(jetzt());
-        session_.aenderungSpeichern();
+        session_.aenderungSpeichern({PasswoerterModell::Aenderung::Art::eintrag, *uuid_});
     }
     const std::optional<std::size_t> pos = position();
     if (pos && *pos + 1 < reihenfolge_.size()) {

@@ -86,6 +86,18 @@ QString untertitel(const VaultEntry& e, EntryKind k) {
     }
 }
 
+// The cached values of a row whose stamp changed.
+void zeileFuellen(TresorIndexZeile& z, const VaultEntry& e, std::string& joined) {
+    z.uuid = e.uuid();
+    z.art = e.kind();
+    z.pruefen = e.needsReview();
+    z.titel = qt(e.title());
+    z.untertitel = untertitel(e, z.art);
+    std::fill(z.suchtext.begin(), z.suchtext.end(), '\0');
+    VaultSearch::searchTextInto(e, z.gruppenName, joined, z.suchtext);
+    z.sortSchluessel.emplace(sammler().sortKey(z.titel));
+}
+
 void gruppenSammeln(const VaultGroup& g, std::unordered_set<const XMLNode*>& out) {
     out.insert(g.node.get());
     for (const VaultGroup& k : g.groups()) gruppenSammeln(k, out);
@@ -109,8 +121,56 @@ int TresorIndex::zeile(const std::string& uuid) const {
     return it == nachUuid_.end() ? -1 : it->second;
 }
 
-void TresorIndex::aktualisieren(const PasswoerterModell& m) {
-    if (revision_ == m.revision() && (!zeilen_.empty() || !m.vault())) return;
+void TresorIndex::zaehlen(const TresorIndexZeile& z, int schritt) {
+    if (z.papierkorb) return;
+    anzahlAlle_ += schritt;
+    if (z.pruefen) anzahlPruefen_ += schritt;
+    anzahlArt_[static_cast<std::size_t>(static_cast<EntryKind::Case>(z.art))] += schritt;
+}
+
+bool TresorIndex::zeileAktualisieren(int r) {
+    TresorIndexZeile& z = zeilen_[static_cast<std::size_t>(r)];
+    const VaultEntry e{z.node};
+    std::string s = stempel(e, z.gruppenName);
+    if (s == z.stempel) return true;
+    const auto stelle = std::find(sortiert_.begin(), sortiert_.end(), r);
+    if (e.uuid() != z.uuid || stelle == sortiert_.end()) return false;
+    sortiert_.erase(stelle);
+    zaehlen(z, -1);
+    z.stempel = std::move(s);
+    std::string joined;
+    zeileFuellen(z, e, joined);
+    std::fill(joined.begin(), joined.end(), '\0');
+    zaehlen(z, 1);
+    // Back into the title order at the place a stable sort of all rows gives it.
+    const auto vor = [this](int a, int b) {
+        const int c = zeilen_[static_cast<std::size_t>(a)].sortSchluessel->compare(
+            *zeilen_[static_cast<std::size_t>(b)].sortSchluessel);
+        return c < 0 || (c == 0 && a < b);
+    };
+    sortiert_.insert(std::lower_bound(sortiert_.begin(), sortiert_.end(), r, vor), r);
+    return true;
+}
+
+TresorIndex::Ergebnis TresorIndex::aktualisieren(const PasswoerterModell& m) {
+    geaendert_ = -1;
+    if (revision_ == m.revision() && (!zeilen_.empty() || !m.vault())) return Ergebnis::keins;
+    using Art = PasswoerterModell::Aenderung::Art;
+    const PasswoerterModell::Aenderung& schritt = m.letzteAenderung();
+    if (revision_ >= 0 && m.revision() == revision_ + 1 && schritt.art != Art::alles && m.vault()) {
+        const int r = zeile(schritt.uuid);
+        if (r >= 0 && VaultEntry{zeilen_[static_cast<std::size_t>(r)].node}.uuid() == schritt.uuid) {
+            if (schritt.art == Art::benutzt) {
+                revision_ = m.revision();
+                return Ergebnis::benutzt;
+            }
+            if (zeileAktualisieren(r)) {
+                revision_ = m.revision();
+                geaendert_ = r;
+                return Ergebnis::zeile;
+            }
+        }
+    }
     std::vector<TresorIndexZeile> alt = std::move(zeilen_);
     std::unordered_map<const XMLNode*, int> altNachNode;
     for (std::size_t i = 0; i < alt.size(); ++i) altNachNode.emplace(alt[i].node.get(), static_cast<int>(i));
@@ -147,23 +207,14 @@ void TresorIndex::aktualisieren(const PasswoerterModell& m) {
             if (a != altNachNode.end() && alt[static_cast<std::size_t>(a->second)].stempel == z.stempel) {
                 z = std::move(alt[static_cast<std::size_t>(a->second)]);
             } else {
-                z.uuid = eg.entry.uuid();
-                z.art = eg.entry.kind();
-                z.pruefen = eg.entry.needsReview();
-                z.titel = qt(eg.entry.title());
-                z.untertitel = untertitel(eg.entry, z.art);
-                VaultSearch::searchTextInto(eg.entry, gruppenName, joined, z.suchtext);
-                z.sortSchluessel.emplace(sammler().sortKey(z.titel));
+                z.gruppenName = gruppenName;
+                zeileFuellen(z, eg.entry, joined);
             }
             z.geheim = teil == geheim;
             z.papierkorb = korb.count(eg.group.node.get()) > 0;
             z.gruppe = g->second.uuid;
             z.reihenfolge = static_cast<int>(zeilen_.size());
-            if (!z.papierkorb) {
-                ++anzahlAlle_;
-                if (z.pruefen) ++anzahlPruefen_;
-                ++anzahlArt_[static_cast<std::size_t>(static_cast<EntryKind::Case>(z.art))];
-            }
+            zaehlen(z, 1);
             nachUuid_.emplace(z.uuid, static_cast<int>(zeilen_.size()));
             zeilen_.push_back(std::move(z));
         }
@@ -173,6 +224,7 @@ void TresorIndex::aktualisieren(const PasswoerterModell& m) {
     sortiert_.resize(zeilen_.size());
     for (std::size_t i = 0; i < zeilen_.size(); ++i) sortiert_[i] = static_cast<int>(i);
     nachTitel(sortiert_);
+    return Ergebnis::neu;
 }
 
 bool TresorIndex::trifft(const TresorIndexZeile& z, const std::vector<std::string>& woerter) {

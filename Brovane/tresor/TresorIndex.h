@@ -2,8 +2,9 @@
 // What the entry list reads of the open parts, built once per revision: per
 // entry its part, kind, group, review state, subtitle, folded search text and
 // sort key, never its password. Rows of entries whose node and stamps are
-// unchanged are taken over from the previous build. Filters, counts and the
-// search read only this index.
+// unchanged are taken over from the previous build; a step that names the one
+// entry it changed updates only that row. Filters, counts and the search read
+// only this index.
 #include <QCollator>
 #include <QString>
 
@@ -28,6 +29,7 @@ struct TresorIndexZeile {
     bool papierkorb = false;
     EntryKind art;
     std::string gruppe;
+    std::string gruppenName;
     bool pruefen = false;
     QString titel;
     QString untertitel;
@@ -39,8 +41,20 @@ struct TresorIndexZeile {
 
 class TresorIndex {
 public:
-    // Builds anew unless the model's revision is the one already built.
-    void aktualisieren(const PasswoerterModell& m);
+    // What an update changed.
+    enum class Ergebnis {
+        keins,
+        // Only the last use of one entry: no row changed.
+        benutzt,
+        // Only the row geaenderteZeile(); the order may have changed.
+        zeile,
+        // Built anew.
+        neu,
+    };
+    // Builds anew unless the model's revision is the one already built or
+    // the step to it names the one entry it changed.
+    Ergebnis aktualisieren(const PasswoerterModell& m);
+    int geaenderteZeile() const { return geaendert_; }
     void leeren();
     std::int64_t revision() const { return revision_; }
 
@@ -59,7 +73,11 @@ public:
     void nachTitel(std::vector<int>& reihen) const;
 
 private:
+    bool zeileAktualisieren(int r);
+    void zaehlen(const TresorIndexZeile& z, int schritt);
+
     std::int64_t revision_ = -1;
+    int geaendert_ = -1;
     std::vector<TresorIndexZeile> zeilen_;
     std::vector<int> sortiert_;
     std::unordered_map<std::string, int> nachUuid_;

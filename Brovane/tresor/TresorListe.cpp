@@ -271,7 +271,20 @@ void TresorListe::neuZeichnen() {
         index_.leeren();
         return;
     }
-    index_.aktualisieren(session_);
+    switch (index_.aktualisieren(session_)) {
+        case TresorIndex::Ergebnis::benutzt:
+            // A copy: only the recently used list depends on when an entry was used.
+            filterAuswahlFuellen();
+            if (filter_.fall == TresorFilter::Fall::zuletzt) listeFuellen(-1);
+            return;
+        case TresorIndex::Ergebnis::zeile:
+            filterAuswahlFuellen();
+            listeFuellen(index_.geaenderteZeile());
+            rechtsZeigen();
+            return;
+        case TresorIndex::Ergebnis::keins:
+        case TresorIndex::Ergebnis::neu: break;
+    }
     filterAuswahlFuellen();
     listeFuellen();
     rechtsZeigen();
@@ -316,14 +329,33 @@ std::vector<std::pair<QString, TresorFilter>> TresorListe::filterEintraege() con
 }
 
 void TresorListe::filterAuswahlFuellen() {
+    const auto eintraege = filterEintraege();
+    const TresorFilter trenner{TresorFilter::Fall::sicherungen, {}, "-"};
+    // The same filters as shown: only texts (counts) to mend.
+    std::vector<int> stellen;
+    for (std::size_t i = 0; i < comboFilter_.size(); ++i)
+        if (!(comboFilter_[i] == trenner && comboFilter_[i].gruppe == "-")) stellen.push_back(static_cast<int>(i));
+    if (stellen.size() == eintraege.size() &&
+        std::equal(eintraege.begin(), eintraege.end(), stellen.begin(), [&](const auto& e, int stelle) {
+            const TresorFilter& f = comboFilter_[static_cast<std::size_t>(stelle)];
+            return f == e.second && f.gruppe == e.second.gruppe;
+        })) {
+        fuellt_ = true;
+        int gewaehlt = -1;
+        for (std::size_t i = 0; i < eintraege.size(); ++i) {
+            if (auswahlFeld_->itemText(stellen[i]) != eintraege[i].first) auswahlFeld_->setItemText(stellen[i], eintraege[i].first);
+            if (eintraege[i].second == filter_) gewaehlt = stellen[i];
+        }
+        auswahlFeld_->setCurrentIndex(gewaehlt);
+        fuellt_ = false;
+        return;
+    }
     fuellt_ = true;
     auswahlFeld_->clear();
     comboFilter_.clear();
-    const auto eintraege = filterEintraege();
     const int arten = 4 + static_cast<int>(EntryKind::allCases.size());
     const int allgemein = session_.vault() ? static_cast<int>(gruppenZeilen(*session_.vault()).size()) : 0;
     // A separator row stands for a filter that is never chosen.
-    const TresorFilter trenner{TresorFilter::Fall::sicherungen, {}, "-"};
     int gewaehlt = -1;
     for (std::size_t i = 0; i < eintraege.size(); ++i) {
         const int n = static_cast<int>(i);
@@ -354,7 +386,7 @@ std::vector<std::string> TresorListe::angezeigteEintraege() {
     return out;
 }
 
-void TresorListe::listeFuellen() {
+void TresorListe::listeFuellen(std::optional<int> geaendert) {
     using F = TresorFilter::Fall;
     const auto& zeilen = index_.zeilen();
     const QString q = getrimmt(suche_);
@@ -405,7 +437,10 @@ void TresorListe::listeFuellen() {
     }
 
     fuellt_ = true;
-    modell_->setzen(std::move(reihen), session_.secret() != nullptr);
+    if (geaendert)
+        modell_->setzenNach(std::move(reihen), session_.secret() != nullptr, *geaendert);
+    else
+        modell_->setzen(std::move(reihen), session_.secret() != nullptr);
     std::vector<int> position(zeilen.size(), -1);
     for (std::size_t i = 0; i < modell_->reihen().size(); ++i)
         position[static_cast<std::size_t>(modell_->reihen()[i])] = static_cast<int>(i);

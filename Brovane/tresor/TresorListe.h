@@ -99,7 +99,9 @@ protected:
 
 private:
     void neuZeichnen();
-    void listeFuellen();
+    // `geaendert`: after a step that changed at most this index row (-1: none),
+    // so that rows in the same order are redrawn in place.
+    void listeFuellen(std::optional<int> geaendert = std::nullopt);
     void filterAuswahlFuellen();
     void rechtsZeigen();
     void zusammenfassungBauen(QWidget* ziel);

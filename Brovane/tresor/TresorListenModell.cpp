@@ -1,5 +1,7 @@
 #include "Brovane/tresor/TresorListenModell.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
@@ -19,6 +21,18 @@ void TresorListenModell::setzen(std::vector<int> reihen, bool geheimZeigen) {
     reihen_ = std::move(reihen);
     geheimZeigen_ = geheimZeigen;
     endResetModel();
+}
+
+void TresorListenModell::setzenNach(std::vector<int> reihen, bool geheimZeigen, int geaendert) {
+    if (reihen != reihen_ || geheimZeigen != geheimZeigen_) {
+        setzen(std::move(reihen), geheimZeigen);
+        return;
+    }
+    if (geaendert < 0) return;
+    const auto it = std::find(reihen_.begin(), reihen_.end(), geaendert);
+    if (it == reihen_.end()) return;
+    const QModelIndex i = index(static_cast<int>(it - reihen_.begin()));
+    emit dataChanged(i, i);
 }
 
 std::string TresorListenModell::uuid(int zeile) const {

@@ -20,6 +20,9 @@ public:
     explicit TresorListenModell(const TresorIndex& index, QObject* eltern = nullptr);
     // The index rows to show, in this order; `geheimZeigen`: lock marks while the hidden part is open.
     void setzen(std::vector<int> reihen, bool geheimZeigen);
+    // The same, after a step that changed at most the index row `geaendert`
+    // (-1: none): rows in the same order are redrawn in place, not reset.
+    void setzenNach(std::vector<int> reihen, bool geheimZeigen, int geaendert);
     const std::vector<int>& reihen() const { return reihen_; }
     std::string uuid(int zeile) const;
     int zeileVon(const std::string& uuid) const;

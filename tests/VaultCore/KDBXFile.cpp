@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <thread>
 
 #include <functional>
@@ -98,6 +100,29 @@ constexpr auto fehler = &testhilfe::vaultFehler;
 
 VaultError lesefehler(const Bytes& datei, ByteView key = schluessel) {
     return fehler([&] { KDBXFile::read(datei, key); });
+}
+
+// What readInPieces hands on: the record, and the XML put together from the
+// pieces, each handed on only after the inner header.
+struct InStuecken {
+    KDBXFile kopf;
+    Bytes xml;
+};
+InStuecken inStuecken(const Bytes& datei) {
+    InStuecken out;
+    bool kopfGelesen = false;
+    out.kopf = KDBXFile::readInPieces(
+        datei, schluessel, std::nullopt,
+        [&](const KDBXFile& k) {
+            EXPECT_FALSE(kopfGelesen);
+            kopfGelesen = true;
+            EXPECT_FALSE(k.innerKey.empty());
+        },
+        [&](std::span<std::uint8_t> stueck) {
+            EXPECT_TRUE(kopfGelesen);
+            out.xml.insert(out.xml.end(), stueck.begin(), stueck.end());
+        });
+    return out;
 }
 
 // The outer header taken apart, so that a test can change fields and seal
@@ -336,8 +361,12 @@ TEST(KDBXFile, InnererKopf) {
     for (const Cipher cipher : {Cipher::chacha20, Cipher::aes256}) {
         for (const Fall& f : faelle) {
             const Bytes datei = mitInnerem(cipher, f.inneres);
+            // Read in pieces, packed or not, the file decides the same.
+            const Bytes gepackt = mitInnerem(cipher, KDBXFile::gzip(f.inneres), true);
             if (f.fehler) {
                 EXPECT_EQ(lesefehler(datei), *f.fehler) << f.was;
+                for (const Bytes* d : {&datei, &gepackt})
+                    EXPECT_EQ(fehler([&] { inStuecken(*d); }), *f.fehler) << f.was;
                 continue;
             }
             const KDBXFile r = KDBXFile::read(datei, schluessel);
@@ -345,7 +374,50 @@ TEST(KDBXFile, InnererKopf) {
             EXPECT_EQ(r.innerKey, SecureBytes(64, 9));
             // Flag bit 0 alone marks a protected attachment.
             EXPECT_EQ(r.binaries, (std::vector<KDBXFile::Binary>{{true, {'a'}}}));
+            for (const Bytes* d : {&datei, &gepackt}) {
+                const InStuecken s = inStuecken(*d);
+                EXPECT_EQ(s.xml, xml);
+                EXPECT_EQ(s.kopf.innerKey, SecureBytes(64, 9));
+                EXPECT_EQ(s.kopf.binaries, r.binaries);
+            }
         }
+    }
+}
+
+// The XML handed to the writer in pieces gives the file written from it
+// whole; read in pieces, the pieces make up the XML, and a wrong checksum
+// found after the last piece still refuses the file.
+TEST(KDBXFile, XMLInStuecken) {
+    for (const Cipher cipher : {Cipher::chacha20, Cipher::aes256}) {
+        for (const bool compressed : {false, true}) {
+            const KDBXFile f = probe(cipher, compressed);
+            KDBXFile g = probe(cipher, compressed);
+            g.xml.clear();
+            g.xmlPieces = [&](ByteView innerKey, const std::function<void(ByteView)>& sink) {
+                EXPECT_TRUE(std::ranges::equal(innerKey, f.innerKey));
+                const ByteView ganz = f.xml;
+                sink(ganz.first(5));
+                sink({});
+                sink(ganz.subspan(5));
+            };
+            const Bytes datei = g.write(schluessel).file;
+            const KDBXFile r = KDBXFile::read(datei, schluessel);
+            EXPECT_EQ(r.xml, f.xml);
+            EXPECT_EQ(r.binaries, f.binaries);
+            const InStuecken s = inStuecken(datei);
+            EXPECT_EQ(s.xml, f.xml);
+            EXPECT_EQ(s.kopf.binaries, f.binaries);
+            EXPECT_EQ(s.kopf.innerKey, f.innerKey);
+        }
+        // A long document arrives in more than one piece.
+        std::string lang;
+        for (int i = 0; i < 40000; ++i) lang += "<e>" + std::to_string(i * 7919) + "</e>";
+        const Bytes inneres = verbinden({feld(1, ByteTools::uint32LE(3)), feld(2, Bytes(64, 9)), feld(0, {}),
+                                         Bytes(lang.begin(), lang.end())});
+        EXPECT_EQ(inStuecken(mitInnerem(cipher, KDBXFile::gzip(inneres), true)).xml, Bytes(lang.begin(), lang.end()));
+        Bytes falscheCRC = KDBXFile::gzip(inneres);
+        falscheCRC[falscheCRC.size() - 8] ^= 1;
+        EXPECT_EQ(fehler([&] { inStuecken(mitInnerem(cipher, falscheCRC, true)); }), VaultError::damaged());
     }
 }
 
@@ -396,6 +468,13 @@ TEST(KDBXFile, Gzip) {
     alles.insert(alles.end(), klar.begin(), klar.end());
     EXPECT_EQ(KDBXFile::gunzip(KDBXFile::gzip({ByteView(), klar, ByteView(), rauschen, klar})), alles);
     EXPECT_EQ(KDBXFile::gunzip(KDBXFile::gzip({ByteView(), ByteView()})), Bytes{});
+    // Packed as the pieces come, with no size known beforehand.
+    KDBXFile::GzipWriter packer;
+    for (std::size_t at = 0; at < alles.size(); at += 100'003)
+        packer.add(ByteView(alles).subspan(at, std::min<std::size_t>(100'003, alles.size() - at)));
+    EXPECT_EQ(KDBXFile::gunzip(packer.finish()), alles);
+    KDBXFile::GzipWriter leer;
+    EXPECT_EQ(KDBXFile::gunzip(leer.finish()), Bytes{});
 
     // Optional header parts: extra field, name, comment, header CRC.
     auto mitKopf = [&](std::uint8_t flags, const Bytes& zusatz) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "VaultCore/ChaCha20.h"
@@ -168,12 +169,48 @@ TEST(XMLNode, PruefungOhneZweitenBaumEntscheidetWieDerBaum) {
         const bool erwartet = f.modell.matchesWritten(*lesen(f.dokument));
         EXPECT_EQ(XMLTreeReader::matchesWritten(f.modell, dokument, innerKey), erwartet) << f.name;
         EXPECT_TRUE(std::all_of(dokument.begin(), dokument.end(), [](std::uint8_t b) { return b == 0; })) << f.name;
+        // The same in pieces as they come from unpacking, split anywhere.
+        Bytes stuecke(f.dokument.begin(), f.dokument.end());
+        XMLTreeReader::WrittenCheck pruefung(f.modell, innerKey);
+        for (std::size_t at = 0; at < stuecke.size(); at += 5)
+            pruefung.add(std::span(stuecke).subspan(at, std::min<std::size_t>(5, stuecke.size() - at)));
+        EXPECT_EQ(pruefung.finish(), erwartet) << f.name;
+        EXPECT_TRUE(std::all_of(stuecke.begin(), stuecke.end(), [](std::uint8_t b) { return b == 0; })) << f.name;
     }
     EXPECT_TRUE(root->matchesWritten(*lesen(gut)));
     EXPECT_FALSE(mitKind->matchesWritten(*lesen(schreiben(*mitKind))));
 
     Bytes kaputt(gut.begin(), gut.end() - 3);
     EXPECT_THROW(XMLTreeReader::matchesWritten(*root, kaputt, innerKey), VaultError);
+    Bytes kaputt2(gut.begin(), gut.end() - 3);
+    XMLTreeReader::WrittenCheck abgebrochen(*root, innerKey);
+    abgebrochen.add(kaputt2);
+    EXPECT_THROW(abgebrochen.finish(), VaultError);
+}
+
+// Written in pieces, the document is the one written whole: the inner stream
+// runs over the protected values in the same order across the pieces.
+TEST(XMLNode, InStueckenGeschriebenWieAmStueck) {
+    const XMLNodePtr wurzel = XMLNode::make("KeePassFile");
+    for (int i = 0; i < 10000; ++i) {
+        const XMLNodePtr e = XMLNode::make("Entry");
+        e->children.push_back(XMLNode::make("Title", {}, "Eintrag " + std::to_string(i) + " <&>"));
+        const XMLNodePtr wert = XMLNode::make("Value");
+        wert->protectedValue = ProtectedValue("Geheim-" + std::to_string(i));
+        e->children.push_back(wert);
+        wurzel->children.push_back(e);
+    }
+    const Bytes ganz = wurzel->xmlData(innerKey);
+    ASSERT_GT(ganz.size(), 2 * XMLNode::pieceSize);
+    Bytes zusammen;
+    std::size_t stuecke = 0;
+    wurzel->writeXML(innerKey, [&](ByteView stueck) {
+        EXPECT_LE(stueck.size(), 2 * XMLNode::pieceSize);
+        zusammen.insert(zusammen.end(), stueck.begin(), stueck.end());
+        ++stuecke;
+    });
+    EXPECT_EQ(zusammen, ganz);
+    EXPECT_GT(stuecke, 1u);
 }
 
 // A document read for a vault is wiped piece by piece as the tree grows; on

@@ -84,9 +84,11 @@ void NachKopie(benchmark::State& state) {
     Aufbau a;
     std::size_t i = 0;
     for (auto _ : state) {
-        const auto e = a.modell->eintrag(a.uuids[i++ % a.uuids.size()]);
+        const std::string& uuid = a.uuids[i++ % a.uuids.size()];
+        const auto e = a.modell->eintrag(uuid);
+        // What a copy does, without the save.
         e->recordUse(a.modell->jetzt());
-        a.modell->setRevision(a.modell->revision() + 1);
+        a.modell->setRevision(a.modell->revision() + 1, {PasswoerterModell::Aenderung::Art::benutzt, uuid});
     }
 }
 BENCHMARK(NachKopie)->Unit(benchmark::kMillisecond);
@@ -95,12 +97,14 @@ void NachAenderung(benchmark::State& state) {
     Aufbau a;
     std::size_t i = 0;
     for (auto _ : state) {
-        const auto e = a.modell->eintrag(a.uuids[(i * 7919) % a.uuids.size()]);
+        const std::string& uuid = a.uuids[(i * 7919) % a.uuids.size()];
+        const auto e = a.modell->eintrag(uuid);
         a.modell->vault()->addHistorySnapshot(
             *e, [&](const VaultEntry& x) { x.setFieldValue("Title", "Geändert " + std::to_string(i)); },
             a.modell->jetzt() + std::chrono::seconds(static_cast<long>(i)));
         ++i;
-        a.modell->setRevision(a.modell->revision() + 1);
+        // What the editor's save does for an entry that stays in its group, without the save.
+        a.modell->setRevision(a.modell->revision() + 1, {PasswoerterModell::Aenderung::Art::eintrag, uuid});
     }
 }
 BENCHMARK(NachAenderung)->Unit(benchmark::kMillisecond);

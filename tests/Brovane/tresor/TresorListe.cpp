@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <functional>
+
 #include "Brovane/tresor/TresorEintragAnsicht.h"
 #include "Brovane/tresor/TresorEintragBearbeiten.h"
 #include "Brovane/tresor/TresorGenerator.h"
@@ -191,6 +193,87 @@ TEST_F(TresorListeTest, ZweiAenderungenInEinerSekunde) {
     EXPECT_EQ(liste->angezeigteEintraege(), std::vector<std::string>{id});
     liste->sucheSetzen(QStringLiteral("beta"));
     EXPECT_TRUE(liste->angezeigteEintraege().empty());
+}
+
+// A step that names the one entry it changed updates only that row; the
+// index, its order and counts, the filter texts and the list are then those
+// a build from scratch gives.
+TEST_F(TresorListeTest, EinzelneZeileWieNeuGebaut) {
+    tresorBauen();
+    zeigen();
+    using Art = PasswoerterModell::Aenderung::Art;
+    const struct {
+        const char* name;
+        const char* titel;
+        Art art;
+        std::function<void(const VaultEntry&)> aendern;
+    } schritte[] = {
+        {"Titel ans Ende", "Mail", Art::eintrag, [](const VaultEntry& e) { e.setFieldValue("Title", "Zebra"); }},
+        {"Titel gleich einem anderen", "Heimnetz", Art::eintrag, [](const VaultEntry& e) { e.setFieldValue("Title", "Visa"); }},
+        {"Titel an den Anfang", "rclone", Art::eintrag, [](const VaultEntry& e) { e.setFieldValue("Title", "0 Anfang"); }},
+        {"Art", "Mail", Art::eintrag, [](const VaultEntry& e) { e.setKind(EntryKind::info); }},
+        {"Benutzer", "Visa", Art::eintrag, [](const VaultEntry& e) { e.setFieldValue("UserName", "neu@example.org"); }},
+        {"ohne Passwort", "GitHub Passkey", Art::eintrag,
+         [](const VaultEntry& e) { e.setKind(EntryKind::password); e.setProtectedValue("Password", ""); }},
+        {"geprüft", "GitHub Passkey", Art::eintrag, [this](const VaultEntry& e) { e.markReviewed(modell->jetzt()); }},
+        {"nichts", "Tagebuch", Art::eintrag, [](const VaultEntry&) {}},
+        {"benutzt", "Tagebuch", Art::benutzt, [this](const VaultEntry& e) { e.recordUse(modell->jetzt()); }},
+    };
+    for (const auto& s : schritte) {
+        SCOPED_TRACE(s.name);
+        const std::string id = uuid.at(s.titel);
+        const auto e = modell->eintrag(id);
+        ASSERT_TRUE(e);
+        s.aendern(*e);
+        modell->aenderungSpeichern({s.art, id});
+        const TresorIndex& alt = liste->index();
+        TresorIndex neu;
+        neu.aktualisieren(*modell);
+        ASSERT_EQ(alt.zeilen().size(), neu.zeilen().size());
+        for (std::size_t i = 0; i < neu.zeilen().size(); ++i) {
+            const TresorIndexZeile& a = alt.zeilen()[i];
+            const TresorIndexZeile& n = neu.zeilen()[i];
+            EXPECT_EQ(a.uuid, n.uuid);
+            EXPECT_EQ(a.node, n.node);
+            EXPECT_EQ(a.stempel, n.stempel);
+            EXPECT_EQ(a.titel, n.titel);
+            EXPECT_EQ(a.untertitel, n.untertitel);
+            EXPECT_EQ(a.suchtext, n.suchtext);
+            EXPECT_EQ(a.art, n.art);
+            EXPECT_EQ(a.pruefen, n.pruefen);
+            EXPECT_EQ(a.geheim, n.geheim);
+            EXPECT_EQ(a.papierkorb, n.papierkorb);
+            EXPECT_EQ(a.gruppe, n.gruppe);
+        }
+        EXPECT_EQ(alt.sortiert(), neu.sortiert());
+        EXPECT_EQ(alt.anzahlAlle(), neu.anzahlAlle());
+        EXPECT_EQ(alt.anzahlPruefen(), neu.anzahlPruefen());
+        for (EntryKind::Case k : EntryKind::allCases) EXPECT_EQ(alt.anzahlArt(k), neu.anzahlArt(k));
+        // The filter texts and the shown rows, without asking the list to refresh.
+        QComboBox* c = liste->filterAuswahl();
+        const auto eintraege = liste->filterEintraege();
+        std::vector<QString> gezeigt, erwartet;
+        for (int i = 0; i < c->count(); ++i)
+            if (!c->itemText(i).isEmpty()) gezeigt.push_back(c->itemText(i));
+        for (const auto& [t, f] : eintraege) erwartet.push_back(t);
+        EXPECT_EQ(gezeigt, erwartet);
+        std::vector<std::string> reihen, sortiert;
+        for (int r = 0; r < liste->modell()->rowCount(); ++r) reihen.push_back(liste->modell()->uuid(r));
+        for (int r : neu.sortiert())
+            if (!neu.zeilen()[static_cast<std::size_t>(r)].papierkorb) sortiert.push_back(neu.zeilen()[static_cast<std::size_t>(r)].uuid);
+        EXPECT_EQ(reihen, sortiert);
+        const QModelIndex zeile = liste->modell()->index(liste->modell()->zeileVon(id));
+        EXPECT_EQ(zeile.data(Qt::DisplayRole).toString(), qt(e->title()));
+        warteFrei();
+    }
+    // A copy puts the entry at the top of the recently used ones.
+    liste->filterSetzen({TresorFilter::Fall::zuletzt, {}, {}});
+    const std::string heimnetz = uuid.at("Heimnetz");
+    zeit.vorspulen(seconds(60));
+    modell->kopieren(QStringLiteral("x"), modell->eintrag(heimnetz));
+    ASSERT_GE(liste->modell()->rowCount(), 1);
+    EXPECT_EQ(liste->modell()->uuid(0), heimnetz);
+    warteFrei();
 }
 
 TEST_F(TresorListeTest, SicherungenOeffnenDasBlattUndBehaltenDenFilter) {
