@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -34,10 +36,15 @@ constexpr int eigErledigt = QTextFormat::UserProperty + 4; // block: 1 ticked, 0
 constexpr int abstand = 12;
 constexpr int innenRand = 24;
 constexpr int maxBreite = 900;
-// Characters built before a long note is first shown (more than a screen holds),
-// and the time one later step may take on the GUI thread.
-constexpr int ersterBildschirm = 8000;
+// Screens' height built before a long note is first shown (measured in lines of
+// text, so a little less than drawn), and the time one later step may take on the
+// GUI thread.
+constexpr int ersteBildschirme = 2;
 constexpr int nachbauZeitMs = 15;
+// Laid out after this much building or this many characters (tables take far
+// longer to lay out than to build).
+constexpr int legenNachMs = 2;
+constexpr int legenNachZeichen = 2000;
 
 QColor nebenfarbe(const QPalette& p) { return p.color(QPalette::PlaceholderText); }
 
@@ -127,9 +134,32 @@ MarkdownAnsicht::MarkdownAnsicht(const QString& text, Aendern aendern, QWidget* 
     nachbauen_->setSingleShot(true);
     nachbauen_->setInterval(0);
     connect(nachbauen_, &QTimer::timeout, this, [this] {
+        if (altesDokument_) {
+            // The replaced document goes in a step of its own, once the new one is shown.
+            delete altesDokument_;
+            altesDokument_ = nullptr;
+            if (!vollstaendig()) nachbauen_->start();
+            return;
+        }
         QElapsedTimer uhr;
         uhr.start();
-        if (!bauen(document(), [&] { return uhr.elapsed() >= nachbauZeitMs; })) nachbauen_->start();
+        QTextDocument* d = document();
+        qint64 gelegt = 0;
+        int gelegtBis = d->characterCount();
+        const bool ganz = bauen(d, [&] {
+            qint64 t = uhr.elapsed();
+            if (t - gelegt >= legenNachMs || d->characterCount() - gelegtBis >= legenNachZeichen) {
+                // The shown document lays out what was added when the edit ends:
+                // ended now and then, so that the step's time counts the layout too.
+                QTextCursor z(d);
+                z.endEditBlock();
+                z.beginEditBlock();
+                gelegt = t = uhr.elapsed();
+                gelegtBis = d->characterCount();
+            }
+            return t >= nachbauZeitMs;
+        });
+        if (!ganz) nachbauen_->start();
     });
     connect(feld_, &QLineEdit::returnPressed, this, &MarkdownAnsicht::bearbeitenAbschliessen);
     textSetzen(text);
@@ -144,10 +174,12 @@ void MarkdownAnsicht::aendernSetzen(Aendern aendern) {
 void MarkdownAnsicht::textSetzen(const QString& text) {
     if (text == text_ && !bloecke_.empty()) return;
     const std::string roh = text.toStdString();
-    std::vector<std::string> neu = Markdown::zeilen(roh);
     if (bearbeiteteZeile_) {
+        // Split into lines only while an item is edited: a long note's lines cost time.
+        const std::vector<std::string> vorher = Markdown::zeilen(text_.toStdString());
+        const std::vector<std::string> neu = Markdown::zeilen(roh);
         const std::int64_t alt = *bearbeiteteZeile_;
-        const std::string quelle = alt < static_cast<std::int64_t>(zeilen_.size()) ? zeilen_[alt] : std::string();
+        const std::string quelle = alt < static_cast<std::int64_t>(vorher.size()) ? vorher[alt] : std::string();
         std::optional<std::int64_t> ziel;
         if (alt < static_cast<std::int64_t>(neu.size()) && neu[alt] == quelle) {
             ziel = alt;
@@ -163,7 +195,6 @@ void MarkdownAnsicht::textSetzen(const QString& text) {
         bearbeiteteZeile_ = ziel;
     }
     text_ = text;
-    zeilen_ = std::move(neu);
     bloecke_ = Markdown::lesen(roh);
     summen_ = Markdown::gesamtsummen(bloecke_);
     if (bearbeiteteZeile_) {
@@ -175,6 +206,10 @@ void MarkdownAnsicht::textSetzen(const QString& text) {
         if (!gefunden) bearbeiteteZeile_.reset();
     }
     zeichnen();
+}
+
+double MarkdownAnsicht::textZeilen(std::size_t bytes) const {
+    return std::max(1.0, std::floor(static_cast<double>(bytes) / zeichenProZeile_));
 }
 
 int MarkdownAnsicht::spaltenBreite(int zeichen) {
@@ -235,11 +270,13 @@ bool MarkdownAnsicht::blockEinfuegen(QTextCursor& c, const Markdown::Block& b, c
             const int ebene = static_cast<int>(std::clamp<std::int64_t>(b.ebene, 1, 6));
             neuerAbsatz(QTextBlockFormat(), abstand + (ebene <= 3 ? 8 : 2));
             formatiertEinfuegen(c, qs(b.text), fettFormat(basis, faktoren[ebene - 1]));
+            hoehe_ += zeilenHoehe_ * faktoren[ebene - 1];
             break;
         }
         case Markdown::Block::Art::absatz:
             neuerAbsatz(QTextBlockFormat(), erster ? 0 : abstand);
             formatiertEinfuegen(c, qs(b.text), normal);
+            hoehe_ += zeilenHoehe_ * textZeilen(b.text.size());
             break;
         case Markdown::Block::Art::trenner: {
             QTextBlockFormat bf;
@@ -281,6 +318,7 @@ bool MarkdownAnsicht::blockEinfuegen(QTextCursor& c, const Markdown::Block& b, c
                     tf.setForeground(nebenfarbe(pal));
                 }
                 formatiertEinfuegen(c, qs(p.text), tf);
+                hoehe_ += zeilenHoehe_ * textZeilen(p.text.size());
             }
             punkt_ = 0;
             break;
@@ -360,6 +398,7 @@ bool MarkdownAnsicht::blockEinfuegen(QTextCursor& c, const Markdown::Block& b, c
             }
             c = QTextCursor(d);
             c.movePosition(QTextCursor::End);
+            hoehe_ += zeilenHoehe_ * zeilen;
             break;
         }
     }
@@ -417,15 +456,19 @@ bool MarkdownAnsicht::bauen(QTextDocument* d, const std::function<bool()>& genug
     return fertig;
 }
 
+bool MarkdownAnsicht::vollstaendig() const { return gebaut_ == bloecke_.size() && summenGebaut_; }
+
 void MarkdownAnsicht::fertigBauen() const {
     auto* selbst = const_cast<MarkdownAnsicht*>(this);
-    if (selbst->gebaut_ == bloecke_.size() && summenGebaut_) return;
-    selbst->nachbauen_->stop();
+    if (vollstaendig()) return;
     selbst->bauen(selbst->document(), [] { return false; });
+    if (!altesDokument_) selbst->nachbauen_->stop();
 }
 
 void MarkdownAnsicht::zeichnen() {
     nachbauen_->stop();
+    delete altesDokument_;
+    altesDokument_ = nullptr;
     const int scroll = verticalScrollBar()->value();
     // Built apart from the editor, so that nothing is laid out while it grows.
     auto* d = new QTextDocument(this);
@@ -436,17 +479,26 @@ void MarkdownAnsicht::zeichnen() {
     punkt_ = 0;
     summenGebaut_ = false;
     erster_ = true;
-    // A long note shows its first screen at once and gets the rest appended
+    hoehe_ = 0;
+    const QFontMetricsF fm(font());
+    zeilenHoehe_ = fm.lineSpacing();
+    zeichenProZeile_ = std::max(1.0, maxBreite / std::max(1.0, fm.averageCharWidth()));
+    // A long note shows its first screens at once and gets the rest appended
     // while the window stays responsive; scrolled down, the whole note is
-    // needed to come back to the same place.
-    const bool fertig = bauen(d, [&] { return scroll == 0 && d->characterCount() > ersterBildschirm; });
+    // needed to come back to the same place. The window may still grow to the
+    // whole screen.
+    const int bildschirm = std::max(viewport()->height(), screen() ? screen()->availableGeometry().height() : 0);
+    const bool fertig = bauen(d, [&] { return scroll == 0 && hoehe_ >= ersteBildschirme * bildschirm; });
     // The editor's own first document goes with setDocument; later ones are this view's.
     QTextDocument* alt = document();
     const bool eigenes = alt && alt->parent() == this;
+    // No page size yet: the layout made when the editor takes the document would
+    // be thrown away at once when the editor sets its width.
+    d->setPageSize(QSizeF(0, 0));
     setDocument(d);
-    if (eigenes) delete alt;
+    if (eigenes) altesDokument_ = alt;
     verticalScrollBar()->setValue(scroll);
-    if (!fertig) nachbauen_->start();
+    if (!fertig || altesDokument_) nachbauen_->start();
     feldPlatzieren();
 }
 

@@ -82,6 +82,7 @@ private:
     void zeichnen();
     // Appends the blocks not yet drawn to `d` until `genug` says stop; true when complete.
     bool bauen(QTextDocument* d, const std::function<bool()>& genug);
+    bool vollstaendig() const;
     // Queries on the drawn document need all of it.
     void fertigBauen() const;
     // False when `genug` stopped it inside a list.
@@ -93,9 +94,10 @@ private:
     // The position in the document under a viewport point, or -1.
     int positionBei(const QPoint& p) const;
     QRect bereich(int von, int bis) const;
+    // About the lines a text of that many bytes takes at the widest text column.
+    double textZeilen(std::size_t bytes) const;
 
     QString text_;
-    std::vector<std::string> zeilen_;
     std::vector<Markdown::Block> bloecke_;
     std::vector<Markdown::Gesamtsumme> summen_;
     Aendern aendern_;
@@ -108,5 +110,11 @@ private:
     std::size_t punkt_ = 0;
     bool summenGebaut_ = true;
     bool erster_ = true;
+    // Height of what is built, counted in lines of text (no margins: rather less than drawn).
+    double hoehe_ = 0;
+    double zeilenHoehe_ = 0;
+    double zeichenProZeile_ = 1;
     QTimer* nachbauen_ = nullptr;
+    // The document replaced by the last drawing, deleted in the next step.
+    QTextDocument* altesDokument_ = nullptr;
 };

@@ -358,13 +358,12 @@ bool hatKopfSpalten(const Zeile& zeile, const std::vector<std::string>& kopfSpal
 
 }  // namespace
 
-std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen, const std::vector<std::string>& kopfSpalten) {
-    if (zeilen.empty()) return 0;
-    // Empty rows are not written back, so they must not steer the choice: only rows with
-    // content count, for the rows that follow a candidate and for the window alike.
-    std::vector<std::size_t> inhalt;
-    for (std::size_t i = 0; i < zeilen.size(); ++i)
-        if (hatInhalt(zeilen[i])) inhalt.push_back(i);
+namespace {
+
+// `inhalt` lists the rows with content, ascending.
+template <typename Liste>
+std::int64_t kopfZeileUnter(const std::vector<Zeile>& zeilen, const Liste& inhalt,
+                            const std::vector<std::string>& kopfSpalten) {
     if (inhalt.empty()) return 0;
     // The program's own tables start with their header; scoring is for exports with a preamble.
     if (hatKopfSpalten(zeilen[inhalt.front()], kopfSpalten)) return static_cast<std::int64_t>(inhalt.front());
@@ -391,6 +390,27 @@ std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen, const std::vector
         grenze = std::min(inhalt.size(), k + fenster);
     }
     return besteWertung < 3 ? 0 : static_cast<std::int64_t>(beste);
+}
+
+// Positions 0, 1, 2, … without a list of them: the reader keeps only rows with content.
+struct Alle {
+    std::size_t n;
+    std::size_t operator[](std::size_t i) const { return i; }
+    std::size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    std::size_t front() const { return 0; }
+};
+
+}  // namespace
+
+std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen, const std::vector<std::string>& kopfSpalten) {
+    if (zeilen.empty()) return 0;
+    // Empty rows are not written back, so they must not steer the choice: only rows with
+    // content count, for the rows that follow a candidate and for the window alike.
+    std::vector<std::size_t> inhalt;
+    for (std::size_t i = 0; i < zeilen.size(); ++i)
+        if (hatInhalt(zeilen[i])) inhalt.push_back(i);
+    return kopfZeileUnter(zeilen, inhalt, kopfSpalten);
 }
 
 void Leser::merken(std::string_view stueck) {
@@ -466,16 +486,13 @@ Tabelle Leser::fertig(std::string_view rest) {
     t.zeilenende = crLf_ ? "\r\n" : "\n";
     std::vector<Zeile> zeilen = std::move(zeilen_);
     // Only rows with content were kept; the header's index is that among all rows.
-    const auto kopf = static_cast<std::size_t>(kopfZeileFinden(zeilen, kopfSpalten_));
+    const auto kopf = static_cast<std::size_t>(kopfZeileUnter(zeilen, Alle{zeilen.size()}, kopfSpalten_));
     if (zeilen.empty()) return t;
     t.kopfZeile = static_cast<std::int64_t>(rohIndex_[kopf]);
 
     t.kopf = std::move(zeilen[kopf]);
     // Move the data rows to the front in place: no second list of rows.
-    std::size_t ziel = 0;
-    for (std::size_t i = kopf + 1; i < zeilen.size(); ++i)
-        if (hatInhalt(zeilen[i])) zeilen[ziel++] = std::move(zeilen[i]);
-    zeilen.resize(ziel);
+    zeilen.erase(zeilen.begin(), zeilen.begin() + static_cast<std::ptrdiff_t>(kopf) + 1);
     t.zeilen = std::move(zeilen);
     return t;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <span>
 #include <utility>
 #include <utf8proc.h>
@@ -101,19 +102,51 @@ Zeile zeileAus(Zellen&&... zellen) {
     return z;
 }
 
+// The day a cell names and the day's text in an account row. An export's rows fall on few
+// days, so each distinct cell is read and written once; the memory stays small, since the list
+// starts again past a few thousand days.
+class Tageskalender {
+public:
+    struct Eintrag {
+        std::optional<Tag> tag;
+        std::string text;
+    };
+    // The reference holds until the next call.
+    const Eintrag& operator()(std::string_view zelle) {
+        const std::string_view text = getrimmt(zelle);
+        if (auto it = gelesen_.find(text); it != gelesen_.end()) return it->second;
+        if (gelesen_.size() >= 4096) gelesen_.clear();
+        const auto tag = datumAus(text);
+        return gelesen_.emplace(std::string(text), Eintrag{tag, Werte::datumText(tag)}).first->second;
+    }
+
+private:
+    struct Streuung {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>()(t); }
+    };
+    std::unordered_map<std::string, Eintrag, Streuung, std::equal_to<>> gelesen_;
+};
+
 // Booking and value day of a row and their cell texts. The value day mostly repeats the
 // booking day's text, which is then read and written only once.
 struct Tage {
     std::optional<Tag> buchung, wert;
     std::string buchungText, wertText;
 
-    Tage(std::string_view buchungZelle, std::string_view wertZelle, bool wertSonstBuchung) {
-        buchung = datumAus(buchungZelle);
-        buchungText = Werte::datumText(buchung);
-        const bool gleich = getrimmt(wertZelle) == getrimmt(buchungZelle);
-        wert = gleich ? buchung : datumAus(wertZelle);
+    Tage(std::string_view buchungZelle, std::string_view wertZelle, bool wertSonstBuchung, Tageskalender& kalender) {
+        const auto& b = kalender(buchungZelle);
+        buchung = b.tag;
+        buchungText = b.text;
+        if (getrimmt(wertZelle) == getrimmt(buchungZelle)) {
+            wert = buchung;
+        } else {
+            const auto& w = kalender(wertZelle);
+            wert = w.tag;
+            if (wert != buchung) wertText = w.text;
+        }
         if (!wert && wertSonstBuchung) wert = buchung;
-        wertText = wert == buchung ? buchungText : Werte::datumText(wert);
+        if (wert == buchung) wertText = buchungText;
     }
 };
 
@@ -254,9 +287,10 @@ std::vector<Zeile> amexUmwandeln(const Zeile& kopf, const std::vector<Zeile>& ze
     const Betragsspalte betrag(s("Betrag"), zeilen);
     std::vector<Zeile> aus;
     aus.reserve(zeilen.size());
+    Tageskalender kalender;
     for (const auto& z : zeilen) {
         if (istKopfWiederholt(z, kopf)) continue;
-        auto tag = Werte::datumText(datumAus(Bankformat::zelleAn(z, datum)));
+        auto tag = kalender(Bankformat::zelleAn(z, datum)).text;
         auto kopie = tag;
         aus.push_back(zeileAus("American Express", std::move(tag), std::move(kopie), "",
                                Bankformat::zelleAn(z, beschreibung), betrag.euro(z), "EUR",
@@ -274,9 +308,10 @@ std::vector<Zeile> mastercardUmwandeln(const Zeile& kopf, const std::vector<Zeil
     const Betragsspalte betrag(s("Betrag"), zeilen);
     std::vector<Zeile> aus;
     aus.reserve(zeilen.size());
+    Tageskalender kalender;
     for (const auto& z : zeilen) {
         if (istKopfWiederholt(z, kopf)) continue;
-        Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, umsatz), false);
+        Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, umsatz), false, kalender);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
         auto ursprung = Bankformat::zelleAn(z, waehrungUrsprung);
@@ -298,9 +333,10 @@ std::vector<Zeile> cbGiroUmwandeln(const Zeile& kopf, const std::vector<Zeile>& 
     const Betragsspalte betrag(s("Betrag"), zeilen);
     std::vector<Zeile> aus;
     aus.reserve(zeilen.size());
+    Tageskalender kalender;
     for (const auto& z : zeilen) {
         if (istKopfWiederholt(z, kopf)) continue;
-        Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, wertstellung), false);
+        Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, wertstellung), false, kalender);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
         auto gegenpartei = Bankformat::zelleAn(z, empfaenger);
@@ -320,13 +356,14 @@ Umgewandelt consorsUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen
     const Betragsspalte betrag(s("Betrag"), zeilen);
     Umgewandelt u;
     u.zeilen.reserve(zeilen.size());
+    Tageskalender kalender;
     for (const auto& z : zeilen) {
         if (valuta && *valuta < z.size() && gleichKlein(getrimmt(z[*valuta]), "vorgemerkt")) {
             ++u.vorgemerkt;
             continue;
         }
         if (istKopfWiederholt(z, kopf)) continue;
-        Tage tage(Bankformat::zelleAn(z, buchung), Bankformat::zelleAn(z, valuta), true);
+        Tage tage(Bankformat::zelleAn(z, buchung), Bankformat::zelleAn(z, valuta), true, kalender);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
         auto iban = Bankformat::zelleAn(z, ibanSpalte);
@@ -478,10 +515,19 @@ struct Rollen {
 // Autorisierung", "Rückgabe einer allgemeinen Autorisierung"): the balance does not move, and
 // the payment that follows is the booking.
 bool istAutorisierung(std::string_view zelle) {
-    const std::string w = kopfwort(zelle);
-    std::string_view t = w;
-    while (!t.empty() && (t.back() == '.' || t.back() == ' ')) t.remove_suffix(1);
-    return t.ends_with("autorisierung") || t.ends_with("authorization") || t.ends_with("authorisation");
+    auto endetMit = [](std::string_view t, bool ascii) {
+        while (!t.empty() && (t.back() == '.' || t.back() == ' ')) t.remove_suffix(1);
+        for (std::string_view wort : {"autorisierung", "authorization", "authorisation"}) {
+            if (t.size() < wort.size()) continue;
+            // An ASCII cell's header word is its lower case: compared in place, without copies.
+            if (ascii ? gleichKlein(t.substr(t.size() - wort.size()), wort) : t.ends_with(wort)) return true;
+        }
+        return false;
+    };
+    const std::string_view roh = getrimmt(zelle);
+    if (std::all_of(roh.begin(), roh.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return endetMit(roh, true);
+    return endetMit(kopfwort(zelle), false);
 }
 
 template <typename Test>
@@ -652,6 +698,7 @@ Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std
     auto block = std::make_unique<Block>(kopf, zeilen);
     Umgewandelt u;
     u.zeilen.reserve(zeilen.size());
+    Tageskalender kalender;
     for (std::size_t nr = 0; nr < zeilen.size(); ++nr) {
         const Zeile& z = zeilen[nr];
         const Block& b = *block;
@@ -659,7 +706,7 @@ Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std
         auto zelle = [&](Index i) -> std::string_view {
             return i && *i < z.size() ? getrimmt(z[*i]) : std::string_view();
         };
-        Tage tage(zelle(r.buchungstag), zelle(r.wertstellung), true);
+        Tage tage(zelle(r.buchungstag), zelle(r.wertstellung), true, kalender);
         if (!tage.buchung) {
             // Rows without a day are rare: block titles, balances, a second block's header.
             if (b.kopfWiederholt(z)) continue;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <numeric>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <utf8proc.h>
@@ -183,17 +182,21 @@ std::string Konto::name() const {
 
 std::set<std::string> Konto::ibansInZeilen(const std::vector<Zeile>& zeilen, double anteil) {
     if (zeilen.empty()) return {};
-    std::unordered_map<std::string, std::size_t> anzahl;
-    std::unordered_set<std::string_view> inZeile;
+    // Keys point into the rows, which outlive the count: no text is copied per row.
+    std::unordered_map<std::string_view, std::size_t> anzahl;
+    std::vector<std::string_view> inZeile;  // a row names few IBANs
     for (const auto& zeile : zeilen) {
         inZeile.clear();
-        for (const auto& zelle : zeile) ibansInZelle(zelle, [&](std::string_view iban) { inZeile.insert(iban); });
-        for (auto iban : inZeile) ++anzahl[std::string(iban)];
+        for (const auto& zelle : zeile)
+            ibansInZelle(zelle, [&](std::string_view iban) {
+                if (std::find(inZeile.begin(), inZeile.end(), iban) == inZeile.end()) inZeile.push_back(iban);
+            });
+        for (auto iban : inZeile) ++anzahl[iban];
     }
     std::set<std::string> ergebnis;
     const double schwelle = anteil * static_cast<double>(zeilen.size());
     for (const auto& [iban, c] : anzahl)
-        if (static_cast<double>(c) >= schwelle) ergebnis.insert(iban);
+        if (static_cast<double>(c) >= schwelle) ergebnis.emplace(iban);
     return ergebnis;
 }
 

@@ -51,6 +51,30 @@ void BM_NotizZeigen(benchmark::State& state) {
 }
 BENCHMARK(BM_NotizZeigen)->Arg(200'000)->Arg(1'000'000)->Arg(5'000'000)->Unit(benchmark::kMillisecond);
 
+// A box ticked in a note drawn whole: the note comes back with its first screen
+// (the drawn document it replaces is deleted in a later step).
+void BM_NotizNachHaekchen(benchmark::State& state) {
+    benchhilfe::qtAnwendung();
+    const QString text = notiz(static_cast<int>(state.range(0)));
+    MarkdownAnsicht ansicht(QString(), [](const QString&) {});
+    ansicht.resize(1200, 760);
+    ansicht.show();
+    QCoreApplication::processEvents();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ansicht.textSetzen(text + QString::number(++n));
+        ansicht.linkRechteck(QStringLiteral("https://example.org/nirgends"));
+        QString getickt = text + QString::number(n);
+        getickt.replace(getickt.indexOf(QStringLiteral("- [ ]")), 5, QStringLiteral("- [x]"));
+        state.ResumeTiming();
+        ansicht.textSetzen(getickt);
+        QPixmap bild = ansicht.viewport()->grab();
+        benchmark::DoNotOptimize(bild);
+    }
+}
+BENCHMARK(BM_NotizNachHaekchen)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 // All of the note drawn (what the steps after the first screen add up to): grows
 // linearly with the note.
 void BM_NotizGanz(benchmark::State& state) {

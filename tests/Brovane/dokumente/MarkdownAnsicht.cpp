@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextTable>
 #include <QUrl>
@@ -187,6 +188,8 @@ TEST(MarkdownAnsicht, LangeNotizErstAnfangDannVollstaendig) {
     QTextDocument* d = schritte.ansicht->document();
     EXPECT_TRUE(d->toPlainText().contains("Posten 0"));
     EXPECT_FALSE(d->toPlainText().contains("Posten 2999"));
+    // Yet the first piece fills the window.
+    EXPECT_GT(d->documentLayout()->blockBoundingRect(d->lastBlock()).bottom(), schritte.ansicht->viewport()->height());
     for (int i = 0; i < 4000 && !d->toPlainText().contains("Gesamt Betrag"); ++i) QTest::qWait(5);
     ASSERT_TRUE(d->toPlainText().contains("Gesamt Betrag"));
     testhilfe::testbild(schritte.ansicht.get(), "lang");

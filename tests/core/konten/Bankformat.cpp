@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/konten/Bankformat.h"
 #include "core/basis/CSV.h"
 #include "core/basis/ImportFehler.h"
+#include "core/basis/Tag.h"
 #include "core/basis/Werte.h"
 #include "core/konten/Export.h"
 #include "tests/hilfe/TestHilfe.h"
@@ -579,4 +582,50 @@ TEST(Bankformat, AbgeschnitteneLetzteZeile) {
     // A file of one cut row has nothing to import.
     EXPECT_EQ(meldungVon([] { Export::lesen("x.csv", "Datum;Text;Betrag\n01.03.2024;Ein"); }),
               ImportFehler::leer().what());
+}
+
+// Thousands of distinct days, each named by several rows, some with a value day of their own:
+// every converted row carries its own days.
+TEST(Bankformat, VieleVerschiedeneTage) {
+    const Zeile kopf = {"Buchungstag", "Wertstellung", "Umsatzart", "Buchungstext", "Betrag", "IBAN Kontoinhaber"};
+    auto text = [](const Tag& t) {
+        char s[16];
+        std::snprintf(s, sizeof s, "%02d.%02d.%04d", static_cast<int>(t.tag), static_cast<int>(t.monat),
+                      static_cast<int>(t.jahr));
+        return std::string(s);
+    };
+    const Tag erster{2000, 1, 1};
+    std::vector<Zeile> zeilen;
+    std::vector<std::pair<Tag, Tag>> erwartet;
+    for (int i = 0; i < 12000; ++i) {
+        const Tag buchung = erster.plusTage(i % 6000);
+        const Tag wert = i % 3 == 0 ? buchung.plusTage(1) : buchung;
+        zeilen.push_back({text(buchung), text(wert), "Lastschrift", "Laden", "-1,00", ""});
+        erwartet.emplace_back(buchung, wert);
+    }
+    const auto u = Bankformat::umwandeln(Bankformat::cbGiro, kopf, zeilen, "K");
+    ASSERT_EQ(u.zeilen.size(), erwartet.size());
+    for (std::size_t i = 0; i < erwartet.size(); ++i) {
+        ASSERT_EQ(u.zeilen[i][1], Werte::datumText(erwartet[i].first)) << i;
+        ASSERT_EQ(u.zeilen[i][2], Werte::datumText(erwartet[i].second)) << i;
+    }
+}
+
+// A hold or its release is named at the end of a type cell, in any case, before dots and blanks.
+TEST(Bankformat, AutorisierungAmEndeDerArt) {
+    const struct {
+        const char* art;
+        bool vorgemerkt;
+    } faelle[] = {
+        {"ALLGEMEINE AUTORISIERUNG.", true}, {"Authorization ", true},         {"Pre-authorisation", true},
+        {"R\xC3\xBC" "ckgabe der Autorisierung", true},                          {"Autorisierungen", false},
+        {"Autorisierung R\xC3\xBC" "ckgabe", false},                            {"Zahlung", false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.art);
+        const auto u = Bankformat::umwandeln(Bankformat::allgemein, {"Datum", "Art", "Betrag"},
+                                             {{"05.03.2024", f.art, "-1,00"}, {"06.03.2024", "Zahlung", "-2,00"}}, "K");
+        EXPECT_EQ(u.vorgemerkt, f.vorgemerkt ? 1 : 0);
+        EXPECT_EQ(u.zeilen.size(), f.vorgemerkt ? 1u : 2u);
+    }
 }
