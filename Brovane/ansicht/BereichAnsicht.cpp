@@ -317,7 +317,7 @@ void BereichAnsicht::zaehlerEinstellungenSetzen(bool offen) {
 }
 
 void BereichAnsicht::datenGeaendert() {
-    if (dynamic_cast<FolgtDenDaten*>(ansicht_.data()) && routen_.stand() == gebautBeiStand_) {
+    if (dynamic_cast<FolgtDenDaten*>(ansicht_.data()) && routen_.stand(route_.ansicht) == gebautBeiStand_) {
         const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
         if (ordner == ordner_ && route(funktion_, modus_, gewohnheitenDatei_, ordner) == route_) return;
     }
@@ -376,7 +376,7 @@ void BereichAnsicht::neuAufbauen() {
         inhalt_->hide();
         inhalt_->deleteLater();
     }
-    gebautBeiStand_ = routen_.stand();
+    gebautBeiStand_ = routen_.stand(route_.ansicht);
     QWidget* neu = bauen(route_, e);
     ansicht_ = neu;
     if (route_.hinweisleiste) {

@@ -124,10 +124,16 @@ public:
     public:
         void registrieren(const QString& ansicht, Fabrik fabrik) {
             fabriken_[ansicht] = std::move(fabrik);
-            ++stand_;
+            staende_[ansicht] = ++stand_;
         }
         // Grows with every registration: a view built before it may come from another factory now.
         std::uint64_t stand() const { return stand_; }
+        // When the view's factory was last registered (0: never): a view built before that
+        // came from another factory; registrations of other views leave it alone.
+        std::uint64_t stand(const QString& ansicht) const {
+            auto it = staende_.find(ansicht);
+            return it == staende_.end() ? 0 : it->second;
+        }
         const Fabrik* fabrik(const QString& ansicht) const {
             auto it = fabriken_.find(ansicht);
             return it == fabriken_.end() || !it->second ? nullptr : &it->second;
@@ -135,6 +141,7 @@ public:
 
     private:
         std::map<QString, Fabrik> fabriken_;
+        std::map<QString, std::uint64_t> staende_;
         std::uint64_t stand_ = 0;
     };
 

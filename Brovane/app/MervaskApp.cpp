@@ -66,8 +66,10 @@ AppleKalender& MervaskApp::kalender() {
         AppleKalender::Umgebung u;
         u.einstellungen = umgebung_.einstellungen;
         kalender_ = std::make_unique<AppleKalender>(std::move(u));
-        // Every finished load and every change hands the tasks over; a run follows 2 s later.
+        // Every finished load and every change hands the tasks over while the sync is on; a
+        // run follows 2 s later. Switching it on hands them over itself.
         auto uebergeben = [this] {
+            if (!kalender_->an()) return;
             kalender_->letzteAufgabenSetzen(habit().aufgaben());
             kalender_->abgleichStarten();
         };

@@ -89,7 +89,20 @@ AufgabenModell::AufgabenModell(TilomaDaten& daten, QObject* eltern) : QAbstractT
 int AufgabenModell::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : static_cast<int>(zeilen_.size()); }
 int AufgabenModell::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : spaltenAnzahl; }
 
-std::shared_ptr<AufgabenModell::Texte> AufgabenModell::texte(const std::shared_ptr<const Aufgabe>& quelle) {
+std::shared_ptr<AufgabenModell::Texte> AufgabenModell::gemachteTexte(const std::shared_ptr<const Aufgabe>& quelle) const {
+    auto it = texte_.find(quelle.get());
+    if (it == texte_.end() || it->second->quelle != quelle) return nullptr;
+    it->second->runde = runde_;
+    return it->second;
+}
+
+const AufgabenModell::Texte& AufgabenModell::texteVon(std::size_t zeile) const {
+    Info& info = infos_[zeile];
+    if (!info.texte) info.texte = texte(zeilen_[zeile].zeiger);
+    return *info.texte;
+}
+
+std::shared_ptr<AufgabenModell::Texte> AufgabenModell::texte(const std::shared_ptr<const Aufgabe>& quelle) const {
     std::shared_ptr<Texte>& t = texte_[quelle.get()];
     // The entry holds its task, so the address names this version while the entry lives.
     if (!t || t->quelle != quelle) {
@@ -133,7 +146,7 @@ void AufgabenModell::zeilenSetzen(std::vector<AufgabeZeile> zeilen, const Tag& h
     for (AufgabeZeile& z : zeilen) {
         const Aufgabe& a = z.aufgabe();
         Info info;
-        info.texte = texte(z.zeiger);
+        info.texte = gemachteTexte(z.zeiger);
         const auto w = a.wirksamesDatum(heute);
         info.ueberfaellig = !a.erledigt && w && *w < heute;
         std::optional<std::int64_t> farbe;
@@ -228,7 +241,8 @@ void AufgabenModell::sortieren(int spalte, Qt::SortOrder richtung) {
     std::vector<const QCollatorSortKey*> schluessel;
     if (spalte != datum) {
         schluessel.reserve(grund_.size());
-        for (const Grundzeile& g : grund_) {
+        for (Grundzeile& g : grund_) {
+            if (!g.info.texte) g.info.texte = texte(g.zeile.zeiger);
             Texte& t = *g.info.texte;
             auto& k = spalte == titel ? t.titelSchluessel : t.kategorieSchluessel;
             if (!k) k = collator_.sortKey(spalte == titel ? t.titel : t.kategorie);
@@ -256,7 +270,7 @@ QVariant AufgabenModell::data(const QModelIndex& index, int rolle) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const AufgabeZeile& z = zeilen_[static_cast<std::size_t>(index.row())];
     const Info& info = infos_[static_cast<std::size_t>(index.row())];
-    const Texte& tx = *info.texte;
+    const Texte& tx = texteVon(static_cast<std::size_t>(index.row()));
     const int s = index.column();
     switch (rolle) {
         case idRolle: return qt(z.id());

@@ -102,6 +102,8 @@ private:
         std::uint64_t runde = 0;
     };
     struct Info {
+        // Made when the row is first shown or sorted by a text: a view shows a few
+        // dozen of thousands of rows.
         std::shared_ptr<Texte> texte;
         std::int64_t datumSchluessel = 0;
         // The palette index; its colour is looked up when drawn, so a change of the
@@ -113,14 +115,17 @@ private:
         AufgabeZeile zeile;
         Info info;
     };
-    std::shared_ptr<Texte> texte(const std::shared_ptr<const Aufgabe>& a);
+    std::shared_ptr<Texte> texte(const std::shared_ptr<const Aufgabe>& a) const;
+    // The texts of the task version when they were made before (this round's from now on).
+    std::shared_ptr<Texte> gemachteTexte(const std::shared_ptr<const Aufgabe>& a) const;
+    const Texte& texteVon(std::size_t zeile) const;
     void sortieren(int spalte, Qt::SortOrder richtung);
     void anzeigen();
 
     TilomaDaten& daten_;
     AufgabenZeilen::Vorrat vorrat_;
-    std::unordered_map<const Aufgabe*, std::shared_ptr<Texte>> texte_;
-    std::unordered_map<std::int64_t, QString> tage_;
+    mutable std::unordered_map<const Aufgabe*, std::shared_ptr<Texte>> texte_;
+    mutable std::unordered_map<std::int64_t, QString> tage_;
     std::uint64_t runde_ = 0;
     std::vector<Grundzeile> grund_;
     Tag heute_;
@@ -129,7 +134,7 @@ private:
     std::string suche_;
     std::vector<std::size_t> treffer_;
     std::vector<AufgabeZeile> zeilen_;
-    std::vector<Info> infos_;
+    mutable std::vector<Info> infos_;
     QCollator collator_;
     std::function<std::vector<std::string>(const std::string& id)> ziehIds_;
 };

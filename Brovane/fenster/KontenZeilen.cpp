@@ -71,7 +71,17 @@ void KontenZeilen::fuellen(QStandardItem* kopf) const {
     QList<QStandardItem*> zeilen{uebersicht};
 
     const std::vector<DepotDatei>& depots = konten_.depots();
-    const auto gruppen = konten_.kontenEinstellungen().gruppen(konten_.konten());
+    // The rows need the accounts' names and states, not their bookings: grouping the
+    // whole accounts would copy every booking at each rebuild of the sidebar.
+    std::vector<Konto> koepfe;
+    koepfe.reserve(konten_.konten().size());
+    for (const Konto& k : konten_.konten()) {
+        Konto kopf;
+        kopf.dateiname = k.dateiname;
+        kopf.geschlossen = k.geschlossen;
+        koepfe.push_back(std::move(kopf));
+    }
+    const auto gruppen = konten_.kontenEinstellungen().gruppen(koepfe);
     bool depotGruppe = false;
     for (const KontoGruppe& g : gruppen) {
         const bool archiv = !g.art.has_value();

@@ -335,6 +335,43 @@ TEST(BereichAnsicht, RegistrierteAnsichtBekommtTabelle) {
     EXPECT_EQ(r.host->untertitel(), "");
 }
 
+namespace {
+
+class FolgendeAnsicht : public QLabel, public FolgtDenDaten {
+public:
+    using QLabel::QLabel;
+};
+
+}  // namespace
+
+// A view that follows the store stays through changes of the tables and through the
+// registration of other views; a new factory for its own view builds it again.
+TEST(BereichAnsicht, FolgendeAnsichtBleibtBeiFremderRegistrierung) {
+    Rahmen r;
+    int gebaut = 0;
+    auto fabrik = [&](const BereichAnsicht::Eingaben&) -> QWidget* {
+        ++gebaut;
+        auto* w = new FolgendeAnsicht("Aufgaben");
+        w->setObjectName("AllesAnsicht");
+        return w;
+    };
+    r.routen.registrieren("AllesAnsicht", fabrik);
+    r.zeigen(Funktion::aufgaben);
+    ASSERT_EQ(gebaut, 1);
+    QWidget* erste = r.ansicht->inhalt();
+    r.routen.registrieren("KartenAnsicht", [](const BereichAnsicht::Eingaben&) { return new QLabel("Karten"); });
+    r.ansicht->datenGeaendert();
+    r.fertig();
+    EXPECT_EQ(gebaut, 1);
+    EXPECT_EQ(r.ansicht->inhalt(), erste);
+    r.routen.registrieren("AllesAnsicht", fabrik);
+    r.ansicht->datenGeaendert();
+    r.fertig();
+    EXPECT_EQ(gebaut, 2);
+    EXPECT_NE(r.ansicht->inhalt(), erste);
+    EXPECT_EQ(r.inhalt(), "AllesAnsicht");
+}
+
 TEST(BereichAnsicht, EinnahmenMitHinweisleiste) {
     Rahmen r;
     r.zeigen(Funktion::einnahmen);
