@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/core/konten/Bankzeilen.h"
 #include "core/konten/Export.h"
 #include "core/konten/Import.h"
 #include "plattform/Speicher.h"
@@ -32,52 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Zufall {
-    std::uint64_t s = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t operator()() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    int bis(int n) { return static_cast<int>((*this)() % static_cast<std::uint64_t>(n)); }
-};
-
-std::string betrag(Zufall& z) {
-    char t[32];
-    const char* vorzeichen = z.bis(4) == 0 ? "" : "-";
-    const int euro = z.bis(3000), cent = z.bis(100);
-    if (euro >= 1000)
-        std::snprintf(t, sizeof t, "%s%d.%03d,%02d", vorzeichen, euro / 1000, euro % 1000, cent);
-    else
-        std::snprintf(t, sizeof t, "%s%d,%02d", vorzeichen, euro, cent);
-    return t;
-}
-
-std::string datum(Zufall& z) {
-    char t[16];
-    std::snprintf(t, sizeof t, "%02d.%02d.%04d", 1 + z.bis(28), 1 + z.bis(12), 2015 + z.bis(10));
-    return t;
-}
-
-const char* const texte[] = {"REWE Markt GmbH//Musterstadt/DE Kartenzahlung", "Gehalt Muster GmbH",
-                             "Miete Hausverwaltung Beispiel", "Stadtwerke Musterstadt Abschlag Strom",
-                             "Amazon EU S.a.r.l. Bestellung 302-1234567-7654321"};
-
-// Commerzbank's giro layout, about 120 bytes a row.
-std::string giroZeile(Zufall& z, std::size_t) {
-    const auto d = datum(z);
-    return d + ";" + d + ";Lastschrift;" + texte[z.bis(5)] + ";" + betrag(z) +
-           ";EUR;DE02120300000000202051;Lebensmittel\r\n";
-}
-
-// A general export with every cell quoted, about 190 bytes a row.
-std::string allgemeinZeile(Zufall& z, std::size_t i) {
-    const auto d = datum(z);
-    return "\"" + d + "\";\"" + d + "\";\"Gebucht\";\"Erika Mustermann\";\"" + texte[z.bis(5)] + "\";\"Rechnung " +
-           std::to_string(i) + "\";\"Ausgang\";\"DE89370400440532013000\";\"" + betrag(z) + "\";\"\";\"M-" +
-           std::to_string(i % 97) + "\"\r\n";
-}
+using namespace bankzeilen;
 
 constexpr std::size_t megabytes48 = 48u * 1000u * 1000u;
 
@@ -90,11 +46,7 @@ fs::path dateiPfad(int layout, std::size_t groesse) {
 fs::path exportDatei(int layout, std::size_t groesse) {
     const fs::path p = dateiPfad(layout, groesse);
     if (fs::exists(p)) return p;
-    std::string a = layout == 0 ? "Buchungstag;Wertstellung;Umsatzart;Buchungstext;Betrag;W\xC3\xA4hrung;"
-                                  "IBAN Kontoinhaber;Kategorie\r\n"
-                                : "\"Buchungsdatum\";\"Wertstellung\";\"Status\";\"Zahlungspflichtige*r\";"
-                                  "\"Zahlungsempf\xC3\xA4nger*in\";\"Verwendungszweck\";\"Umsatztyp\";\"IBAN\";"
-                                  "\"Betrag (\xE2\x82\xAC)\";\"Gl\xC3\xA4ubiger-ID\";\"Mandatsreferenz\"\r\n";
+    std::string a = layout == 0 ? giroKopf : allgemeinKopf;
     Zufall z;
     for (std::size_t i = 0; groesse == 0 ? i < 50000 : a.size() < groesse; ++i) {
         std::string zeile = layout == 0 ? giroZeile(z, i) : allgemeinZeile(z, i);
