@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchHilfe.h"
+#include "bench/Brovane/GrosserOrdner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,44 +103,7 @@ MessAnwendung& anwendung() {
     return *app;
 }
 
-const Tag heute = *Tag::init(2026, 12, 16);
-
-std::vector<Aufgabe> aufgaben(std::size_t anzahl) {
-    std::vector<Aufgabe> liste;
-    liste.reserve(anzahl);
-    for (std::size_t i = 0; i < anzahl; ++i) {
-        Aufgabe a;
-        a.id = benchhilfe::aufgabenId(i);
-        a.titel = "Aufgabe Nummer " + std::to_string(i);
-        if (i % 4 == 0) a.details = "Notizen; zweite Zeile\n- [ ] eins\n- [x] zwei";
-        if (i % 3 == 0) a.wichtigkeit = 3;
-        if (i % 10 != 0) a.datum = heute.plusTage(static_cast<std::int64_t>(i % 900) - 600);
-        a.kategorien = {"Haus", i % 2 ? "Garten" : "Keller"};
-        if (i % 9 == 0) {
-            a.erledigt = true;
-            a.erledigtAm = "2024-03-05";
-        }
-        liste.push_back(std::move(a));
-    }
-    return liste;
-}
-
-// One account file of `anzahl` bookings, newest last, in the form the program writes.
-void kontoSchreiben(const fs::path& datei, const std::string& name, int anzahl) {
-    static const char* tage[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
-    std::ofstream aus(datei, std::ios::binary);
-    aus << "Konto;Datum;Wertstellung;Art;Beschreibung;Betrag;Währung;Gegenpartei;Referenz\n";
-    for (int i = 0; i < anzahl; ++i) {
-        const Tag t = heute.plusTage(i / 10 - anzahl / 10);
-        char datum[40];
-        std::snprintf(datum, sizeof datum, "%02d.%02d.%d (%s)", static_cast<int>(t.tag), static_cast<int>(t.monat),
-                      static_cast<int>(t.jahr + 10000), tage[t.wochentag()]);
-        char betrag[32];
-        std::snprintf(betrag, sizeof betrag, "%s%d,%02d €", i % 7 == 0 ? "" : "-", 5 + i % 300, i % 100);
-        aus << name << ';' << datum << ';' << datum << ";Kartenzahlung;Einkauf Nummer " << i << ';' << betrag
-            << ";EUR;Markt " << i % 40 << ";R" << i << '\n';
-    }
-}
+using benchhilfe::heute;
 
 // The lived-in fixture folder of the walk tests, found upwards from the program.
 fs::path fixturOrdner() {
@@ -162,15 +126,7 @@ struct Ordner {
         } else {
             fs::create_directories(tiloma);
         }
-        if (art == Art::gross) {
-            fs::create_directories(tiloma / "Aufgaben");
-            fs::create_directories(tiloma / "Konten");
-            std::ofstream(tiloma / "Aufgaben" / "Aufgaben.csv", std::ios::binary)
-                << CSV::schreiben(AufgabenCSV::schreiben(aufgaben(10000)));
-            for (int k = 0; k < 12; ++k)
-                kontoSchreiben(tiloma / "Konten" / ("Konto_Bank" + std::to_string(k) + "_Giro_Haushalt.csv"),
-                               "Bank" + std::to_string(k), 10000);
-        }
+        if (art == Art::gross) benchhilfe::grossenOrdnerFuellen(tiloma);
     }
     ~Ordner() { fs::remove_all(pfad); }
 };

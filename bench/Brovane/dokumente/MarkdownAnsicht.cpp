@@ -34,13 +34,21 @@ QString notiz(int bytes) {
     return t;
 }
 
+// The view at the window's size, shown, with nothing pending.
+struct GezeigteAnsicht {
+    GezeigteAnsicht() {
+        ansicht.resize(1200, 760);
+        ansicht.show();
+        QCoreApplication::processEvents();
+    }
+    int anwendung = (benchhilfe::qtAnwendung(), 0);  // before the view: a widget needs the application
+    MarkdownAnsicht ansicht{QString(), [](const QString&) {}};
+};
+
 void BM_NotizZeigen(benchmark::State& state) {
-    benchhilfe::qtAnwendung();
     const QString text = notiz(static_cast<int>(state.range(0)));
-    MarkdownAnsicht ansicht(QString(), [](const QString&) {});
-    ansicht.resize(1200, 760);
-    ansicht.show();
-    QCoreApplication::processEvents();
+    GezeigteAnsicht g;
+    MarkdownAnsicht& ansicht = g.ansicht;
     int n = 0;
     for (auto _ : state) {
         // Another text each time, so that nothing is kept from the last round.
@@ -54,12 +62,9 @@ BENCHMARK(BM_NotizZeigen)->Arg(200'000)->Arg(1'000'000)->Arg(5'000'000)->Unit(be
 // A box ticked in a note drawn whole: the note comes back with its first screen
 // (the drawn document it replaces is deleted in a later step).
 void BM_NotizNachHaekchen(benchmark::State& state) {
-    benchhilfe::qtAnwendung();
     const QString text = notiz(static_cast<int>(state.range(0)));
-    MarkdownAnsicht ansicht(QString(), [](const QString&) {});
-    ansicht.resize(1200, 760);
-    ansicht.show();
-    QCoreApplication::processEvents();
+    GezeigteAnsicht g;
+    MarkdownAnsicht& ansicht = g.ansicht;
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -78,12 +83,9 @@ BENCHMARK(BM_NotizNachHaekchen)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 // All of the note drawn (what the steps after the first screen add up to): grows
 // linearly with the note.
 void BM_NotizGanz(benchmark::State& state) {
-    benchhilfe::qtAnwendung();
     const QString text = notiz(static_cast<int>(state.range(0)));
-    MarkdownAnsicht ansicht(QString(), [](const QString&) {});
-    ansicht.resize(1200, 760);
-    ansicht.show();
-    QCoreApplication::processEvents();
+    GezeigteAnsicht g;
+    MarkdownAnsicht& ansicht = g.ansicht;
     int n = 0;
     for (auto _ : state) {
         ansicht.textSetzen(text + QString::number(++n));
