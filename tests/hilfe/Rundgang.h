@@ -288,4 +288,19 @@ private:
     std::unique_ptr<MervaskApp> app_;
 };
 
+// The screenshot series on the walk's folder with short pauses, for walk files that check
+// their areas' pictures: a fixture calls `einstellen` from its umgebungAnpassen.
+struct Fotoserie {
+    TempOrdner ordner;
+    bool fertig = false;
+    std::filesystem::path pfad() const { return ordner.pfad() / "serie"; }
+    void einstellen(MervaskApp::Umgebung& u) {
+        u.bildschirmfotos = std::optional<QString>(QString::fromStdString(pfad().string()));
+        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
+        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(500);
+        u.fotoOptionen.nachModus = std::chrono::milliseconds(400);
+        u.fotoOptionen.beenden = [this] { fertig = true; };
+    }
+};
+
 }  // namespace testhilfe

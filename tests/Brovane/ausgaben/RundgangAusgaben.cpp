@@ -201,21 +201,16 @@ namespace {
 class AusgabenFotos : public Rundgang {
 protected:
     void umgebungAnpassen(MervaskApp::Umgebung& u) override {
-        u.bildschirmfotos = std::optional<QString>(qt((fotos_.pfad() / "serie").string()));
-        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
-        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(500);
-        u.fotoOptionen.nachModus = std::chrono::milliseconds(400);
-        u.fotoOptionen.beenden = [this] { fertig_ = true; };
+        serie_.einstellen(u);
     }
-    testhilfe::TempOrdner fotos_;
-    bool fertig_ = false;
+    testhilfe::Fotoserie serie_;
 };
 
 }  // namespace
 
 TEST_F(AusgabenFotos, SerieZeigtAusgabenEinnahmenFixkostenUndPlan) {
-    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig_; }, 60000));
-    const QDir serie(qt((fotos_.pfad() / "serie").string()));
+    ASSERT_TRUE(testhilfe::warteBis([this] { return serie_.fertig; }, 60000));
+    const QDir serie(qt(serie_.pfad().string()));
     for (const char* name :
          {"ausgaben", "einnahmen", "einnahmen-nach-art", "fixe-ausgaben", "fixe-ausgaben-jahre", "ausgaben-plan"}) {
         const QString datei = serie.filePath(QString::fromUtf8(name) + ".png");

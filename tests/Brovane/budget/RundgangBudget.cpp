@@ -146,21 +146,16 @@ namespace {
 class BudgetFotoRundgang : public Rundgang {
 protected:
     void umgebungAnpassen(MervaskApp::Umgebung& u) override {
-        u.bildschirmfotos = std::optional<QString>(qt((fotos.pfad()).string()));
-        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
-        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(400);
-        u.fotoOptionen.nachModus = std::chrono::milliseconds(200);
-        u.fotoOptionen.beenden = [this] { fertig = true; };
+        serie.einstellen(u);
     }
-    testhilfe::TempOrdner fotos;
-    bool fertig = false;
+    testhilfe::Fotoserie serie;
 };
 
 }  // namespace
 
 TEST_F(BudgetFotoRundgang, SerieZeigtDenAssistenten) {
-    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig; }, 60000));
-    const QImage bild(qt((fotos.pfad() / "budget.png").string()));
+    ASSERT_TRUE(testhilfe::warteBis([this] { return serie.fertig; }, 60000));
+    const QImage bild(qt((serie.pfad() / "budget.png").string()));
     ASSERT_FALSE(bild.isNull());
     testhilfe::testbild(QPixmap::fromImage(bild), "budget");
 }

@@ -104,7 +104,9 @@ protected:
 
 TEST_F(DokumenteRundgang, OrdnerAufklappenBetrachterUndDetails) {
     dateienAnlegen();
-    if (!offen("Dokumente")) ASSERT_TRUE(aufklappen("Dokumente"));
+    if (!offen("Dokumente")) {
+        ASSERT_TRUE(aufklappen("Dokumente"));
+    }
     const QModelIndex link = unter("Dokumente", "Dokumente");
     ASSERT_TRUE(link.isValid());
     seitenleiste()->setExpanded(link, false);
@@ -174,7 +176,9 @@ TEST_F(DokumenteRundgang, OrdnerAufklappenBetrachterUndDetails) {
     bild("epub");
 
     // An area's mode "Details" shows the panel for its table file.
-    if (!offen("Applikationen")) ASSERT_TRUE(aufklappen("Applikationen"));
+    if (!offen("Applikationen")) {
+        ASSERT_TRUE(aufklappen("Applikationen"));
+    }
     ASSERT_TRUE(zeileKlicken(zeile("Journal", "Applikationen")));
     if (knopf("Details")) {
         ASSERT_TRUE(modusKlicken("Details"));
@@ -185,7 +189,9 @@ TEST_F(DokumenteRundgang, OrdnerAufklappenBetrachterUndDetails) {
 TEST_F(DokumenteRundgang, NeueDateiUmbenennenUndAusblenden) {
     dateienAnlegen();
     DokumenteModell& dok = app().dokumente();
-    if (!offen("Dokumente")) ASSERT_TRUE(aufklappen("Dokumente"));
+    if (!offen("Dokumente")) {
+        ASSERT_TRUE(aufklappen("Dokumente"));
+    }
 
     // "Neue Datei …" from the section's menu asks for the folder first.
     QMenu* menue = fenster().dokumenteMenue(&fenster());

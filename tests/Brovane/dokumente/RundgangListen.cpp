@@ -86,21 +86,16 @@ namespace {
 class RundgangListenFotos : public testhilfe::Rundgang {
 protected:
     void umgebungAnpassen(MervaskApp::Umgebung& u) override {
-        u.bildschirmfotos = std::optional<QString>(qt((fotoOrdner_ / "serie").string()));
-        u.fotoOptionen.anfang = std::chrono::milliseconds(200);
-        u.fotoOptionen.nachEintrag = std::chrono::milliseconds(500);
-        u.fotoOptionen.nachModus = std::chrono::milliseconds(400);
-        u.fotoOptionen.beenden = [this] { fertig_ = true; };
+        serie_.einstellen(u);
     }
-    testhilfe::TempOrdner fotoOrdner_;
-    bool fertig_ = false;
+    testhilfe::Fotoserie serie_;
 };
 
 }  // namespace
 
 TEST_F(RundgangListenFotos, SerieZeigtListeUndTabelle) {
-    ASSERT_TRUE(testhilfe::warteBis([this] { return fertig_; }, 60000));
-    const QDir serie(qt((fotoOrdner_ / "serie").string()));
+    ASSERT_TRUE(testhilfe::warteBis([this] { return serie_.fertig; }, 60000));
+    const QDir serie(qt(serie_.pfad().string()));
     for (const char* name : {"liste", "essen-vorschlaege"}) {
         const QString datei = serie.filePath(QString::fromUtf8(name) + ".png");
         ASSERT_TRUE(QFileInfo::exists(datei)) << name;
