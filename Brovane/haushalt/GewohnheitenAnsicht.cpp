@@ -32,7 +32,9 @@ constexpr int tagesBreite = 60;
 constexpr int serienBreite = 58;
 constexpr int zeilenHoehe = 42;
 
-const std::string* zelle(const Zeile& z, std::size_t i) { return i < z.size() ? &z[i] : nullptr; }
+std::optional<std::string> zelle(const Zeile& z, std::size_t i) {
+    return i < z.size() ? std::optional<std::string>(z[i]) : std::nullopt;
+}
 
 // "yes" in any mix of capitals, not trimmed. No other character lower-cases to these
 // three letters, so the bytes are compared directly.
@@ -121,9 +123,9 @@ GewohnheitenIndex GewohnheitenIndex::aus(const Tabelle* liste, const Tabelle* pr
                 continue;
             }
             if (emojiSpalte)
-                if (const auto* c = zelle(*quelle, *emojiSpalte)) g.emoji = *c;
+                if (const auto c = zelle(*quelle, *emojiSpalte)) g.emoji = *c;
             if (serieSpalte)
-                if (const auto* c = zelle(*quelle, *serieSpalte)) g.serie = *c;
+                if (const auto c = zelle(*quelle, *serieSpalte)) g.serie = *c;
             ix.gewohnheiten.push_back(std::move(g));
         }
     }

@@ -148,7 +148,7 @@ bool BuchungenModell::negativ(int zeile) const {
     return zeilen_[static_cast<std::size_t>(zeile)].betrag.istNegativ();
 }
 
-const std::string& BuchungenModell::text(int spalte, int zeile) const {
+std::string_view BuchungenModell::text(int spalte, int zeile) const {
     if (konto_) {
         const std::size_t i = static_cast<std::size_t>(treffer_[static_cast<std::size_t>(zeile)]);
         const Buchung& b = konto_->buchung(i);

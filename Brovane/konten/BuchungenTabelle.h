@@ -88,7 +88,7 @@ private:
     void schluesselMachen();
     bool manuell(int zeile) const;
     bool negativ(int zeile) const;
-    const std::string& text(int spalte, int zeile) const;
+    std::string_view text(int spalte, int zeile) const;
 
     // Rows given as values; for an account a cache that zeilen() fills.
     mutable std::vector<BuchungZeile> zeilen_;

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-using Zeile = std::vector<std::string>;
+#include "core/basis/Zeile.h"
+
 
 struct Tabelle {
     Zeile kopf;

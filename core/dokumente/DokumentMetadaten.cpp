@@ -69,7 +69,7 @@ std::optional<Abschnitt> tabelleFakten(const fs::path& p) {
     try {
         const Tabelle t = Tabelle::ausDaten(*bytes);
         std::string kopf;
-        for (std::size_t i = 0; i < t.kopf.size() && i < 8; ++i) kopf += (i ? ", " : "") + t.kopf[i];
+        for (std::size_t i = 0; i < t.kopf.size() && i < 8; ++i) kopf += (i ? ", " : "") + std::string(t.kopf[i]);
         if (t.kopf.size() > 8) kopf += " \u2026";
         return Abschnitt{"Tabelle",
                          {{"Zeilen", anzahl(static_cast<std::int64_t>(t.zeilen.size()))},

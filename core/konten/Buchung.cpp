@@ -55,10 +55,7 @@ Dezimal Buchung::betragLesen(std::string_view t) {
     return Werte::betragOderNull(t);
 }
 
-const std::string& Buchung::zelle(std::size_t position) const {
-    static const std::string leer;
-    return position < zellen.size() ? zellen[position] : leer;
-}
+Zelltext Buchung::zelle(std::size_t position) const { return position < zellen.size() ? zellen[position] : Zelltext(); }
 
 std::size_t std::hash<Buchung>::operator()(const Buchung& b) const noexcept {
     std::size_t h = std::hash<std::int64_t>()(b.id);

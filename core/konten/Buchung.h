@@ -31,10 +31,10 @@ public:
 
     std::size_t size() const { return zeile().size(); }
     bool empty() const { return zeile().empty(); }
-    const std::string& operator[](std::size_t i) const { return zeile()[i]; }
-    const std::string& at(std::size_t i) const { return zeile().at(i); }
-    const std::string& front() const { return zeile().front(); }
-    const std::string& back() const { return zeile().back(); }
+    Zelltext operator[](std::size_t i) const { return zeile()[i]; }
+    Zelltext at(std::size_t i) const { return zeile().at(i); }
+    Zelltext front() const { return zeile().front(); }
+    Zelltext back() const { return zeile().back(); }
     const_iterator begin() const { return zeile().begin(); }
     const_iterator end() const { return zeile().end(); }
 
@@ -60,13 +60,13 @@ struct Buchung {
     static Buchung ausZeile(std::int64_t index, Zellen zellen);
 
     // The stored cell, or the empty text when the row is shorter.
-    const std::string& zelle(std::size_t position) const;
-    const std::string& konto() const { return zelle(0); }
-    const std::string& art() const { return zelle(3); }
-    const std::string& beschreibung() const { return zelle(4); }
-    const std::string& waehrung() const { return zelle(6); }
-    const std::string& gegenpartei() const { return zelle(7); }
-    const std::string& referenz() const { return zelle(8); }
+    Zelltext zelle(std::size_t position) const;
+    Zelltext konto() const { return zelle(0); }
+    Zelltext art() const { return zelle(3); }
+    Zelltext beschreibung() const { return zelle(4); }
+    Zelltext waehrung() const { return zelle(6); }
+    Zelltext gegenpartei() const { return zelle(7); }
+    Zelltext referenz() const { return zelle(8); }
 
     // Does the booking match a search query (text or amount); see Suche.
     bool passt(std::string_view anfrage) const;

@@ -10,9 +10,9 @@
 
 namespace {
 
-const std::string* zelleBei(const Zeile& zeile, std::optional<std::size_t> index) {
-    if (!index || *index >= zeile.size()) return nullptr;
-    return &zeile[*index];
+std::optional<std::string> zelleBei(const Zeile& zeile, std::optional<std::size_t> index) {
+    if (!index || *index >= zeile.size()) return std::nullopt;
+    return std::string(zeile[*index]);
 }
 
 // German number text with two places and thousands dots, without the euro sign.
@@ -54,18 +54,18 @@ KontenEinstellungen KontenEinstellungen::lesen(const Tabelle& tabelle) {
     const auto auszahlung = tabelle.spaltenIndex("Payout");
     const auto faktor = tabelle.spaltenIndex("Rentenfaktor");
     for (const auto& zeile : tabelle.zeilen) {
-        const std::string* name = zelleBei(zeile, datei);
+        const auto name = zelleBei(zeile, datei);
         if (!name || name->empty()) continue;
         KontoEinstellung e;
         e.datei = *name;
-        const std::string* t = zelleBei(zeile, typ);
+        const auto t = zelleBei(zeile, typ);
         e.art = t ? kontoartAusTyp(*t, e.datei) : kontoartAusDateiname(e.datei);
-        if (const std::string* a = zelleBei(zeile, archiviert)) {
+        if (const auto a = zelleBei(zeile, archiviert)) {
             const std::string k = Unicode::klein(*a);
             e.archiviert = k == "x" || k == "ja" || k == "1" || k == "true";
         }
-        if (const std::string* p = zelleBei(zeile, auszahlung)) e.auszahlung = auszahlungsartAusRohwert(*p);
-        if (const std::string* f = zelleBei(zeile, faktor); f && !f->empty()) {
+        if (const auto p = zelleBei(zeile, auszahlung)) e.auszahlung = auszahlungsartAusRohwert(*p);
+        if (const auto f = zelleBei(zeile, faktor); f && !f->empty()) {
             std::optional<Dezimal> wert;
             if (auto n = Werte::betragNormalisieren(*f)) wert = Werte::dezimal(*n);
             e.rentenfaktor = wert.value_or(Dezimal());

@@ -16,10 +16,7 @@ namespace {
 constexpr std::size_t breite = 15;
 const std::string strich = "\xE2\x80\x93";  // en dash
 
-const std::string& zelle(const Zeile& z, std::size_t i) {
-    static const std::string leer;
-    return i < z.size() ? z[i] : leer;
-}
+Zelltext zelle(const Zeile& z, std::size_t i) { return i < z.size() ? z[i] : Zelltext(); }
 
 Dezimal betrag(const std::string& text) { return Werte::betragOderNull(text); }
 

@@ -22,10 +22,7 @@ namespace EquatePlus {
 
 namespace {
 
-const std::string& zelle(const Zeile& z, std::size_t i) {
-    static const std::string leer;
-    return i < z.size() ? z[i] : leer;
-}
+Zelltext zelle(const Zeile& z, std::size_t i) { return i < z.size() ? z[i] : Zelltext(); }
 
 enum Behandlung { text, zahl, datum };
 
@@ -136,7 +133,7 @@ std::vector<Zeile> transaktionen(const std::vector<std::vector<std::string>>& ze
         gelesen.emplace_back(*wert, std::move(aus));
     }
     std::stable_sort(gelesen.begin(), gelesen.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.first, a.second[0]) < std::tie(b.first, b.second[0]);
+        return std::pair(a.first, std::string_view(a.second[0])) < std::pair(b.first, std::string_view(b.second[0]));
     });
     std::vector<Zeile> r;
     r.reserve(gelesen.size());

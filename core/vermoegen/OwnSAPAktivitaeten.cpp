@@ -13,10 +13,7 @@ namespace OwnSAPAktivitaeten {
 
 namespace {
 
-const std::string& zelle(const Zeile& z, std::size_t i) {
-    static const std::string leer;
-    return i < z.size() ? z[i] : leer;
-}
+Zelltext zelle(const Zeile& z, std::size_t i) { return i < z.size() ? z[i] : Zelltext(); }
 
 std::string vorErstemLeerzeichen(const std::string& text) { return text.substr(0, text.find(' ')); }
 

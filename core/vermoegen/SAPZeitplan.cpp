@@ -11,10 +11,7 @@ namespace SAPZeitplan {
 
 namespace {
 
-const std::string& zelle(const Zeile& z, std::size_t i) {
-    static const std::string leer;
-    return i < z.size() ? z[i] : leer;
-}
+Zelltext zelle(const Zeile& z, std::size_t i) { return i < z.size() ? z[i] : Zelltext(); }
 
 // Quotes, blanks and a byte-order mark around a header cell.
 std::string_view kopfTrimmen(std::string_view t) {

@@ -19,10 +19,7 @@ struct Tranche {
     bool gesperrt = false;
 };
 
-const std::string& zelle(const Zeile& zeile, std::size_t i) {
-    static const std::string leer;
-    return i < zeile.size() ? zeile[i] : leer;
-}
+Zelltext zelle(const Zeile& zeile, std::size_t i) { return i < zeile.size() ? zeile[i] : Zelltext(); }
 
 bool istBewertung(const Zeile& zeile) { return zeile.size() >= 4 && zeile[spalteArt] == "Wertanpassung"; }
 
