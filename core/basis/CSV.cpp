@@ -203,10 +203,10 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
             ohneLeere->rohIndex.push_back(ohneLeere->rohZeilen++);
             ohneLeere->zellen += zeile.size();
         }
-        if (!zeile.empty()) breite = zeile.size();  // so the next row is sized once
-        zeilen.push_back(std::move(zeile));
-        zeile = Zeile();
-        zeile.reserve(breite);
+        if (!zeile.empty()) breite = zeile.size();
+        // The row is built in one reused block and kept as an exact copy.
+        zeilen.push_back(zeile);
+        zeile.clear();
         zeilenAnfang = p;
     };
     auto weiterBisHalt = [&](const char* q) {

@@ -155,8 +155,8 @@ void Zeile::resize(std::size_t anzahl, std::string_view wert) {
 }
 
 void Zeile::clear() {
-    std::free(block_);
-    block_ = nullptr;
+    // Keeps its room, as a vector does.
+    if (block_) block_->anzahl = block_->belegt = 0;
 }
 
 Zeile::iterator Zeile::einfuegen(std::size_t vor, const std::vector<std::string>& zellen) {

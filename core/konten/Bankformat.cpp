@@ -1,6 +1,7 @@
 #include "core/konten/Bankformat.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
@@ -93,12 +94,15 @@ private:
     const Zeile& kopf_;
 };
 
-// Builds a row by moving the cells in (a braced list would copy each one).
+// Builds a row in a block of exactly its size.
 template <typename... Zellen>
-Zeile zeileAus(Zellen&&... zellen) {
+Zeile zeileAus(const Zellen&... zellen) {
+    const std::array<std::string_view, sizeof...(Zellen)> teile{std::string_view(zellen)...};
+    std::size_t bytes = 0;
+    for (auto t : teile) bytes += t.size() + 1;
     Zeile z;
-    z.reserve(sizeof...(Zellen));
-    (z.emplace_back(std::forward<Zellen>(zellen)), ...);
+    z.reserve(teile.size(), bytes);
+    for (auto t : teile) z.push_back(t);
     return z;
 }
 
