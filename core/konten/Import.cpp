@@ -357,10 +357,13 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     const bool ohneZielZeilen = zielZeilen.empty();
     std::vector<Zeile>& exportZeilen = umgewandelt.zeilen;  // rows without a day are dropped in place
     std::vector<Tag> expTage;            // each export row's day
-    std::vector<Dezimal> expBetraege;    // and its amount as read, for the balances
+    // Each row's amount as read, for the balances. Into an account without rows every row
+    // goes, so their sum is enough there.
+    std::vector<Dezimal> expBetraege;
+    Summe exportSumme;
     std::vector<Eintrag> exportEintraege;  // the keys, only when there are rows to match
     expTage.reserve(exportZeilen.size());
-    expBetraege.reserve(exportZeilen.size());
+    if (!ohneZielZeilen) expBetraege.reserve(exportZeilen.size());
     if (!ohneZielZeilen) exportEintraege.reserve(exportZeilen.size());
     std::size_t mitTag = 0;
     for (std::size_t i = 0; i < exportZeilen.size(); ++i) {
@@ -370,8 +373,12 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
             continue;
         }
         expTage.push_back(*e.key.datum);
-        expBetraege.push_back(e.betrag);
-        if (!ohneZielZeilen) exportEintraege.push_back(std::move(e));
+        if (ohneZielZeilen) {
+            exportSumme.add(e.betrag);
+        } else {
+            expBetraege.push_back(e.betrag);
+            exportEintraege.push_back(std::move(e));
+        }
         if (mitTag != i) exportZeilen[mitTag] = std::move(exportZeilen[i]);
         ++mitTag;
     }
@@ -491,7 +498,10 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         Summe vorher, nachher;
         for (const auto& e : zielE) vorher.add(e.betrag);
         for (std::size_t i : behalten) nachher.add(zielE[i].betrag);
-        for (std::size_t i : eingefuegt) nachher.add(expBetraege[i]);
+        if (ohneZielZeilen)
+            nachher = exportSumme;  // nothing kept, every export row inserted
+        else
+            for (std::size_t i : eingefuegt) nachher.add(expBetraege[i]);
         plan.saldoVorher = vorher.wert() * vorzeichen;
         plan.saldoNachher = nachher.wert() * vorzeichen;
     } else {
