@@ -94,6 +94,12 @@ private:
     const Zeile& kopf_;
 };
 
+// The trimmed cell as a view into the row, as Bankformat::zelleAn gives it as a copy.
+std::string_view ansicht(const Zeile& zeile, std::optional<std::size_t> index) {
+    if (!index || *index >= zeile.size()) return {};
+    return getrimmt(zeile[*index]);
+}
+
 // Builds a row in a block of exactly its size.
 template <typename... Zellen>
 Zeile zeileAus(const Zellen&... zellen) {
@@ -294,11 +300,9 @@ std::vector<Zeile> amexUmwandeln(const Zeile& kopf, const std::vector<Zeile>& ze
     Tageskalender kalender;
     for (const auto& z : zeilen) {
         if (istKopfWiederholt(z, kopf)) continue;
-        auto tag = kalender(Bankformat::zelleAn(z, datum)).text;
-        auto kopie = tag;
-        aus.push_back(zeileAus("American Express", std::move(tag), std::move(kopie), "",
-                               Bankformat::zelleAn(z, beschreibung), betrag.euro(z), "EUR",
-                               Bankformat::zelleAn(z, inhaber), Bankformat::zelleAn(z, konto)));
+        const std::string& tag = kalender(ansicht(z, datum)).text;
+        aus.push_back(zeileAus("American Express", tag, tag, "", ansicht(z, beschreibung), betrag.euro(z), "EUR",
+                               ansicht(z, inhaber), ansicht(z, konto)));
     }
     return aus;
 }
@@ -315,16 +319,15 @@ std::vector<Zeile> mastercardUmwandeln(const Zeile& kopf, const std::vector<Zeil
     Tageskalender kalender;
     for (const auto& z : zeilen) {
         if (istKopfWiederholt(z, kopf)) continue;
-        Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, umsatz), false, kalender);
+        Tage tage(ansicht(z, buchungstag), ansicht(z, umsatz), false, kalender);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
         auto ursprung = Bankformat::zelleAn(z, waehrungUrsprung);
         auto referenz = Bankformat::zelleAn(z, karte);
         if (!ursprung.empty() && ursprung != w)
             referenz = verbunden({referenz, Bankformat::zelleAn(z, betragUrsprung) + " " + ursprung});
-        aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
-                               Bankformat::zelleAn(z, kategorie), Bankformat::zelleAn(z, text), betrag.euro(z),
-                               std::move(w), "", std::move(referenz)));
+        aus.push_back(zeileAus(kontoName, tage.buchungText, tage.wertText, ansicht(z, kategorie), ansicht(z, text),
+                               betrag.euro(z), w, "", referenz));
     }
     return aus;
 }
@@ -340,15 +343,13 @@ std::vector<Zeile> cbGiroUmwandeln(const Zeile& kopf, const std::vector<Zeile>& 
     Tageskalender kalender;
     for (const auto& z : zeilen) {
         if (istKopfWiederholt(z, kopf)) continue;
-        Tage tage(Bankformat::zelleAn(z, buchungstag), Bankformat::zelleAn(z, wertstellung), false, kalender);
-        auto w = Bankformat::zelleAn(z, waehrung);
+        Tage tage(ansicht(z, buchungstag), ansicht(z, wertstellung), false, kalender);
+        std::string_view w = ansicht(z, waehrung);
         if (w.empty()) w = "EUR";
-        auto gegenpartei = Bankformat::zelleAn(z, empfaenger);
-        if (gegenpartei.empty()) gegenpartei = Bankformat::zelleAn(z, sender);
-        aus.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
-                               Bankformat::zelleAn(z, umsatzart), Bankformat::zelleAn(z, text), betrag.euro(z),
-                               std::move(w), std::move(gegenpartei),
-                               verbunden({Bankformat::zelleAn(z, iban), Bankformat::zelleAn(z, zweck)})));
+        std::string_view gegenpartei = ansicht(z, empfaenger);
+        if (gegenpartei.empty()) gegenpartei = ansicht(z, sender);
+        aus.push_back(zeileAus(kontoName, tage.buchungText, tage.wertText, ansicht(z, umsatzart), ansicht(z, text),
+                               betrag.euro(z), w, gegenpartei, verbunden({ansicht(z, iban), ansicht(z, zweck)})));
     }
     return aus;
 }
@@ -367,7 +368,7 @@ Umgewandelt consorsUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen
             continue;
         }
         if (istKopfWiederholt(z, kopf)) continue;
-        Tage tage(Bankformat::zelleAn(z, buchung), Bankformat::zelleAn(z, valuta), true, kalender);
+        Tage tage(ansicht(z, buchung), ansicht(z, valuta), true, kalender);
         auto w = Bankformat::zelleAn(z, waehrung);
         if (w.empty()) w = "EUR";
         auto iban = Bankformat::zelleAn(z, ibanSpalte);
@@ -382,9 +383,8 @@ Umgewandelt consorsUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen
             beschreibung = Bankformat::zelleAn(z, partner);
             referenz = Bankformat::zelleAn(z, zweck);
         }
-        u.zeilen.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
-                                    Bankformat::zelleAn(z, text), std::move(beschreibung), betrag.euro(z),
-                                    std::move(w), std::move(gegenpartei), std::move(referenz)));
+        u.zeilen.push_back(zeileAus(kontoName, tage.buchungText, tage.wertText, ansicht(z, text), beschreibung,
+                                    betrag.euro(z), w, gegenpartei, referenz));
     }
     return u;
 }
@@ -703,6 +703,7 @@ Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std
     Umgewandelt u;
     u.zeilen.reserve(zeilen.size());
     Tageskalender kalender;
+    std::string rest;  // reused, so that each row's rest costs no allocation of its own
     for (std::size_t nr = 0; nr < zeilen.size(); ++nr) {
         const Zeile& z = zeilen[nr];
         const Block& b = *block;
@@ -748,7 +749,7 @@ Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std
             throw;
         }
 
-        std::string gegenpartei;
+        std::string_view gegenpartei;
         if (r.zahler && r.empfaenger) {
             bool gutschrift = betrag > Dezimal();
             if (r.umsatztyp) {
@@ -756,9 +757,9 @@ Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std
                 if (typ == "eingang") gutschrift = true;
                 if (typ == "ausgang") gutschrift = false;
             }
-            gegenpartei = std::string(zelle(gutschrift ? r.zahler : r.empfaenger));
+            gegenpartei = zelle(gutschrift ? r.zahler : r.empfaenger);
         } else {
-            gegenpartei = std::string(zelle(r.gegenpartei));
+            gegenpartei = zelle(r.gegenpartei);
         }
 
         // Sized first: 50,000 rows of growing texts would churn the heap.
@@ -766,7 +767,7 @@ Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std
         std::size_t laenge = 0;
         for (std::size_t i = 0; i < n; ++i)
             if (!b.benutzt[i]) laenge += b.restNamen[i].size() + z[i].size() + 4;
-        std::string rest;
+        rest.clear();
         rest.reserve(laenge);
         for (std::size_t i = 0; i < n; ++i) {
             if (b.benutzt[i]) continue;
@@ -779,10 +780,9 @@ Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std
         }
 
         auto waehrung = zelle(r.waehrung);
-        u.zeilen.push_back(zeileAus(std::string(kontoName), std::move(tage.buchungText), std::move(tage.wertText),
-                                    std::string(zelle(r.art)), std::string(zelle(r.text)), Werte::euroText(betrag),
-                                    std::string(waehrung.empty() ? "EUR" : waehrung), std::move(gegenpartei),
-                                    std::move(rest)));
+        u.zeilen.push_back(zeileAus(kontoName, tage.buchungText, tage.wertText, zelle(r.art), zelle(r.text),
+                                    Werte::euroText(betrag), waehrung.empty() ? std::string_view("EUR") : waehrung,
+                                    gegenpartei, rest));
     }
     return u;
 }
