@@ -269,6 +269,34 @@ std::optional<std::vector<Schluessel>> umgewandelteSchluessel(const Export& e) {
     }
 }
 
+// Days as numbers in the same order. Valid days are packed into one number; any other
+// (a year beyond some 10^15) numbers all days by their rank instead.
+class TagesNummern {
+public:
+    template <typename A, typename N>
+    TagesNummern(const std::vector<std::size_t>& alte, A tagDerAlten, const std::vector<std::size_t>& neue, N tagDerNeuen) {
+        auto passt = [](const Tag& t) {
+            return t.jahr > -grenze && t.jahr < grenze && t.monat >= 1 && t.monat <= 12 && t.tag >= 1 && t.tag <= 31;
+        };
+        bool allePassen = true;
+        for (std::size_t i : alte) allePassen = allePassen && passt(tagDerAlten(i));
+        for (std::size_t i : neue) allePassen = allePassen && passt(tagDerNeuen(i));
+        if (allePassen) return;
+        for (std::size_t i : alte) rang_.push_back(tagDerAlten(i));
+        for (std::size_t i : neue) rang_.push_back(tagDerNeuen(i));
+        std::sort(rang_.begin(), rang_.end());
+        rang_.erase(std::unique(rang_.begin(), rang_.end()), rang_.end());
+    }
+    std::int64_t operator()(const Tag& t) const {
+        if (rang_.empty()) return t.jahr * 512 + t.monat * 32 + t.tag;
+        return std::lower_bound(rang_.begin(), rang_.end(), t) - rang_.begin();
+    }
+
+private:
+    static constexpr std::int64_t grenze = std::int64_t{1} << 50;
+    std::vector<Tag> rang_;
+};
+
 }  // namespace
 
 namespace Import {
@@ -443,19 +471,22 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         }
     }
 
-    // Kept rows, then inserted ones, ordered by day; rows without a day first.
+    // Kept rows, then inserted ones, ordered by day; rows without a day first. A place is a
+    // row's index with its day as one number, so that sorting moves 16 bytes a row.
     struct Platz {
-        Tag tag;
-        const Zeile* zeile;
-        Zeile* eigene = nullptr;  // the plan's own converted row, moved rather than copied
+        std::int64_t tag;
+        std::uint32_t index;
+        bool eigene;  // the plan's own converted row, moved rather than copied
     };
     const Tag ohneTag{1, 1, 1};
+    const auto tagDerAlten = [&](std::size_t i) { return zielE[i].key.datum.value_or(ohneTag); };
+    const TagesNummern nummer(behalten, tagDerAlten, eingefuegt, [&](std::size_t i) { return expTage[i]; });
     auto frueher = [](const Platz& x, const Platz& y) { return x.tag < y.tag; };
     std::vector<Platz> alte, neue, plaetze;
     alte.reserve(behalten.size());
     neue.reserve(eingefuegt.size());
-    for (std::size_t i : behalten) alte.push_back({zielE[i].key.datum.value_or(ohneTag), &zielZeilen[i]});
-    for (std::size_t i : eingefuegt) neue.push_back({expTage[i], &exportZeilen[i], &exportZeilen[i]});
+    for (std::size_t i : behalten) alte.push_back({nummer(tagDerAlten(i)), static_cast<std::uint32_t>(i), false});
+    for (std::size_t i : eingefuegt) neue.push_back({nummer(expTage[i]), static_cast<std::uint32_t>(i), true});
     // A stable sort of both lists together, done as a merge since both are mostly in order already.
     if (!std::is_sorted(alte.begin(), alte.end(), frueher)) std::stable_sort(alte.begin(), alte.end(), frueher);
     if (!std::is_sorted(neue.begin(), neue.end(), frueher)) std::stable_sort(neue.begin(), neue.end(), frueher);
@@ -464,6 +495,8 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     } else {
         plaetze.reserve(alte.size() + neue.size());
         std::merge(alte.begin(), alte.end(), neue.begin(), neue.end(), std::back_inserter(plaetze), frueher);
+        std::vector<Platz>().swap(alte);
+        std::vector<Platz>().swap(neue);
     }
 
     std::vector<std::int64_t> exportAnzahl(anzahl, 0);
@@ -479,9 +512,9 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     plan.ergebnis.zeilen.reserve(plaetze.size());
     for (const Platz& p : plaetze) {
         if (p.eigene)
-            plan.ergebnis.zeilen.push_back(std::move(*p.eigene));
+            plan.ergebnis.zeilen.push_back(std::move(exportZeilen[p.index]));
         else
-            plan.ergebnis.zeilen.push_back(*p.zeile);
+            plan.ergebnis.zeilen.push_back(zielZeilen[p.index]);
     }
     plan.ergebnis.trenner = ';';
     plan.ergebnis.bom = ziel ? ziel->tabelle->bom : false;
