@@ -199,7 +199,7 @@ void Zeile::setzen(std::size_t i, std::string_view wert) {
     const std::uint32_t ende = block_->enden()[i];
     const std::size_t alt = ende - anfang - 1;
     if (wert.size() == alt) {
-        std::memmove(block_->bytes() + anfang, wert.data(), wert.size());
+        if (!wert.empty()) std::memmove(block_->bytes() + anfang, wert.data(), wert.size());
         return;
     }
     // A new block: the old one may hold the value.

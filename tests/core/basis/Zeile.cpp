@@ -123,6 +123,9 @@ TEST(Zeile, ZellenLesenUndSchreiben) {
     // Assigning one cell to another writes its text; it never rebinds the access.
     z[0] = z[1];
     EXPECT_EQ(z, Zeile({"Betrag", "Betrag"}));
+    z.push_back("");
+    z[2].clear();  // an empty cell emptied again
+    z.pop_back();
     auto zugriff = z[1];
     zugriff = "1,00";
     EXPECT_EQ(z[1], "1,00");
