@@ -603,33 +603,20 @@ bool AppModell::importieren(const ImportPlan& plan, QUndoStack* undo) {
     const auto ordner = kontenOrdner();
     if (!ordner) return false;
     bool veraendert = false;
-    std::string bytes;
-    KontenOrdner::Aenderung a;
-    try {
-        // Planned again against the file as it is under the lock, so that nothing written since the
-        // preview is lost.
-        a = ordner->aendern(
-            plan.zielDateiname, KontenOrdner::Bereich::konten,
-            [&](const std::optional<std::string>& jetzt) {
-                KontenOrdner::Fassung f;
-                std::optional<Konto> aktuell;
-                if (jetzt) aktuell = Konto::ausTabelle(plan.zielDateiname, CSV::lesen(*jetzt, Konto::kopfSpalten()));
-                const ImportPlan neu =
-                    Import::planen(plan.export_, aktuell ? &*aktuell : nullptr, plan.zielDateiname);
-                if (!(neu.ergebnis == plan.ergebnis)) {
-                    veraendert = true;
-                    return f;
-                }
-                bytes = CSV::schreiben(plan.ergebnis);
-                f.art = KontenOrdner::Fassung::Art::schreiben;
-                f.bytes = bytes;
-                return f;
-            },
-            jetzt());
-    } catch (const std::exception& f) {
-        fehlermeldungSetzen("Import fehlgeschlagen: " + std::string(f.what()));
-        return false;
-    }
+    // Planned again against the file as it is under the lock, so that nothing written since the
+    // preview is lost.
+    auto g = dateiAendern(*ordner, plan.zielDateiname, KontenOrdner::Bereich::konten, "Import fehlgeschlagen",
+                          [&](const std::optional<std::string>& jetzt) -> std::optional<std::string> {
+                              std::optional<Konto> aktuell;
+                              if (jetzt)
+                                  aktuell = Konto::ausTabelle(plan.zielDateiname, CSV::lesen(*jetzt, Konto::kopfSpalten()));
+                              const ImportPlan neu =
+                                  Import::planen(plan.export_, aktuell ? &*aktuell : nullptr, plan.zielDateiname);
+                              veraendert = !(neu.ergebnis == plan.ergebnis);
+                              if (veraendert) return std::nullopt;
+                              return CSV::schreiben(plan.ergebnis);
+                          });
+    if (!g) return false;
     if (veraendert) {
         fehlermeldungSetzen(inAnfuehrung(plan.zielDateiname) +
                             " wurde inzwischen ge\u00e4ndert. Die Vorschau ist jetzt aktualisiert \u2014 bitte noch "
@@ -637,10 +624,8 @@ bool AppModell::importieren(const ImportPlan& plan, QUndoStack* undo) {
         laden();
         return false;
     }
-    if (undo)
-        undo->push(new SchreibBefehl(
-            this, {a.sicherung, plan.zielDateiname, KontenOrdner::Bereich::konten, std::move(bytes), std::nullopt},
-            qt("Import von " + inAnfuehrung(plan.export_.dateiname))));
+    schrittMerken(undo, std::move(*g), plan.zielDateiname, KontenOrdner::Bereich::konten,
+                  qt("Import von " + inAnfuehrung(plan.export_.dateiname)));
     laden();
     return true;
 }
@@ -654,37 +639,25 @@ bool AppModell::vollImportieren(const VollPlan& plan, std::optional<Kontoart> ar
     const auto ordner = kontenOrdner();
     if (!ordner) return false;
     std::optional<std::optional<Tabelle>> geaendert;  // the file's table when it is no longer as planned
-    std::string bytes;
-    KontenOrdner::Aenderung a;
-    try {
-        a = ordner->aendern(
-            plan.dateiname, plan.bereich,
-            [&](const std::optional<std::string>& jetzt) {
-                KontenOrdner::Fassung f;
-                std::optional<Tabelle> aktuell;
-                if (jetzt) {
-                    try {
-                        aktuell = CSV::lesen(*jetzt, plan.bereich == KontenOrdner::Bereich::konten
-                                                         ? Konto::kopfSpalten()
-                                                         : std::vector<std::string>{});
-                    } catch (const std::exception&) {
-                        // An unreadable file counts as missing, as the plan reads it.
-                    }
-                }
-                if (!gleicheZeilen(aktuell, plan.alt)) {
-                    geaendert = std::move(aktuell);
-                    return f;
-                }
-                bytes = CSV::schreiben(plan.ergebnis);
-                f.art = KontenOrdner::Fassung::Art::schreiben;
-                f.bytes = bytes;
-                return f;
-            },
-            jetzt());
-    } catch (const std::exception& f) {
-        fehlermeldungSetzen("Import fehlgeschlagen: " + std::string(f.what()));
-        return false;
-    }
+    auto g = dateiAendern(*ordner, plan.dateiname, plan.bereich, "Import fehlgeschlagen",
+                          [&](const std::optional<std::string>& jetzt) -> std::optional<std::string> {
+                              std::optional<Tabelle> aktuell;
+                              if (jetzt) {
+                                  try {
+                                      aktuell = CSV::lesen(*jetzt, plan.bereich == KontenOrdner::Bereich::konten
+                                                                       ? Konto::kopfSpalten()
+                                                                       : std::vector<std::string>{});
+                                  } catch (const std::exception&) {
+                                      // An unreadable file counts as missing, as the plan reads it.
+                                  }
+                              }
+                              if (!gleicheZeilen(aktuell, plan.alt)) {
+                                  geaendert = std::move(aktuell);
+                                  return std::nullopt;
+                              }
+                              return CSV::schreiben(plan.ergebnis);
+                          });
+    if (!g) return false;
     if (geaendert) {
         if (!vollNeuPlanen_) {
             fehlermeldungSetzen("Import fehlgeschlagen: " + inAnfuehrung(plan.dateiname) +
@@ -702,9 +675,7 @@ bool AppModell::vollImportieren(const VollPlan& plan, std::optional<Kontoart> ar
         }
         return false;
     }
-    if (undo)
-        undo->push(new SchreibBefehl(this, {a.sicherung, plan.dateiname, plan.bereich, std::move(bytes), std::nullopt},
-                                     qt("Import von " + inAnfuehrung(plan.quelle))));
+    schrittMerken(undo, std::move(*g), plan.dateiname, plan.bereich, qt("Import von " + inAnfuehrung(plan.quelle)));
     // The kind is the user's choice in the sheet; undoing the import leaves it.
     if (plan.bereich == KontenOrdner::Bereich::konten && art && kontoartVon(plan.dateiname) != art)
         kontenEinstellungenSchreiben(kontenEinstellungen_.artSetzen(plan.dateiname, *art));
@@ -730,33 +701,23 @@ void AppModell::vollZielAendern(const std::string& getippt) {
 bool AppModell::depotImportieren(const DepotPlan& plan, QUndoStack* undo) {
     const auto ordner = kontenOrdner();
     if (!ordner) return false;
-    const std::string bytes = CSV::schreiben(plan.ergebnis);
     std::optional<DepotPlan> neuGeplant;  // when the account is no longer what the preview showed
-    KontenOrdner::Aenderung a;
-    try {
-        a = ordner->aendern(
-            plan.dateiname, KontenOrdner::Bereich::konten,
-            [&](const std::optional<std::string>& jetztDa) {
-                KontenOrdner::Fassung f;
-                // Written only over the account the preview was planned on; otherwise planned
-                // again from the file as it is now, so that nothing written since is lost.
-                std::optional<Konto> aktuell;
-                if (jetztDa) aktuell = Konto::ausTabelle(plan.dateiname, CSV::lesen(*jetztDa, Konto::kopfSpalten()));
-                DepotPlan neu = DepotImport::planen(plan.positionen, aktuell ? &*aktuell : nullptr, plan.dateiname,
-                                                    plan.stand);
-                if (!(neu.alt == plan.alt)) {
-                    neuGeplant = std::move(neu);
-                    return f;
-                }
-                f.art = KontenOrdner::Fassung::Art::schreiben;
-                f.bytes = bytes;
-                return f;
-            },
-            jetzt());
-    } catch (const std::exception& f) {
-        fehlermeldungSetzen("Import fehlgeschlagen: " + std::string(f.what()));
-        return false;
-    }
+    auto g = dateiAendern(*ordner, plan.dateiname, KontenOrdner::Bereich::konten, "Import fehlgeschlagen",
+                          [&](const std::optional<std::string>& jetztDa) -> std::optional<std::string> {
+                              // Written only over the account the preview was planned on; otherwise planned
+                              // again from the file as it is now, so that nothing written since is lost.
+                              std::optional<Konto> aktuell;
+                              if (jetztDa)
+                                  aktuell = Konto::ausTabelle(plan.dateiname, CSV::lesen(*jetztDa, Konto::kopfSpalten()));
+                              DepotPlan neu = DepotImport::planen(plan.positionen, aktuell ? &*aktuell : nullptr,
+                                                                  plan.dateiname, plan.stand);
+                              if (!(neu.alt == plan.alt)) {
+                                  neuGeplant = std::move(neu);
+                                  return std::nullopt;
+                              }
+                              return CSV::schreiben(plan.ergebnis);
+                          });
+    if (!g) return false;
     if (neuGeplant) {
         fehlermeldungSetzen(inAnfuehrung(plan.dateiname) +
                             " wurde inzwischen ge\u00e4ndert. Die Vorschau ist jetzt aktualisiert, bitte noch einmal "
@@ -765,9 +726,7 @@ bool AppModell::depotImportieren(const DepotPlan& plan, QUndoStack* undo) {
         laden();
         return false;
     }
-    if (undo)
-        undo->push(new SchreibBefehl(this, {a.sicherung, plan.dateiname, KontenOrdner::Bereich::konten, bytes, std::nullopt},
-                                     QStringLiteral("Portfolio-Import")));
+    schrittMerken(undo, std::move(*g), plan.dateiname, KontenOrdner::Bereich::konten, QStringLiteral("Portfolio-Import"));
     laden();
     depotPlanSetzen(std::nullopt);
     return true;
@@ -853,32 +812,18 @@ bool AppModell::kontoEntfernen(const std::string& dateiname) {
 bool AppModell::zeileEintragen(const Konto& konto, Zeile zeile, QUndoStack* undo) {
     const auto ordner = kontenOrdner();
     if (!ordner) return false;
-    std::string bytes;
-    KontenOrdner::Aenderung a;
-    try {
-        // Into the file as it is on disk now, not as it was loaded.
-        a = ordner->aendern(
-            konto.dateiname, KontenOrdner::Bereich::konten,
-            [&](const std::optional<std::string>& jetzt) {
-                if (!jetzt)
-                    throw DateiFehler(DateiFehlerFall::nichtGefunden, konto.dateiname, "gelesen",
-                                      DateiFehler::grundText(ENOENT));
-                KontenOrdner::Fassung f;
-                f.art = KontenOrdner::Fassung::Art::schreiben;
-                bytes = CSV::schreiben(ManuelleZeilen::einfuegen(CSV::lesen(*jetzt, Konto::kopfSpalten()), std::move(zeile),
-                                                                 ManuelleZeilen::kennung));
-                f.bytes = bytes;
-                return f;
-            },
-            jetzt());
-    } catch (const std::exception& f) {
-        fehlermeldungSetzen("Die Zeile lie\u00df sich nicht eintragen: " + std::string(f.what()));
-        return false;
-    }
-    if (undo)
-        undo->push(new SchreibBefehl(
-            this, {a.sicherung, konto.dateiname, KontenOrdner::Bereich::konten, std::move(bytes), std::nullopt},
-            QStringLiteral("Zeile eintragen")));
+    // Into the file as it is on disk now, not as it was loaded.
+    auto g = dateiAendern(*ordner, konto.dateiname, KontenOrdner::Bereich::konten,
+                          "Die Zeile lie\u00df sich nicht eintragen",
+                          [&](const std::optional<std::string>& jetzt) -> std::optional<std::string> {
+                              if (!jetzt)
+                                  throw DateiFehler(DateiFehlerFall::nichtGefunden, konto.dateiname, "gelesen",
+                                                    DateiFehler::grundText(ENOENT));
+                              return CSV::schreiben(ManuelleZeilen::einfuegen(CSV::lesen(*jetzt, Konto::kopfSpalten()),
+                                                                              std::move(zeile), ManuelleZeilen::kennung));
+                          });
+    if (!g) return false;
+    schrittMerken(undo, std::move(*g), konto.dateiname, KontenOrdner::Bereich::konten, QStringLiteral("Zeile eintragen"));
     laden();
     return true;
 }
@@ -889,40 +834,57 @@ bool AppModell::zeileLoeschen(const Konto& konto, std::int64_t index, QUndoStack
     // Only a hand-entered row goes, and no message says so.
     if (!ManuelleZeilen::entfernen(konto, index)) return false;
     const Zeile zellen = konto.tabelle->zeilen[static_cast<std::size_t>(index)];
-    std::string bytes;
-    KontenOrdner::Aenderung a;
-    try {
-        // The row is found by its cells in the file as it is now.
-        a = ordner->aendern(
-            konto.dateiname, KontenOrdner::Bereich::konten,
-            [&](const std::optional<std::string>& jetzt) {
-                std::optional<Tabelle> neu;
-                if (jetzt) {
-                    const Tabelle t = CSV::lesen(*jetzt, Konto::kopfSpalten());
-                    for (std::size_t i = 0; i < t.zeilen.size() && !neu; ++i)
-                        if (t.zeilen[i] == zellen) neu = ManuelleZeilen::entfernen(t, static_cast<std::int64_t>(i));
-                }
-                if (!neu) throw ZeilenFehler::fehlt(konto.dateiname);
-                KontenOrdner::Fassung f;
-                f.art = KontenOrdner::Fassung::Art::schreiben;
-                bytes = CSV::schreiben(*neu);
-                f.bytes = bytes;
-                return f;
-            },
-            jetzt());
-    } catch (const std::exception& f) {
-        fehlermeldungSetzen("Die Zeile lie\u00df sich nicht l\u00f6schen: " + std::string(f.what()));
-        return false;
-    }
-    if (undo)
-        undo->push(new SchreibBefehl(
-            this, {a.sicherung, konto.dateiname, KontenOrdner::Bereich::konten, std::move(bytes), std::nullopt},
-            QStringLiteral("Zeile l\u00f6schen")));
+    // The row is found by its cells in the file as it is now.
+    auto g = dateiAendern(*ordner, konto.dateiname, KontenOrdner::Bereich::konten,
+                          "Die Zeile lie\u00df sich nicht l\u00f6schen",
+                          [&](const std::optional<std::string>& jetzt) -> std::optional<std::string> {
+                              std::optional<Tabelle> neu;
+                              if (jetzt) {
+                                  const Tabelle t = CSV::lesen(*jetzt, Konto::kopfSpalten());
+                                  for (std::size_t i = 0; i < t.zeilen.size() && !neu; ++i)
+                                      if (t.zeilen[i] == zellen)
+                                          neu = ManuelleZeilen::entfernen(t, static_cast<std::int64_t>(i));
+                              }
+                              if (!neu) throw ZeilenFehler::fehlt(konto.dateiname);
+                              return CSV::schreiben(*neu);
+                          });
+    if (!g) return false;
+    schrittMerken(undo, std::move(*g), konto.dateiname, KontenOrdner::Bereich::konten, QStringLiteral("Zeile l\u00f6schen"));
     laden();
     return true;
 }
 
 // --- undo and redo -----------------------------------------------------------
+
+std::optional<AppModell::Geschrieben> AppModell::dateiAendern(
+    const KontenOrdner& ordner, const std::string& datei, KontenOrdner::Bereich bereich, std::string_view fehlerAnfang,
+    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& machen) {
+    Geschrieben g;
+    try {
+        g.aenderung = ordner.aendern(
+            datei, bereich,
+            [&](const std::optional<std::string>& vorhanden) {
+                KontenOrdner::Fassung f;
+                if (auto bytes = machen(vorhanden)) {
+                    g.bytes = std::move(*bytes);
+                    f.art = KontenOrdner::Fassung::Art::schreiben;
+                    f.bytes = g.bytes;
+                }
+                return f;
+            },
+            jetzt());
+    } catch (const std::exception& f) {
+        fehlermeldungSetzen(std::string(fehlerAnfang) + ": " + f.what());
+        return std::nullopt;
+    }
+    return g;
+}
+
+void AppModell::schrittMerken(QUndoStack* undo, Geschrieben g, const std::string& datei, KontenOrdner::Bereich bereich,
+                              const QString& name) {
+    if (undo)
+        undo->push(new SchreibBefehl(this, {g.aenderung.sicherung, datei, bereich, std::move(g.bytes), std::nullopt}, name));
+}
 
 bool AppModell::schreibenWiderrufen(Schreibschritt& s) {
     const auto ordner = kontenOrdner();
@@ -965,23 +927,13 @@ bool AppModell::schreibenWiederholen(Schreibschritt& s) {
     const auto ordner = kontenOrdner();
     if (!ordner) return false;
     bool fremd = false;
-    KontenOrdner::Aenderung a;
-    try {
-        a = ordner->aendern(
-            s.datei, s.bereich,
-            [&](const std::optional<std::string>& jetzt) {
-                KontenOrdner::Fassung f;
-                if (jetzt != s.vorher) {
-                    fremd = true;
-                    return f;
-                }
-                f.art = KontenOrdner::Fassung::Art::schreiben;
-                f.bytes = s.geschrieben;
-                return f;
-            },
-            jetzt());
-    } catch (const std::exception& f) {
-        fehlermeldungSetzen("Wiederholen fehlgeschlagen: " + std::string(f.what()));
+    auto g = dateiAendern(*ordner, s.datei, s.bereich, "Wiederholen fehlgeschlagen",
+                          [&](const std::optional<std::string>& jetzt) -> std::optional<std::string> {
+                              fremd = jetzt != s.vorher;
+                              if (fremd) return std::nullopt;
+                              return s.geschrieben;
+                          });
+    if (!g) {
         laden();
         return false;
     }
@@ -992,7 +944,7 @@ bool AppModell::schreibenWiederholen(Schreibschritt& s) {
         return false;
     }
     // A redo that made the file anew is taken back by removing it again.
-    s.sicherung = a.sicherung;
+    s.sicherung = g->aenderung.sicherung;
     laden();
     return true;
 }

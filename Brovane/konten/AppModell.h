@@ -233,8 +233,20 @@ private:
     void ladenAnwenden(Ladeergebnis& e);
     void spaeterLaden();
     void portfolioPlanen(const std::vector<DepotPosition>& positionen);
-    void schrittRegistrieren(QUndoStack* undo, const std::optional<std::filesystem::path>& sicherung,
-                             const std::string& datei, const Tabelle& tabelle, const QString& name);
+    // A write as the folder made it, with the bytes it wrote.
+    struct Geschrieben {
+        KontenOrdner::Aenderung aenderung;
+        std::string bytes;
+    };
+    // Read-decide-write of one file under the folder's lock: `machen` gets the file as it is now
+    // and gives the bytes to write, or nothing to leave it. On failure it shows
+    // "<fehlerAnfang>: <reason>" and gives nothing.
+    std::optional<Geschrieben> dateiAendern(
+        const KontenOrdner& ordner, const std::string& datei, KontenOrdner::Bereich bereich, std::string_view fehlerAnfang,
+        const std::function<std::optional<std::string>(const std::optional<std::string>&)>& machen);
+    // The write as one step of the undo stack, when there is one.
+    void schrittMerken(QUndoStack* undo, Geschrieben g, const std::string& datei, KontenOrdner::Bereich bereich,
+                       const QString& name);
     Zeitpunkt jetzt() const;
     QSettings& einstellungen() const;
     std::filesystem::path appOrdner() const;
