@@ -384,9 +384,14 @@ void RenteAnsicht::sapBauen(QVBoxLayout* l, const Konto& k) {
         Zelle alter;
         alter.text = euroText(z.alter);
         alter.fett = true;
-        zellen.push_back({zeitraum, Zelle{euroGanzText(z.bezuege)}, Zelle{euroText(z.gesamt)},
-                          Zelle{euroText(z.bu) + QStringLiteral(" · ") + z.buStufe},
-                          Zelle{euroText(z.hb) + QStringLiteral(" · ") + z.hbStufe}, alter});
+        auto zelle = [](QString text) {
+            Zelle c;
+            c.text = std::move(text);
+            return c;
+        };
+        zellen.push_back({zeitraum, zelle(euroGanzText(z.bezuege)), zelle(euroText(z.gesamt)),
+                          zelle(euroText(z.bu) + QStringLiteral(" · ") + z.buStufe),
+                          zelle(euroText(z.hb) + QStringLiteral(" · ") + z.hbStufe), alter});
         ids.push_back(QString::number(z.id));
     }
     tabelle_->modell()->setzen({QStringLiteral("Absicherungszeitraum"), QStringLiteral("Anrechenbare Bezüge"),
