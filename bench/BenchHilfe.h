@@ -2,10 +2,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace benchhilfe {
+
+// Deterministic pseudo-random numbers (xorshift), so every run works on the same data.
+struct Zufall {
+    std::uint64_t s = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t operator()() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    }
+    // A number from 0 to n - 1.
+    template <class Zahl>
+    Zahl bis(Zahl n) {
+        return static_cast<Zahl>((*this)() % static_cast<std::uint64_t>(n));
+    }
+};
 
 // A UUID-shaped task id that differs for every i.
 inline std::string aufgabenId(std::size_t i) {

@@ -14,6 +14,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "bench/BenchHilfe.h"
 #include "core/basis/CSV.h"
 #include "core/basis/ImportFehler.h"
 #include "plattform/Dateikoordinator.h"
@@ -50,15 +51,9 @@ namespace {
 constexpr std::size_t zielGroesse = 100u * 1000u * 1000u;
 
 // Deterministic pseudo-random numbers, so every run reads the same file.
-struct Zufall {
-    std::uint64_t s = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t operator()() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    std::size_t bis(std::size_t n) { return static_cast<std::size_t>((*this)() % n); }
+// Sizes throughout, as the printed formats expect.
+struct Zufall : benchhilfe::Zufall {
+    std::size_t bis(std::size_t n) { return benchhilfe::Zufall::bis(n); }
 };
 
 void feld(std::string& aus, std::string_view text, bool letztes = false) {

@@ -6,19 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/BenchHilfe.h"
+
 namespace bankzeilen {
 
-// Deterministic pseudo-random numbers, so every run reads the same file.
-struct Zufall {
-    std::uint64_t s = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t operator()() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    int bis(int n) { return static_cast<int>((*this)() % static_cast<std::uint64_t>(n)); }
-};
+using benchhilfe::Zufall;
 
 inline std::string betrag(Zufall& z) {
     char t[32];
