@@ -86,20 +86,6 @@ struct Fields {
     bool twoDigitYear = false;
 };
 
-// Reads 1 to `most` digits (exactly `most` when `exact`).
-bool digits(std::string_view t, std::size_t& pos, std::size_t least, std::size_t most, int& value) {
-    std::size_t n = 0;
-    int v = 0;
-    while (pos + n < t.size() && n < most && t[pos + n] >= '0' && t[pos + n] <= '9') {
-        v = v * 10 + (t[pos + n] - '0');
-        ++n;
-    }
-    if (n < least) return false;
-    value = v;
-    pos += n;
-    return true;
-}
-
 // The patterns as token lists: the letters stand for their fields, other characters for themselves.
 bool matchPattern(std::string_view t, std::string_view pattern, Fields& f) {
     std::size_t pos = 0, p = 0;
@@ -109,18 +95,18 @@ bool matchPattern(std::string_view t, std::string_view pattern, Fields& f) {
         while (p + run < pattern.size() && pattern[p + run] == c) ++run;
         bool ok = true;
         if (c == 'y') {
-            ok = digits(t, pos, run, run, f.year);
+            ok = VaultText::readDigits(t, pos, run, run, f.year);
             f.twoDigitYear = run == 2;
         } else if (c == 'M') {
-            ok = digits(t, pos, 1, 2, f.month);
+            ok = VaultText::readDigits(t, pos, 1, 2, f.month);
         } else if (c == 'd') {
-            ok = digits(t, pos, 1, 2, f.day);
+            ok = VaultText::readDigits(t, pos, 1, 2, f.day);
         } else if (c == 'H') {
-            ok = digits(t, pos, 1, 2, f.hour);
+            ok = VaultText::readDigits(t, pos, 1, 2, f.hour);
         } else if (c == 'm') {
-            ok = digits(t, pos, 1, 2, f.minute);
+            ok = VaultText::readDigits(t, pos, 1, 2, f.minute);
         } else if (c == 's') {
-            ok = digits(t, pos, 1, 2, f.second);
+            ok = VaultText::readDigits(t, pos, 1, 2, f.second);
         } else if (c == 'X') {
             if (pos < t.size() && t[pos] == 'Z') {
                 f.offsetSeconds = 0;
@@ -129,7 +115,7 @@ bool matchPattern(std::string_view t, std::string_view pattern, Fields& f) {
                 const int sign = t[pos] == '-' ? -1 : 1;
                 ++pos;
                 int h = 0, m = 0;
-                ok = digits(t, pos, 2, 2, h) && pos < t.size() && t[pos++] == ':' && digits(t, pos, 2, 2, m) &&
+                ok = VaultText::readDigits(t, pos, 2, 2, h) && pos < t.size() && t[pos++] == ':' && VaultText::readDigits(t, pos, 2, 2, m) &&
                      h <= 23 && m <= 59;
                 f.offsetSeconds = sign * (h * 3600 + m * 60);
             } else {

@@ -317,4 +317,17 @@ std::optional<std::int64_t> integer(std::string_view text) {
     return value;
 }
 
+bool readDigits(std::string_view text, std::size_t& pos, std::size_t least, std::size_t most, int& value) {
+    std::size_t n = 0;
+    int v = 0;
+    while (pos + n < text.size() && n < most && text[pos + n] >= '0' && text[pos + n] <= '9') {
+        v = v * 10 + (text[pos + n] - '0');
+        ++n;
+    }
+    if (n < least) return false;
+    value = v;
+    pos += n;
+    return true;
+}
+
 }  // namespace VaultText

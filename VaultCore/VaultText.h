@@ -38,6 +38,9 @@ bool isWhitespace(char32_t c);
 std::string_view trimmed(std::string_view text);
 // Without any white space or line break wherever it stands.
 std::string withoutWhitespace(std::string_view text);
+// Reads `least` to `most` ASCII digits at pos into value and moves pos past them; false, with
+// pos and value untouched, when fewer stand there.
+bool readDigits(std::string_view text, std::size_t& pos, std::size_t least, std::size_t most, int& value);
 
 // A decimal integer with an optional leading "+" or "-", digits only, in the
 // 64-bit range; nothing for anything else.

@@ -97,19 +97,6 @@ struct DateFields {
     std::optional<bool> pm;
 };
 
-bool readNumber(std::string_view t, std::size_t& pos, std::size_t least, std::size_t most, int& value) {
-    std::size_t n = 0;
-    int v = 0;
-    while (pos + n < t.size() && n < most && t[pos + n] >= '0' && t[pos + n] <= '9') {
-        v = v * 10 + (t[pos + n] - '0');
-        ++n;
-    }
-    if (n < least) return false;
-    value = v;
-    pos += n;
-    return true;
-}
-
 int currentYear() {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -139,36 +126,36 @@ std::optional<DateFields> readDate(std::string_view t, std::string_view pattern)
         switch (c) {
         case 'y':
             if (run == 2) {
-                if (!readNumber(t, pos, 2, 2, v)) return std::nullopt;
+                if (!VaultText::readDigits(t, pos, 2, 2, v)) return std::nullopt;
                 const int now = currentYear();
                 int y = now / 100 * 100 + v;
                 if (y > now + 20) y -= 100;
                 if (y <= now - 80) y += 100;
                 f.year = y;
             } else {
-                if (!readNumber(t, pos, 1, 4, f.year)) return std::nullopt;
+                if (!VaultText::readDigits(t, pos, 1, 4, f.year)) return std::nullopt;
             }
             haveYear = true;
             break;
         case 'M':
-            if (!readNumber(t, pos, 1, 2, f.month)) return std::nullopt;
+            if (!VaultText::readDigits(t, pos, 1, 2, f.month)) return std::nullopt;
             haveMonth = true;
             break;
         case 'd':
-            if (!readNumber(t, pos, 1, 2, f.day)) return std::nullopt;
+            if (!VaultText::readDigits(t, pos, 1, 2, f.day)) return std::nullopt;
             haveDay = true;
             break;
         case 'H':
-            if (!readNumber(t, pos, 1, 2, f.hour)) return std::nullopt;
+            if (!VaultText::readDigits(t, pos, 1, 2, f.hour)) return std::nullopt;
             break;
         case 'm':
-            if (!readNumber(t, pos, 1, 2, f.minute)) return std::nullopt;
+            if (!VaultText::readDigits(t, pos, 1, 2, f.minute)) return std::nullopt;
             break;
         case 's':
-            if (!readNumber(t, pos, 1, 2, f.second)) return std::nullopt;
+            if (!VaultText::readDigits(t, pos, 1, 2, f.second)) return std::nullopt;
             break;
         case 'S':
-            if (!readNumber(t, pos, 1, 9, v)) return std::nullopt;
+            if (!VaultText::readDigits(t, pos, 1, 9, v)) return std::nullopt;
             break;
         case 'a': {
             const std::string rest = VaultText::lowercased(t.substr(pos, 2));

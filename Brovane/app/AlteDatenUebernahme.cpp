@@ -1,10 +1,10 @@
 #include "Brovane/app/AlteDatenUebernahme.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
+#include "Brovane/ansicht/OrdnerDialog.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/app/AlteDatenModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -13,20 +13,8 @@ namespace {
 
 AlteDatenUebernahme::Ordnerwaehler standardWaehler() {
     return [](QWidget* eltern, const QString& start, std::function<void(std::optional<QString>)> fertig) {
-        auto* d = new QFileDialog(eltern, QStringLiteral("Alte Daten übernehmen"), start);
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        d->setFileMode(QFileDialog::Directory);
-        d->setOption(QFileDialog::ShowDirsOnly);
-        d->setLabelText(QFileDialog::Accept, QStringLiteral("Öffnen"));
-        d->setWindowModality(Qt::WindowModal);
-        QObject::connect(d, &QFileDialog::finished, d, [d, fertig](int ergebnis) {
-            const QStringList gewaehlt = d->selectedFiles();
-            if (ergebnis == QDialog::Accepted && !gewaehlt.isEmpty())
-                fertig(gewaehlt.first());
-            else
-                fertig(std::nullopt);
-        });
-        d->open();
+        OrdnerDialog::oeffnen(eltern, QStringLiteral("Alte Daten übernehmen"), start, QStringLiteral("Öffnen"),
+                              std::move(fertig));
     };
 }
 

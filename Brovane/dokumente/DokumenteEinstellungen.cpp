@@ -1,6 +1,5 @@
 #include "Brovane/dokumente/DokumenteEinstellungen.h"
 
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Brovane/ansicht/OrdnerDialog.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/dokumente/DokumenteModell.h"
@@ -85,15 +85,7 @@ DokumenteEinstellungen::DokumenteEinstellungen(DokumenteModell& dok, Ordnerwaehl
     setObjectName("DokumenteEinstellungen");
     if (!waehler_)
         waehler_ = [](QWidget* e, std::function<void(std::optional<QString>)> fertig) {
-            auto* d = new QFileDialog(e, QStringLiteral("Ordner verknüpfen"));
-            d->setAttribute(Qt::WA_DeleteOnClose);
-            d->setFileMode(QFileDialog::Directory);
-            d->setOption(QFileDialog::ShowDirsOnly);
-            QObject::connect(d, &QFileDialog::finished, d, [d, fertig](int r) {
-                const QStringList g = d->selectedFiles();
-                fertig(r == QDialog::Accepted && !g.isEmpty() ? std::optional<QString>(g.first()) : std::nullopt);
-            });
-            d->open();
+            OrdnerDialog::oeffnen(e, QStringLiteral("Ordner verknüpfen"), {}, {}, std::move(fertig));
         };
     auto* lay = new QVBoxLayout(this);
     auto* box = new QGroupBox(QStringLiteral("Verzeichnisse in „Dokumente“"), this);

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "Brovane/ansicht/Benachrichtigungen.h"
+#include "Brovane/ansicht/OrdnerDialog.h"
 #include "Brovane/fenster/DetailSpalte.h"
 #include "Brovane/fenster/OrdnerFehlt.h"
 #include "Brovane/ansicht/Symbole.h"
@@ -53,19 +54,7 @@ QString tastenText(const QKeySequence& k) { return k.toString(QKeySequence::Nati
 
 Hauptfenster::Ordnerwaehler standardOrdnerwaehler() {
     return [](QWidget* eltern, const QString& start, std::function<void(std::optional<QString>)> fertig) {
-        auto* d = new QFileDialog(eltern, QStringLiteral("Ordner wählen"), start);
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        d->setFileMode(QFileDialog::Directory);
-        d->setOption(QFileDialog::ShowDirsOnly);
-        d->setWindowModality(Qt::WindowModal);
-        QObject::connect(d, &QFileDialog::finished, d, [d, fertig](int ergebnis) {
-            const QStringList gewaehlt = d->selectedFiles();
-            if (ergebnis == QDialog::Accepted && !gewaehlt.isEmpty())
-                fertig(gewaehlt.first());
-            else
-                fertig(std::nullopt);
-        });
-        d->open();
+        OrdnerDialog::oeffnen(eltern, QStringLiteral("Ordner wählen"), start, {}, std::move(fertig));
     };
 }
 

@@ -167,6 +167,19 @@ std::vector<std::string_view> zeilen(std::string_view text) {
     return aus;
 }
 
+std::vector<std::string_view> zeilenBisLF(std::string_view text) {
+    std::vector<std::string_view> r;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        const std::size_t ende = (i > start && text[i - 1] == '\r') ? i - 1 : i;
+        r.push_back(text.substr(start, ende - start));
+        start = i + 1;
+    }
+    r.push_back(text.substr(start));
+    return r;
+}
+
 std::string_view trimmen(std::string_view text) { return trimmenMit(text, istLeerzeichen); }
 
 std::string_view trimmenMitZeilen(std::string_view text) {

@@ -46,6 +46,9 @@ bool istZeilenumbruch(char32_t c);
 std::size_t zeilenumbruchLaenge(std::string_view text, std::size_t pos);
 // The lines between those breaks, empty lines dropped.
 std::vector<std::string_view> zeilen(std::string_view text);
+// The lines ended by LF, empty ones kept; a CR before the LF is no part of its line, and the
+// last line is what follows the last LF.
+std::vector<std::string_view> zeilenBisLF(std::string_view text);
 
 // Decodes one code point at pos and advances pos; invalid bytes give U+FFFD.
 char32_t naechster(std::string_view text, std::size_t& pos);

@@ -49,20 +49,6 @@ bool istLeer(char32_t c) {
            c == 0x3000;
 }
 
-// The text split into lines: CR LF ends a line like LF (files from Windows count their lines too).
-std::vector<std::string_view> zeilenTeilen(std::string_view text) {
-    std::vector<std::string_view> r;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n') continue;
-        const std::size_t ende = (i > start && text[i - 1] == '\r') ? i - 1 : i;
-        r.push_back(text.substr(start, ende - start));
-        start = i + 1;
-    }
-    r.push_back(text.substr(start));
-    return r;
-}
-
 std::optional<Abschnitt> tabelleFakten(const fs::path& p) {
     const auto bytes = lesenBis(p, maxCsvBytes);
     if (!bytes) return std::nullopt;
@@ -240,7 +226,8 @@ std::optional<Abschnitt> textStatistik(std::string_view text, bool markdown) {
             ++woerter;
         }
     }
-    const auto stuecke = zeilenTeilen(text);
+    // CR LF ends a line like LF: files from Windows count their lines too.
+    const auto stuecke = Unicode::zeilenBisLF(text);
     const std::int64_t minuten = std::max<std::int64_t>(1, std::llround(static_cast<double>(woerter) / 200.0));
     Abschnitt a{markdown ? "Markdown" : "Text",
                 {{"W\u00f6rter", anzahl(woerter)},

@@ -46,20 +46,6 @@ bool istAusrichtungsZelle(std::string_view z) {
     return true;
 }
 
-// The lines as views into the text; a CR before an LF is no part of its line.
-std::vector<std::string_view> zeilenSichten(std::string_view text) {
-    std::vector<std::string_view> r;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n') continue;
-        const std::size_t ende = (i > start && text[i - 1] == '\r') ? i - 1 : i;
-        r.push_back(text.substr(start, ende - start));
-        start = i + 1;
-    }
-    r.push_back(text.substr(start));
-    return r;
-}
-
 std::string verbinden(const std::vector<std::string>& zeilen) {
     std::string r;
     for (std::size_t i = 0; i < zeilen.size(); ++i) {
@@ -294,7 +280,7 @@ std::map<std::int64_t, Dezimal> spaltensummen(const std::vector<std::vector<std:
 }
 
 std::vector<Block> lesen(std::string_view text) {
-    const auto zs = zeilenSichten(text);
+    const auto zs = Unicode::zeilenBisLF(text);
     std::vector<Block> bloecke;
     std::string absatz;
     bool imAbsatz = false;
