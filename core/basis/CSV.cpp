@@ -150,7 +150,8 @@ struct OhneLeere {
 };
 
 std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std::vector<Zeile>& zeilen,
-                            std::size_t& breite, const std::optional<OhneLeere>& ohneLeere = std::nullopt) {
+                            std::size_t& breite, Zeile::Vorrat& vorrat,
+                            const std::optional<OhneLeere>& ohneLeere = std::nullopt) {
     std::array<bool, 256> halt{};
     halt[static_cast<unsigned char>(trenner)] = halt['\r'] = halt['\n'] = true;
 
@@ -205,7 +206,10 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
         }
         if (!zeile.empty()) breite = zeile.size();
         // The row is built in one reused block and kept as an exact copy.
-        zeilen.push_back(zeile);
+        {
+            const Zeile::Vorrat::Nutzung imVorrat(vorrat);
+            zeilen.push_back(zeile);
+        }
         zeile.clear();
         zeilenAnfang = p;
     };
@@ -309,7 +313,8 @@ std::vector<Zeile> zeileLesen(std::string_view text, char trenner) {
     std::vector<Zeile> zeilen;
     zeilen.reserve(zeilenSchaetzen(text));
     std::size_t breite = 0;
-    zeilenAnhaengen(text, trenner, true, zeilen, breite);
+    Zeile::Vorrat vorrat;
+    zeilenAnhaengen(text, trenner, true, zeilen, breite, vorrat);
     return zeilen;
 }
 
@@ -451,7 +456,7 @@ std::size_t Leser::verarbeiten(std::string_view text, bool ende) {
         formBekannt_ = true;
         anfang = bom ? bomBytes.size() : 0;
     }
-    return anfang + zeilenAnhaengen(sicher.substr(anfang), tabelle_.trenner, ende, zeilen_, breite_,
+    return anfang + zeilenAnhaengen(sicher.substr(anfang), tabelle_.trenner, ende, zeilen_, breite_, vorrat_,
                                     OhneLeere{rohZeilen_, rohIndex_, zellen_});
 }
 

@@ -49,6 +49,7 @@ private:
 
     std::vector<std::string> kopfSpalten_;
     Tabelle tabelle_;
+    Zeile::Vorrat vorrat_;             // the rows' blocks, in a few large pieces
     std::vector<Zeile> zeilen_;
     std::string puffer_;               // the bytes of the row not yet complete
     std::size_t geprueft_ = 0;         // bytes at the front of puffer_ known to be UTF-8

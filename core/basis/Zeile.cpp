@@ -1,6 +1,7 @@
 #include "core/basis/Zeile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -27,10 +28,76 @@ std::uint32_t eng(std::size_t n) {
 
 }  // namespace
 
+struct Zeile::Vorrat::Stueck {
+    // Blocks handed out and not yet let go, plus one while the pool still fills the piece.
+    std::atomic<std::uint32_t> nutzer{1};
+};
+
+namespace {
+
+// A small table takes a small piece; each further piece is twice as large, up to 1 MiB.
+constexpr std::size_t erstesStueck = std::size_t{64} << 10;
+constexpr std::size_t groesstesStueck = std::size_t{1} << 20;
+// Larger blocks stay on the heap: a piece should hold many rows.
+constexpr std::size_t groesstesImStueck = erstesStueck / 4;
+// The blocks' fields are 32-bit numbers.
+constexpr std::size_t ausrichtung = alignof(std::uint32_t);
+
+thread_local Zeile::Vorrat* vorratInNutzung = nullptr;
+
+template <class Stueck>
+void loslassen(Stueck* s) noexcept {
+    if (s->nutzer.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        s->~Stueck();
+        std::free(s);
+    }
+}
+
+}  // namespace
+
+Zeile::Vorrat::~Vorrat() {
+    if (stueck_) loslassen(stueck_);
+}
+
+Zeile::Vorrat::Nutzung::Nutzung(Vorrat& v) : vorher_(vorratInNutzung) { vorratInNutzung = &v; }
+
+Zeile::Vorrat::Nutzung::~Nutzung() { vorratInNutzung = vorher_; }
+
+void* Zeile::Vorrat::nehmen(std::size_t bytes, std::uint32_t& imStueck) {
+    bytes = (bytes + ausrichtung - 1) & ~(ausrichtung - 1);
+    if (!stueck_ || belegt_ + bytes > groesse_) {
+        const std::size_t neu = stueck_ ? std::min(2 * groesse_, groesstesStueck) : erstesStueck;
+        void* p = std::malloc(neu);
+        if (!p) throw std::bad_alloc();
+        if (stueck_) loslassen(stueck_);
+        stueck_ = new (p) Stueck;
+        groesse_ = neu;
+        belegt_ = (sizeof(Stueck) + ausrichtung - 1) & ~(ausrichtung - 1);
+    }
+    stueck_->nutzer.fetch_add(1, std::memory_order_relaxed);
+    imStueck = static_cast<std::uint32_t>(belegt_);
+    void* p = reinterpret_cast<char*>(stueck_) + belegt_;
+    belegt_ += bytes;
+    return p;
+}
+
+void Zeile::freigeben(Block* b) noexcept {
+    if (!b) return;
+    if (b->imStueck == 0) {
+        std::free(b);
+        return;
+    }
+    loslassen(reinterpret_cast<Vorrat::Stueck*>(reinterpret_cast<char*>(b) - b->imStueck));
+}
+
 Zeile::Block* Zeile::neuerBlock(std::size_t zellen, std::size_t bytes) {
-    void* p = std::malloc(sizeof(Block) + zellen * sizeof(std::uint32_t) + bytes);
+    const std::size_t groesse = sizeof(Block) + zellen * sizeof(std::uint32_t) + bytes;
+    std::uint32_t imStueck = 0;
+    void* p = vorratInNutzung && groesse <= groesstesImStueck ? vorratInNutzung->nehmen(groesse, imStueck)
+                                                              : std::malloc(groesse);
     if (!p) throw std::bad_alloc();
     auto* b = static_cast<Block*>(p);
+    b->imStueck = imStueck;
     b->anzahl = 0;
     b->zellPlatz = eng(zellen);
     b->belegt = 0;
@@ -87,14 +154,14 @@ Zeile& Zeile::operator=(const Zeile& andere) {
 
 Zeile& Zeile::operator=(Zeile&& andere) noexcept {
     if (this != &andere) {
-        std::free(block_);
+        freigeben(block_);
         block_ = andere.block_;
         andere.block_ = nullptr;
     }
     return *this;
 }
 
-Zeile::~Zeile() { std::free(block_); }
+Zeile::~Zeile() { freigeben(block_); }
 
 Zelltext Zeile::at(std::size_t i) const& {
     if (i >= size()) throw std::out_of_range("Zeile::at");
@@ -117,7 +184,7 @@ void Zeile::reserve(std::size_t zellen, std::size_t bytes) {
         neu->belegt = block_->belegt;
         std::memcpy(neu->enden(), block_->enden(), block_->anzahl * sizeof(std::uint32_t));
         std::memcpy(neu->bytes(), block_->bytes(), block_->belegt);
-        std::free(block_);
+        freigeben(block_);
     }
     block_ = neu;
 }

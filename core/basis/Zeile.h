@@ -39,6 +39,38 @@ inline std::string& operator+=(std::string& a, Zelltext b) { return a.append(b);
 
 class Zeile {
 public:
+    // Rows made on a thread while a pool is in use there take their blocks from shared pieces
+    // of up to 1 MiB instead of one heap allocation each: a table read or converted in bulk then costs
+    // one allocation per piece, and letting it go one release per piece. A piece lives until
+    // its last block goes, wherever the rows went meanwhile.
+    class Vorrat {
+    public:
+        Vorrat() = default;
+        Vorrat(const Vorrat&) = delete;
+        Vorrat& operator=(const Vorrat&) = delete;
+        ~Vorrat();
+
+        // Puts the pool in use on this thread for the scope's lifetime.
+        class Nutzung {
+        public:
+            explicit Nutzung(Vorrat& v);
+            Nutzung(const Nutzung&) = delete;
+            Nutzung& operator=(const Nutzung&) = delete;
+            ~Nutzung();
+
+        private:
+            Vorrat* vorher_;
+        };
+
+    private:
+        friend class Zeile;
+        struct Stueck;
+        void* nehmen(std::size_t bytes, std::uint32_t& imStueck);
+        Stueck* stueck_ = nullptr;
+        std::size_t groesse_ = 0;
+        std::size_t belegt_ = 0;
+    };
+
     using value_type = std::string;
     using size_type = std::size_t;
     using difference_type = std::ptrdiff_t;
@@ -193,12 +225,14 @@ private:
     struct Block {
         std::uint32_t anzahl, zellPlatz;   // cells used and room for
         std::uint32_t belegt, bytePlatz;   // bytes used and room for (each cell with its NUL)
+        std::uint32_t imStueck;            // offset into a pool's piece, 0 for a heap block of its own
         std::uint32_t* enden() { return reinterpret_cast<std::uint32_t*>(this + 1); }
         const std::uint32_t* enden() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
         char* bytes() { return reinterpret_cast<char*>(enden() + zellPlatz); }
         const char* bytes() const { return reinterpret_cast<const char*>(enden() + zellPlatz); }
     };
     static Block* neuerBlock(std::size_t zellen, std::size_t bytes);
+    static void freigeben(Block* b) noexcept;
     iterator einfuegen(std::size_t vor, const std::vector<std::string>& zellen);
     Block* block_ = nullptr;
 };

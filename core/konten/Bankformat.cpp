@@ -830,6 +830,9 @@ Bankformat Bankformat::erkennen(const Zeile& kopf) {
 
 Umgewandelt Bankformat::umwandeln(Bankformat format, const Zeile& kopf, const std::vector<Zeile>& zeilen,
                                   std::string_view kontoName) {
+    // The converted rows are made in bulk and kept or let go together.
+    Zeile::Vorrat vorrat;
+    const Zeile::Vorrat::Nutzung imVorrat(vorrat);
     switch (format.fall_) {
         case budget:
             throw ImportFehler::budgetExport();

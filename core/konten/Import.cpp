@@ -510,11 +510,16 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
 
     plan.ergebnis.kopf = ziel ? ziel->tabelle->kopf : Konto::neueTabelle().kopf;
     plan.ergebnis.zeilen.reserve(plaetze.size());
-    for (const Platz& p : plaetze) {
-        if (p.eigene)
-            plan.ergebnis.zeilen.push_back(std::move(exportZeilen[p.index]));
-        else
-            plan.ergebnis.zeilen.push_back(zielZeilen[p.index]);
+    {
+        // The kept rows are copied in bulk.
+        Zeile::Vorrat vorrat;
+        const Zeile::Vorrat::Nutzung imVorrat(vorrat);
+        for (const Platz& p : plaetze) {
+            if (p.eigene)
+                plan.ergebnis.zeilen.push_back(std::move(exportZeilen[p.index]));
+            else
+                plan.ergebnis.zeilen.push_back(zielZeilen[p.index]);
+        }
     }
     plan.ergebnis.trenner = ';';
     plan.ergebnis.bom = ziel ? ziel->tabelle->bom : false;

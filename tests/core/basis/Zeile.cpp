@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <random>
+#include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -34,10 +36,14 @@ std::string text(std::mt19937& zufall) {
 }  // namespace
 
 // Every change of a row against the same change of a vector of strings, in random order,
-// with values taken from the row's own cells as often as from outside.
+// with values taken from the row's own cells as often as from outside; every other run with
+// the row's blocks taken from a pool.
 TEST(Zeile, VerhaeltSichWieEineListeVonTexten) {
     std::mt19937 zufall(7);
     for (int lauf = 0; lauf < 40; ++lauf) {
+        Zeile::Vorrat vorrat;
+        std::optional<Zeile::Vorrat::Nutzung> imVorrat;
+        if (lauf % 2) imVorrat.emplace(vorrat);
         Zeile z;
         Modell m;
         for (int schritt = 0; schritt < 300; ++schritt) {
@@ -102,6 +108,44 @@ TEST(Zeile, VerhaeltSichWieEineListeVonTexten) {
     }
 }
 
+// Rows made from a pool outlive it, go to other lists and threads, change and grow; every
+// piece is let go with its last row (the leak and address checks of the test build watch).
+TEST(Zeile, ZeilenAusDemVorrat) {
+    std::mt19937 zufall(11);
+    std::vector<Zeile> zeilen;
+    std::vector<Modell> modelle;
+    {
+        Zeile::Vorrat vorrat;
+        const Zeile::Vorrat::Nutzung imVorrat(vorrat);
+        // Enough rows for several pieces, up to the largest; one row too large for a piece.
+        for (int i = 0; i < 30000; ++i) {
+            Modell m;
+            const std::size_t n = i == 500 ? 2000 : 1 + zufall() % 9;
+            for (std::size_t k = 0; k < n; ++k) m.push_back(text(zufall));
+            zeilen.emplace_back(m);
+            modelle.push_back(std::move(m));
+        }
+        Zeile ohneZeilen;  // a row that never took a block
+    }
+    // Half of the rows let go on another thread while this one changes the rest.
+    std::vector<Zeile> fremde;
+    for (std::size_t i = 0; i < zeilen.size(); i += 2) fremde.push_back(std::move(zeilen[i]));
+    std::thread faden([&fremde] { fremde.clear(); });
+    for (std::size_t i = 1; i < zeilen.size(); i += 2) {
+        if (i % 3 == 0) {
+            zeilen[i].push_back("neu");
+            modelle[i].push_back("neu");
+        } else if (i % 3 == 1 && !modelle[i].empty()) {
+            zeilen[i][0] = "gleich";
+            modelle[i][0] = "gleich";
+        }
+        gleich(zeilen[i], modelle[i], static_cast<int>(i));
+        if (HasFatalFailure()) break;
+    }
+    faden.join();
+    zeilen.clear();
+}
+
 TEST(Zeile, VergleichOrdnungUndUmwandlung) {
     const std::vector<Modell> faelle{{}, {""}, {"", ""}, {"a"}, {"a", ""}, {"ab"}, {"a", "b"}, {"b"}, {"a", "b", "c"}};
     for (const auto& a : faelle)
@@ -109,7 +153,9 @@ TEST(Zeile, VergleichOrdnungUndUmwandlung) {
             const Zeile za(a), zb(b);
             EXPECT_EQ(za == zb, a == b);
             EXPECT_EQ(za < zb, a < b) << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
-            if (a == b) EXPECT_EQ(std::hash<Zeile>()(za), std::hash<Zeile>()(zb));
+            if (a == b) {
+                EXPECT_EQ(std::hash<Zeile>()(za), std::hash<Zeile>()(zb));
+            }
         }
     // A row with room left over equals one of exactly its size.
     Zeile gross;
