@@ -36,7 +36,7 @@ struct Zeile::Vorrat::Stueck {
 namespace {
 
 // A small table takes a small piece; each further piece is twice as large, up to 1 MiB.
-constexpr std::size_t erstesStueck = std::size_t{64} << 10;
+constexpr std::size_t erstesStueck = std::size_t{16} << 10;
 constexpr std::size_t groesstesStueck = std::size_t{1} << 20;
 // Larger blocks stay on the heap: a piece should hold many rows.
 constexpr std::size_t groesstesImStueck = erstesStueck / 4;
