@@ -115,8 +115,8 @@ bool matchPattern(std::string_view t, std::string_view pattern, Fields& f) {
                 const int sign = t[pos] == '-' ? -1 : 1;
                 ++pos;
                 int h = 0, m = 0;
-                ok = VaultText::readDigits(t, pos, 2, 2, h) && pos < t.size() && t[pos++] == ':' && VaultText::readDigits(t, pos, 2, 2, m) &&
-                     h <= 23 && m <= 59;
+                ok = VaultText::readDigits(t, pos, 2, 2, h) && pos < t.size() && t[pos++] == ':' &&
+                     VaultText::readDigits(t, pos, 2, 2, m) && h <= 23 && m <= 59;
                 f.offsetSeconds = sign * (h * 3600 + m * 60);
             } else {
                 ok = false;

@@ -43,17 +43,18 @@ constexpr std::size_t groesstesImStueck = erstesStueck / 4;
 // The blocks' fields are 32-bit numbers.
 constexpr std::size_t ausrichtung = alignof(std::uint32_t);
 
+constexpr std::size_t aufgerundet(std::size_t n) { return (n + ausrichtung - 1) & ~(ausrichtung - 1); }
+
 thread_local Zeile::Vorrat* vorratInNutzung = nullptr;
 
-template <class Stueck>
-void loslassen(Stueck* s) noexcept {
+}  // namespace
+
+void Zeile::Vorrat::loslassen(Stueck* s) noexcept {
     if (s->nutzer.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         s->~Stueck();
         std::free(s);
     }
 }
-
-}  // namespace
 
 Zeile::Vorrat::~Vorrat() {
     if (stueck_) loslassen(stueck_);
@@ -64,7 +65,7 @@ Zeile::Vorrat::Nutzung::Nutzung(Vorrat& v) : vorher_(vorratInNutzung) { vorratIn
 Zeile::Vorrat::Nutzung::~Nutzung() { vorratInNutzung = vorher_; }
 
 void* Zeile::Vorrat::nehmen(std::size_t bytes, std::uint32_t& imStueck) {
-    bytes = (bytes + ausrichtung - 1) & ~(ausrichtung - 1);
+    bytes = aufgerundet(bytes);
     if (!stueck_ || belegt_ + bytes > groesse_) {
         const std::size_t neu = stueck_ ? std::min(2 * groesse_, groesstesStueck) : erstesStueck;
         void* p = std::malloc(neu);
@@ -72,7 +73,7 @@ void* Zeile::Vorrat::nehmen(std::size_t bytes, std::uint32_t& imStueck) {
         if (stueck_) loslassen(stueck_);
         stueck_ = new (p) Stueck;
         groesse_ = neu;
-        belegt_ = (sizeof(Stueck) + ausrichtung - 1) & ~(ausrichtung - 1);
+        belegt_ = aufgerundet(sizeof(Stueck));
     }
     stueck_->nutzer.fetch_add(1, std::memory_order_relaxed);
     imStueck = static_cast<std::uint32_t>(belegt_);
@@ -87,7 +88,7 @@ void Zeile::freigeben(Block* b) noexcept {
         std::free(b);
         return;
     }
-    loslassen(reinterpret_cast<Vorrat::Stueck*>(reinterpret_cast<char*>(b) - b->imStueck));
+    Vorrat::loslassen(reinterpret_cast<Vorrat::Stueck*>(reinterpret_cast<char*>(b) - b->imStueck));
 }
 
 Zeile::Block* Zeile::neuerBlock(std::size_t zellen, std::size_t bytes) {

@@ -66,6 +66,8 @@ public:
         friend class Zeile;
         struct Stueck;
         void* nehmen(std::size_t bytes, std::uint32_t& imStueck);
+        // Drops one user of the piece; the last one frees it.
+        static void loslassen(Stueck* s) noexcept;
         Stueck* stueck_ = nullptr;
         std::size_t groesse_ = 0;
         std::size_t belegt_ = 0;

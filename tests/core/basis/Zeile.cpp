@@ -125,7 +125,6 @@ TEST(Zeile, ZeilenAusDemVorrat) {
             zeilen.emplace_back(m);
             modelle.push_back(std::move(m));
         }
-        Zeile ohneZeilen;  // a row that never took a block
     }
     // Half of the rows let go on another thread while this one changes the rest.
     std::vector<Zeile> fremde;
