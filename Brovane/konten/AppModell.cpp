@@ -614,7 +614,7 @@ bool AppModell::importieren(const ImportPlan& plan, QUndoStack* undo) {
                                   Import::planen(plan.export_, aktuell ? &*aktuell : nullptr, plan.zielDateiname);
                               veraendert = !(neu.ergebnis == plan.ergebnis);
                               if (veraendert) return std::nullopt;
-                              return CSV::schreiben(plan.ergebnis);
+                              return plan.ergebnis.csv();
                           });
     if (!g) return false;
     if (veraendert) {

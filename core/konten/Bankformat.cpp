@@ -100,16 +100,15 @@ std::string_view ansicht(const Zeile& zeile, std::optional<std::size_t> index) {
     return getrimmt(zeile[*index]);
 }
 
-// Builds a row in a block of exactly its size.
+// Writes a row into `aus`, whose room is kept from row to row.
 template <typename... Zellen>
-Zeile zeileAus(const Zellen&... zellen) {
+void zeileIn(Zeile& aus, const Zellen&... zellen) {
     const std::array<std::string_view, sizeof...(Zellen)> teile{std::string_view(zellen)...};
     std::size_t bytes = 0;
     for (auto t : teile) bytes += t.size() + 1;
-    Zeile z;
-    z.reserve(teile.size(), bytes);
-    for (auto t : teile) z.push_back(t);
-    return z;
+    aus.clear();
+    aus.reserve(teile.size(), bytes);
+    for (auto t : teile) aus.push_back(t);
 }
 
 // The day a cell names and the day's text in an account row. An export's rows fall on few
@@ -289,104 +288,6 @@ bool istKopfWiederholt(const Zeile& z, const Zeile& kopf) {
         if (a != b) return false;
     }
     return true;
-}
-
-std::vector<Zeile> amexUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen) {
-    Spalten s(kopf);
-    const Index datum = s("Datum"), beschreibung = s("Beschreibung"), inhaber = s("Karteninhaber"), konto = s("Konto #");
-    const Betragsspalte betrag(s("Betrag"), zeilen);
-    std::vector<Zeile> aus;
-    aus.reserve(zeilen.size());
-    Tageskalender kalender;
-    for (const auto& z : zeilen) {
-        if (istKopfWiederholt(z, kopf)) continue;
-        const std::string& tag = kalender(ansicht(z, datum)).text;
-        aus.push_back(zeileAus("American Express", tag, tag, "", ansicht(z, beschreibung), betrag.euro(z), "EUR",
-                               ansicht(z, inhaber), ansicht(z, konto)));
-    }
-    return aus;
-}
-
-std::vector<Zeile> mastercardUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen,
-                                       std::string_view kontoName) {
-    Spalten s(kopf);
-    const Index buchungstag = s("Buchungstag"), umsatz = s("Umsatz"), kategorie = s("Kategorie"),
-                text = s("Buchungstext"), waehrung = s("Währung"), waehrungUrsprung = s("Währung Ursprung"),
-                betragUrsprung = s("Betrag Ursprung"), karte = s("Belastete Kreditkarte");
-    const Betragsspalte betrag(s("Betrag"), zeilen);
-    std::vector<Zeile> aus;
-    aus.reserve(zeilen.size());
-    Tageskalender kalender;
-    for (const auto& z : zeilen) {
-        if (istKopfWiederholt(z, kopf)) continue;
-        Tage tage(ansicht(z, buchungstag), ansicht(z, umsatz), false, kalender);
-        auto w = Bankformat::zelleAn(z, waehrung);
-        if (w.empty()) w = "EUR";
-        auto ursprung = Bankformat::zelleAn(z, waehrungUrsprung);
-        auto referenz = Bankformat::zelleAn(z, karte);
-        if (!ursprung.empty() && ursprung != w)
-            referenz = verbunden({referenz, Bankformat::zelleAn(z, betragUrsprung) + " " + ursprung});
-        aus.push_back(zeileAus(kontoName, tage.buchungText, tage.wertText, ansicht(z, kategorie), ansicht(z, text),
-                               betrag.euro(z), w, "", referenz));
-    }
-    return aus;
-}
-
-std::vector<Zeile> cbGiroUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string_view kontoName) {
-    Spalten s(kopf);
-    const Index buchungstag = s("Buchungstag"), wertstellung = s("Wertstellung"), umsatzart = s("Umsatzart"),
-                text = s("Buchungstext"), waehrung = s("Währung"), empfaenger = s("Empfänger"), sender = s("Sender"),
-                iban = s("IBAN Kontoinhaber"), zweck = s("Verwendungszweck");
-    const Betragsspalte betrag(s("Betrag"), zeilen);
-    std::vector<Zeile> aus;
-    aus.reserve(zeilen.size());
-    Tageskalender kalender;
-    for (const auto& z : zeilen) {
-        if (istKopfWiederholt(z, kopf)) continue;
-        Tage tage(ansicht(z, buchungstag), ansicht(z, wertstellung), false, kalender);
-        std::string_view w = ansicht(z, waehrung);
-        if (w.empty()) w = "EUR";
-        std::string_view gegenpartei = ansicht(z, empfaenger);
-        if (gegenpartei.empty()) gegenpartei = ansicht(z, sender);
-        aus.push_back(zeileAus(kontoName, tage.buchungText, tage.wertText, ansicht(z, umsatzart), ansicht(z, text),
-                               betrag.euro(z), w, gegenpartei, verbunden({ansicht(z, iban), ansicht(z, zweck)})));
-    }
-    return aus;
-}
-
-Umgewandelt consorsUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string_view kontoName) {
-    Spalten s(kopf);
-    const Index buchung = s("Buchung"), valuta = s("Valuta"), text = s("Buchungstext"), waehrung = s("Währung"),
-                ibanSpalte = s("IBAN"), zweck = s("Verwendungszweck"), partner = s("Sender / Empfänger");
-    const Betragsspalte betrag(s("Betrag"), zeilen);
-    Umgewandelt u;
-    u.zeilen.reserve(zeilen.size());
-    Tageskalender kalender;
-    for (const auto& z : zeilen) {
-        if (valuta && *valuta < z.size() && gleichKlein(getrimmt(z[*valuta]), "vorgemerkt")) {
-            ++u.vorgemerkt;
-            continue;
-        }
-        if (istKopfWiederholt(z, kopf)) continue;
-        Tage tage(ansicht(z, buchung), ansicht(z, valuta), true, kalender);
-        auto w = Bankformat::zelleAn(z, waehrung);
-        if (w.empty()) w = "EUR";
-        auto iban = Bankformat::zelleAn(z, ibanSpalte);
-        if (iban == "-" || gleichKlein(iban, "n/a")) iban.clear();
-        std::string beschreibung, gegenpartei, referenz;
-        if (!iban.empty()) {
-            beschreibung = Bankformat::zelleAn(z, zweck);
-            gegenpartei = Bankformat::zelleAn(z, partner);
-            referenz = std::move(iban);
-        } else {
-            // Card payments name the merchant in the counterparty column.
-            beschreibung = Bankformat::zelleAn(z, partner);
-            referenz = Bankformat::zelleAn(z, zweck);
-        }
-        u.zeilen.push_back(zeileAus(kontoName, tage.buchungText, tage.wertText, ansicht(z, text), beschreibung,
-                                    betrag.euro(z), w, gegenpartei, referenz));
-    }
-    return u;
 }
 
 // ---- General format ----
@@ -698,68 +599,261 @@ bool istNeuerKopf(const Zeile& z) {
     return true;
 }
 
-Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std::string_view kontoName) {
-    auto block = std::make_unique<Block>(kopf, zeilen);
-    Umgewandelt u;
-    u.zeilen.reserve(zeilen.size());
-    Tageskalender kalender;
-    std::string rest;  // reused, so that each row's rest costs no allocation of its own
-    for (std::size_t nr = 0; nr < zeilen.size(); ++nr) {
-        const Zeile& z = zeilen[nr];
-        const Block& b = *block;
+// What one export row is to the conversion.
+enum class Art { buchung, vorgemerkt, keine };
+
+}  // namespace
+
+// The conversion of one bank format: columns and notations found once, then row by row.
+class Bankformat::Umwandlung::Wandler {
+public:
+    Wandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
+        : kopf_(kopf), zeilen_(zeilen), kontoName_(std::move(kontoName)) {}
+    Wandler(const Wandler&) = default;
+    Wandler& operator=(const Wandler&) = delete;
+    virtual ~Wandler() = default;
+    virtual std::unique_ptr<Wandler> kopie() const = 0;
+
+    // In the export's order: what row `index` is; a booking is written into `aus`.
+    virtual Art naechste(std::size_t index, Zeile& aus) { return umwandeln(zeilen_[index], aus); }
+    // A booking `naechste` found, written again.
+    virtual void wieder(std::size_t index, Zeile& aus) { umwandeln(zeilen_[index], aus); }
+
+    const std::vector<Zeile>& zeilen() const { return zeilen_; }
+    std::int64_t vorgemerkt = 0;
+
+protected:
+    // The named formats convert each row alone.
+    virtual Art umwandeln(const Zeile&, Zeile&) { return Art::keine; }
+
+    const Zeile& kopf_;
+    const std::vector<Zeile>& zeilen_;
+    std::string kontoName_;
+    Tageskalender kalender_;
+};
+
+namespace {
+
+using Wandler = Bankformat::Umwandlung::Wandler;
+
+class AmexWandler final : public Wandler {
+public:
+    AmexWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
+        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(Spalten(kopf)("Betrag"), zeilen) {
+        Spalten s(kopf);
+        datum_ = s("Datum");
+        beschreibung_ = s("Beschreibung");
+        inhaber_ = s("Karteninhaber");
+        konto_ = s("Konto #");
+    }
+    std::unique_ptr<Wandler> kopie() const override { return std::make_unique<AmexWandler>(*this); }
+
+private:
+    Art umwandeln(const Zeile& z, Zeile& aus) override {
+        if (istKopfWiederholt(z, kopf_)) return Art::keine;
+        const std::string& tag = kalender_(ansicht(z, datum_)).text;
+        zeileIn(aus, "American Express", tag, tag, "", ansicht(z, beschreibung_), betrag_.euro(z), "EUR",
+                ansicht(z, inhaber_), ansicht(z, konto_));
+        return Art::buchung;
+    }
+    Betragsspalte betrag_;
+    Index datum_, beschreibung_, inhaber_, konto_;
+};
+
+class MastercardWandler final : public Wandler {
+public:
+    MastercardWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
+        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(Spalten(kopf)("Betrag"), zeilen) {
+        Spalten s(kopf);
+        buchungstag_ = s("Buchungstag");
+        umsatz_ = s("Umsatz");
+        kategorie_ = s("Kategorie");
+        text_ = s("Buchungstext");
+        waehrung_ = s("Währung");
+        waehrungUrsprung_ = s("Währung Ursprung");
+        betragUrsprung_ = s("Betrag Ursprung");
+        karte_ = s("Belastete Kreditkarte");
+    }
+    std::unique_ptr<Wandler> kopie() const override { return std::make_unique<MastercardWandler>(*this); }
+
+private:
+    Art umwandeln(const Zeile& z, Zeile& aus) override {
+        if (istKopfWiederholt(z, kopf_)) return Art::keine;
+        Tage tage(ansicht(z, buchungstag_), ansicht(z, umsatz_), false, kalender_);
+        auto w = Bankformat::zelleAn(z, waehrung_);
+        if (w.empty()) w = "EUR";
+        auto ursprung = Bankformat::zelleAn(z, waehrungUrsprung_);
+        auto referenz = Bankformat::zelleAn(z, karte_);
+        if (!ursprung.empty() && ursprung != w)
+            referenz = verbunden({referenz, Bankformat::zelleAn(z, betragUrsprung_) + " " + ursprung});
+        zeileIn(aus, kontoName_, tage.buchungText, tage.wertText, ansicht(z, kategorie_), ansicht(z, text_),
+                betrag_.euro(z), w, "", referenz);
+        return Art::buchung;
+    }
+    Betragsspalte betrag_;
+    Index buchungstag_, umsatz_, kategorie_, text_, waehrung_, waehrungUrsprung_, betragUrsprung_, karte_;
+};
+
+class GiroWandler final : public Wandler {
+public:
+    GiroWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
+        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(Spalten(kopf)("Betrag"), zeilen) {
+        Spalten s(kopf);
+        buchungstag_ = s("Buchungstag");
+        wertstellung_ = s("Wertstellung");
+        umsatzart_ = s("Umsatzart");
+        text_ = s("Buchungstext");
+        waehrung_ = s("Währung");
+        empfaenger_ = s("Empfänger");
+        sender_ = s("Sender");
+        iban_ = s("IBAN Kontoinhaber");
+        zweck_ = s("Verwendungszweck");
+    }
+    std::unique_ptr<Wandler> kopie() const override { return std::make_unique<GiroWandler>(*this); }
+
+private:
+    Art umwandeln(const Zeile& z, Zeile& aus) override {
+        if (istKopfWiederholt(z, kopf_)) return Art::keine;
+        Tage tage(ansicht(z, buchungstag_), ansicht(z, wertstellung_), false, kalender_);
+        std::string_view w = ansicht(z, waehrung_);
+        if (w.empty()) w = "EUR";
+        std::string_view gegenpartei = ansicht(z, empfaenger_);
+        if (gegenpartei.empty()) gegenpartei = ansicht(z, sender_);
+        const std::string_view iban = ansicht(z, iban_), zweck = ansicht(z, zweck_);
+        // Mostly one of the two is there, and the reference is that cell as it stands.
+        std::string beide;
+        std::string_view referenz = iban.empty() ? zweck : iban;
+        if (!iban.empty() && !zweck.empty()) referenz = beide = verbunden({iban, zweck});
+        zeileIn(aus, kontoName_, tage.buchungText, tage.wertText, ansicht(z, umsatzart_), ansicht(z, text_),
+                betrag_.euro(z), w, gegenpartei, referenz);
+        return Art::buchung;
+    }
+    Betragsspalte betrag_;
+    Index buchungstag_, wertstellung_, umsatzart_, text_, waehrung_, empfaenger_, sender_, iban_, zweck_;
+};
+
+class ConsorsWandler final : public Wandler {
+public:
+    ConsorsWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
+        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(Spalten(kopf)("Betrag"), zeilen) {
+        Spalten s(kopf);
+        buchung_ = s("Buchung");
+        valuta_ = s("Valuta");
+        text_ = s("Buchungstext");
+        waehrung_ = s("Währung");
+        iban_ = s("IBAN");
+        zweck_ = s("Verwendungszweck");
+        partner_ = s("Sender / Empfänger");
+    }
+    std::unique_ptr<Wandler> kopie() const override { return std::make_unique<ConsorsWandler>(*this); }
+
+private:
+    Art umwandeln(const Zeile& z, Zeile& aus) override {
+        if (valuta_ && *valuta_ < z.size() && gleichKlein(getrimmt(z[*valuta_]), "vorgemerkt")) return Art::vorgemerkt;
+        if (istKopfWiederholt(z, kopf_)) return Art::keine;
+        Tage tage(ansicht(z, buchung_), ansicht(z, valuta_), true, kalender_);
+        auto w = Bankformat::zelleAn(z, waehrung_);
+        if (w.empty()) w = "EUR";
+        auto iban = Bankformat::zelleAn(z, iban_);
+        if (iban == "-" || gleichKlein(iban, "n/a")) iban.clear();
+        std::string beschreibung, gegenpartei, referenz;
+        if (!iban.empty()) {
+            beschreibung = Bankformat::zelleAn(z, zweck_);
+            gegenpartei = Bankformat::zelleAn(z, partner_);
+            referenz = std::move(iban);
+        } else {
+            // Card payments name the merchant in the counterparty column.
+            beschreibung = Bankformat::zelleAn(z, partner_);
+            referenz = Bankformat::zelleAn(z, zweck_);
+        }
+        zeileIn(aus, kontoName_, tage.buchungText, tage.wertText, ansicht(z, text_), beschreibung, betrag_.euro(z), w,
+                gegenpartei, referenz);
+        return Art::buchung;
+    }
+    Betragsspalte betrag_;
+    Index buchung_, valuta_, text_, waehrung_, iban_, zweck_, partner_;
+};
+
+class AllgemeinWandler final : public Wandler {
+public:
+    // Throws ImportFehler without any amount column.
+    AllgemeinWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
+        : Wandler(kopf, zeilen, std::move(kontoName)) {
+        bloecke_.push_back({0, std::make_shared<const Block>(kopf, std::span<const Zeile>(zeilen))});
+    }
+    std::unique_ptr<Wandler> kopie() const override { return std::make_unique<AllgemeinWandler>(*this); }
+
+    Art naechste(std::size_t nr, Zeile& aus) override {
+        const Zeile& z = zeilen_[nr];
+        const Block& b = *bloecke_.back().block;
         const Rollen& r = b.r;
-        auto zelle = [&](Index i) -> std::string_view {
-            return i && *i < z.size() ? getrimmt(z[*i]) : std::string_view();
-        };
-        Tage tage(zelle(r.buchungstag), zelle(r.wertstellung), true, kalender);
+        auto zelle = [&](Index i) { return zelleIn(z, i); };
+        Tage tage(zelle(r.buchungstag), zelle(r.wertstellung), true, kalender_);
         if (!tage.buchung) {
             // Rows without a day are rare: block titles, balances, a second block's header.
-            if (b.kopfWiederholt(z)) continue;
+            if (b.kopfWiederholt(z)) return Art::keine;
             if (istNeuerKopf(z)) {
-                block = std::make_unique<Block>(z, zeilen.subspan(nr + 1));
-                continue;
+                bloecke_.push_back({nr + 1, std::make_shared<const Block>(z, std::span<const Zeile>(zeilen_).subspan(nr + 1))});
+                return Art::keine;
             }
         }
-        if (r.status && enthaelt(Unicode::klein(zelle(r.status)), "vorgemerkt")) {
-            ++u.vorgemerkt;
-            continue;
-        }
+        if (r.status && enthaelt(Unicode::klein(zelle(r.status)), "vorgemerkt")) return Art::vorgemerkt;
         if ((r.auswirkung && kopfwort(zelle(r.auswirkung)) == "memo") || istAutorisierung(zelle(r.art)) ||
             istAutorisierung(zelle(r.text)) || istAutorisierung(zelle(r.umsatztyp)) ||
-            istAutorisierung(zelle(r.status))) {
-            ++u.vorgemerkt;
-            continue;
-        }
+            istAutorisierung(zelle(r.status)))
+            return Art::vorgemerkt;
 
         // Trimmed cells: blank is empty.
         const bool ohneBetrag = b.sollHaben ? zelle(r.soll).empty() && zelle(r.haben).empty() : zelle(r.betrag).empty();
-        if (ohneBetrag) continue;
+        if (ohneBetrag) return Art::keine;
         Dezimal betrag;
         try {
-            if (b.sollHaben) {
-                const Dezimal soll = betragIn(b.swSoll, zelle(r.soll)), haben = betragIn(b.swHaben, zelle(r.haben));
-                betrag = haben - soll.betragswert();
-            } else {
-                betrag = betragIn(b.swBetrag, zelle(r.betrag));
-            }
+            betrag = betragDer(b, z);
         } catch (const ImportFehler&) {
             // A line without a day whose amount is no number is no booking either (a block's
             // title, "Neuer Kontostand"); a booking's unreadable amount stops the import.
-            if (!tage.buchung) continue;
+            if (!tage.buchung) return Art::keine;
             throw;
         }
+        bauen(b, z, tage, betrag, aus);
+        return Art::buchung;
+    }
 
+    void wieder(std::size_t nr, Zeile& aus) override {
+        const Zeile& z = zeilen_[nr];
+        auto nach = std::upper_bound(bloecke_.begin(), bloecke_.end(), nr,
+                                     [](std::size_t i, const Ab& a) { return i < a.zeile; });
+        const Block& b = *std::prev(nach)->block;
+        Tage tage(zelleIn(z, b.r.buchungstag), zelleIn(z, b.r.wertstellung), true, kalender_);
+        bauen(b, z, tage, betragDer(b, z), aus);
+    }
+
+private:
+    static std::string_view zelleIn(const Zeile& z, Index i) {
+        return i && *i < z.size() ? getrimmt(z[*i]) : std::string_view();
+    }
+
+    static Dezimal betragDer(const Block& b, const Zeile& z) {
+        if (b.sollHaben) {
+            const Dezimal soll = betragIn(b.swSoll, zelleIn(z, b.r.soll)), haben = betragIn(b.swHaben, zelleIn(z, b.r.haben));
+            return haben - soll.betragswert();
+        }
+        return betragIn(b.swBetrag, zelleIn(z, b.r.betrag));
+    }
+
+    void bauen(const Block& b, const Zeile& z, const Tage& tage, const Dezimal& betrag, Zeile& aus) {
+        const Rollen& r = b.r;
         std::string_view gegenpartei;
         if (r.zahler && r.empfaenger) {
             bool gutschrift = betrag > Dezimal();
             if (r.umsatztyp) {
-                auto typ = kopfwort(zelle(r.umsatztyp));
+                auto typ = kopfwort(zelleIn(z, r.umsatztyp));
                 if (typ == "eingang") gutschrift = true;
                 if (typ == "ausgang") gutschrift = false;
             }
-            gegenpartei = zelle(gutschrift ? r.zahler : r.empfaenger);
+            gegenpartei = zelleIn(z, gutschrift ? r.zahler : r.empfaenger);
         } else {
-            gegenpartei = zelle(r.gegenpartei);
+            gegenpartei = zelleIn(z, r.gegenpartei);
         }
 
         // Sized first: 50,000 rows of growing texts would churn the heap.
@@ -767,26 +861,31 @@ Umgewandelt allgemeinLesen(const Zeile& kopf, std::span<const Zeile> zeilen, std
         std::size_t laenge = 0;
         for (std::size_t i = 0; i < n; ++i)
             if (!b.benutzt[i]) laenge += b.restNamen[i].size() + z[i].size() + 4;
-        rest.clear();
-        rest.reserve(laenge);
+        rest_.clear();
+        rest_.reserve(laenge);
         for (std::size_t i = 0; i < n; ++i) {
             if (b.benutzt[i]) continue;
             auto wert = getrimmt(z[i]);
             if (wert.empty()) continue;
-            if (!rest.empty()) rest += " | ";
-            rest += b.restNamen[i];
-            rest += '=';
-            rest += wert;
+            if (!rest_.empty()) rest_ += " | ";
+            rest_ += b.restNamen[i];
+            rest_ += '=';
+            rest_ += wert;
         }
 
-        auto waehrung = zelle(r.waehrung);
-        u.zeilen.push_back(zeileAus(kontoName, tage.buchungText, tage.wertText, zelle(r.art), zelle(r.text),
-                                    Werte::euroText(betrag), waehrung.empty() ? std::string_view("EUR") : waehrung,
-                                    gegenpartei, rest));
+        auto waehrung = zelleIn(z, r.waehrung);
+        zeileIn(aus, kontoName_, tage.buchungText, tage.wertText, zelleIn(z, r.art), zelleIn(z, r.text),
+                Werte::euroText(betrag), waehrung.empty() ? std::string_view("EUR") : waehrung, gegenpartei, rest_);
     }
-    return u;
-}
 
+    // Each block from the first row below its header.
+    struct Ab {
+        std::size_t zeile;
+        std::shared_ptr<const Block> block;
+    };
+    std::vector<Ab> bloecke_;
+    std::string rest_;  // reused, so that each row's rest costs no allocation of its own
+};
 }  // namespace
 
 const std::array<Bankformat, 6>& Bankformat::allCases() {
@@ -828,31 +927,72 @@ Bankformat Bankformat::erkennen(const Zeile& kopf) {
     return allgemein;
 }
 
-Umgewandelt Bankformat::umwandeln(Bankformat format, const Zeile& kopf, const std::vector<Zeile>& zeilen,
-                                  std::string_view kontoName) {
-    // The converted rows are made in bulk and kept or let go together.
-    Zeile::Vorrat vorrat;
-    const Zeile::Vorrat::Nutzung imVorrat(vorrat);
+Bankformat::Umwandlung::Umwandlung(Bankformat format, const Zeile& kopf, const std::vector<Zeile>& zeilen,
+                                   std::string kontoName) {
     switch (format.fall_) {
         case budget:
             throw ImportFehler::budgetExport();
         case amex:
-            return {amexUmwandeln(kopf, zeilen), 0};
+            w_ = std::make_unique<AmexWandler>(kopf, zeilen, std::move(kontoName));
+            return;
         case mastercard:
-            return {mastercardUmwandeln(kopf, zeilen, kontoName), 0};
+            w_ = std::make_unique<MastercardWandler>(kopf, zeilen, std::move(kontoName));
+            return;
         case cbGiro:
-            return {cbGiroUmwandeln(kopf, zeilen, kontoName), 0};
+            w_ = std::make_unique<GiroWandler>(kopf, zeilen, std::move(kontoName));
+            return;
         case consors:
-            return consorsUmwandeln(kopf, zeilen, kontoName);
+            w_ = std::make_unique<ConsorsWandler>(kopf, zeilen, std::move(kontoName));
+            return;
         case allgemein:
             break;
     }
-    return allgemeinLesen(kopf, zeilen, kontoName);
+    w_ = std::make_unique<AllgemeinWandler>(kopf, zeilen, std::move(kontoName));
+}
+
+Bankformat::Umwandlung::Umwandlung(const Umwandlung& andere) : w_(andere.w_->kopie()) {}
+
+Bankformat::Umwandlung::~Umwandlung() = default;
+
+void Bankformat::Umwandlung::durchlaufen(const std::function<void(std::size_t, const Zeile&)>& f) {
+    Zeile aus;
+    const std::size_t anzahl = w_->zeilen().size();
+    for (std::size_t i = 0; i < anzahl; ++i) {
+        switch (w_->naechste(i, aus)) {
+            case Art::buchung:
+                f(i, aus);
+                break;
+            case Art::vorgemerkt:
+                ++w_->vorgemerkt;
+                break;
+            case Art::keine:
+                break;
+        }
+    }
+}
+
+std::int64_t Bankformat::Umwandlung::vorgemerkt() const { return w_->vorgemerkt; }
+
+void Bankformat::Umwandlung::zeile(std::size_t index, Zeile& aus) { w_->wieder(index, aus); }
+
+Umgewandelt Bankformat::umwandeln(Bankformat format, const Zeile& kopf, const std::vector<Zeile>& zeilen,
+                                  std::string_view kontoName) {
+    Umwandlung umwandlung(format, kopf, zeilen, std::string(kontoName));
+    Umgewandelt u;
+    {
+        // The converted rows are made in bulk and kept or let go together.
+        Zeile::Vorrat vorrat;
+        const Zeile::Vorrat::Nutzung imVorrat(vorrat);
+        u.zeilen.reserve(zeilen.size());
+        umwandlung.durchlaufen([&](std::size_t, const Zeile& z) { u.zeilen.push_back(z); });
+    }
+    u.vorgemerkt = umwandlung.vorgemerkt();
+    return u;
 }
 
 std::vector<Zeile> Bankformat::allgemeinUmwandeln(const Zeile& kopf, const std::vector<Zeile>& zeilen,
                                                   std::string_view kontoName) {
-    return allgemeinLesen(kopf, zeilen, kontoName).zeilen;
+    return umwandeln(allgemein, kopf, zeilen, kontoName).zeilen;
 }
 
 std::string Bankformat::kontoName(Bankformat format, std::string_view dateiname,

@@ -3,6 +3,9 @@
 // rows of an account file.
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +29,32 @@ public:
 
     // Never fails; an export no bank is recognised in is `allgemein`.
     static Bankformat erkennen(const Zeile& kopf);
+
+    // The conversion of one export, row by row: a large export's converted rows need not be
+    // held, since any of them can be made again from its export row.
+    class Umwandlung {
+    public:
+        // Reads the header and each amount column's notation. Throws ImportFehler (a budget
+        // export, a general one without an amount column). `kopf` and `zeilen` must outlive it.
+        Umwandlung(Bankformat format, const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName);
+        Umwandlung(const Umwandlung& andere);
+        Umwandlung& operator=(const Umwandlung&) = delete;
+        ~Umwandlung();
+
+        // Every booking in the export's order, with its export row's index; the row is valid
+        // during the call. Throws ImportFehler. Once only.
+        void durchlaufen(const std::function<void(std::size_t index, const Zeile& zeile)>& f);
+        // Pending rows `durchlaufen` left out.
+        std::int64_t vorgemerkt() const;
+        // The converted row of an export row that `durchlaufen` gave, made again into `aus`.
+        // A copy of the conversion makes rows on another thread.
+        void zeile(std::size_t index, Zeile& aus);
+
+        class Wandler;
+
+    private:
+        std::unique_ptr<Wandler> w_;
+    };
 
     // Throws ImportFehler; on an error no rows are returned.
     static Umgewandelt umwandeln(Bankformat format, const Zeile& kopf, const std::vector<Zeile>& zeilen,

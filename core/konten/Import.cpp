@@ -68,14 +68,6 @@ std::string normalisiert(const Zeile& zeile, std::size_t position, bool klein) {
     return r;
 }
 
-// Rows in the layout of an account file with their keys; the key's day is the row's day.
-std::vector<Schluessel> schluessel(const std::vector<Zeile>& zeilen) {
-    std::vector<Schluessel> r;
-    r.reserve(zeilen.size());
-    for (const auto& z : zeilen) r.push_back(Schluessel::ausZeile(z));
-    return r;
-}
-
 // A row's key with its hash, and its amount before rounding (for the balances).
 struct Eintrag {
     Schluessel key;
@@ -263,7 +255,12 @@ std::int64_t vorhandenIn(const std::vector<Schluessel>& exportKeys, const Konto&
 // The export's rows converted without an account name; nothing when the conversion fails.
 std::optional<std::vector<Schluessel>> umgewandelteSchluessel(const Export& e) {
     try {
-        return schluessel(Bankformat::umwandeln(e.format, e.tabelle->kopf, e.tabelle->zeilen, "").zeilen);
+        // Row by row: the converted rows themselves are not needed.
+        Bankformat::Umwandlung umwandlung(e.format, e.tabelle->kopf, e.tabelle->zeilen, "");
+        std::vector<Schluessel> r;
+        r.reserve(e.tabelle->zeilen.size());
+        umwandlung.durchlaufen([&](std::size_t, const Zeile& z) { r.push_back(eintragAus(z).key); });
+        return r;
     } catch (const ImportFehler&) {
         return std::nullopt;  // an export that cannot be converted holds no rows of any account
     }
@@ -377,29 +374,37 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     std::string_view ohneEndung = plan.zielDateiname;
     if (ohneEndung.ends_with(".csv")) ohneEndung.remove_suffix(4);
     const std::string kontoName = Bankformat::kontoName(exportDatei.format, ohneEndung, zielZeilen);
-    Umgewandelt umgewandelt =
-        Bankformat::umwandeln(exportDatei.format, exportDatei.tabelle->kopf, exportDatei.tabelle->zeilen, kontoName);
+    // The converted rows are read as they are made and not kept: the result makes them again
+    // from their export rows when it is read.
+    auto quelle = std::make_shared<ImportErgebnis::Quelle>();
+    quelle->exportTabelle = exportDatei.tabelle.instanz();
+    quelle->format = exportDatei.format;
+    quelle->kontoName = kontoName;
+    const Tabelle& exportTabelle = *exportDatei.tabelle;
+    quelle->umwandlung.emplace(exportDatei.format, exportTabelle.kopf, exportTabelle.zeilen, kontoName);
 
     // Export rows: the converted rows with a day. Into an account without rows nothing is
     // matched, so the texts of the keys are not needed.
     const bool ohneZielZeilen = zielZeilen.empty();
-    std::vector<Zeile>& exportZeilen = umgewandelt.zeilen;  // rows without a day are dropped in place
+    std::vector<std::uint32_t> exportIndex;  // each export row's index in the export's table
     std::vector<Tag> expTage;            // each export row's day
     // Each row's amount as read, for the balances. Into an account without rows every row
     // goes, so their sum is enough there.
     std::vector<Dezimal> expBetraege;
     Summe exportSumme;
     std::vector<Eintrag> exportEintraege;  // the keys, only when there are rows to match
-    expTage.reserve(exportZeilen.size());
-    if (!ohneZielZeilen) expBetraege.reserve(exportZeilen.size());
-    if (!ohneZielZeilen) exportEintraege.reserve(exportZeilen.size());
-    std::size_t mitTag = 0;
-    for (std::size_t i = 0; i < exportZeilen.size(); ++i) {
-        Eintrag e = eintragAus(exportZeilen[i], !ohneZielZeilen);
+    const std::size_t erwartet = exportTabelle.zeilen.size();
+    exportIndex.reserve(erwartet);
+    expTage.reserve(erwartet);
+    if (!ohneZielZeilen) expBetraege.reserve(erwartet);
+    if (!ohneZielZeilen) exportEintraege.reserve(erwartet);
+    quelle->umwandlung->durchlaufen([&](std::size_t index, const Zeile& zeile) {
+        Eintrag e = eintragAus(zeile, !ohneZielZeilen);
         if (!e.key.datum) {
             ++plan.ohneDatum;
-            continue;
+            return;
         }
+        exportIndex.push_back(static_cast<std::uint32_t>(index));
         expTage.push_back(*e.key.datum);
         if (ohneZielZeilen) {
             exportSumme.add(e.betrag);
@@ -407,11 +412,9 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
             expBetraege.push_back(e.betrag);
             exportEintraege.push_back(std::move(e));
         }
-        if (mitTag != i) exportZeilen[mitTag] = std::move(exportZeilen[i]);
-        ++mitTag;
-    }
-    exportZeilen.resize(mitTag);
-    if (exportZeilen.empty()) throw ImportFehler::leer();
+    });
+    if (expTage.empty()) throw ImportFehler::leer();
+    const std::int64_t vorgemerkt = quelle->umwandlung->vorgemerkt();
 
     // Account rows on days the export does not cover need no texts: they can match no export row.
     const auto [vonIt, bisIt] = std::minmax_element(expTage.begin(), expTage.end());
@@ -508,19 +511,14 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
             plan.entfernt.push_back(Buchung::ausZeile(static_cast<std::int64_t>(plan.entfernt.size()), zielZeilen[i]));
     }
 
+    quelle->reihe.reserve(plaetze.size());
+    for (const Platz& p : plaetze)
+        quelle->reihe.push_back(p.eigene ? exportIndex[p.index] | ImportErgebnis::Quelle::eigene : p.index);
+    std::vector<Platz>().swap(plaetze);
+    if (ziel) quelle->kontoTabelle = ziel->tabelle.instanz();
+    const std::size_t nachher = quelle->reihe.size();
+    plan.ergebnis = ImportErgebnis(std::move(quelle));
     plan.ergebnis.kopf = ziel ? ziel->tabelle->kopf : Konto::neueTabelle().kopf;
-    plan.ergebnis.zeilen.reserve(plaetze.size());
-    {
-        // The kept rows are copied in bulk.
-        Zeile::Vorrat vorrat;
-        const Zeile::Vorrat::Nutzung imVorrat(vorrat);
-        for (const Platz& p : plaetze) {
-            if (p.eigene)
-                plan.ergebnis.zeilen.push_back(std::move(exportZeilen[p.index]));
-            else
-                plan.ergebnis.zeilen.push_back(zielZeilen[p.index]);
-        }
-    }
     plan.ergebnis.trenner = ';';
     plan.ergebnis.bom = ziel ? ziel->tabelle->bom : false;
     plan.ergebnis.zeilenende = ziel ? ziel->tabelle->zeilenende : "\r\n";
@@ -544,7 +542,14 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         plan.saldoNachher = nachher.wert() * vorzeichen;
     } else {
         plan.saldoVorher = summe(zielZeilen, betragSpalte, vorzeichen);
-        plan.saldoNachher = summe(plan.ergebnis.zeilen, betragSpalte, vorzeichen);
+        plan.saldoNachher = Dezimal();
+        if (betragSpalte) {
+            ImportErgebnis::Leser zeilen(plan.ergebnis.zeilen);
+            for (std::size_t i = 0; i < zeilen.size(); ++i)
+                if (const Zeile& z = zeilen[i]; *betragSpalte < z.size())
+                    plan.saldoNachher += Werte::betragOderNull(z[*betragSpalte]);
+            plan.saldoNachher = plan.saldoNachher * vorzeichen;
+        }
     }
 
     if (ziel) {
@@ -557,12 +562,12 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         plan.zielGeschlossen = ziel->geschlossen;
         plan.alt = ziel->tabelle;
     }
-    plan.buchungen = static_cast<std::int64_t>(exportZeilen.size());
-    plan.vorgemerkt = umgewandelt.vorgemerkt;
+    plan.buchungen = static_cast<std::int64_t>(expTage.size());
+    plan.vorgemerkt = vorgemerkt;
     plan.eingefuegt = static_cast<std::int64_t>(eingefuegt.size());
     plan.ersetzt = static_cast<std::int64_t>(ersetzt.size());
     plan.vorher = static_cast<std::int64_t>(zielZeilen.size());
-    plan.nachher = static_cast<std::int64_t>(plan.ergebnis.zeilen.size());
+    plan.nachher = static_cast<std::int64_t>(nachher);
     plan.neuesKonto = ziel == nullptr;
     plan.export_ = exportDatei;
     return plan;

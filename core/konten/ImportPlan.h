@@ -9,6 +9,7 @@
 #include "core/basis/Dezimal.h"
 #include "core/konten/Export.h"
 #include "core/basis/Geteilt.h"
+#include "core/konten/ImportErgebnis.h"
 #include "core/basis/Tabelle.h"
 #include "core/basis/Tag.h"
 
@@ -36,7 +37,7 @@ struct ImportPlan {
     std::int64_t vorher = 0, nachher = 0;
     std::optional<IbanKonflikt> ibanKonflikt;
     bool zielGeschlossen = false;
-    Tabelle ergebnis;
+    ImportErgebnis ergebnis;
     std::optional<Geteilt<Tabelle>> alt;  // shares the account's table
 
     // The account already holds this export exactly.

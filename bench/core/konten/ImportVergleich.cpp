@@ -46,14 +46,19 @@ fs::path dateiPfad(int layout, std::size_t groesse) {
 fs::path exportDatei(int layout, std::size_t groesse) {
     const fs::path p = dateiPfad(layout, groesse);
     if (fs::exists(p)) return p;
-    std::string a = layout == 0 ? giroKopf : allgemeinKopf;
+    // Written row by row: the children start from this process, and a large buffer here
+    // would count in their peak memory.
+    std::ofstream aus(p, std::ios::binary);
+    const std::string kopf = layout == 0 ? giroKopf : allgemeinKopf;
+    aus << kopf;
+    std::size_t geschrieben = kopf.size();
     Zufall z;
-    for (std::size_t i = 0; groesse == 0 ? i < 50000 : a.size() < groesse; ++i) {
+    for (std::size_t i = 0; groesse == 0 ? i < 50000 : geschrieben < groesse; ++i) {
         std::string zeile = layout == 0 ? giroZeile(z, i) : allgemeinZeile(z, i);
-        if (groesse != 0 && a.size() + zeile.size() > groesse) break;
-        a += zeile;
+        if (groesse != 0 && geschrieben + zeile.size() > groesse) break;
+        aus << zeile;
+        geschrieben += zeile.size();
     }
-    std::ofstream(p, std::ios::binary).write(a.data(), static_cast<std::streamsize>(a.size()));
     return p;
 }
 
@@ -68,6 +73,8 @@ Lauf laufen(std::vector<std::string> argumente) {
     std::vector<char*> argv;
     for (auto& a : argumente) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // A child takes over this process's peak resident memory up to its start; set it to what is in use now.
+    std::ofstream("/proc/self/clear_refs") << "5";
     posix_spawn_file_actions_t aktionen;
     posix_spawn_file_actions_init(&aktionen);
     posix_spawn_file_actions_addopen(&aktionen, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);

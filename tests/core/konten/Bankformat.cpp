@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <string>
 #include <vector>
@@ -628,4 +631,40 @@ TEST(Bankformat, AutorisierungAmEndeDerArt) {
         EXPECT_EQ(u.vorgemerkt, f.vorgemerkt ? 1 : 0);
         EXPECT_EQ(u.zeilen.size(), f.vorgemerkt ? 1u : 2u);
     }
+}
+
+// Any booking made again from its export row, in any order and from a copy on another thread,
+// is the row the conversion gave in its pass; the pass gives what umwandeln gives.
+TEST(Bankformat, ZeilenEinzelnWiederGemacht) {
+    int gelesen = 0;
+    for (const char* ordner : {"bank", "bank/banken"}) {
+        for (const auto& eintrag : std::filesystem::directory_iterator(testhilfe::testdaten(ordner))) {
+            if (eintrag.path().extension() != ".csv") continue;
+            SCOPED_TRACE(eintrag.path().filename().string());
+            std::optional<Export> e;
+            try {
+                e = Export::ausDatei(eintrag.path());
+            } catch (const std::exception&) {
+                continue;  // a budget export or another encoding
+            }
+            const Tabelle& t = *e->tabelle;
+            const Umgewandelt erwartet = Bankformat::umwandeln(e->format, t.kopf, t.zeilen, "K");
+            Bankformat::Umwandlung u(e->format, t.kopf, t.zeilen, "K");
+            std::vector<std::size_t> indizes;
+            Zeilen zeilen;
+            u.durchlaufen([&](std::size_t i, const Zeile& z) {
+                indizes.push_back(i);
+                zeilen.push_back(z);
+            });
+            EXPECT_EQ(zeilen, erwartet.zeilen);
+            EXPECT_EQ(u.vorgemerkt(), erwartet.vorgemerkt);
+            Zeilen wieder(zeilen.size());
+            std::thread([&, kopie = u]() mutable {
+                for (std::size_t k = indizes.size(); k-- > 0;) kopie.zeile(indizes[k], wieder[k]);
+            }).join();
+            EXPECT_EQ(wieder, zeilen);
+            ++gelesen;
+        }
+    }
+    EXPECT_GE(gelesen, 20);
 }
