@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 
 #include "core/basis/Dezimal.h"
 #include "core/basis/ImportFehler.h"
+#include "core/basis/Teilarbeit.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
 
@@ -620,6 +622,8 @@ public:
     virtual void wieder(std::size_t index, Zeile& aus) { umwandeln(zeilen_[index], aus); }
 
     const std::vector<Zeile>& zeilen() const { return zeilen_; }
+    // Headers met so far, in a general export.
+    virtual std::size_t bloecke() const { return 1; }
     std::int64_t vorgemerkt = 0;
 
 protected:
@@ -782,6 +786,7 @@ public:
         bloecke_.push_back({0, std::make_shared<const Block>(kopf, std::span<const Zeile>(zeilen))});
     }
     std::unique_ptr<Wandler> kopie() const override { return std::make_unique<AllgemeinWandler>(*this); }
+    std::size_t bloecke() const override { return bloecke_.size(); }
 
     Art naechste(std::size_t nr, Zeile& aus) override {
         const Zeile& z = zeilen_[nr];
@@ -969,6 +974,57 @@ void Bankformat::Umwandlung::durchlaufen(const std::function<void(std::size_t, c
                 break;
         }
     }
+}
+
+void Bankformat::Umwandlung::durchlaufenInTeilen(
+    std::size_t teile, const std::function<void(std::size_t, std::size_t, const Zeile&)>& f,
+    const std::function<void(std::size_t, std::size_t)>& anfang) {
+    const std::size_t anzahl = w_->zeilen().size();
+    teile = std::max<std::size_t>(1, std::min(teile, anzahl / 4096));
+    struct Teil {
+        std::size_t von = 0, bis = 0;
+        std::unique_ptr<Wandler> w;
+    };
+    std::vector<Teil> t(teile);
+    for (auto& teil : t) teil.w = w_->kopie();
+    const std::size_t bloeckeVorher = w_->bloecke();
+    auto teilMachen = [&](std::size_t nr, Wandler& w) {
+        anfang(nr, t[nr].von);
+        Zeile aus;
+        for (std::size_t i = t[nr].von; i < t[nr].bis; ++i) {
+            switch (w.naechste(i, aus)) {
+                case Art::buchung:
+                    f(nr, i, aus);
+                    break;
+                case Art::vorgemerkt:
+                    ++w.vorgemerkt;
+                    break;
+                case Art::keine:
+                    break;
+            }
+        }
+    };
+    const auto fehler = Teilarbeit::inTeilen(anzahl, teile, [&](std::size_t nr, std::size_t von, std::size_t bis) {
+        t[nr].von = von;
+        t[nr].bis = bis;
+        teilMachen(nr, *t[nr].w);
+    });
+
+    // Each part began under the export's first header; from a part that met another one on,
+    // the rest is done again in order.
+    std::int64_t vorgemerkt = 0;
+    for (std::size_t nr = 0; nr < teile; ++nr) {
+        if (fehler[nr]) std::rethrow_exception(fehler[nr]);
+        vorgemerkt += t[nr].w->vorgemerkt;
+        if (t[nr].w->bloecke() == bloeckeVorher) continue;
+        Wandler& w = *t[nr].w;
+        w.vorgemerkt = 0;
+        for (std::size_t weiter = nr + 1; weiter < teile; ++weiter) teilMachen(weiter, w);
+        vorgemerkt += w.vorgemerkt;
+        w_ = std::move(t[nr].w);
+        break;
+    }
+    w_->vorgemerkt = vorgemerkt;
 }
 
 std::int64_t Bankformat::Umwandlung::vorgemerkt() const { return w_->vorgemerkt; }

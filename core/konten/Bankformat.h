@@ -44,6 +44,13 @@ public:
         // Every booking in the export's order, with its export row's index; the row is valid
         // during the call. Throws ImportFehler. Once only.
         void durchlaufen(const std::function<void(std::size_t index, const Zeile& zeile)>& f);
+        // The same in `teile` parts of the rows at once, one thread each: `f(teil, index, zeile)`
+        // gets each part's bookings in order on that part's thread, after `anfang(teil, ersteZeile)`.
+        // A general export with a further header has the parts after it done again on this
+        // thread, each after `anfang` again. Throws ImportFehler as `durchlaufen`.
+        void durchlaufenInTeilen(std::size_t teile,
+                                 const std::function<void(std::size_t teil, std::size_t index, const Zeile& zeile)>& f,
+                                 const std::function<void(std::size_t teil, std::size_t ersteZeile)>& anfang);
         // Pending rows `durchlaufen` left out.
         std::int64_t vorgemerkt() const;
         // The converted row of an export row that `durchlaufen` gave, made again into `aus`.

@@ -1,6 +1,7 @@
 #include "core/konten/Import.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -8,6 +9,7 @@
 #include <utf8proc.h>
 
 #include "core/basis/ImportFehler.h"
+#include "core/basis/Teilarbeit.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
 
@@ -225,6 +227,13 @@ public:
         }
     }
     Dezimal wert() const { return rest_ + Dezimal::ausMantisse(cent_, 2); }
+    void dazu(const Summe& b) {
+        rest_ += b.rest_;
+        if (cent_ > -grenze && cent_ < grenze && b.cent_ > -grenze && b.cent_ < grenze)
+            cent_ += b.cent_;
+        else
+            rest_ += Dezimal::ausMantisse(b.cent_, 2);
+    }
 
 private:
     static constexpr __int128 grenze = static_cast<__int128>(1) << 120;
@@ -271,16 +280,16 @@ std::optional<std::vector<Schluessel>> umgewandelteSchluessel(const Export& e) {
 class TagesNummern {
 public:
     template <typename A, typename N>
-    TagesNummern(const std::vector<std::size_t>& alte, A tagDerAlten, const std::vector<std::size_t>& neue, N tagDerNeuen) {
+    TagesNummern(const std::vector<std::size_t>& alte, A tagDerAlten, const std::vector<std::uint32_t>& neue, N tagDerNeuen) {
         auto passt = [](const Tag& t) {
             return t.jahr > -grenze && t.jahr < grenze && t.monat >= 1 && t.monat <= 12 && t.tag >= 1 && t.tag <= 31;
         };
         bool allePassen = true;
         for (std::size_t i : alte) allePassen = allePassen && passt(tagDerAlten(i));
-        for (std::size_t i : neue) allePassen = allePassen && passt(tagDerNeuen(i));
+        for (std::uint32_t i : neue) allePassen = allePassen && passt(tagDerNeuen(i));
         if (allePassen) return;
         for (std::size_t i : alte) rang_.push_back(tagDerAlten(i));
-        for (std::size_t i : neue) rang_.push_back(tagDerNeuen(i));
+        for (std::uint32_t i : neue) rang_.push_back(tagDerNeuen(i));
         std::sort(rang_.begin(), rang_.end());
         rang_.erase(std::unique(rang_.begin(), rang_.end()), rang_.end());
     }
@@ -292,6 +301,42 @@ public:
 private:
     static constexpr std::int64_t grenze = std::int64_t{1} << 50;
     std::vector<Tag> rang_;
+};
+
+// Days of many rows, each in 8 bytes as one number in the same order; a year too far off for
+// that is kept beside the list.
+class Tagesliste {
+public:
+    void reserve(std::size_t n) { gepackt_.reserve(n); }
+    std::size_t size() const { return gepackt_.size(); }
+    bool empty() const { return gepackt_.empty(); }
+    void push_back(const Tag& t) {
+        const std::int64_t n = nummer(t);
+        if (n == fern) weit_.emplace_back(gepackt_.size(), t);
+        gepackt_.push_back(n);
+    }
+    // Filled in place: each day's number, or `fern` with the day given to `weit` in order.
+    static std::int64_t nummer(const Tag& t) {
+        return t.jahr > -grenze && t.jahr < grenze ? t.jahr * 512 + t.monat * 32 + t.tag : fern;
+    }
+    std::vector<std::int64_t>& roh() { return gepackt_; }
+    void weit(std::size_t i, const Tag& t) { weit_.emplace_back(i, t); }
+    static constexpr std::int64_t fern = std::numeric_limits<std::int64_t>::min();
+
+    Tag operator[](std::size_t i) const {
+        const std::int64_t n = gepackt_[i];
+        if (n == fern)
+            return std::lower_bound(weit_.begin(), weit_.end(), i, [](const auto& w, std::size_t j) { return w.first < j; })
+                ->second;
+        const std::int64_t jahr = n >= 0 ? n / 512 : -((-n + 511) / 512);
+        const std::int64_t rest = n - jahr * 512;
+        return Tag{jahr, rest / 32, rest % 32};
+    }
+
+private:
+    static constexpr std::int64_t grenze = std::int64_t{1} << 50;
+    std::vector<std::int64_t> gepackt_;
+    std::vector<std::pair<std::size_t, Tag>> weit_;
 };
 
 }  // namespace
@@ -387,7 +432,7 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     // matched, so the texts of the keys are not needed.
     const bool ohneZielZeilen = zielZeilen.empty();
     std::vector<std::uint32_t> exportIndex;  // each export row's index in the export's table
-    std::vector<Tag> expTage;            // each export row's day
+    Tagesliste expTage;                  // each export row's day
     // Each row's amount as read, for the balances. Into an account without rows every row
     // goes, so their sum is enough there.
     std::vector<Dezimal> expBetraege;
@@ -398,27 +443,84 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     expTage.reserve(erwartet);
     if (!ohneZielZeilen) expBetraege.reserve(erwartet);
     if (!ohneZielZeilen) exportEintraege.reserve(erwartet);
-    quelle->umwandlung->durchlaufen([&](std::size_t index, const Zeile& zeile) {
-        Eintrag e = eintragAus(zeile, !ohneZielZeilen);
-        if (!e.key.datum) {
-            ++plan.ohneDatum;
-            return;
+    if (ohneZielZeilen) {
+        // Nothing to match: the rows are converted in parts on several threads, each part's
+        // results written from the place of its first row on and then closed up in order.
+        struct Teil {
+            std::size_t von = 0, anzahl = 0;
+            std::int64_t ohneDatum = 0;
+            Summe summe;
+        };
+        const std::size_t teile = Teilarbeit::kerne();
+        std::vector<Teil> stand(teile);
+        std::vector<std::int64_t>& tage = expTage.roh();
+        exportIndex.resize(erwartet);
+        tage.resize(erwartet);
+        quelle->umwandlung->durchlaufenInTeilen(
+            teile,
+            [&](std::size_t teil, std::size_t index, const Zeile& zeile) {
+                Teil& t = stand[teil];
+                const Eintrag e = eintragAus(zeile, false);
+                if (!e.key.datum) {
+                    ++t.ohneDatum;
+                    return;
+                }
+                exportIndex[t.von + t.anzahl] = static_cast<std::uint32_t>(index);
+                tage[t.von + t.anzahl] = Tagesliste::nummer(*e.key.datum);
+                ++t.anzahl;
+                t.summe.add(e.betrag);
+            },
+            [&](std::size_t teil, std::size_t ersteZeile) {
+                stand[teil] = Teil();
+                stand[teil].von = ersteZeile;
+            });
+        std::size_t zusammen = 0;
+        for (const Teil& t : stand) {
+            std::copy(exportIndex.begin() + static_cast<std::ptrdiff_t>(t.von),
+                      exportIndex.begin() + static_cast<std::ptrdiff_t>(t.von + t.anzahl),
+                      exportIndex.begin() + static_cast<std::ptrdiff_t>(zusammen));
+            std::copy(tage.begin() + static_cast<std::ptrdiff_t>(t.von),
+                      tage.begin() + static_cast<std::ptrdiff_t>(t.von + t.anzahl),
+                      tage.begin() + static_cast<std::ptrdiff_t>(zusammen));
+            zusammen += t.anzahl;
+            plan.ohneDatum += t.ohneDatum;
+            exportSumme.dazu(t.summe);
         }
-        exportIndex.push_back(static_cast<std::uint32_t>(index));
-        expTage.push_back(*e.key.datum);
-        if (ohneZielZeilen) {
-            exportSumme.add(e.betrag);
-        } else {
+        exportIndex.resize(zusammen);
+        tage.resize(zusammen);
+        // Days of years too far off for a number are read once more from their rows.
+        if (std::find(tage.begin(), tage.end(), Tagesliste::fern) != tage.end()) {
+            Bankformat::Umwandlung umwandlung(*quelle->umwandlung);
+            Zeile z;
+            for (std::size_t i = 0; i < tage.size(); ++i) {
+                if (tage[i] != Tagesliste::fern) continue;
+                umwandlung.zeile(exportIndex[i], z);
+                expTage.weit(i, *eintragAus(z, false).key.datum);
+            }
+        }
+    } else {
+        quelle->umwandlung->durchlaufen([&](std::size_t index, const Zeile& zeile) {
+            Eintrag e = eintragAus(zeile, true);
+            if (!e.key.datum) {
+                ++plan.ohneDatum;
+                return;
+            }
+            exportIndex.push_back(static_cast<std::uint32_t>(index));
+            expTage.push_back(*e.key.datum);
             expBetraege.push_back(e.betrag);
             exportEintraege.push_back(std::move(e));
-        }
-    });
+        });
+    }
     if (expTage.empty()) throw ImportFehler::leer();
     const std::int64_t vorgemerkt = quelle->umwandlung->vorgemerkt();
 
     // Account rows on days the export does not cover need no texts: they can match no export row.
-    const auto [vonIt, bisIt] = std::minmax_element(expTage.begin(), expTage.end());
-    const Tag von = *vonIt, bis = *bisIt;
+    Tag von = expTage[0], bis = von;
+    for (std::size_t i = 1; i < expTage.size(); ++i) {
+        const Tag t = expTage[i];
+        if (t < von) von = t;
+        if (bis < t) bis = t;
+    }
     std::vector<Eintrag> zielEintraege;
     zielEintraege.reserve(zielZeilen.size());
     for (const auto& z : zielZeilen) {
@@ -459,9 +561,9 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         }
     }
 
-    std::vector<std::size_t> eingefuegt;
-    for (std::size_t i = 0; i < expTage.size(); ++i) {
-        const Tag& tag = expTage[i];
+    std::vector<std::uint32_t> eingefuegt;
+    for (std::uint32_t i = 0; i < expTage.size(); ++i) {
+        const Tag tag = expTage[i];
         if (imFenster(tag)) {
             eingefuegt.push_back(i);
             plan.fensterAb = plan.fensterAb ? std::min(*plan.fensterAb, tag) : tag;
@@ -474,32 +576,46 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         }
     }
 
-    // Kept rows, then inserted ones, ordered by day; rows without a day first. A place is a
-    // row's index with its day as one number, so that sorting moves 16 bytes a row.
-    struct Platz {
-        std::int64_t tag;
-        std::uint32_t index;
-        bool eigene;  // the plan's own converted row, moved rather than copied
-    };
+    // Kept rows, then inserted ones, in a stable order by day; rows without a day first.
     const Tag ohneTag{1, 1, 1};
     const auto tagDerAlten = [&](std::size_t i) { return zielE[i].key.datum.value_or(ohneTag); };
     const TagesNummern nummer(behalten, tagDerAlten, eingefuegt, [&](std::size_t i) { return expTage[i]; });
-    auto frueher = [](const Platz& x, const Platz& y) { return x.tag < y.tag; };
-    std::vector<Platz> alte, neue, plaetze;
-    alte.reserve(behalten.size());
-    neue.reserve(eingefuegt.size());
-    for (std::size_t i : behalten) alte.push_back({nummer(tagDerAlten(i)), static_cast<std::uint32_t>(i), false});
-    for (std::size_t i : eingefuegt) neue.push_back({nummer(expTage[i]), static_cast<std::uint32_t>(i), true});
-    // A stable sort of both lists together, done as a merge since both are mostly in order already.
-    if (!std::is_sorted(alte.begin(), alte.end(), frueher)) std::stable_sort(alte.begin(), alte.end(), frueher);
-    if (!std::is_sorted(neue.begin(), neue.end(), frueher)) std::stable_sort(neue.begin(), neue.end(), frueher);
-    if (alte.empty()) {
-        plaetze = std::move(neue);
+    std::vector<std::uint32_t>& reihe = quelle->reihe;
+    const std::size_t gesamt = behalten.size() + eingefuegt.size();
+    std::int64_t kleinste = std::numeric_limits<std::int64_t>::max(), groesste = std::numeric_limits<std::int64_t>::min();
+    auto spanne = [&](std::int64_t n) {
+        kleinste = std::min(kleinste, n);
+        groesste = std::max(groesste, n);
+    };
+    for (std::size_t i : behalten) spanne(nummer(tagDerAlten(i)));
+    for (std::uint32_t i : eingefuegt) spanne(nummer(expTage[i]));
+    const auto eigene = [&](std::uint32_t i) { return exportIndex[i] | ImportErgebnis::Quelle::eigene; };
+    if (gesamt > 0 && static_cast<std::uint64_t>(groesste - kleinste) < 2 * gesamt + 65536) {
+        // The days lie close together: each row is counted into its place, which keeps the
+        // order of rows of the same day.
+        std::vector<std::uint32_t> ab(static_cast<std::size_t>(groesste - kleinste) + 2, 0);
+        auto fach = [&](std::int64_t n) { return static_cast<std::size_t>(n - kleinste); };
+        for (std::size_t i : behalten) ++ab[fach(nummer(tagDerAlten(i))) + 1];
+        for (std::uint32_t i : eingefuegt) ++ab[fach(nummer(expTage[i])) + 1];
+        for (std::size_t k = 1; k < ab.size(); ++k) ab[k] += ab[k - 1];
+        reihe.resize(gesamt);
+        for (std::size_t i : behalten) reihe[ab[fach(nummer(tagDerAlten(i)))]++] = static_cast<std::uint32_t>(i);
+        for (std::uint32_t i : eingefuegt) reihe[ab[fach(nummer(expTage[i]))]++] = eigene(i);
     } else {
-        plaetze.reserve(alte.size() + neue.size());
-        std::merge(alte.begin(), alte.end(), neue.begin(), neue.end(), std::back_inserter(plaetze), frueher);
-        std::vector<Platz>().swap(alte);
-        std::vector<Platz>().swap(neue);
+        // A place is a row's index with its day as one number, so that sorting moves 16 bytes a row.
+        struct Platz {
+            std::int64_t tag;
+            std::uint32_t index;
+            bool eigene;
+        };
+        auto frueher = [](const Platz& x, const Platz& y) { return x.tag < y.tag; };
+        std::vector<Platz> plaetze;
+        plaetze.reserve(gesamt);
+        for (std::size_t i : behalten) plaetze.push_back({nummer(tagDerAlten(i)), static_cast<std::uint32_t>(i), false});
+        for (std::uint32_t i : eingefuegt) plaetze.push_back({nummer(expTage[i]), i, true});
+        std::stable_sort(plaetze.begin(), plaetze.end(), frueher);
+        reihe.reserve(gesamt);
+        for (const Platz& p : plaetze) reihe.push_back(p.eigene ? eigene(p.index) : p.index);
     }
 
     std::vector<std::int64_t> exportAnzahl(anzahl, 0);
@@ -511,10 +627,6 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
             plan.entfernt.push_back(Buchung::ausZeile(static_cast<std::int64_t>(plan.entfernt.size()), zielZeilen[i]));
     }
 
-    quelle->reihe.reserve(plaetze.size());
-    for (const Platz& p : plaetze)
-        quelle->reihe.push_back(p.eigene ? exportIndex[p.index] | ImportErgebnis::Quelle::eigene : p.index);
-    std::vector<Platz>().swap(plaetze);
     if (ziel) quelle->kontoTabelle = ziel->tabelle.instanz();
     const std::size_t nachher = quelle->reihe.size();
     plan.ergebnis = ImportErgebnis(std::move(quelle));

@@ -9,6 +9,7 @@
 #include <utf8proc.h>
 
 #include "core/basis/CSV.h"
+#include "core/basis/Teilarbeit.h"
 #include "core/basis/Unicode.h"
 #include "plattform/Dateikoordinator.h"
 
@@ -182,20 +183,27 @@ std::string Konto::name() const {
 
 std::set<std::string> Konto::ibansInZeilen(const std::vector<Zeile>& zeilen, double anteil) {
     if (zeilen.empty()) return {};
-    // Keys point into the rows, which outlive the count: no text is copied per row.
-    std::unordered_map<std::string_view, std::size_t> anzahl;
-    std::vector<std::string_view> inZeile;  // a row names few IBANs
-    for (const auto& zeile : zeilen) {
-        inZeile.clear();
-        for (const auto& zelle : zeile)
-            ibansInZelle(zelle, [&](std::string_view iban) {
-                if (std::find(inZeile.begin(), inZeile.end(), iban) == inZeile.end()) inZeile.push_back(iban);
-            });
-        for (auto iban : inZeile) ++anzahl[iban];
-    }
+    // Keys point into the rows, which outlive the count: no text is copied per row. A large
+    // table is counted in parts at once.
+    using Zaehlung = std::unordered_map<std::string_view, std::size_t>;
+    const std::size_t teile = std::min(Teilarbeit::kerne(), zeilen.size() / 16384 + 1);
+    std::vector<Zaehlung> anzahl(teile);
+    Teilarbeit::inTeilen(zeilen.size(), teile, [&](std::size_t teil, std::size_t von, std::size_t bis) {
+        std::vector<std::string_view> inZeile;  // a row names few IBANs
+        for (std::size_t i = von; i < bis; ++i) {
+            inZeile.clear();
+            for (const auto& zelle : zeilen[i])
+                ibansInZelle(zelle, [&](std::string_view iban) {
+                    if (std::find(inZeile.begin(), inZeile.end(), iban) == inZeile.end()) inZeile.push_back(iban);
+                });
+            for (auto iban : inZeile) ++anzahl[teil][iban];
+        }
+    });
+    for (std::size_t teil = 1; teil < teile; ++teil)
+        for (const auto& [iban, c] : anzahl[teil]) anzahl[0][iban] += c;
     std::set<std::string> ergebnis;
     const double schwelle = anteil * static_cast<double>(zeilen.size());
-    for (const auto& [iban, c] : anzahl)
+    for (const auto& [iban, c] : anzahl[0])
         if (static_cast<double>(c) >= schwelle) ergebnis.emplace(iban);
     return ergebnis;
 }
