@@ -668,3 +668,64 @@ TEST(Bankformat, ZeilenEinzelnWiederGemacht) {
     }
     EXPECT_GE(gelesen, 20);
 }
+
+// Converted in parts on several threads, an export gives the same bookings, pending count and
+// first error as in one pass, also when a further header in a later part changes the columns.
+TEST(Bankformat, InTeilenWieInEinemDurchlauf) {
+    auto allgemein = [](int zeilen, int zweiterKopfBei, int fehlerBei) {
+        std::string csv = "Datum;Text;Betrag;Status\r\n";
+        for (int i = 0; i < zeilen; ++i) {
+            const std::string tag = std::to_string(1 + i % 28) + "." + std::to_string(1 + i % 12) + ".2024";
+            if (i == zweiterKopfBei) csv += "Zweites Konto;;;\r\nBetrag;Buchungstag;Beschreibung;Info\r\n";
+            const std::string betrag = i == fehlerBei ? "abc" : "-" + std::to_string(i % 97) + ",50";
+            const std::string status = i % 11 == 0 ? "vorgemerkt" : "";
+            if (i < zweiterKopfBei)
+                csv += tag + ";T" + std::to_string(i) + ";" + betrag + ";" + status + "\r\n";
+            else
+                csv += betrag + ";" + tag + ";B" + std::to_string(i) + ";" + status + "\r\n";
+        }
+        return csv;
+    };
+    std::string giro = "Buchungstag;Wertstellung;Umsatzart;Buchungstext;Betrag;Währung;IBAN Kontoinhaber\r\n";
+    for (int i = 0; i < 20000; ++i)
+        giro += std::to_string(1 + i % 28) + ".03.2024;;Lastschrift;G" + std::to_string(i) + ";-" +
+                std::to_string(i % 1000) + ",00;EUR;DE02120300000000202051\r\n";
+    const std::pair<const char*, std::string> faelle[] = {
+        {"Giro", giro},
+        {"ein Kopf", allgemein(20000, 1 << 30, -1)},
+        {"zweiter Kopf spät", allgemein(20000, 15000, -1)},
+        {"zweiter Kopf früh", allgemein(20000, 100, -1)},
+        {"Fehler nach zweitem Kopf", allgemein(20000, 3000, 17000)},
+    };
+    for (const auto& [name, csv] : faelle) {
+        SCOPED_TRACE(name);
+        const Export e = Export::lesen("x.csv", csv);
+        const Tabelle& t = *e.tabelle;
+        Bankformat::Umwandlung eins(e.format, t.kopf, t.zeilen, "K");
+        std::vector<std::pair<std::size_t, Zeile>> erwartet;
+        const std::string fehler = meldungVon([&] {
+            eins.durchlaufen([&](std::size_t i, const Zeile& z) { erwartet.emplace_back(i, z); });
+        });
+        for (std::size_t teile : {2, 3, 8}) {
+            SCOPED_TRACE(teile);
+            Bankformat::Umwandlung u(e.format, t.kopf, t.zeilen, "K");
+            std::vector<std::vector<std::pair<std::size_t, Zeile>>> stuecke(teile);
+            EXPECT_EQ(meldungVon([&] {
+                          u.durchlaufenInTeilen(
+                              teile, [&](std::size_t teil, std::size_t i, const Zeile& z) { stuecke[teil].emplace_back(i, z); },
+                              [&](std::size_t teil, std::size_t) { stuecke[teil].clear(); });
+                      }),
+                      fehler);
+            if (!fehler.empty()) continue;
+            std::vector<std::pair<std::size_t, Zeile>> alle;
+            for (auto& s : stuecke) alle.insert(alle.end(), s.begin(), s.end());
+            EXPECT_EQ(alle, erwartet);
+            EXPECT_EQ(u.vorgemerkt(), eins.vorgemerkt());
+            Zeile z;
+            for (std::size_t k = 0; k < alle.size(); k += 97) {
+                u.zeile(alle[k].first, z);
+                EXPECT_EQ(z, alle[k].second);
+            }
+        }
+    }
+}

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/basis/CSV.h"
+#include "core/basis/Werte.h"
 #include "core/konten/Import.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -79,4 +81,36 @@ TEST(ImportErgebnis, Vergleich) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(&kopie.ergebnis.zeilen.alle(), &p.ergebnis.zeilen.alle());
     EXPECT_TRUE(ImportErgebnis() == ImportErgebnis());
+}
+
+// A large export into a new account, planned in parts: the rows with a day in a stable order by
+// day, the counts and the balance as the conversion in one pass gives them.
+TEST(ImportErgebnis, GrosserExportInTeilen) {
+    std::string csv = "Datum;Text;Betrag\r\n";
+    for (int i = 0; i < 30000; ++i) {
+        const std::string tag = i % 1000 == 5 ? "" : std::to_string(1 + i * 7 % 28) + "." + std::to_string(1 + i % 12) + ".20" + std::to_string(10 + i % 15);
+        csv += tag + ";T" + std::to_string(i) + ";" + (i % 3 ? "-" : "") + std::to_string(i % 500) + "," +
+               std::to_string(10 + i % 90) + "\r\n";
+    }
+    const Export e = Export::lesen("Umsaetze.csv", csv);
+    const ImportPlan p = Import::planen(e, nullptr);
+
+    const Umgewandelt u = Bankformat::umwandeln(e.format, e.tabelle->kopf, e.tabelle->zeilen, "Neu");
+    std::vector<Zeile> erwartet;
+    Dezimal summe;
+    for (const auto& z : u.zeilen) {
+        if (!Werte::datum(z[1])) continue;
+        erwartet.push_back(z);
+        summe += Werte::betrag(z[5]);
+    }
+    std::stable_sort(erwartet.begin(), erwartet.end(),
+                     [](const Zeile& a, const Zeile& b) { return *Werte::datum(a[1]) < *Werte::datum(b[1]); });
+    EXPECT_EQ(p.ohneDatum, 30);
+    EXPECT_EQ(p.buchungen, static_cast<std::int64_t>(erwartet.size()));
+    const std::vector<Zeile>& zeilen = p.ergebnis.zeilen;
+    ASSERT_EQ(zeilen.size(), erwartet.size());
+    for (std::size_t i = 0; i < zeilen.size(); ++i) ASSERT_EQ(zeilen[i], erwartet[i]) << i;
+    EXPECT_TRUE(p.ergebnis.zeilen == erwartet);
+    EXPECT_EQ(p.saldoNachher, summe);
+    EXPECT_EQ(p.ergebnis.csv(), CSV::schreiben(Tabelle(p.ergebnis)));
 }
