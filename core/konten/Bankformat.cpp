@@ -640,18 +640,30 @@ namespace {
 
 using Wandler = Bankformat::Umwandlung::Wandler;
 
-class AmexWandler final : public Wandler {
+// A named format: its amount column is "Betrag"; the rest of its columns it finds by name.
+template <typename Format>
+class BenannterWandler : public Wandler {
+public:
+    BenannterWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
+        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(Spalten(kopf)("Betrag"), zeilen) {}
+    std::unique_ptr<Wandler> kopie() const override {
+        return std::make_unique<Format>(static_cast<const Format&>(*this));
+    }
+
+protected:
+    Betragsspalte betrag_;
+};
+
+class AmexWandler final : public BenannterWandler<AmexWandler> {
 public:
     AmexWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
-        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(Spalten(kopf)("Betrag"), zeilen) {
+        : BenannterWandler(kopf, zeilen, std::move(kontoName)) {
         Spalten s(kopf);
         datum_ = s("Datum");
         beschreibung_ = s("Beschreibung");
         inhaber_ = s("Karteninhaber");
         konto_ = s("Konto #");
     }
-    std::unique_ptr<Wandler> kopie() const override { return std::make_unique<AmexWandler>(*this); }
-
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (istKopfWiederholt(z, kopf_)) return Art::keine;
@@ -660,14 +672,13 @@ private:
                 ansicht(z, inhaber_), ansicht(z, konto_));
         return Art::buchung;
     }
-    Betragsspalte betrag_;
     Index datum_, beschreibung_, inhaber_, konto_;
 };
 
-class MastercardWandler final : public Wandler {
+class MastercardWandler final : public BenannterWandler<MastercardWandler> {
 public:
     MastercardWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
-        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(Spalten(kopf)("Betrag"), zeilen) {
+        : BenannterWandler(kopf, zeilen, std::move(kontoName)) {
         Spalten s(kopf);
         buchungstag_ = s("Buchungstag");
         umsatz_ = s("Umsatz");
@@ -678,8 +689,6 @@ public:
         betragUrsprung_ = s("Betrag Ursprung");
         karte_ = s("Belastete Kreditkarte");
     }
-    std::unique_ptr<Wandler> kopie() const override { return std::make_unique<MastercardWandler>(*this); }
-
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (istKopfWiederholt(z, kopf_)) return Art::keine;
@@ -694,14 +703,13 @@ private:
                 betrag_.euro(z), w, "", referenz);
         return Art::buchung;
     }
-    Betragsspalte betrag_;
     Index buchungstag_, umsatz_, kategorie_, text_, waehrung_, waehrungUrsprung_, betragUrsprung_, karte_;
 };
 
-class GiroWandler final : public Wandler {
+class GiroWandler final : public BenannterWandler<GiroWandler> {
 public:
     GiroWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
-        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(Spalten(kopf)("Betrag"), zeilen) {
+        : BenannterWandler(kopf, zeilen, std::move(kontoName)) {
         Spalten s(kopf);
         buchungstag_ = s("Buchungstag");
         wertstellung_ = s("Wertstellung");
@@ -713,8 +721,6 @@ public:
         iban_ = s("IBAN Kontoinhaber");
         zweck_ = s("Verwendungszweck");
     }
-    std::unique_ptr<Wandler> kopie() const override { return std::make_unique<GiroWandler>(*this); }
-
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (istKopfWiederholt(z, kopf_)) return Art::keine;
@@ -732,14 +738,13 @@ private:
                 betrag_.euro(z), w, gegenpartei, referenz);
         return Art::buchung;
     }
-    Betragsspalte betrag_;
     Index buchungstag_, wertstellung_, umsatzart_, text_, waehrung_, empfaenger_, sender_, iban_, zweck_;
 };
 
-class ConsorsWandler final : public Wandler {
+class ConsorsWandler final : public BenannterWandler<ConsorsWandler> {
 public:
     ConsorsWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
-        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(Spalten(kopf)("Betrag"), zeilen) {
+        : BenannterWandler(kopf, zeilen, std::move(kontoName)) {
         Spalten s(kopf);
         buchung_ = s("Buchung");
         valuta_ = s("Valuta");
@@ -749,8 +754,6 @@ public:
         zweck_ = s("Verwendungszweck");
         partner_ = s("Sender / Empfänger");
     }
-    std::unique_ptr<Wandler> kopie() const override { return std::make_unique<ConsorsWandler>(*this); }
-
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (valuta_ && *valuta_ < z.size() && gleichKlein(getrimmt(z[*valuta_]), "vorgemerkt")) return Art::vorgemerkt;
@@ -774,7 +777,6 @@ private:
                 gegenpartei, referenz);
         return Art::buchung;
     }
-    Betragsspalte betrag_;
     Index buchung_, valuta_, text_, waehrung_, iban_, zweck_, partner_;
 };
 
@@ -798,7 +800,8 @@ public:
             // Rows without a day are rare: block titles, balances, a second block's header.
             if (b.kopfWiederholt(z)) return Art::keine;
             if (istNeuerKopf(z)) {
-                bloecke_.push_back({nr + 1, std::make_shared<const Block>(z, std::span<const Zeile>(zeilen_).subspan(nr + 1))});
+                const auto rest = std::span<const Zeile>(zeilen_).subspan(nr + 1);
+                bloecke_.push_back({nr + 1, std::make_shared<const Block>(z, rest)});
                 return Art::keine;
             }
         }
@@ -840,7 +843,8 @@ private:
 
     static Dezimal betragDer(const Block& b, const Zeile& z) {
         if (b.sollHaben) {
-            const Dezimal soll = betragIn(b.swSoll, zelleIn(z, b.r.soll)), haben = betragIn(b.swHaben, zelleIn(z, b.r.haben));
+            const Dezimal soll = betragIn(b.swSoll, zelleIn(z, b.r.soll));
+            const Dezimal haben = betragIn(b.swHaben, zelleIn(z, b.r.haben));
             return haben - soll.betragswert();
         }
         return betragIn(b.swBetrag, zelleIn(z, b.r.betrag));

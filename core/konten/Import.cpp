@@ -280,7 +280,8 @@ std::optional<std::vector<Schluessel>> umgewandelteSchluessel(const Export& e) {
 class TagesNummern {
 public:
     template <typename A, typename N>
-    TagesNummern(const std::vector<std::size_t>& alte, A tagDerAlten, const std::vector<std::uint32_t>& neue, N tagDerNeuen) {
+    TagesNummern(const std::vector<std::size_t>& alte, A tagDerAlten, const std::vector<std::uint32_t>& neue,
+                 N tagDerNeuen) {
         auto passt = [](const Tag& t) {
             return t.jahr > -grenze && t.jahr < grenze && t.monat >= 1 && t.monat <= 12 && t.tag >= 1 && t.tag <= 31;
         };
@@ -582,7 +583,8 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     const TagesNummern nummer(behalten, tagDerAlten, eingefuegt, [&](std::size_t i) { return expTage[i]; });
     std::vector<std::uint32_t>& reihe = quelle->reihe;
     const std::size_t gesamt = behalten.size() + eingefuegt.size();
-    std::int64_t kleinste = std::numeric_limits<std::int64_t>::max(), groesste = std::numeric_limits<std::int64_t>::min();
+    std::int64_t kleinste = std::numeric_limits<std::int64_t>::max();
+    std::int64_t groesste = std::numeric_limits<std::int64_t>::min();
     auto spanne = [&](std::int64_t n) {
         kleinste = std::min(kleinste, n);
         groesste = std::max(groesste, n);

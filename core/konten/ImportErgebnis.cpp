@@ -65,24 +65,19 @@ bool ImportErgebnis::Zeilen::operator==(const std::vector<Zeile>& b) const {
     return gleicheZeilen(l, b, size());
 }
 
+Tabelle ImportErgebnis::ohneZeilen() const {
+    return Tabelle{
+        .kopf = kopf, .zeilen = {}, .trenner = trenner, .bom = bom, .zeilenende = zeilenende, .kopfZeile = kopfZeile};
+}
+
 ImportErgebnis::operator Tabelle() const {
-    Tabelle t;
-    t.kopf = kopf;
+    Tabelle t = ohneZeilen();
     t.zeilen = zeilen.alle();
-    t.trenner = trenner;
-    t.bom = bom;
-    t.zeilenende = zeilenende;
-    t.kopfZeile = kopfZeile;
     return t;
 }
 
 std::string ImportErgebnis::csv() const {
-    Tabelle form;
-    form.kopf = kopf;
-    form.trenner = trenner;
-    form.bom = bom;
-    form.zeilenende = zeilenende;
-    form.kopfZeile = kopfZeile;
+    const Tabelle form = ohneZeilen();
     std::string aus = CSV::schreiben(form);
     Leser l(zeilen);
     for (std::size_t i = 0; i < l.size(); ++i) CSV::zeileSchreiben(l[i], aus, form);

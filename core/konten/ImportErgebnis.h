@@ -83,4 +83,8 @@ public:
 
     bool operator==(const ImportErgebnis& b) const;
     friend bool operator==(const Tabelle& t, const ImportErgebnis& e);
+
+private:
+    // Header and form, without the rows.
+    Tabelle ohneZeilen() const;
 };
