@@ -86,16 +86,6 @@ bool gleichKlein(std::string_view text, std::string_view wort) {
     return text.size() > wort.size() && Unicode::klein(text) == wort;
 }
 
-// Column indexes of a named format, looked up once per export.
-class Spalten {
-public:
-    explicit Spalten(const Zeile& kopf) : kopf_(kopf) {}
-    Index operator()(std::string_view name) const { return Bankformat::spalte(kopf_, name); }
-
-private:
-    const Zeile& kopf_;
-};
-
 // The trimmed cell as a view into the row, as Bankformat::zelleAn gives it as a copy.
 std::string_view ansicht(const Zeile& zeile, std::optional<std::size_t> index) {
     if (!index || *index >= zeile.size()) return {};
@@ -617,9 +607,9 @@ public:
     virtual std::unique_ptr<Wandler> kopie() const = 0;
 
     // In the export's order: what row `index` is; a booking is written into `aus`.
-    virtual Art naechste(std::size_t index, Zeile& aus) { return umwandeln(zeilen_[index], aus); }
+    virtual Art naechste(std::size_t index, Zeile& aus) = 0;
     // A booking `naechste` found, written again.
-    virtual void wieder(std::size_t index, Zeile& aus) { umwandeln(zeilen_[index], aus); }
+    virtual void wieder(std::size_t index, Zeile& aus) = 0;
 
     const std::vector<Zeile>& zeilen() const { return zeilen_; }
     // Headers met so far, in a general export.
@@ -627,9 +617,6 @@ public:
     std::int64_t vorgemerkt = 0;
 
 protected:
-    // The named formats convert each row alone.
-    virtual Art umwandeln(const Zeile&, Zeile&) { return Art::keine; }
-
     const Zeile& kopf_;
     const std::vector<Zeile>& zeilen_;
     std::string kontoName_;
@@ -645,25 +632,25 @@ template <typename Format>
 class BenannterWandler : public Wandler {
 public:
     BenannterWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
-        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(Spalten(kopf)("Betrag"), zeilen) {}
+        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(spalte("Betrag"), zeilen) {}
     std::unique_ptr<Wandler> kopie() const override {
         return std::make_unique<Format>(static_cast<const Format&>(*this));
     }
+    // Each row is converted alone.
+    Art naechste(std::size_t index, Zeile& aus) override { return umwandeln(zeilen_[index], aus); }
+    void wieder(std::size_t index, Zeile& aus) override { umwandeln(zeilen_[index], aus); }
 
 protected:
+    virtual Art umwandeln(const Zeile& z, Zeile& aus) = 0;
+    // The column's index, looked up once per export.
+    Index spalte(std::string_view name) const { return Bankformat::spalte(kopf_, name); }
     Betragsspalte betrag_;
 };
 
 class AmexWandler final : public BenannterWandler<AmexWandler> {
 public:
-    AmexWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
-        : BenannterWandler(kopf, zeilen, std::move(kontoName)) {
-        Spalten s(kopf);
-        datum_ = s("Datum");
-        beschreibung_ = s("Beschreibung");
-        inhaber_ = s("Karteninhaber");
-        konto_ = s("Konto #");
-    }
+    using BenannterWandler::BenannterWandler;
+
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (istKopfWiederholt(z, kopf_)) return Art::keine;
@@ -672,23 +659,14 @@ private:
                 ansicht(z, inhaber_), ansicht(z, konto_));
         return Art::buchung;
     }
-    Index datum_, beschreibung_, inhaber_, konto_;
+    const Index datum_ = spalte("Datum"), beschreibung_ = spalte("Beschreibung"), inhaber_ = spalte("Karteninhaber"),
+                konto_ = spalte("Konto #");
 };
 
 class MastercardWandler final : public BenannterWandler<MastercardWandler> {
 public:
-    MastercardWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
-        : BenannterWandler(kopf, zeilen, std::move(kontoName)) {
-        Spalten s(kopf);
-        buchungstag_ = s("Buchungstag");
-        umsatz_ = s("Umsatz");
-        kategorie_ = s("Kategorie");
-        text_ = s("Buchungstext");
-        waehrung_ = s("Währung");
-        waehrungUrsprung_ = s("Währung Ursprung");
-        betragUrsprung_ = s("Betrag Ursprung");
-        karte_ = s("Belastete Kreditkarte");
-    }
+    using BenannterWandler::BenannterWandler;
+
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (istKopfWiederholt(z, kopf_)) return Art::keine;
@@ -703,24 +681,16 @@ private:
                 betrag_.euro(z), w, "", referenz);
         return Art::buchung;
     }
-    Index buchungstag_, umsatz_, kategorie_, text_, waehrung_, waehrungUrsprung_, betragUrsprung_, karte_;
+    const Index buchungstag_ = spalte("Buchungstag"), umsatz_ = spalte("Umsatz"), kategorie_ = spalte("Kategorie"),
+                text_ = spalte("Buchungstext"), waehrung_ = spalte("Währung"),
+                waehrungUrsprung_ = spalte("Währung Ursprung"), betragUrsprung_ = spalte("Betrag Ursprung"),
+                karte_ = spalte("Belastete Kreditkarte");
 };
 
 class GiroWandler final : public BenannterWandler<GiroWandler> {
 public:
-    GiroWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
-        : BenannterWandler(kopf, zeilen, std::move(kontoName)) {
-        Spalten s(kopf);
-        buchungstag_ = s("Buchungstag");
-        wertstellung_ = s("Wertstellung");
-        umsatzart_ = s("Umsatzart");
-        text_ = s("Buchungstext");
-        waehrung_ = s("Währung");
-        empfaenger_ = s("Empfänger");
-        sender_ = s("Sender");
-        iban_ = s("IBAN Kontoinhaber");
-        zweck_ = s("Verwendungszweck");
-    }
+    using BenannterWandler::BenannterWandler;
+
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (istKopfWiederholt(z, kopf_)) return Art::keine;
@@ -738,22 +708,16 @@ private:
                 betrag_.euro(z), w, gegenpartei, referenz);
         return Art::buchung;
     }
-    Index buchungstag_, wertstellung_, umsatzart_, text_, waehrung_, empfaenger_, sender_, iban_, zweck_;
+    const Index buchungstag_ = spalte("Buchungstag"), wertstellung_ = spalte("Wertstellung"),
+                umsatzart_ = spalte("Umsatzart"), text_ = spalte("Buchungstext"), waehrung_ = spalte("Währung"),
+                empfaenger_ = spalte("Empfänger"), sender_ = spalte("Sender"), iban_ = spalte("IBAN Kontoinhaber"),
+                zweck_ = spalte("Verwendungszweck");
 };
 
 class ConsorsWandler final : public BenannterWandler<ConsorsWandler> {
 public:
-    ConsorsWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
-        : BenannterWandler(kopf, zeilen, std::move(kontoName)) {
-        Spalten s(kopf);
-        buchung_ = s("Buchung");
-        valuta_ = s("Valuta");
-        text_ = s("Buchungstext");
-        waehrung_ = s("Währung");
-        iban_ = s("IBAN");
-        zweck_ = s("Verwendungszweck");
-        partner_ = s("Sender / Empfänger");
-    }
+    using BenannterWandler::BenannterWandler;
+
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (valuta_ && *valuta_ < z.size() && gleichKlein(getrimmt(z[*valuta_]), "vorgemerkt")) return Art::vorgemerkt;
@@ -777,7 +741,9 @@ private:
                 gegenpartei, referenz);
         return Art::buchung;
     }
-    Index buchung_, valuta_, text_, waehrung_, iban_, zweck_, partner_;
+    const Index buchung_ = spalte("Buchung"), valuta_ = spalte("Valuta"), text_ = spalte("Buchungstext"),
+                waehrung_ = spalte("Währung"), iban_ = spalte("IBAN"), zweck_ = spalte("Verwendungszweck"),
+                partner_ = spalte("Sender / Empfänger");
 };
 
 class AllgemeinWandler final : public Wandler {
@@ -794,7 +760,7 @@ public:
         const Zeile& z = zeilen_[nr];
         const Block& b = *bloecke_.back().block;
         const Rollen& r = b.r;
-        auto zelle = [&](Index i) { return zelleIn(z, i); };
+        auto zelle = [&](Index i) { return ansicht(z, i); };
         Tage tage(zelle(r.buchungstag), zelle(r.wertstellung), true, kalender_);
         if (!tage.buchung) {
             // Rows without a day are rare: block titles, balances, a second block's header.
@@ -832,22 +798,18 @@ public:
         auto nach = std::upper_bound(bloecke_.begin(), bloecke_.end(), nr,
                                      [](std::size_t i, const Ab& a) { return i < a.zeile; });
         const Block& b = *std::prev(nach)->block;
-        Tage tage(zelleIn(z, b.r.buchungstag), zelleIn(z, b.r.wertstellung), true, kalender_);
+        Tage tage(ansicht(z, b.r.buchungstag), ansicht(z, b.r.wertstellung), true, kalender_);
         bauen(b, z, tage, betragDer(b, z), aus);
     }
 
 private:
-    static std::string_view zelleIn(const Zeile& z, Index i) {
-        return i && *i < z.size() ? getrimmt(z[*i]) : std::string_view();
-    }
-
     static Dezimal betragDer(const Block& b, const Zeile& z) {
         if (b.sollHaben) {
-            const Dezimal soll = betragIn(b.swSoll, zelleIn(z, b.r.soll));
-            const Dezimal haben = betragIn(b.swHaben, zelleIn(z, b.r.haben));
+            const Dezimal soll = betragIn(b.swSoll, ansicht(z, b.r.soll));
+            const Dezimal haben = betragIn(b.swHaben, ansicht(z, b.r.haben));
             return haben - soll.betragswert();
         }
-        return betragIn(b.swBetrag, zelleIn(z, b.r.betrag));
+        return betragIn(b.swBetrag, ansicht(z, b.r.betrag));
     }
 
     void bauen(const Block& b, const Zeile& z, const Tage& tage, const Dezimal& betrag, Zeile& aus) {
@@ -856,13 +818,13 @@ private:
         if (r.zahler && r.empfaenger) {
             bool gutschrift = betrag > Dezimal();
             if (r.umsatztyp) {
-                auto typ = kopfwort(zelleIn(z, r.umsatztyp));
+                auto typ = kopfwort(ansicht(z, r.umsatztyp));
                 if (typ == "eingang") gutschrift = true;
                 if (typ == "ausgang") gutschrift = false;
             }
-            gegenpartei = zelleIn(z, gutschrift ? r.zahler : r.empfaenger);
+            gegenpartei = ansicht(z, gutschrift ? r.zahler : r.empfaenger);
         } else {
-            gegenpartei = zelleIn(z, r.gegenpartei);
+            gegenpartei = ansicht(z, r.gegenpartei);
         }
 
         // Sized first: 50,000 rows of growing texts would churn the heap.
@@ -882,8 +844,8 @@ private:
             rest_ += wert;
         }
 
-        auto waehrung = zelleIn(z, r.waehrung);
-        zeileIn(aus, kontoName_, tage.buchungText, tage.wertText, zelleIn(z, r.art), zelleIn(z, r.text),
+        auto waehrung = ansicht(z, r.waehrung);
+        zeileIn(aus, kontoName_, tage.buchungText, tage.wertText, ansicht(z, r.art), ansicht(z, r.text),
                 Werte::euroText(betrag), waehrung.empty() ? std::string_view("EUR") : waehrung, gegenpartei, rest_);
     }
 

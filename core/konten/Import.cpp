@@ -275,16 +275,23 @@ std::optional<std::vector<Schluessel>> umgewandelteSchluessel(const Export& e) {
     }
 }
 
-// Days as numbers in the same order. Valid days are packed into one number; any other
-// (a year beyond some 10^15) numbers all days by their rank instead.
+// A day packed into one number, in the same order as days; `fernerTag` for a day that does
+// not fit (a year beyond some 10^15).
+constexpr std::int64_t fernerTag = std::numeric_limits<std::int64_t>::min();
+std::int64_t tagesnummer(const Tag& t) {
+    constexpr std::int64_t grenze = std::int64_t{1} << 50;
+    const bool passt =
+        t.jahr > -grenze && t.jahr < grenze && t.monat >= 1 && t.monat <= 12 && t.tag >= 1 && t.tag <= 31;
+    return passt ? t.jahr * 512 + t.monat * 32 + t.tag : fernerTag;
+}
+
+// Days as numbers in the same order: packed when every day fits, else all days by their rank.
 class TagesNummern {
 public:
     template <typename A, typename N>
     TagesNummern(const std::vector<std::size_t>& alte, A tagDerAlten, const std::vector<std::uint32_t>& neue,
                  N tagDerNeuen) {
-        auto passt = [](const Tag& t) {
-            return t.jahr > -grenze && t.jahr < grenze && t.monat >= 1 && t.monat <= 12 && t.tag >= 1 && t.tag <= 31;
-        };
+        auto passt = [](const Tag& t) { return tagesnummer(t) != fernerTag; };
         bool allePassen = true;
         for (std::size_t i : alte) allePassen = allePassen && passt(tagDerAlten(i));
         for (std::uint32_t i : neue) allePassen = allePassen && passt(tagDerNeuen(i));
@@ -295,38 +302,32 @@ public:
         rang_.erase(std::unique(rang_.begin(), rang_.end()), rang_.end());
     }
     std::int64_t operator()(const Tag& t) const {
-        if (rang_.empty()) return t.jahr * 512 + t.monat * 32 + t.tag;
+        if (rang_.empty()) return tagesnummer(t);
         return std::lower_bound(rang_.begin(), rang_.end(), t) - rang_.begin();
     }
 
 private:
-    static constexpr std::int64_t grenze = std::int64_t{1} << 50;
     std::vector<Tag> rang_;
 };
 
-// Days of many rows, each in 8 bytes as one number in the same order; a year too far off for
-// that is kept beside the list.
+// Days of many rows, each in 8 bytes as its number; a day that does not fit is kept beside the list.
 class Tagesliste {
 public:
     void reserve(std::size_t n) { gepackt_.reserve(n); }
     std::size_t size() const { return gepackt_.size(); }
     bool empty() const { return gepackt_.empty(); }
     void push_back(const Tag& t) {
-        const std::int64_t n = nummer(t);
-        if (n == fern) weit_.emplace_back(gepackt_.size(), t);
+        const std::int64_t n = tagesnummer(t);
+        if (n == fernerTag) weit_.emplace_back(gepackt_.size(), t);
         gepackt_.push_back(n);
     }
-    // Filled in place: each day's number, or `fern` with the day given to `weit` in order.
-    static std::int64_t nummer(const Tag& t) {
-        return t.jahr > -grenze && t.jahr < grenze ? t.jahr * 512 + t.monat * 32 + t.tag : fern;
-    }
+    // Filled in place: each day's number, and for a `fernerTag` the day given to `weit` in order.
     std::vector<std::int64_t>& roh() { return gepackt_; }
     void weit(std::size_t i, const Tag& t) { weit_.emplace_back(i, t); }
-    static constexpr std::int64_t fern = std::numeric_limits<std::int64_t>::min();
 
     Tag operator[](std::size_t i) const {
         const std::int64_t n = gepackt_[i];
-        if (n == fern)
+        if (n == fernerTag)
             return std::lower_bound(weit_.begin(), weit_.end(), i, [](const auto& w, std::size_t j) { return w.first < j; })
                 ->second;
         const std::int64_t jahr = n >= 0 ? n / 512 : -((-n + 511) / 512);
@@ -335,10 +336,20 @@ public:
     }
 
 private:
-    static constexpr std::int64_t grenze = std::int64_t{1} << 50;
     std::vector<std::int64_t> gepackt_;
     std::vector<std::pair<std::size_t, Tag>> weit_;
 };
+
+// The amounts of one column over rows read one at a time.
+template <typename ZeileBei>
+Dezimal spaltensumme(std::size_t anzahl, ZeileBei zeileBei, std::optional<std::size_t> spalte,
+                     const Dezimal& vorzeichen) {
+    if (!spalte) return Dezimal();
+    Dezimal s;
+    for (std::size_t i = 0; i < anzahl; ++i)
+        if (const Zeile& z = zeileBei(i); *spalte < z.size()) s += Werte::betragOderNull(z[*spalte]);
+    return s * vorzeichen;
+}
 
 }  // namespace
 
@@ -395,11 +406,7 @@ std::vector<const Konto*> zielKandidaten(const Export& exportDatei, const std::v
 }
 
 Dezimal summe(const std::vector<Zeile>& zeilen, std::optional<std::size_t> spalte, const Dezimal& vorzeichen) {
-    if (!spalte) return Dezimal();
-    Dezimal s;
-    for (const auto& z : zeilen)
-        if (*spalte < z.size()) s += Werte::betragOderNull(z[*spalte]);
-    return s * vorzeichen;
+    return spaltensumme(zeilen.size(), [&](std::size_t i) -> const Zeile& { return zeilen[i]; }, spalte, vorzeichen);
 }
 
 std::optional<Tag> fensterBeginn(const std::vector<Zeile>& exportZeilen, const std::vector<Zeile>& zielZeilen) {
@@ -467,7 +474,7 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
                     return;
                 }
                 exportIndex[t.von + t.anzahl] = static_cast<std::uint32_t>(index);
-                tage[t.von + t.anzahl] = Tagesliste::nummer(*e.key.datum);
+                tage[t.von + t.anzahl] = tagesnummer(*e.key.datum);
                 ++t.anzahl;
                 t.summe.add(e.betrag);
             },
@@ -489,12 +496,12 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         }
         exportIndex.resize(zusammen);
         tage.resize(zusammen);
-        // Days of years too far off for a number are read once more from their rows.
-        if (std::find(tage.begin(), tage.end(), Tagesliste::fern) != tage.end()) {
+        // Days that do not fit a number are read once more from their rows.
+        if (std::find(tage.begin(), tage.end(), fernerTag) != tage.end()) {
             Bankformat::Umwandlung umwandlung(*quelle->umwandlung);
             Zeile z;
             for (std::size_t i = 0; i < tage.size(); ++i) {
-                if (tage[i] != Tagesliste::fern) continue;
+                if (tage[i] != fernerTag) continue;
                 umwandlung.zeile(exportIndex[i], z);
                 expTage.weit(i, *eintragAus(z, false).key.datum);
             }
@@ -656,14 +663,9 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         plan.saldoNachher = nachher.wert() * vorzeichen;
     } else {
         plan.saldoVorher = summe(zielZeilen, betragSpalte, vorzeichen);
-        plan.saldoNachher = Dezimal();
-        if (betragSpalte) {
-            ImportErgebnis::Leser zeilen(plan.ergebnis.zeilen);
-            for (std::size_t i = 0; i < zeilen.size(); ++i)
-                if (const Zeile& z = zeilen[i]; *betragSpalte < z.size())
-                    plan.saldoNachher += Werte::betragOderNull(z[*betragSpalte]);
-            plan.saldoNachher = plan.saldoNachher * vorzeichen;
-        }
+        ImportErgebnis::Leser zeilen(plan.ergebnis.zeilen);
+        plan.saldoNachher = spaltensumme(
+            zeilen.size(), [&](std::size_t i) -> const Zeile& { return zeilen[i]; }, betragSpalte, vorzeichen);
     }
 
     if (ziel) {

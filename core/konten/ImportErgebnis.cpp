@@ -2,18 +2,6 @@
 
 #include "core/basis/CSV.h"
 
-namespace {
-
-// Both lists give equal rows, read one at a time.
-template <typename A, typename B>
-bool gleicheZeilen(A& a, B& b, std::size_t anzahl) {
-    for (std::size_t i = 0; i < anzahl; ++i)
-        if (!(a[i] == b[i])) return false;
-    return true;
-}
-
-}  // namespace
-
 ImportErgebnis::Leser::Leser(const Zeilen& zeilen) : q_(zeilen.q_) {
     // The conversion keeps a cache of days; each reader works on its own copy.
     if (q_ && q_->umwandlung) umwandlung_.emplace(*q_->umwandlung);
@@ -61,8 +49,19 @@ bool ImportErgebnis::Zeilen::operator==(const Zeilen& b) const {
 
 bool ImportErgebnis::Zeilen::operator==(const std::vector<Zeile>& b) const {
     if (size() != b.size()) return false;
-    Leser l(*this);
-    return gleicheZeilen(l, b, size());
+    auto vergleichen = [&] {
+        Leser l(*this);
+        for (std::size_t i = 0; i < size(); ++i)
+            if (!(l[i] == b[i])) return false;
+        return true;
+    };
+    // The account the plan was made from is asked about often (whether the import changes
+    // anything) and never changes: its answer is found once.
+    if (q_ && q_->kontoTabelle && &b == &q_->kontoTabelle->zeilen) {
+        std::call_once(q_->kontoVerglichen, [&] { q_->wieKonto = vergleichen(); });
+        return q_->wieKonto;
+    }
+    return vergleichen();
 }
 
 Tabelle ImportErgebnis::ohneZeilen() const {

@@ -29,6 +29,9 @@ public:
 
         std::once_flag gemacht;
         std::vector<Zeile> alle;
+        // Whether the rows are those of `kontoTabelle`.
+        std::once_flag kontoVerglichen;
+        bool wieKonto = false;
     };
 
     // The rows as a list; reading an element or iterating makes them all once.
