@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "core/basis/ImportFehler.h"
+#include "core/basis/Teilarbeit.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
 #include "plattform/Dateikoordinator.h"
@@ -460,20 +461,117 @@ std::size_t Leser::verarbeiten(std::string_view text, bool ende) {
                                     OhneLeere{rohZeilen_, rohIndex_, zellen_});
 }
 
+namespace {
+
+// A part read on a thread of its own, kept until the part before it is known to end where it begins.
+// Own cache lines: each thread counts its rows in its part.
+struct alignas(64) Teil {
+    std::vector<Zeile> zeilen;
+    std::size_t rohZeilen = 0;
+    std::vector<std::size_t> rohIndex;
+    std::size_t zellen = 0;
+    std::size_t breite = 0;
+    std::size_t geprueft = 0;  // bytes known to be UTF-8
+    std::size_t benutzt = 0;
+    std::exception_ptr kodierung;  // the bytes are not UTF-8, wherever the rows begin
+    std::exception_ptr fehler;
+};
+
+// Below this a part is not worth a thread.
+constexpr std::size_t kleinsterTeil = std::size_t{256} << 10;
+
+}  // namespace
+
+std::size_t Leser::inTeilenVerarbeiten(std::string_view text, bool ende) {
+    // Rows begin at the start of the text. The parts are cut after line breaks; a line break
+    // inside a quoted cell does not end a row, so each part but the first is read on the guess
+    // that it begins a row, and taken only once the part before it ended exactly there.
+    const std::size_t wunsch = std::min(faeden_ ? faeden_ : Teilarbeit::kerne(), text.size() / kleinsterTeil);
+    if (!formBekannt_ || wunsch < 2) return verarbeiten(text, ende);
+    std::vector<std::size_t> grenzen{0};
+    for (std::size_t k = 1; k < wunsch; ++k) {
+        const auto umbruch = text.find('\n', std::max(text.size() * k / wunsch, grenzen.back()));
+        if (umbruch == std::string_view::npos) break;
+        grenzen.push_back(umbruch + 1);
+    }
+    grenzen.push_back(text.size());
+    const std::size_t anzahl = grenzen.size() - 1;
+    if (anzahl < 2) return verarbeiten(text, ende);
+    while (weitereVorraete_.size() < anzahl - 1) weitereVorraete_.push_back(std::make_unique<Zeile::Vorrat>());
+    // A row's block takes about one and a half times its bytes in the file.
+    for (std::size_t nr = 1; nr < anzahl; ++nr)
+        weitereVorraete_[nr - 1]->vorhalten((grenzen[nr + 1] - grenzen[nr]) / 2 * 3 + (std::size_t{64} << 10));
+
+    std::vector<Teil> teile(anzahl);
+    const std::size_t zellenVorher = zellen_;
+    Teilarbeit::inTeilen(anzahl, anzahl, [&](std::size_t nr, std::size_t, std::size_t) {
+        Teil& t = teile[nr];
+        const bool letzter = nr + 1 == anzahl;
+        const std::string_view stueck = text.substr(grenzen[nr], grenzen[nr + 1] - grenzen[nr]);
+        try {
+            // A part that ends after a line break ends after a whole character.
+            t.geprueft = utf8Pruefen(stueck, ende || !letzter);
+        } catch (...) {
+            t.kodierung = std::current_exception();
+            return;
+        }
+        try {
+            t.breite = breite_;
+            t.zellen = zellenVorher;
+            t.benutzt = zeilenAnhaengen(stueck.substr(0, t.geprueft), tabelle_.trenner, ende && letzter, t.zeilen,
+                                        t.breite, nr == 0 ? vorrat_ : *weitereVorraete_[nr - 1],
+                                        OhneLeere{t.rohZeilen, t.rohIndex, t.zellen});
+        } catch (...) {
+            t.fehler = std::current_exception();
+        }
+    });
+
+    // One pass checks the whole text's encoding before it reads a row.
+    for (const Teil& t : teile)
+        if (t.kodierung) std::rethrow_exception(t.kodierung);
+    // Parts in order, as one pass would have read them.
+    for (std::size_t nr = 0; nr < anzahl; ++nr) {
+        Teil& t = teile[nr];
+        if (t.fehler) std::rethrow_exception(t.fehler);
+        std::move(t.zeilen.begin(), t.zeilen.end(), std::back_inserter(zeilen_));
+        for (std::size_t i : t.rohIndex) rohIndex_.push_back(rohZeilen_ + i);
+        rohZeilen_ += t.rohZeilen;
+        // Each part counted on from the cells before all parts: the bound holds for the sum.
+        zellen_ += t.zellen - zellenVorher;
+        if (zellen_ > maxZellen) throw ImportFehler::zuVieleZellen(maxZellen);
+        if (nr + 1 == anzahl) {
+            breite_ = t.breite;
+            geprueft_ = grenzen[nr] + t.geprueft;
+            return grenzen[nr] + t.benutzt;
+        }
+        breite_ = t.breite;
+        const std::size_t weiterAb = grenzen[nr] + t.benutzt;
+        if (weiterAb != grenzen[nr + 1]) {
+            // The guess failed: a quoted cell goes on past the cut. The rest is read again in order.
+            for (std::size_t spaeter = nr + 1; spaeter < anzahl; ++spaeter) std::vector<Zeile>().swap(teile[spaeter].zeilen);
+            geprueft_ = 0;
+            const std::size_t benutzt = weiterAb + verarbeiten(text.substr(weiterAb), ende);
+            geprueft_ += weiterAb;
+            return benutzt;
+        }
+    }
+    return text.size();
+}
+
 void Leser::weiter(std::string_view stueck) {
     if (stueck.empty()) return;
     merken(stueck);
     std::size_t benutzt;
     if (puffer_.empty()) {
         // Split straight from the piece; only its unfinished last row is kept.
-        benutzt = verarbeiten(stueck, false);
+        benutzt = inTeilenVerarbeiten(stueck, false);
         puffer_.assign(stueck.substr(benutzt));
     } else {
         puffer_.append(stueck);
         // A row longer than a piece is tried again only once the buffer has
         // doubled, so splitting stays linear in the file.
         if (puffer_.size() < naechsterVersuch_) return;
-        benutzt = verarbeiten(puffer_, false);
+        benutzt = inTeilenVerarbeiten(puffer_, false);
         puffer_.erase(0, benutzt);
     }
     geprueft_ -= benutzt;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,9 @@ std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tab
 // its table; the result is that of lesen over all bytes at once.
 class Leser {
 public:
-    explicit Leser(std::vector<std::string> kopfSpalten = {}) : kopfSpalten_(std::move(kopfSpalten)) {}
+    // A large file is split into rows on up to `faeden` threads (0: one per core).
+    explicit Leser(std::vector<std::string> kopfSpalten = {}, std::size_t faeden = 0)
+        : kopfSpalten_(std::move(kopfSpalten)), faeden_(faeden) {}
     // The next bytes of the file.
     void weiter(std::string_view stueck);
     // The table, after the last bytes given here; throws like lesen. Once only.
@@ -45,11 +48,14 @@ public:
 
 private:
     std::size_t verarbeiten(std::string_view text, bool ende);
+    std::size_t inTeilenVerarbeiten(std::string_view text, bool ende);
     void merken(std::string_view stueck);
 
     std::vector<std::string> kopfSpalten_;
+    std::size_t faeden_;
     Tabelle tabelle_;
     Zeile::Vorrat vorrat_;             // the rows' blocks, in a few large pieces
+    std::vector<std::unique_ptr<Zeile::Vorrat>> weitereVorraete_;  // those of parts read on other threads
     std::vector<Zeile> zeilen_;
     std::string puffer_;               // the bytes of the row not yet complete
     std::size_t geprueft_ = 0;         // bytes at the front of puffer_ known to be UTF-8

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 std::string operator+(Zelltext a, Zelltext b) {
     std::string r;
@@ -58,23 +59,45 @@ void Zeile::Vorrat::loslassen(Stueck* s) noexcept {
 
 Zeile::Vorrat::~Vorrat() {
     if (stueck_) loslassen(stueck_);
+    std::free(naechstes_);
 }
 
 Zeile::Vorrat::Nutzung::Nutzung(Vorrat& v) : vorher_(vorratInNutzung) { vorratInNutzung = &v; }
 
 Zeile::Vorrat::Nutzung::~Nutzung() { vorratInNutzung = vorher_; }
 
+void Zeile::Vorrat::neuesStueck(std::size_t groesse) {
+    void* p = nullptr;
+    if (naechstes_) {
+        // The piece held ready, whatever its size.
+        p = std::exchange(naechstes_, nullptr);
+        groesse = std::exchange(naechstesGroesse_, 0);
+    } else {
+        p = std::malloc(groesse);
+        if (!p) throw std::bad_alloc();
+    }
+    if (stueck_) loslassen(stueck_);
+    stueck_ = new (p) Stueck;
+    groesse_ = groesse;
+    belegt_ = aufgerundet(sizeof(Stueck));
+}
+
+void Zeile::Vorrat::vorhalten(std::size_t bytes) {
+    // The rest of the current piece is used first, so that nothing is left empty.
+    const std::size_t frei = stueck_ ? groesse_ - belegt_ : 0;
+    if (frei + naechstesGroesse_ >= bytes) return;
+    const std::size_t groesse = std::max(aufgerundet(sizeof(Stueck)) + aufgerundet(bytes - frei), groesstesStueck);
+    void* p = std::malloc(groesse);
+    if (!p) throw std::bad_alloc();
+    std::free(naechstes_);
+    naechstes_ = p;
+    naechstesGroesse_ = groesse;
+}
+
 void* Zeile::Vorrat::nehmen(std::size_t bytes, std::uint32_t& imStueck) {
     bytes = aufgerundet(bytes);
-    if (!stueck_ || belegt_ + bytes > groesse_) {
-        const std::size_t neu = stueck_ ? std::min(2 * groesse_, groesstesStueck) : erstesStueck;
-        void* p = std::malloc(neu);
-        if (!p) throw std::bad_alloc();
-        if (stueck_) loslassen(stueck_);
-        stueck_ = new (p) Stueck;
-        groesse_ = neu;
-        belegt_ = aufgerundet(sizeof(Stueck));
-    }
+    if (!stueck_ || belegt_ + bytes > groesse_)
+        neuesStueck(stueck_ ? std::clamp(2 * groesse_, erstesStueck, groesstesStueck) : erstesStueck);
     stueck_->nutzer.fetch_add(1, std::memory_order_relaxed);
     imStueck = static_cast<std::uint32_t>(belegt_);
     void* p = reinterpret_cast<char*>(stueck_) + belegt_;

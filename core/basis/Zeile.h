@@ -62,15 +62,22 @@ public:
             Vorrat* vorher_;
         };
 
+        // Room for blocks of that many bytes in all, taken now on this thread: rows then made on
+        // another thread come from this thread's heap as far as the estimate reaches.
+        void vorhalten(std::size_t bytes);
+
     private:
         friend class Zeile;
         struct Stueck;
+        void neuesStueck(std::size_t groesse);
         void* nehmen(std::size_t bytes, std::uint32_t& imStueck);
         // Drops one user of the piece; the last one frees it.
         static void loslassen(Stueck* s) noexcept;
         Stueck* stueck_ = nullptr;
         std::size_t groesse_ = 0;
         std::size_t belegt_ = 0;
+        void* naechstes_ = nullptr;  // a piece held ready, not yet in use
+        std::size_t naechstesGroesse_ = 0;
     };
 
     using value_type = std::string;

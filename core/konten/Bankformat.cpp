@@ -15,6 +15,7 @@
 #include "core/basis/Teilarbeit.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
+#include "core/konten/Buchung.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ public:
     struct Eintrag {
         std::optional<Tag> tag;
         std::string text;
+        std::optional<Tag> gelesen;  // the text read back, as from an account row
     };
     // The reference holds until the next call.
     const Eintrag& operator()(std::string_view zelle) {
@@ -118,7 +120,9 @@ public:
         if (auto it = gelesen_.find(text); it != gelesen_.end()) return it->second;
         if (gelesen_.size() >= 4096) gelesen_.clear();
         const auto tag = datumAus(text);
-        return gelesen_.emplace(std::string(text), Eintrag{tag, Werte::datumText(tag)}).first->second;
+        std::string datumText = Werte::datumText(tag);
+        auto gelesen = Werte::datum(datumText);
+        return gelesen_.emplace(std::string(text), Eintrag{tag, std::move(datumText), gelesen}).first->second;
     }
 
 private:
@@ -134,11 +138,13 @@ private:
 struct Tage {
     std::optional<Tag> buchung, wert;
     std::string buchungText, wertText;
+    std::optional<Tag> buchungGelesen;  // buchungText read back
 
     Tage(std::string_view buchungZelle, std::string_view wertZelle, bool wertSonstBuchung, Tageskalender& kalender) {
         const auto& b = kalender(buchungZelle);
         buchung = b.tag;
         buchungText = b.text;
+        buchungGelesen = b.gelesen;
         if (getrimmt(wertZelle) == getrimmt(buchungZelle)) {
             wert = buchung;
         } else {
@@ -255,6 +261,14 @@ Dezimal betragIn(Schreibweise sw, std::string_view zelle) {
         zahl += c == ',' ? '.' : c;
     }
     return geprueft(Werte::dezimal(zahl), text);
+}
+
+// What Buchung::betragLesen gives for Werte::euroText(betrag): the amount to the cent, read
+// back the short way as long as its text keeps to the plain form.
+Dezimal euroGelesen(const Dezimal& betrag) {
+    const Dezimal rund = Werte::gerundet(betrag);
+    if (rund.betragswert() < Dezimal(std::int64_t{1'000'000'000'000'000'000})) return rund;
+    return Buchung::betragLesen(Werte::euroText(betrag));
 }
 
 // An amount column of an export, read in the notation the whole column uses.
@@ -610,6 +624,8 @@ public:
     virtual Art naechste(std::size_t index, Zeile& aus) = 0;
     // A booking `naechste` found, written again.
     virtual void wieder(std::size_t index, Zeile& aus) = 0;
+    // As `naechste`, giving a booking's Kennwerte instead of its row.
+    virtual Art kennwerte(std::size_t index, Bankformat::Umwandlung::Kennwerte& k) = 0;
 
     const std::vector<Zeile>& zeilen() const { return zeilen_; }
     // Headers met so far, in a general export.
@@ -639,6 +655,17 @@ public:
     // Each row is converted alone.
     Art naechste(std::size_t index, Zeile& aus) override { return umwandeln(zeilen_[index], aus); }
     void wieder(std::size_t index, Zeile& aus) override { umwandeln(zeilen_[index], aus); }
+    // The row's day cell is the booking day's text, its amount cell the euro text of the amount.
+    Art kennwerte(std::size_t index, Bankformat::Umwandlung::Kennwerte& k) override {
+        const Zeile& z = zeilen_[index];
+        const auto& format = static_cast<const Format&>(*this);
+        const Art art = format.art(z);
+        if (art == Art::buchung) {
+            k.datum = kalender_(ansicht(z, format.tagSpalte())).gelesen;
+            k.betrag = euroGelesen(betrag_.wert(z));
+        }
+        return art;
+    }
 
 protected:
     virtual Art umwandeln(const Zeile& z, Zeile& aus) = 0;
@@ -651,15 +678,19 @@ class AmexWandler final : public BenannterWandler<AmexWandler> {
 public:
     using BenannterWandler::BenannterWandler;
 
+    Art art(const Zeile& z) const { return istKopfWiederholt(z, kopf_) ? Art::keine : Art::buchung; }
+    const Index datum_ = spalte("Datum");
+    Index tagSpalte() const { return datum_; }
+
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
-        if (istKopfWiederholt(z, kopf_)) return Art::keine;
+        if (art(z) != Art::buchung) return Art::keine;
         const std::string& tag = kalender_(ansicht(z, datum_)).text;
         zeileIn(aus, "American Express", tag, tag, "", ansicht(z, beschreibung_), betrag_.euro(z), "EUR",
                 ansicht(z, inhaber_), ansicht(z, konto_));
         return Art::buchung;
     }
-    const Index datum_ = spalte("Datum"), beschreibung_ = spalte("Beschreibung"), inhaber_ = spalte("Karteninhaber"),
+    const Index beschreibung_ = spalte("Beschreibung"), inhaber_ = spalte("Karteninhaber"),
                 konto_ = spalte("Konto #");
 };
 
@@ -667,9 +698,13 @@ class MastercardWandler final : public BenannterWandler<MastercardWandler> {
 public:
     using BenannterWandler::BenannterWandler;
 
+    Art art(const Zeile& z) const { return istKopfWiederholt(z, kopf_) ? Art::keine : Art::buchung; }
+    const Index buchungstag_ = spalte("Buchungstag");
+    Index tagSpalte() const { return buchungstag_; }
+
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
-        if (istKopfWiederholt(z, kopf_)) return Art::keine;
+        if (art(z) != Art::buchung) return Art::keine;
         Tage tage(ansicht(z, buchungstag_), ansicht(z, umsatz_), false, kalender_);
         auto w = Bankformat::zelleAn(z, waehrung_);
         if (w.empty()) w = "EUR";
@@ -681,7 +716,7 @@ private:
                 betrag_.euro(z), w, "", referenz);
         return Art::buchung;
     }
-    const Index buchungstag_ = spalte("Buchungstag"), umsatz_ = spalte("Umsatz"), kategorie_ = spalte("Kategorie"),
+    const Index umsatz_ = spalte("Umsatz"), kategorie_ = spalte("Kategorie"),
                 text_ = spalte("Buchungstext"), waehrung_ = spalte("Währung"),
                 waehrungUrsprung_ = spalte("Währung Ursprung"), betragUrsprung_ = spalte("Betrag Ursprung"),
                 karte_ = spalte("Belastete Kreditkarte");
@@ -691,9 +726,13 @@ class GiroWandler final : public BenannterWandler<GiroWandler> {
 public:
     using BenannterWandler::BenannterWandler;
 
+    Art art(const Zeile& z) const { return istKopfWiederholt(z, kopf_) ? Art::keine : Art::buchung; }
+    const Index buchungstag_ = spalte("Buchungstag");
+    Index tagSpalte() const { return buchungstag_; }
+
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
-        if (istKopfWiederholt(z, kopf_)) return Art::keine;
+        if (art(z) != Art::buchung) return Art::keine;
         Tage tage(ansicht(z, buchungstag_), ansicht(z, wertstellung_), false, kalender_);
         std::string_view w = ansicht(z, waehrung_);
         if (w.empty()) w = "EUR";
@@ -708,7 +747,7 @@ private:
                 betrag_.euro(z), w, gegenpartei, referenz);
         return Art::buchung;
     }
-    const Index buchungstag_ = spalte("Buchungstag"), wertstellung_ = spalte("Wertstellung"),
+    const Index wertstellung_ = spalte("Wertstellung"),
                 umsatzart_ = spalte("Umsatzart"), text_ = spalte("Buchungstext"), waehrung_ = spalte("Währung"),
                 empfaenger_ = spalte("Empfänger"), sender_ = spalte("Sender"), iban_ = spalte("IBAN Kontoinhaber"),
                 zweck_ = spalte("Verwendungszweck");
@@ -718,10 +757,16 @@ class ConsorsWandler final : public BenannterWandler<ConsorsWandler> {
 public:
     using BenannterWandler::BenannterWandler;
 
+    Art art(const Zeile& z) const {
+        if (valuta_ && *valuta_ < z.size() && gleichKlein(getrimmt(z[*valuta_]), "vorgemerkt")) return Art::vorgemerkt;
+        return istKopfWiederholt(z, kopf_) ? Art::keine : Art::buchung;
+    }
+    const Index buchung_ = spalte("Buchung"), valuta_ = spalte("Valuta");
+    Index tagSpalte() const { return buchung_; }
+
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
-        if (valuta_ && *valuta_ < z.size() && gleichKlein(getrimmt(z[*valuta_]), "vorgemerkt")) return Art::vorgemerkt;
-        if (istKopfWiederholt(z, kopf_)) return Art::keine;
+        if (const Art a = art(z); a != Art::buchung) return a;
         Tage tage(ansicht(z, buchung_), ansicht(z, valuta_), true, kalender_);
         auto w = Bankformat::zelleAn(z, waehrung_);
         if (w.empty()) w = "EUR";
@@ -741,7 +786,7 @@ private:
                 gegenpartei, referenz);
         return Art::buchung;
     }
-    const Index buchung_ = spalte("Buchung"), valuta_ = spalte("Valuta"), text_ = spalte("Buchungstext"),
+    const Index text_ = spalte("Buchungstext"),
                 waehrung_ = spalte("Währung"), iban_ = spalte("IBAN"), zweck_ = spalte("Verwendungszweck"),
                 partner_ = spalte("Sender / Empfänger");
 };
@@ -757,12 +802,31 @@ public:
     std::size_t bloecke() const override { return bloecke_.size(); }
 
     Art naechste(std::size_t nr, Zeile& aus) override {
+        std::optional<Tage> tage;
+        Dezimal betrag;
+        const Art art = pruefen(nr, tage, betrag);
+        if (art == Art::buchung) bauen(*bloecke_.back().block, zeilen_[nr], *tage, betrag, aus);
+        return art;
+    }
+
+    Art kennwerte(std::size_t nr, Bankformat::Umwandlung::Kennwerte& k) override {
+        std::optional<Tage> tage;
+        const Art art = pruefen(nr, tage, k.betrag);
+        if (art == Art::buchung) {
+            k.datum = tage->buchungGelesen;
+            k.betrag = euroGelesen(k.betrag);
+        }
+        return art;
+    }
+
+    // What row `nr` is; for a booking its days and amount.
+    Art pruefen(std::size_t nr, std::optional<Tage>& tage, Dezimal& betrag) {
         const Zeile& z = zeilen_[nr];
         const Block& b = *bloecke_.back().block;
         const Rollen& r = b.r;
         auto zelle = [&](Index i) { return ansicht(z, i); };
-        Tage tage(zelle(r.buchungstag), zelle(r.wertstellung), true, kalender_);
-        if (!tage.buchung) {
+        tage.emplace(zelle(r.buchungstag), zelle(r.wertstellung), true, kalender_);
+        if (!tage->buchung) {
             // Rows without a day are rare: block titles, balances, a second block's header.
             if (b.kopfWiederholt(z)) return Art::keine;
             if (istNeuerKopf(z)) {
@@ -780,16 +844,14 @@ public:
         // Trimmed cells: blank is empty.
         const bool ohneBetrag = b.sollHaben ? zelle(r.soll).empty() && zelle(r.haben).empty() : zelle(r.betrag).empty();
         if (ohneBetrag) return Art::keine;
-        Dezimal betrag;
         try {
             betrag = betragDer(b, z);
         } catch (const ImportFehler&) {
             // A line without a day whose amount is no number is no booking either (a block's
             // title, "Neuer Kontostand"); a booking's unreadable amount stops the import.
-            if (!tage.buchung) return Art::keine;
+            if (!tage->buchung) return Art::keine;
             throw;
         }
-        bauen(b, z, tage, betrag, aus);
         return Art::buchung;
     }
 
@@ -942,33 +1004,27 @@ void Bankformat::Umwandlung::durchlaufen(const std::function<void(std::size_t, c
     }
 }
 
-void Bankformat::Umwandlung::durchlaufenInTeilen(
-    std::size_t teile, const std::function<void(std::size_t, std::size_t, const Zeile&)>& f,
-    const std::function<void(std::size_t, std::size_t)>& anfang) {
-    const std::size_t anzahl = w_->zeilen().size();
+namespace {
+
+// The rows in parts, one thread each. `schritt()` makes a step for one part: `step(w, teil, i)`
+// tells what row i is and hands on a booking.
+template <typename Schritt>
+void inTeilenDurchlaufen(std::unique_ptr<Wandler>& haupt, std::size_t teile, const Schritt& schritt,
+                         const std::function<void(std::size_t, std::size_t)>& anfang) {
+    const std::size_t anzahl = haupt->zeilen().size();
     teile = std::max<std::size_t>(1, std::min(teile, anzahl / 4096));
     struct Teil {
         std::size_t von = 0, bis = 0;
         std::unique_ptr<Wandler> w;
     };
     std::vector<Teil> t(teile);
-    for (auto& teil : t) teil.w = w_->kopie();
-    const std::size_t bloeckeVorher = w_->bloecke();
+    for (auto& teil : t) teil.w = haupt->kopie();
+    const std::size_t bloeckeVorher = haupt->bloecke();
     auto teilMachen = [&](std::size_t nr, Wandler& w) {
         anfang(nr, t[nr].von);
-        Zeile aus;
-        for (std::size_t i = t[nr].von; i < t[nr].bis; ++i) {
-            switch (w.naechste(i, aus)) {
-                case Art::buchung:
-                    f(nr, i, aus);
-                    break;
-                case Art::vorgemerkt:
-                    ++w.vorgemerkt;
-                    break;
-                case Art::keine:
-                    break;
-            }
-        }
+        auto step = schritt();
+        for (std::size_t i = t[nr].von; i < t[nr].bis; ++i)
+            if (step(w, nr, i) == Art::vorgemerkt) ++w.vorgemerkt;
     };
     const auto fehler = Teilarbeit::inTeilen(anzahl, teile, [&](std::size_t nr, std::size_t von, std::size_t bis) {
         t[nr].von = von;
@@ -987,10 +1043,38 @@ void Bankformat::Umwandlung::durchlaufenInTeilen(
         w.vorgemerkt = 0;
         for (std::size_t weiter = nr + 1; weiter < teile; ++weiter) teilMachen(weiter, w);
         vorgemerkt += w.vorgemerkt;
-        w_ = std::move(t[nr].w);
+        haupt = std::move(t[nr].w);
         break;
     }
-    w_->vorgemerkt = vorgemerkt;
+    haupt->vorgemerkt = vorgemerkt;
+}
+
+}  // namespace
+
+void Bankformat::Umwandlung::durchlaufenInTeilen(
+    std::size_t teile, const std::function<void(std::size_t, std::size_t, const Zeile&)>& f,
+    const std::function<void(std::size_t, std::size_t)>& anfang) {
+    auto schritt = [&f] {
+        return [&f, aus = Zeile()](Wandler& w, std::size_t teil, std::size_t i) mutable {
+            const Art art = w.naechste(i, aus);
+            if (art == Art::buchung) f(teil, i, aus);
+            return art;
+        };
+    };
+    inTeilenDurchlaufen(w_, teile, schritt, anfang);
+}
+
+void Bankformat::Umwandlung::kennwerteInTeilen(
+    std::size_t teile, const std::function<void(std::size_t, std::size_t, const Kennwerte&)>& f,
+    const std::function<void(std::size_t, std::size_t)>& anfang) {
+    auto schritt = [&f] {
+        return [&f, k = Kennwerte()](Wandler& w, std::size_t teil, std::size_t i) mutable {
+            const Art art = w.kennwerte(i, k);
+            if (art == Art::buchung) f(teil, i, k);
+            return art;
+        };
+    };
+    inTeilenDurchlaufen(w_, teile, schritt, anfang);
 }
 
 std::int64_t Bankformat::Umwandlung::vorgemerkt() const { return w_->vorgemerkt; }

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/basis/Dezimal.h"
 #include "core/basis/Tabelle.h"
+#include "core/basis/Tag.h"
 #include "core/basis/Umgewandelt.h"
 
 class Bankformat {
@@ -51,6 +53,16 @@ public:
         void durchlaufenInTeilen(std::size_t teile,
                                  const std::function<void(std::size_t teil, std::size_t index, const Zeile& zeile)>& f,
                                  const std::function<void(std::size_t teil, std::size_t ersteZeile)>& anfang);
+        // What a converted row's day and amount cells read back as (Werte::datum of the
+        // booking day's cell, Buchung::betragLesen of the amount's), without making the row.
+        struct Kennwerte {
+            std::optional<Tag> datum;
+            Dezimal betrag;
+        };
+        // As `durchlaufenInTeilen`, with each booking's Kennwerte instead of its row.
+        void kennwerteInTeilen(std::size_t teile,
+                               const std::function<void(std::size_t teil, std::size_t index, const Kennwerte& k)>& f,
+                               const std::function<void(std::size_t teil, std::size_t ersteZeile)>& anfang);
         // Pending rows `durchlaufen` left out.
         std::int64_t vorgemerkt() const;
         // The converted row of an export row that `durchlaufen` gave, made again into `aus`.

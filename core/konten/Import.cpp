@@ -454,7 +454,7 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
     if (ohneZielZeilen) {
         // Nothing to match: the rows are converted in parts on several threads, each part's
         // results written from the place of its first row on and then closed up in order.
-        struct Teil {
+        struct alignas(64) Teil {  // own cache lines: each thread counts in its part
             std::size_t von = 0, anzahl = 0;
             std::int64_t ohneDatum = 0;
             Summe summe;
@@ -464,19 +464,19 @@ ImportPlan planen(const Export& exportDatei, const Konto* ziel, const std::optio
         std::vector<std::int64_t>& tage = expTage.roh();
         exportIndex.resize(erwartet);
         tage.resize(erwartet);
-        quelle->umwandlung->durchlaufenInTeilen(
+        // Only each row's day and amount count here: the rows themselves need not be made.
+        quelle->umwandlung->kennwerteInTeilen(
             teile,
-            [&](std::size_t teil, std::size_t index, const Zeile& zeile) {
+            [&](std::size_t teil, std::size_t index, const Bankformat::Umwandlung::Kennwerte& k) {
                 Teil& t = stand[teil];
-                const Eintrag e = eintragAus(zeile, false);
-                if (!e.key.datum) {
+                if (!k.datum) {
                     ++t.ohneDatum;
                     return;
                 }
                 exportIndex[t.von + t.anzahl] = static_cast<std::uint32_t>(index);
-                tage[t.von + t.anzahl] = tagesnummer(*e.key.datum);
+                tage[t.von + t.anzahl] = tagesnummer(*k.datum);
                 ++t.anzahl;
-                t.summe.add(e.betrag);
+                t.summe.add(k.betrag);
             },
             [&](std::size_t teil, std::size_t ersteZeile) {
                 stand[teil] = Teil();

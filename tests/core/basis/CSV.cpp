@@ -520,6 +520,43 @@ TEST(CSV, EigenschaftGeschriebenGelesenGleich) {
 }
 
 // Past the cell bound a file is refused before its cells are made, whole or in pieces.
+TEST(CSV, InTeilenWieInEinemDurchlauf) {
+    // Once the first line is known, a piece is split into rows on several threads, each part but
+    // the first on the guess that it begins a row. A fifth of the bank rows, and every row of the
+    // second text, hold line breaks inside quotes, so many guesses fail.
+    auto inTeilen = [](std::string_view bytes, std::size_t stueck, std::size_t faeden) -> Ergebnis {
+        try {
+            CSV::Leser leser({}, faeden);
+            const std::size_t ersteZeile = bytes.find('\n') + 1;
+            leser.weiter(bytes.substr(0, ersteZeile));
+            for (std::size_t i = ersteZeile; i < bytes.size(); i += stueck) leser.weiter(bytes.substr(i, stueck));
+            return leser.fertig();
+        } catch (const ImportFehler& f) {
+            return std::string(f.what());
+        }
+    };
+    const std::string bank = bankText(70000);
+    std::string umbrueche = "Datum;Betrag;Text\n";
+    for (int i = 0; umbrueche.size() < (std::size_t{2} << 20); ++i)
+        umbrueche += "01.03.2024;-" + std::to_string(i) + ",5;\"Zeile 1\nZeile 2\r\nZeile \"\"3\"\"\n\"\n";
+    ASSERT_GT(bank.size(), std::size_t{2} << 20);
+    std::string kaputt = bank;
+    kaputt[kaputt.size() * 5 / 6] = '\xFF';  // far into the last part of a piece
+    for (const std::string* bytes : std::initializer_list<const std::string*>{&bank, &umbrueche, &kaputt}) {
+        const Ergebnis erwartet = ganzLesen(*bytes);
+        for (std::size_t faeden : {2, 3, 8})
+            for (std::size_t stueck : {bytes->size(), std::size_t{1} << 20, std::size_t{600001}})
+                EXPECT_TRUE(inTeilen(*bytes, stueck, faeden) == erwartet) << faeden << " " << stueck;
+    }
+    EXPECT_TRUE(std::holds_alternative<std::string>(ganzLesen(kaputt)));
+
+    // The bound on cells holds for the parts together: rows of 10,000 cells, each part under it.
+    std::string breit;
+    for (int i = 0; i <= 1000; ++i) breit += "x" + std::string(9999, ';') + "\n";
+    EXPECT_TRUE(inTeilen(breit, breit.size(), 4) ==
+                Ergebnis(std::string("Die Datei hat mehr als 10.000.000 Zellen und wird nicht gelesen.")));
+}
+
 TEST(CSV, ZuVieleZellenWerdenAbgewiesen) {
     const std::string viele = std::string(CSV::maxZellen, ';') + "x\n";
     const Ergebnis abgewiesen = std::string("Die Datei hat mehr als 10.000.000 Zellen und wird nicht gelesen.");

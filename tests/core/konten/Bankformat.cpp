@@ -14,6 +14,7 @@
 #include "core/basis/ImportFehler.h"
 #include "core/basis/Tag.h"
 #include "core/basis/Werte.h"
+#include "core/konten/Buchung.h"
 #include "core/konten/Export.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -728,4 +729,74 @@ TEST(Bankformat, InTeilenWieInEinemDurchlauf) {
             }
         }
     }
+}
+
+TEST(Bankformat, KennwerteWieDieZeilen) {
+    // The day and amount of a booking without its row: what the row's cells read back as.
+    std::vector<std::pair<std::string, std::string>> exporte;
+    for (const char* ordner : {"bank", "bank/banken"})
+        for (const auto& eintrag : std::filesystem::directory_iterator(testhilfe::testdaten(ordner)))
+            if (eintrag.path().extension() == ".csv")
+                exporte.emplace_back(eintrag.path().filename().string(), testhilfe::dateiLesen(eintrag.path()));
+    std::string giro = "Buchungstag;Wertstellung;Umsatzart;Buchungstext;Betrag;Währung;IBAN Kontoinhaber\r\n";
+    const char* const betraege[] = {"0,005", "-0,005", "-0,004", "1.234,565", "12", "-7.000.000,10",
+                                    "99.999.999.999.999.999.999,99", "-1.000.000.000.000.000.000,00", "+3,1"};
+    const char* const tage[] = {"01.03.2024", "29.02.2023", "", "31.12.9999", "1.1.24", "2024-03-05"};
+    for (int i = 0; i < 9000; ++i)
+        giro += std::string(tage[i % 6]) + ";;Lastschrift;G;" + betraege[i % 9] + ";EUR;DE02120300000000202051\r\n";
+    exporte.emplace_back("giro.csv", giro);
+    std::string allgemein = "Datum;Soll;Haben;Text\n";
+    for (int i = 0; i < 9000; ++i)
+        allgemein += std::string(tage[i % 6]) + ";" + betraege[i % 9] + ";" + betraege[(i + 4) % 9] + ";T\n";
+    exporte.emplace_back("allgemein.csv", allgemein);
+
+    int verglichen = 0;
+    for (const auto& [name, csv] : exporte) {
+        SCOPED_TRACE(name);
+        std::optional<Export> e;
+        try {
+            e = Export::lesen(name, csv);
+        } catch (const std::exception&) {
+            continue;  // a budget export or another encoding
+        }
+        const Tabelle& t = *e->tabelle;
+        Bankformat::Umwandlung zeilen(e->format, t.kopf, t.zeilen, "K");
+        std::vector<std::pair<std::size_t, Bankformat::Umwandlung::Kennwerte>> erwartet;
+        const std::string fehler = meldungVon([&] {
+            zeilen.durchlaufen([&](std::size_t i, const Zeile& z) {
+                erwartet.emplace_back(i, Bankformat::Umwandlung::Kennwerte{
+                                             z.size() >= 2 ? Werte::datum(z[1]) : std::nullopt,
+                                             z.size() >= 6 ? Buchung::betragLesen(z[5]) : Dezimal()});
+            });
+        });
+        for (std::size_t teile : {1, 3}) {
+            Bankformat::Umwandlung u(e->format, t.kopf, t.zeilen, "K");
+            std::vector<std::vector<std::pair<std::size_t, Bankformat::Umwandlung::Kennwerte>>> stuecke(teile);
+            EXPECT_EQ(meldungVon([&] {
+                          u.kennwerteInTeilen(
+                              teile,
+                              [&](std::size_t teil, std::size_t i, const Bankformat::Umwandlung::Kennwerte& k) {
+                                  stuecke[teil].emplace_back(i, k);
+                              },
+                              [&](std::size_t teil, std::size_t) { stuecke[teil].clear(); });
+                      }),
+                      fehler);
+            if (!fehler.empty()) continue;
+            std::size_t k = 0;
+            for (const auto& s : stuecke)
+                for (const auto& [i, werte] : s) {
+                    ASSERT_LT(k, erwartet.size());
+                    EXPECT_EQ(i, erwartet[k].first);
+                    EXPECT_EQ(werte.datum, erwartet[k].second.datum) << i;
+                    // The same number in the same form, not merely of equal value.
+                    EXPECT_EQ(werte.betrag.mantisse(), erwartet[k].second.betrag.mantisse()) << i;
+                    EXPECT_EQ(werte.betrag.skala(), erwartet[k].second.betrag.skala()) << i;
+                    ++k;
+                }
+            EXPECT_EQ(k, erwartet.size());
+            EXPECT_EQ(u.vorgemerkt(), zeilen.vorgemerkt());
+        }
+        ++verglichen;
+    }
+    EXPECT_GT(verglichen, 10);
 }
