@@ -35,19 +35,11 @@ void haldeEinrichten() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
-    // The heap's first 256 MiB are set aside now, as address space only, and marked for huge
-    // pages: a fresh process that builds a large table (an import of 50,000 rows touches some
-    // 60 MiB in small blocks) then takes one page fault per 2 MiB instead of one per 4 KiB.
-    // Memory is still taken only where it is used. Later growth comes in 64 MiB steps.
-    constexpr std::size_t vorrat = std::size_t{256} << 20;
-    const auto vorher = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    mallopt(M_TOP_PAD, static_cast<int>(vorrat));
-    // A block larger than the heap's free end makes it grow by the pad at once.
-    if (void* p = std::malloc(mallinfo2().keepcost + 64)) std::free(p);
+    // The heap grows in 64 MiB steps, as address space only: memory is still taken only where
+    // it is used. It stays in small pages: on virtual machines that hand freed memory back to
+    // their host, a fresh process's huge pages cost several times what small ones do, since
+    // small pages come first from memory freed a moment ago.
     mallopt(M_TOP_PAD, 64 << 20);
-    const auto nachher = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    // Nothing to mark when the heap could not grow in place (it then lies elsewhere).
-    if (vorher != static_cast<std::uintptr_t>(-1) && nachher > vorher) alsGrosseSeiten(vorher, nachher);
 }
 
 }  // namespace Speicher
