@@ -819,6 +819,16 @@ public:
         return art;
     }
 
+    void wieder(std::size_t nr, Zeile& aus) override {
+        const Zeile& z = zeilen_[nr];
+        auto nach = std::upper_bound(bloecke_.begin(), bloecke_.end(), nr,
+                                     [](std::size_t i, const Ab& a) { return i < a.zeile; });
+        const Block& b = *std::prev(nach)->block;
+        Tage tage(ansicht(z, b.r.buchungstag), ansicht(z, b.r.wertstellung), true, kalender_);
+        bauen(b, z, tage, betragDer(b, z), aus);
+    }
+
+private:
     // What row `nr` is; for a booking its days and amount.
     Art pruefen(std::size_t nr, std::optional<Tage>& tage, Dezimal& betrag) {
         const Zeile& z = zeilen_[nr];
@@ -855,16 +865,6 @@ public:
         return Art::buchung;
     }
 
-    void wieder(std::size_t nr, Zeile& aus) override {
-        const Zeile& z = zeilen_[nr];
-        auto nach = std::upper_bound(bloecke_.begin(), bloecke_.end(), nr,
-                                     [](std::size_t i, const Ab& a) { return i < a.zeile; });
-        const Block& b = *std::prev(nach)->block;
-        Tage tage(ansicht(z, b.r.buchungstag), ansicht(z, b.r.wertstellung), true, kalender_);
-        bauen(b, z, tage, betragDer(b, z), aus);
-    }
-
-private:
     static Dezimal betragDer(const Block& b, const Zeile& z) {
         if (b.sollHaben) {
             const Dezimal soll = betragIn(b.swSoll, ansicht(z, b.r.soll));
@@ -1006,10 +1006,12 @@ void Bankformat::Umwandlung::durchlaufen(const std::function<void(std::size_t, c
 
 namespace {
 
-// The rows in parts, one thread each. `schritt()` makes a step for one part: `step(w, teil, i)`
-// tells what row i is and hands on a booking.
-template <typename Schritt>
-void inTeilenDurchlaufen(std::unique_ptr<Wandler>& haupt, std::size_t teile, const Schritt& schritt,
+// The rows in parts, one thread each: `machen` tells what a row is and makes what `f` gets of a
+// booking (its row or its Kennwerte).
+template <typename Wert>
+void inTeilenDurchlaufen(std::unique_ptr<Wandler>& haupt, std::size_t teile,
+                         Art (Wandler::*machen)(std::size_t, Wert&),
+                         const std::function<void(std::size_t, std::size_t, const Wert&)>& f,
                          const std::function<void(std::size_t, std::size_t)>& anfang) {
     const std::size_t anzahl = haupt->zeilen().size();
     teile = std::max<std::size_t>(1, std::min(teile, anzahl / 4096));
@@ -1022,9 +1024,12 @@ void inTeilenDurchlaufen(std::unique_ptr<Wandler>& haupt, std::size_t teile, con
     const std::size_t bloeckeVorher = haupt->bloecke();
     auto teilMachen = [&](std::size_t nr, Wandler& w) {
         anfang(nr, t[nr].von);
-        auto step = schritt();
-        for (std::size_t i = t[nr].von; i < t[nr].bis; ++i)
-            if (step(w, nr, i) == Art::vorgemerkt) ++w.vorgemerkt;
+        Wert wert{};
+        for (std::size_t i = t[nr].von; i < t[nr].bis; ++i) {
+            const Art art = (w.*machen)(i, wert);
+            if (art == Art::buchung) f(nr, i, wert);
+            if (art == Art::vorgemerkt) ++w.vorgemerkt;
+        }
     };
     const auto fehler = Teilarbeit::inTeilen(anzahl, teile, [&](std::size_t nr, std::size_t von, std::size_t bis) {
         t[nr].von = von;
@@ -1054,27 +1059,13 @@ void inTeilenDurchlaufen(std::unique_ptr<Wandler>& haupt, std::size_t teile, con
 void Bankformat::Umwandlung::durchlaufenInTeilen(
     std::size_t teile, const std::function<void(std::size_t, std::size_t, const Zeile&)>& f,
     const std::function<void(std::size_t, std::size_t)>& anfang) {
-    auto schritt = [&f] {
-        return [&f, aus = Zeile()](Wandler& w, std::size_t teil, std::size_t i) mutable {
-            const Art art = w.naechste(i, aus);
-            if (art == Art::buchung) f(teil, i, aus);
-            return art;
-        };
-    };
-    inTeilenDurchlaufen(w_, teile, schritt, anfang);
+    inTeilenDurchlaufen(w_, teile, &Wandler::naechste, f, anfang);
 }
 
 void Bankformat::Umwandlung::kennwerteInTeilen(
     std::size_t teile, const std::function<void(std::size_t, std::size_t, const Kennwerte&)>& f,
     const std::function<void(std::size_t, std::size_t)>& anfang) {
-    auto schritt = [&f] {
-        return [&f, k = Kennwerte()](Wandler& w, std::size_t teil, std::size_t i) mutable {
-            const Art art = w.kennwerte(i, k);
-            if (art == Art::buchung) f(teil, i, k);
-            return art;
-        };
-    };
-    inTeilenDurchlaufen(w_, teile, schritt, anfang);
+    inTeilenDurchlaufen(w_, teile, &Wandler::kennwerte, f, anfang);
 }
 
 std::int64_t Bankformat::Umwandlung::vorgemerkt() const { return w_->vorgemerkt; }
