@@ -75,6 +75,15 @@ std::size_t utf8Pruefen(std::string_view text, bool ende) {
     return n;
 }
 
+// The next quote from p on, or null. Most quoted cells are short: a plain loop finds their
+// closing quote sooner than a call to memchr.
+const char* naechstesQuote(const char* p, const char* schluss) {
+    const char* kurz = schluss - p > 32 ? p + 32 : schluss;
+    for (; p < kurz; ++p)
+        if (*p == '"') return p;
+    return p == schluss ? nullptr : static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(schluss - p)));
+}
+
 bool enthaeltCrLf(std::string_view text) {
     const char* p = text.data();
     const char* ende = p + text.size();
@@ -237,7 +246,7 @@ std::size_t zeilenAnhaengen(std::string_view text, char trenner, bool ende, std:
             bool offen = false;   // the piece ends inside the field
             const char* zu = nullptr;
             for (;;) {
-                const void* q = std::memchr(p, '"', static_cast<std::size_t>(schluss - p));
+                const void* q = naechstesQuote(p, schluss);
                 if (!q) {
                     if (!ende) {
                         offen = true;

@@ -247,8 +247,44 @@ Schreibweise schreibweiseDer(std::span<const Zeile> zeilen, Index spalte) {
 // Reads a cell of an amount column in the column's notation. When nothing in the column
 // tells the separator, every separator stands before a group of three digits, and money is
 // not written with three decimals: they group thousands.
+// The plain case without copies: a sign, digits and separators only, as most cells are, read
+// to the value the general way below gives. Nothing where that way must decide.
+std::optional<Dezimal> schlichterBetrag(Schreibweise sw, std::string_view text) {
+    if (text.empty() || text.size() > 40) return std::nullopt;
+    bool komma = false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-' || c == '+')) return std::nullopt;
+        komma = komma || c == ',';
+    }
+    char tausender = sw == Schreibweise::komma ? '.' : ',';
+    if (sw == Schreibweise::offen && !komma) tausender = '.';
+    if (!gruppiert(text, tausender)) return std::nullopt;
+    std::size_t i = 0;
+    const bool negativ = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') ++i;
+    std::int64_t mantisse = 0;
+    int ziffern = 0, stellen = 0;
+    bool punkt = false, vorPunkt = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == tausender) continue;
+        if (c == ',' || c == '.') {
+            if (punkt || !vorPunkt) return std::nullopt;
+            punkt = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++ziffern > 18) return std::nullopt;
+        mantisse = mantisse * 10 + (c - '0');
+        if (punkt) ++stellen;
+        else vorPunkt = true;
+    }
+    if (!vorPunkt || (punkt && stellen == 0)) return std::nullopt;
+    return Dezimal::ausMantisse(negativ ? -mantisse : mantisse, stellen);
+}
+
 Dezimal betragIn(Schreibweise sw, std::string_view zelle) {
     auto text = getrimmt(zelle);
+    if (auto schlicht = schlichterBetrag(sw, text)) return *schlicht;
     auto zeichen = betragsZeichen(text);
     if (!zeichen) return Dezimal();
     char tausender = sw == Schreibweise::komma ? '.' : ',';
@@ -428,7 +464,8 @@ struct Rollen {
 bool istAutorisierung(std::string_view zelle) {
     auto endetMit = [](std::string_view t, bool ascii) {
         while (!t.empty() && (t.back() == '.' || t.back() == ' ')) t.remove_suffix(1);
-        for (std::string_view wort : {"autorisierung", "authorization", "authorisation"}) {
+        static constexpr std::array<std::string_view, 3> woerter = {"autorisierung", "authorization", "authorisation"};
+        for (std::string_view wort : woerter) {
             if (t.size() < wort.size()) continue;
             // An ASCII cell's header word is its lower case: compared in place, without copies.
             if (ascii ? gleichKlein(t.substr(t.size() - wort.size()), wort) : t.ends_with(wort)) return true;

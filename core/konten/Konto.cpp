@@ -76,8 +76,12 @@ template <typename Fn>
 void ibansInZelle(std::string_view z, Fn gefunden) {
     std::size_t i = 0;
     while (i + 15 <= z.size()) {
-        if (!(istGross(z[i]) && istGross(z[i + 1]) && istZiffer(z[i + 2]) && istZiffer(z[i + 3])) ||
-            wortzeichenVor(z, i)) {
+        // Text has few digits: without one at i + 3 neither i nor i + 1 begins a match.
+        if (!istZiffer(z[i + 3])) {
+            i += 2;
+            continue;
+        }
+        if (!(istZiffer(z[i + 2]) && istGross(z[i]) && istGross(z[i + 1])) || wortzeichenVor(z, i)) {
             ++i;
             continue;
         }

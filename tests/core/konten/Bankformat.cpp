@@ -360,6 +360,8 @@ TEST(Bankformat, BetragsschreibweiseDerSpalte) {
         {{"1.450", "3", "-2,300"}, {"1.450,00 €", "3,00 €", "-2.300,00 €"}},
         {{"0,450", "1.000"}, {"0,45 €", "1.000,00 €"}},
         {{"1234.567"}, {"1.234,57 €"}},
+        // Leading zeros, a negative zero, a lone separator at either end.
+        {{"007,50", "-0,00", "+12", ",5", "5,"}, {"7,50 €", "0,00 €", "12,00 €", "0,50 €", "5,00 €"}},
     };
     for (const auto& f : faelle) {
         Zeilen zeilen;

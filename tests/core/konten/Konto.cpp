@@ -211,6 +211,7 @@ TEST(Konto, EigeneIbans) {
         {"zweimal in einer Zeile zählt einmal", zeilen(5, 5, a + " " + a + ";" + a), {}},
         {"in Gruppen geschrieben", zeilen(10, 0, "DE89 3704 0044 0532 0130 00"), {}},
         {"zwischen Satzzeichen", zeilen(3, 0, "(" + a + "), " + c + "."), {a, c}},
+        {"nach Text jeder Länge", zeilen(3, 0, "a " + a + " bb " + c + " ccc 12 " + b + " 7" + a), {a, b, c}},
         {"mitten im Wort", zeilen(3, 0, "x" + a), {}},
         {"Kleinbuchstabe danach", zeilen(3, 0, a + "a"), {}},
         {"zu kurz", zeilen(3, 0, "DE893704004405"), {}},
