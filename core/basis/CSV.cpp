@@ -570,19 +570,33 @@ std::size_t Leser::inTeilenVerarbeiten(std::string_view text, bool ende) {
 void Leser::weiter(std::string_view stueck) {
     if (stueck.empty()) return;
     merken(stueck);
-    std::size_t benutzt;
-    if (puffer_.empty()) {
-        // Split straight from the piece; only its unfinished last row is kept.
-        benutzt = inTeilenVerarbeiten(stueck, false);
-        puffer_.assign(stueck.substr(benutzt));
-    } else {
-        puffer_.append(stueck);
-        // A row longer than a piece is tried again only once the buffer has
-        // doubled, so splitting stays linear in the file.
-        if (puffer_.size() < naechsterVersuch_) return;
-        benutzt = inTeilenVerarbeiten(puffer_, false);
-        puffer_.erase(0, benutzt);
+    if (!puffer_.empty()) {
+        // The unfinished row first, closed with the piece up to its first line break: the rest
+        // is then read straight from the piece instead of copied behind the row. A row longer
+        // than a piece is tried again only once the buffer has doubled, so that reading stays
+        // linear in the file.
+        const std::size_t umbruch = stueck.find('\n');
+        if (umbruch != std::string_view::npos && puffer_.size() + umbruch + 1 >= naechsterVersuch_) {
+            puffer_.append(stueck.substr(0, umbruch + 1));
+            stueck.remove_prefix(umbruch + 1);
+            const std::size_t benutzt = verarbeiten(puffer_, false);
+            puffer_.erase(0, benutzt);
+            geprueft_ -= benutzt;
+        }
+        if (!puffer_.empty()) {
+            // No line break, or a quoted cell goes on past it.
+            puffer_.append(stueck);
+            if (puffer_.size() < naechsterVersuch_) return;
+            const std::size_t benutzt = inTeilenVerarbeiten(puffer_, false);
+            puffer_.erase(0, benutzt);
+            geprueft_ -= benutzt;
+            naechsterVersuch_ = 2 * puffer_.size();
+            return;
+        }
     }
+    // Split straight from the piece; only its unfinished last row is kept.
+    const std::size_t benutzt = inTeilenVerarbeiten(stueck, false);
+    puffer_.assign(stueck.substr(benutzt));
     geprueft_ -= benutzt;
     naechsterVersuch_ = 2 * puffer_.size();
 }
