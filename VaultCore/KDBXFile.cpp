@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -58,17 +57,6 @@ struct WipeOnExit {
 };
 
 void append(Bytes& out, ByteView data) { out.insert(out.end(), data.begin(), data.end()); }
-
-// Room for a large buffer in huge pages where the system gives them: it is
-// filled front to back, and tens of thousands of page faults cost more than
-// the unpacking itself.
-void reserveLarge(Bytes& out, std::size_t size) {
-    out.reserve(size);
-    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
-    const auto from = (reinterpret_cast<std::uintptr_t>(out.data()) + hugePage - 1) & ~(hugePage - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(out.data()) + size) & ~(hugePage - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
 
 void appendUInt32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -309,7 +297,7 @@ Bytes KDBXFile::gunzip(ByteView data, std::size_t limit) {
     } cleanup{out, done};
     gunzipInPieces(data, limit, [&](std::span<std::uint8_t> piece) {
         // The stored length sizes the output once: nothing is copied while it grows.
-        if (out.capacity() == 0) reserveLarge(out, ByteTools::readUInt32LE(data.data() + data.size() - 4));
+        if (out.capacity() == 0) out.reserve(ByteTools::readUInt32LE(data.data() + data.size() - 4));
         out.insert(out.end(), piece.begin(), piece.end());
     });
     done = true;

@@ -57,19 +57,16 @@ bool isTrue(std::string_view value) {
 // until the last node made from them is gone.
 class NodeArena {
 public:
-    // One huge page each where the system gives them: a vault of many
-    // thousand entries then costs a few hundred page faults, not tens of
-    // thousands.
     static constexpr std::size_t blockSize = std::size_t{2} << 20;
 
     void* allocate(std::size_t bytes, std::size_t alignment) {
         used = (used + alignment - 1) / alignment * alignment;
         if (blocks.empty() || used + bytes > blockSize) {
             const std::size_t size = (std::max(blockSize, bytes) + blockSize - 1) / blockSize * blockSize;
-            // Not cleared: every node is built in its place.
-            void* block = std::aligned_alloc(blockSize, size);
+            // Not cleared: every node is built in its place. Small pages: on virtual machines
+            // that hand freed memory back to their host, huge ones cost a fresh process far more.
+            void* block = std::malloc(size);
             if (!block) throw std::bad_alloc();
-            madvise(block, size, MADV_HUGEPAGE);
             blocks.emplace_back(static_cast<std::byte*>(block));
             used = 0;
         }

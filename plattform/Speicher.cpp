@@ -2,33 +2,9 @@
 
 #include <malloc.h>
 
-#include <cstdint>
 #include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace Speicher {
-
-namespace {
-
-constexpr std::uintptr_t seite = 4096;
-
-void alsGrosseSeiten(std::uintptr_t von, std::uintptr_t bis) {
-    von = (von + seite - 1) & ~(seite - 1);
-    bis &= ~(seite - 1);
-    if (bis <= von) return;
-    // Only a hint: a refusal leaves the memory as it was.
-    (void)madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
-}
-
-}  // namespace
-
-void grosseSeiten(const void* anfang, std::size_t laenge) {
-    constexpr std::size_t mindestens = std::size_t{4} << 20;
-    if (laenge < mindestens) return;
-    const auto a = reinterpret_cast<std::uintptr_t>(anfang);
-    alsGrosseSeiten(a, a + laenge);
-}
 
 void haldeEinrichten() {
     // Blocks up to 32 MiB come from the heap, which keeps up to 1 GiB of freed memory.

@@ -14,7 +14,6 @@
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
 #include "plattform/Dateikoordinator.h"
-#include "plattform/Speicher.h"
 
 namespace CSV {
 namespace {
@@ -713,7 +712,6 @@ std::string schreiben(const Tabelle& tabelle) {
 
     std::string aus;
     aus.reserve(groesse);
-    Speicher::grosseSeiten(aus.data(), aus.capacity());
     if (tabelle.bom) aus += bomBytes;
     zeileSchreibenIntern(tabelle.kopf, aus, tabelle, true);
     for (const auto& z : tabelle.zeilen) zeileSchreiben(z, aus, tabelle);
