@@ -47,6 +47,13 @@ EVP_CIPHER_CTX* context() {
     return ctx.get();
 }
 
+// The cipher's implementation, fetched once: looking it up again for every value costs more
+// than sealing a short one. Kept for the process's lifetime.
+const EVP_CIPHER* chacha() {
+    static const EVP_CIPHER* const geholt = EVP_CIPHER_fetch(nullptr, "ChaCha20-Poly1305", nullptr);
+    return geholt ? geholt : EVP_chacha20_poly1305();
+}
+
 Bytes seal(ByteView plain) {
     if (plain.size() > static_cast<std::size_t>(INT_MAX)) throw VaultError::damaged();
     const Key key = sessionKey();
@@ -55,7 +62,7 @@ Bytes seal(ByteView plain) {
     EVP_CIPHER_CTX* ctx = context();
     int length = 0;
     const bool ok =
-        EVP_EncryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, key->data(), box.data()) == 1 &&
+        EVP_EncryptInit_ex(ctx, chacha(), nullptr, key->data(), box.data()) == 1 &&
         EVP_EncryptUpdate(ctx, box.data() + nonceSize, &length, plain.data(), static_cast<int>(plain.size())) == 1 &&
         EVP_EncryptFinal_ex(ctx, box.data() + nonceSize + length, &length) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, tagSize, box.data() + nonceSize + plain.size()) == 1;
@@ -73,7 +80,7 @@ std::optional<SecureBytes> open(const Bytes& box) {
     EVP_CIPHER_CTX* ctx = context();
     int length = 0;
     const bool ok =
-        EVP_DecryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, key->data(), box.data()) == 1 &&
+        EVP_DecryptInit_ex(ctx, chacha(), nullptr, key->data(), box.data()) == 1 &&
         EVP_DecryptUpdate(ctx, plain.data(), &length, box.data() + nonceSize, static_cast<int>(n)) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, tagSize, const_cast<std::uint8_t*>(box.data() + nonceSize + n)) == 1 &&
         EVP_DecryptFinal_ex(ctx, plain.data() + length, &length) == 1;
