@@ -680,12 +680,13 @@ namespace {
 
 using Wandler = Bankformat::Umwandlung::Wandler;
 
-// A named format: its amount column is "Betrag"; the rest of its columns it finds by name.
+// A named format: its amount column is "Betrag", its booking day column `Format::tagName`; the
+// rest of its columns it finds by name.
 template <typename Format>
 class BenannterWandler : public Wandler {
 public:
     BenannterWandler(const Zeile& kopf, const std::vector<Zeile>& zeilen, std::string kontoName)
-        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(spalte("Betrag"), zeilen) {}
+        : Wandler(kopf, zeilen, std::move(kontoName)), betrag_(spalte("Betrag"), zeilen), tag_(spalte(Format::tagName)) {}
     std::unique_ptr<Wandler> kopie() const override {
         return std::make_unique<Format>(static_cast<const Format&>(*this));
     }
@@ -695,34 +696,36 @@ public:
     // The row's day cell is the booking day's text, its amount cell the euro text of the amount.
     Art kennwerte(std::size_t index, Bankformat::Umwandlung::Kennwerte& k) override {
         const Zeile& z = zeilen_[index];
-        const auto& format = static_cast<const Format&>(*this);
-        const Art art = format.art(z);
+        const Art art = static_cast<const Format&>(*this).art(z);
         if (art == Art::buchung) {
-            k.datum = kalender_(ansicht(z, format.tagSpalte())).gelesen;
+            k.datum = kalender_(ansicht(z, tag_)).gelesen;
             k.betrag = euroGelesen(betrag_.wert(z));
         }
         return art;
     }
+
+    // The header line again (exports of several blocks repeat it) is no booking; a format
+    // with pending rows has its own.
+    Art art(const Zeile& z) const { return istKopfWiederholt(z, kopf_) ? Art::keine : Art::buchung; }
 
 protected:
     virtual Art umwandeln(const Zeile& z, Zeile& aus) = 0;
     // The column's index, looked up once per export.
     Index spalte(std::string_view name) const { return Bankformat::spalte(kopf_, name); }
     Betragsspalte betrag_;
+    const Index tag_;
 };
 
 class AmexWandler final : public BenannterWandler<AmexWandler> {
 public:
     using BenannterWandler::BenannterWandler;
 
-    Art art(const Zeile& z) const { return istKopfWiederholt(z, kopf_) ? Art::keine : Art::buchung; }
-    const Index datum_ = spalte("Datum");
-    Index tagSpalte() const { return datum_; }
+    static constexpr std::string_view tagName = "Datum";
 
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (art(z) != Art::buchung) return Art::keine;
-        const std::string& tag = kalender_(ansicht(z, datum_)).text;
+        const std::string& tag = kalender_(ansicht(z, tag_)).text;
         zeileIn(aus, "American Express", tag, tag, "", ansicht(z, beschreibung_), betrag_.euro(z), "EUR",
                 ansicht(z, inhaber_), ansicht(z, konto_));
         return Art::buchung;
@@ -735,14 +738,12 @@ class MastercardWandler final : public BenannterWandler<MastercardWandler> {
 public:
     using BenannterWandler::BenannterWandler;
 
-    Art art(const Zeile& z) const { return istKopfWiederholt(z, kopf_) ? Art::keine : Art::buchung; }
-    const Index buchungstag_ = spalte("Buchungstag");
-    Index tagSpalte() const { return buchungstag_; }
+    static constexpr std::string_view tagName = "Buchungstag";
 
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (art(z) != Art::buchung) return Art::keine;
-        Tage tage(ansicht(z, buchungstag_), ansicht(z, umsatz_), false, kalender_);
+        Tage tage(ansicht(z, tag_), ansicht(z, umsatz_), false, kalender_);
         auto w = Bankformat::zelleAn(z, waehrung_);
         if (w.empty()) w = "EUR";
         auto ursprung = Bankformat::zelleAn(z, waehrungUrsprung_);
@@ -763,14 +764,12 @@ class GiroWandler final : public BenannterWandler<GiroWandler> {
 public:
     using BenannterWandler::BenannterWandler;
 
-    Art art(const Zeile& z) const { return istKopfWiederholt(z, kopf_) ? Art::keine : Art::buchung; }
-    const Index buchungstag_ = spalte("Buchungstag");
-    Index tagSpalte() const { return buchungstag_; }
+    static constexpr std::string_view tagName = "Buchungstag";
 
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (art(z) != Art::buchung) return Art::keine;
-        Tage tage(ansicht(z, buchungstag_), ansicht(z, wertstellung_), false, kalender_);
+        Tage tage(ansicht(z, tag_), ansicht(z, wertstellung_), false, kalender_);
         std::string_view w = ansicht(z, waehrung_);
         if (w.empty()) w = "EUR";
         std::string_view gegenpartei = ansicht(z, empfaenger_);
@@ -794,17 +793,18 @@ class ConsorsWandler final : public BenannterWandler<ConsorsWandler> {
 public:
     using BenannterWandler::BenannterWandler;
 
+    static constexpr std::string_view tagName = "Buchung";
+    // Pending rows say so in the value day column.
     Art art(const Zeile& z) const {
         if (valuta_ && *valuta_ < z.size() && gleichKlein(getrimmt(z[*valuta_]), "vorgemerkt")) return Art::vorgemerkt;
-        return istKopfWiederholt(z, kopf_) ? Art::keine : Art::buchung;
+        return BenannterWandler::art(z);
     }
-    const Index buchung_ = spalte("Buchung"), valuta_ = spalte("Valuta");
-    Index tagSpalte() const { return buchung_; }
+    const Index valuta_ = spalte("Valuta");
 
 private:
     Art umwandeln(const Zeile& z, Zeile& aus) override {
         if (const Art a = art(z); a != Art::buchung) return a;
-        Tage tage(ansicht(z, buchung_), ansicht(z, valuta_), true, kalender_);
+        Tage tage(ansicht(z, tag_), ansicht(z, valuta_), true, kalender_);
         auto w = Bankformat::zelleAn(z, waehrung_);
         if (w.empty()) w = "EUR";
         auto iban = Bankformat::zelleAn(z, iban_);
