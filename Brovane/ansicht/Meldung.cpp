@@ -24,13 +24,15 @@ Melder standardMelder(QWidget* eltern) {
         // Over an informative text the message is the alert's heading; that text may carry a
         // version file's note: never rich text. Without a minimum width the box wraps an
         // address or a version line after a few words.
+        // A minimum width on a lone message makes the box on X11 keep the width it had before
+        // the text was laid out, which cuts a one-line reason; only a heading gets one.
         if (auto* l = box->findChild<QLabel*>("qt_msgbox_label")) {
             if (!m.informativ.isEmpty()) {
                 QFont f = l->font();
                 f.setBold(true);
                 l->setFont(f);
+                l->setMinimumWidth(mindestBreite);
             }
-            l->setMinimumWidth(mindestBreite);
         }
         if (auto* l = box->findChild<QLabel*>("qt_msgbox_informativelabel")) {
             l->setTextFormat(Qt::PlainText);

@@ -36,6 +36,8 @@ QVariant BudgetPostenModell::data(const QModelIndex& index, int rolle) const {
         case name:
             if (rolle == Qt::DisplayRole) return qt(a.name);
             if (rolle == detailRolle) return detailText(a);
+            // A narrow pane cuts the name: the whole text stays a hover away.
+            if (rolle == Qt::ToolTipRole) return qt(a.name) + QStringLiteral("\n") + detailText(a);
             if (rolle == Qt::CheckStateRole) return a.aktiv ? Qt::Checked : Qt::Unchecked;
             if (rolle == Qt::ForegroundRole && !a.aktiv) return QPalette().brush(QPalette::PlaceholderText);
             if (rolle == Qt::AccessibleDescriptionRole) return QString("Zählt");

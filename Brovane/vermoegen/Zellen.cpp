@@ -16,6 +16,8 @@ namespace {
 
 const QString strich = QStringLiteral("\u2013");
 const QChar geschuetzt(0x00A0);
+// Where the pane is narrow, names give up width down to this.
+constexpr int namenMindestbreite = 120;
 
 QColor mitAlpha(QColor c, double a) {
     c.setAlphaF(a);
@@ -162,8 +164,27 @@ QVariant ZellenModell::data(const QModelIndex& i, int rolle) const {
     }
 }
 
+void ZellenModell::kopfUmbrechen(bool an) {
+    if (umbrechen_ == an) return;
+    umbrechen_ = an;
+    if (!spalten_.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(spalten_.size()) - 1);
+}
+
+QString ZellenModell::zweiZeilig(const QString& titel) {
+    const qsizetype mitte = titel.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < titel.size(); ++i)
+        if (titel[i] == u' ' && (best < 0 || std::abs(i - mitte) < std::abs(best - mitte))) best = i;
+    if (best < 0) return titel;
+    QString t = titel;
+    t[best] = u'\n';
+    return t;
+}
+
 QVariant ZellenModell::headerData(int abschnitt, Qt::Orientation o, int rolle) const {
     if (o == Qt::Horizontal && rolle == Qt::DisplayRole && abschnitt >= 0 && abschnitt < spalten_.size())
+        return umbrechen_ ? zweiZeilig(spalten_[abschnitt]) : spalten_[abschnitt];
+    if (o == Qt::Horizontal && rolle == Qt::ToolTipRole && abschnitt >= 0 && abschnitt < spalten_.size())
         return spalten_[abschnitt];
     if (o == Qt::Horizontal && rolle == Qt::TextAlignmentRole) {
         // Names sit at the leading edge, figures at the trailing one; so do their titles.
@@ -309,7 +330,9 @@ QSize ZellenDelegat::sizeHint(const QStyleOptionViewItem& o, const QModelIndex& 
     if (z->hand) b += m.height() + 4;
     b = std::max(b, m.horizontalAdvance(z->unten) * 8 / 10 + (z->untenBand ? 30 : 16) +
                         m.horizontalAdvance(z->untenNotiz) * 8 / 10);
-    s.setWidth(std::max(s.width(), b));
+    // The display text joins every part of the cell for screen readers; measured as one line it
+    // would ask for far more than the parts drawn beside and below each other.
+    s.setWidth(b);
     return s;
 }
 
@@ -363,20 +386,31 @@ void ZellenTabelle::breitenSetzen(const std::vector<std::pair<int, int>>& breite
     const int n = modell_->columnCount();
     if (n == 0) return;
     // Every column at least as wide as its content and its minimum; then up to the ideal
-    // widths, and what is left goes to the automatic columns.
+    // widths, and what is left goes to the automatic columns. Where that is wider than the
+    // pane, titles break onto two lines and names give up width (they may end in "…");
+    // figures are never cut.
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
     QFont fett = opt.font;
     fett.setBold(true);
     const QFontMetrics kopfMasse(horizontalHeader()->font());
-    std::vector<int> breite(static_cast<std::size_t>(n), 0);
-    int summe = 0;
-    int frei = 0;
     auto paar = [&](int c) {
         return c < static_cast<int>(breiten.size()) ? breiten[static_cast<std::size_t>(c)] : std::pair{0, 0};
     };
+    std::vector<int> inhalt(static_cast<std::size_t>(n), 0);
+    std::vector<int> kopfEin(static_cast<std::size_t>(n), 0);
+    std::vector<int> kopfZwei(static_cast<std::size_t>(n), 0);
+    std::vector<bool> name(static_cast<std::size_t>(n), false);
+    int frei = 0;
     for (int c = 0; c < n; ++c) {
-        int inhalt = kopfMasse.horizontalAdvance(modell_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 20;
+        const auto k = static_cast<std::size_t>(c);
+        const QString titel = modell_->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();
+        kopfEin[k] = kopfMasse.horizontalAdvance(titel) + 20;
+        kopfZwei[k] = kopfEin[k];
+        const QStringList teile = ZellenModell::zweiZeilig(titel).split(u'\n');
+        if (teile.size() == 2)
+            kopfZwei[k] = std::max(kopfMasse.horizontalAdvance(teile[0]), kopfMasse.horizontalAdvance(teile[1])) + 20;
+        int w = 0;
         // Long schedules: the first and the last rows hold the widest figures; measuring
         // hundreds of rows would cost more than the page itself.
         const int zeilen = modell_->rowCount();
@@ -385,17 +419,50 @@ void ZellenTabelle::breitenSetzen(const std::vector<std::pair<int, int>>& breite
             const Zelle* z = modell_->zelle(r, c);
             QStyleOptionViewItem o = opt;
             if (z && z->fett) o.font = fett;
-            inhalt = std::max(inhalt, itemDelegate()->sizeHint(o, i).width());
-            if (QWidget* w = indexWidget(i)) inhalt = std::max(inhalt, w->sizeHint().width() + 8);
+            w = std::max(w, itemDelegate()->sizeHint(o, i).width());
+            if (QWidget* iw = indexWidget(i)) w = std::max(w, iw->sizeHint().width() + 8);
         }
-        // Names may be cut; figures never.
         const Zelle* erste = modell_->zelle(0, c);
-        if (erste && erste->links && paar(c).second >= 190) inhalt = std::min(inhalt, paar(c).second);
-        breite[static_cast<std::size_t>(c)] = std::max(inhalt, paar(c).first);
-        summe += breite[static_cast<std::size_t>(c)];
+        name[k] = erste && erste->links;
+        // Names may be cut; figures never.
+        if (name[k] && paar(c).second >= 190) w = std::min(w, paar(c).second);
+        inhalt[k] = w;
         if (paar(c).second == 0) ++frei;
     }
-    int platz = viewport()->width() - summe;
+    const int verfuegbar = viewport()->width();
+    std::vector<int> breite(static_cast<std::size_t>(n), 0);
+    auto bemessen = [&](bool umbrechen, bool namenSchmal) {
+        int summe = 0;
+        for (int c = 0; c < n; ++c) {
+            const auto k = static_cast<std::size_t>(c);
+            const int kopf = umbrechen ? kopfZwei[k] : kopfEin[k];
+            if (name[k] && namenSchmal) {
+                // A name column keeps room for a few words and its title.
+                breite[k] = std::max(std::min({inhalt[k], paar(c).first, namenMindestbreite}), kopf);
+            } else {
+                breite[k] = std::max({inhalt[k], kopf, paar(c).first});
+            }
+            summe += breite[k];
+        }
+        return summe;
+    };
+    bool umbrechen = false;
+    int summe = bemessen(false, false);
+    if (summe > verfuegbar) {
+        umbrechen = true;
+        summe = bemessen(true, false);
+    }
+    if (summe > verfuegbar) summe = bemessen(true, true);
+    modell_->kopfUmbrechen(umbrechen);
+    int platz = verfuegbar - summe;
+    // Name columns that gave up width get it back first.
+    for (int c = 0; c < n && platz > 0; ++c) {
+        auto& b = breite[static_cast<std::size_t>(c)];
+        if (!name[static_cast<std::size_t>(c)]) continue;
+        const int plus = std::min(platz, std::max(0, std::max(paar(c).first, std::min(inhalt[static_cast<std::size_t>(c)], paar(c).second)) - b));
+        b += plus;
+        platz -= plus;
+    }
     for (int c = 0; c < n && platz > 0; ++c) {
         auto& b = breite[static_cast<std::size_t>(c)];
         const int plus = std::min(platz, std::max(0, paar(c).second - b));

@@ -73,12 +73,16 @@ public:
     int zeileVon(const QString& id) const;
     // The visible text of a cell as read aloud (tests and accessibility).
     QString text(int zeile, int spalte) const;
+    // Titles broken onto two lines at the space nearest their middle, for narrow panes.
+    void kopfUmbrechen(bool an);
+    static QString zweiZeilig(const QString& titel);
 
 private:
     QStringList spalten_;
     std::vector<std::vector<Zelle>> zeilen_;
     std::vector<QString> ids_;
     std::vector<bool> waehlbar_;
+    bool umbrechen_ = false;
 };
 
 class ZellenDelegat : public QStyledItemDelegate {

@@ -295,7 +295,7 @@ TEST(LVAuswertungSeite, SummenAuszahlungUndRentenfaktor) {
     for (int r = 0; r < a.jahresTabelle()->modell()->rowCount(); ++r)
         mtl = mtl || a.jahresTabelle()->modell()->zelle(r, 7)->notiz.endsWith(" mtl.");
     EXPECT_TRUE(mtl);
-    EXPECT_EQ(a.jahresTabelle()->modell()->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), "Beitragsgarantie (Minimum)");
+    EXPECT_EQ(a.jahresTabelle()->modell()->headerData(7, Qt::Horizontal, Qt::ToolTipRole).toString(), "Beitragsgarantie (Minimum)");
     bild(&a, "riester");
     bild(a.kennzahlenZeile()->parentWidget(), "riester-bereich");
     waehlen(a, "Konto_Versicherer_FondsRente_Haushalt.csv");

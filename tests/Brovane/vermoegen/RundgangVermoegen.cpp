@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "Brovane/ansicht/SegmentAuswahl.h"
@@ -24,6 +26,42 @@ protected:
         return zeileKlicken("Vermögen");
     }
 };
+
+// At 1200x760 with the sidebar open every figure of a table shows whole: the table fits its
+// pane without scrolling sideways, and no figure column is narrower than its cells or title.
+::testing::AssertionResult keineZahlGekuerzt(const ZellenTabelle* t) {
+    if (!t) return ::testing::AssertionFailure() << "keine Tabelle";
+    const ZellenModell* m = t->modell();
+    int summe = 0;
+    for (int c = 0; c < m->columnCount(); ++c) summe += t->columnWidth(c);
+    if (summe > t->viewport()->width()) {
+        auto f = ::testing::AssertionFailure() << "Spalten " << summe << " px, Platz " << t->viewport()->width() << " px:";
+        for (int c = 0; c < m->columnCount(); ++c)
+            f << " " << m->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().toStdString() << " " << t->columnWidth(c);
+        return f;
+    }
+    const QFontMetrics kopf(t->horizontalHeader()->font());
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString titel = m->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();
+        int titelBreite = 0;
+        for (const QString& z : m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(u'\n'))
+            titelBreite = std::max(titelBreite, kopf.horizontalAdvance(z));
+        if (titelBreite + 8 > t->columnWidth(c))
+            return ::testing::AssertionFailure() << "Titel " << titel.toStdString() << " gekürzt";
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const Zelle* z = m->zelle(r, c);
+            if (!z || z->links) continue;
+            QStyleOptionViewItem o;
+            o.initFrom(t);
+            o.font.setBold(z->fett);
+            const int noetig = t->itemDelegate()->sizeHint(o, m->index(r, c)).width();
+            if (noetig > t->columnWidth(c))
+                return ::testing::AssertionFailure() << titel.toStdString() << ", Zeile " << r << ": " << z->text.toStdString()
+                                                     << " braucht " << noetig << " px, hat " << t->columnWidth(c);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace
 
@@ -50,6 +88,7 @@ TEST_F(RundgangVermoegen, KrediteUndLebensversicherung) {
     EXPECT_TRUE(kredite->monatlich());
     EXPECT_EQ(kredite->planTabelle()->modell()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Monat");
     testhilfe::testbild(&fenster(), "kredite");
+    EXPECT_TRUE(keineZahlGekuerzt(kredite->kreditTabelle()));
 
     // Life insurance: evaluated in the background, then the page.
     ASSERT_TRUE(modusKlicken("Lebensversicherung"));
@@ -63,6 +102,8 @@ TEST_F(RundgangVermoegen, KrediteUndLebensversicherung) {
     ASSERT_NE(lv->auswahl(), nullptr);
     EXPECT_TRUE(lv->auswahl()->geschlossen);
     testhilfe::testbild(&fenster(), "lebensversicherung");
+    EXPECT_TRUE(keineZahlGekuerzt(lv->vertragsTabelle()));
+    EXPECT_TRUE(keineZahlGekuerzt(lv->jahresTabelle()));
 
     // Choosing the classic contract, then "Einmalig" in its payout choice, writes "Konten.csv".
     const int zeile = lv->vertragsTabelle()->modell()->zeileVon("Konto_NeueLeben_LV_Ulvard.csv");
