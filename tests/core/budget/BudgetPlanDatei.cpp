@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/budget/PlanGiro.h"
 #include "core/basis/CSV.h"
 #include "tests/core/budget/BudgetTestHilfe.h"
@@ -137,6 +139,75 @@ TEST(BudgetPlanDatei, DoppelteUndLeereIds) {
             EXPECT_EQ(BudgetPlanDatei::eintraege(t), erwartet);
         }
     }
+}
+
+// Writing over a row changes only the cells of fields that changed: a column the program
+// does not know, cells in another form ("Ausgabe", "350", "180,5") and a short row's
+// missing cells stay as they were.
+TEST(BudgetPlanDatei, SchreibenBehaeltFremdeZellen) {
+    const Tabelle datei = plan({"Id", "Type", "Name", "Amount", "Every", "Category", "Start", "End", "Notiz"},
+                               {{"h1", "Ausgabe", "Hausgeld", "350", "", "housing", "2026-01-01", "", "WEG-Konto"},
+                                {"", "Einnahme", "Nachhilfe", "180,5", "1", "", "", "", "bar"},
+                                {"k", "Fixed", "Kurz", "5"}});
+    const auto e = BudgetPlanDatei::eintraege(datei);
+    ASSERT_EQ(e.size(), 3u);
+    Tabelle t = datei;
+    for (const auto& x : e) BudgetPlanDatei::eintragSchreiben(t, x);
+    EXPECT_EQ(t, datei) << "unchanged entries";
+
+    struct Fall {
+        const char* name;
+        std::size_t n;
+        std::function<void(PlanEintrag&)> aendern;
+        Zeile erwartet;
+    };
+    const Fall faelle[] = {
+        {"Betrag", 0, [](auto& x) { x.cent = 36000; },
+         {"h1", "Ausgabe", "Hausgeld", "360.00", "", "housing", "2026-01-01", "", "WEG-Konto"}},
+        {"variable Kategorie", 0, [](auto& x) { x.kategorie = PlanKategorie::fun; },
+         {"h1", "Variable", "Hausgeld", "350", "", "fun", "2026-01-01", "", "WEG-Konto"}},
+        {"Ende ohne Id", 1, [](auto& x) { x.ende = "2027-06-30"; },
+         {"", "Einnahme", "Nachhilfe", "180,5", "1", "", "", "2027-06-30", "bar"}},
+        {"Einnahme wird Ausgabe", 1, [](auto& x) { x.einnahme = false; },
+         {"", "Fixed", "Nachhilfe", "180,5", "1", "utilities", "", "", "bar"}},
+        {"kurze Zeile", 2, [](auto& x) { x.alle = 3; }, {"k", "Fixed", "Kurz", "5", "3", "", "", "", ""}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Tabelle neu = datei;
+        PlanEintrag x = e[f.n];
+        f.aendern(x);
+        BudgetPlanDatei::eintragSchreiben(neu, x);
+        ASSERT_EQ(neu.zeilen.size(), datei.zeilen.size());
+        for (std::size_t i = 0; i < datei.zeilen.size(); ++i)
+            EXPECT_EQ(neu.zeilen[i], i == f.n ? f.erwartet : datei.zeilen[i]) << i;
+        EXPECT_EQ(BudgetPlanDatei::eintraege(neu)[f.n], x);
+    }
+}
+
+// Removing finds the row as the writer does: by id, and a row without an id (or with one an
+// earlier row holds) by its position, but only while it still holds what the user saw.
+TEST(BudgetPlanDatei, EntfernenAuchOhneId) {
+    const Tabelle datei = plan(BudgetPlanDatei::kopf(), {{"a", "Fixed", "Miete", "900", "1", "housing", "", ""},
+                                                         {"", "Fixed", "Garage", "60", "1", "housing", "", ""},
+                                                         {"a", "Fixed", "Zweite", "10", "1", "housing", "", ""},
+                                                         {"", "Fixed", "Garage", "60", "1", "housing", "", ""}});
+    const auto e = BudgetPlanDatei::eintraege(datei);
+    ASSERT_EQ(e.size(), 4u);
+    for (std::size_t n = 0; n < e.size(); ++n) {
+        Tabelle t = datei;
+        ASSERT_TRUE(BudgetPlanDatei::entfernen(t, e[n])) << n;
+        auto erwartet = datei.zeilen;
+        erwartet.erase(erwartet.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_EQ(t.zeilen, erwartet) << n;
+    }
+    Tabelle t = datei;
+    t.zeilen[1][3] = "65";
+    EXPECT_FALSE(BudgetPlanDatei::entfernen(t, e[1])) << "changed meanwhile";
+    t.zeilen.pop_back();
+    EXPECT_FALSE(BudgetPlanDatei::entfernen(t, e[3])) << "row gone";
+    EXPECT_FALSE(BudgetPlanDatei::entfernen(t, PlanEintrag::init("x", false, "X", 1, 1, PlanKategorie::housing, "", "")));
+    EXPECT_EQ(t.zeilen.size(), 3u);
 }
 
 TEST(BudgetPlanDatei, TelefonPlanPruefenUndGiro) {
