@@ -549,6 +549,19 @@ QWidget* BudgetAnsicht::einnahmenSchritt() {
                 std::erase_if(e.eigeneEinnahmen, [&](const EigeneEinnahme& x) { return x.name == z.art; });
             });
     });
+    if (!b.unlesbareEinnahmen.empty()) {
+        // They stay in the file untouched; the user learns why they do not count.
+        QStringList namen;
+        for (const auto& n : b.unlesbareEinnahmen) namen << "„" + qt(n) + "“";
+        const bool eine = namen.size() == 1;
+        auto* w = warnung(QString("Budget.json enthält ") + (eine ? "eine eigene Einnahme" : "eigene Einnahmen") +
+                              ", die sich nicht lesen " + (eine ? "lässt" : "lassen") + ". Sie " +
+                              (eine ? "bleibt" : "bleiben") + " in der Datei und " + (eine ? "zählt" : "zählen") +
+                              " nicht: " + namen.join(", "),
+                          innen);
+        w->setObjectName("unlesbareEinnahmen");
+        l->addWidget(w);
+    }
     auto* neu = new QPushButton(Symbole::icon("plus"), "Einnahme hinzufügen …", innen);
     neu->setObjectName("einnahmeHinzufuegen");
     neu->setAutoDefault(false);

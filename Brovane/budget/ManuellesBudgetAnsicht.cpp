@@ -25,6 +25,7 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
+#include "core/basis/Json.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
 #include "core/budget/BudgetPlanDatei.h"
@@ -46,6 +47,22 @@ QFont planFett(QFont f, QFont::Weight w = QFont::DemiBold) {
 }
 
 QString ohneSchluesselVon(bool variabel) { return variabel ? "ohne-true" : "ohne-false"; }
+
+QString telefonplanUnlesbarText() {
+    return "Der Plan der iPhone-App in Tiloma.json lässt sich gerade nicht lesen (vielleicht wird die Datei noch "
+           "synchronisiert). Bis er wieder lesbar ist, speichert diese Seite nichts, damit seine Posten nicht verloren "
+           "gehen.";
+}
+
+// The phone's plan; nothing while "Tiloma.json" is there but does not read. A file
+// without any budget is a phone that keeps none: its plan is empty.
+std::optional<MeinBudget::Plan> telefonplan(const std::optional<std::string>& bytes, bool vorhanden) {
+    if (!bytes) return vorhanden ? std::nullopt : std::optional<MeinBudget::Plan>(MeinBudget::Plan{});
+    if (auto b = MeinBudget::ausJSON(*bytes)) return b->plan;
+    const auto j = Json::lesen(*bytes, TilomaOrdner::maxTilomaJsonBytes);
+    if (!j || !j->is_object() || Json::feld(*j, "budget") || Json::feld(*j, "budgetPlan")) return std::nullopt;
+    return MeinBudget::Plan{};
+}
 
 }  // namespace
 
@@ -95,6 +112,7 @@ bool PlanBaumModell::dropMimeData(const QMimeData* daten, Qt::DropAction aktion,
 
 struct ManuellesBudgetAnsicht::Ladung {
     MeinBudget::Plan plan;
+    bool planUnlesbar = false;
     std::optional<PlanGruppen> gruppen;
     std::map<std::string, std::string> giro;
 };
@@ -141,6 +159,18 @@ ManuellesBudgetAnsicht::ManuellesBudgetAnsicht(TilomaDaten& daten, AppModell& ko
     }
     reihe->addStretch();
     l->addLayout(reihe);
+
+    telefonplanHinweis_ = new QLabel("⚠ " + telefonplanUnlesbarText(), links);
+    telefonplanHinweis_->setObjectName("telefonplanUnlesbar");
+    telefonplanHinweis_->setTextFormat(Qt::PlainText);
+    telefonplanHinweis_->setWordWrap(true);
+    {
+        QPalette p = telefonplanHinweis_->palette();
+        p.setColor(QPalette::WindowText, QColor(0xE0, 0x7B, 0x00));
+        telefonplanHinweis_->setPalette(p);
+    }
+    telefonplanHinweis_->hide();
+    l->addWidget(telefonplanHinweis_);
 
     modell_ = new PlanBaumModell(this);
     modell_->ablageSetzen([this](const QStringList& t, const QModelIndex& z) { return ablegen(t, z); });
@@ -268,6 +298,22 @@ void ManuellesBudgetAnsicht::umklappen(const std::string& schluessel) {
     einstellungen().setValue(eingeklapptSchluessel, eingeklapptText(s));
 }
 
+bool ManuellesBudgetAnsicht::planGesperrt() const {
+    // Only the phone's plan stands in for a missing "BudgetPlan.csv": a first write made
+    // before it was read would leave the shared plan with nothing else.
+    if (daten_.tabellen().count(std::string(BudgetPlanDatei::name))) return false;
+    return daten_.ordnerURL() && (!telefonplanGelesen_ || telefonplanUnlesbar_);
+}
+
+bool ManuellesBudgetAnsicht::planSchreibbar() {
+    if (!planGesperrt()) return true;
+    Meldung m;
+    m.text = "Der Plan der iPhone-App lässt sich nicht lesen.";
+    m.informativ = telefonplanUnlesbarText();
+    umgebung_.melder(m, [](int) {});
+    return false;
+}
+
 Tabelle ManuellesBudgetAnsicht::planTabelle() const {
     const auto& t = daten_.tabellen();
     if (auto it = t.find(BudgetPlanDatei::name); it != t.end()) return it->second;
@@ -333,6 +379,7 @@ std::optional<PlanEintrag> ManuellesBudgetAnsicht::naechsterPosten(const std::st
 
 void ManuellesBudgetAnsicht::neuZeichnen() {
     baut_ = true;
+    telefonplanHinweis_->setVisible(planGesperrt() && telefonplanUnlesbar_);
     const std::vector<PlanEintrag> alle = eintraege();
     const std::set<std::string> pruefen = pruefenIds();
     const std::set<std::string> zu = eingeklappt();
@@ -597,6 +644,8 @@ void ManuellesBudgetAnsicht::laden() {
         if (nummer != ladung_) return;
         Ladung l = w->result();
         jsonPlan_ = std::move(l.plan);
+        telefonplanGelesen_ = true;
+        telefonplanUnlesbar_ = l.planUnlesbar;
         if (l.gruppen && sicherungen == gruppenSicherungen_) gruppen_ = std::move(*l.gruppen);
         giro_ = std::move(l.giro);
         neuZeichnen();
@@ -606,8 +655,12 @@ void ManuellesBudgetAnsicht::laden() {
     w->setFuture(QtConcurrent::run([wurzel = *ordner, haken = umgebung_.ladeHaken] {
         Ladung l;
         const TilomaOrdner o(wurzel);
-        if (auto bytes = o.tilomaJsonLesen())
-            if (auto b = MeinBudget::ausJSON(*bytes)) l.plan = b->plan;
+        const auto bytes = o.tilomaJsonLesen();
+        std::error_code fehler;
+        if (auto p = telefonplan(bytes, !bytes && std::filesystem::exists(wurzel / "Tiloma.json", fehler)))
+            l.plan = std::move(*p);
+        else
+            l.planUnlesbar = true;
         l.gruppen = PlanGruppen::lesen(o);
         // The store does not keep this table: the keywords are read here, read-only.
         try {
@@ -664,6 +717,7 @@ void ManuellesBudgetAnsicht::formularZeigen() {
 bool ManuellesBudgetAnsicht::entwurfSichern(const PlanEntwurf& e) {
     std::optional<PlanEintrag> naechster;
     if (e.original) naechster = naechsterPosten(e.original->id);
+    if (!planSchreibbar()) return false;
     const PlanEntwurf::Ergebnis r = e.zuEintrag(gruppen_, [] { return Uuid::neu(); });
     Tabelle t = planTabelle();
     BudgetPlanDatei::eintragSchreiben(t, r.eintrag);
@@ -736,6 +790,7 @@ void ManuellesBudgetAnsicht::verschieben(const std::string& id, const std::optio
     PlanEintrag neu = *e;
     neu.kategorie = kopie.zuordnen(*e, gruppe, variabel);
     if (!(neu == *e)) {
+        if (!planSchreibbar()) return;
         Tabelle t = planTabelle();
         BudgetPlanDatei::eintragSchreiben(t, neu);
         if (!daten_.tabelleSchreiben(BudgetPlanDatei::name, t)) return;
@@ -786,8 +841,10 @@ void ManuellesBudgetAnsicht::loeschenFragen(const PlanEintrag& e) {
 }
 
 void ManuellesBudgetAnsicht::postenLoeschen(const PlanEintrag& e) {
+    if (!planSchreibbar()) return;
     Tabelle t = planTabelle();
-    if (t.zeileEntfernen(e.id)) daten_.tabelleSchreiben(BudgetPlanDatei::name, t);
+    // Found as the writer finds it: a row without an id by its position.
+    if (BudgetPlanDatei::entfernen(t, e)) daten_.tabelleSchreiben(BudgetPlanDatei::name, t);
 }
 
 void ManuellesBudgetAnsicht::kategorieLoeschenFragen(const PlanGruppe& g) {

@@ -144,6 +144,10 @@ private:
     void baumGeklickt(const QModelIndex& i);
     void menueZeigen(const QModelIndex& i, QPoint wo);
     void giroPruefen();
+    // No "BudgetPlan.csv" and the phone's plan not (yet) read: nothing may be written.
+    bool planGesperrt() const;
+    // Says why when the plan may not be written.
+    bool planSchreibbar();
     bool ablegen(const QStringList& texte, const QModelIndex& ziel);
     Tag heute() const;
     QSettings& einstellungen() const;
@@ -154,6 +158,8 @@ private:
     Umgebung umgebung_;
 
     MeinBudget::Plan jsonPlan_;
+    bool telefonplanGelesen_ = false;
+    bool telefonplanUnlesbar_ = false;
     PlanGruppen gruppen_;
     std::map<std::string, std::string> giro_;
     std::optional<PlanEntwurf> entwurf_;
@@ -170,6 +176,7 @@ private:
     QTreeView* baum_;
     PlanBaumModell* modell_;
     QLabel* kacheln_[4];
+    QLabel* telefonplanHinweis_;
     QLabel* summenWerte_[4];
     QWidget* rechts_;
     QVBoxLayout* rechtsLayout_;

@@ -1061,12 +1061,12 @@ bool TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
 bool TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
     if (!ordnerURL_) return false;
     try {
-        einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
+        // Only what differs from the store's settings goes onto the file as it is now.
+        budgetSetzen(BudgetEinstellungen::imOrdnerAendern(TilomaOrdner(*ordnerURL_), budget_, einstellungen));
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Budget.json", f));
         return false;
     }
-    budgetSetzen(einstellungen);
     return true;
 }
 

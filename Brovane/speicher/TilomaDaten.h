@@ -218,7 +218,8 @@ public:
     static constexpr std::size_t maxSicherungen = 50;
     // False when nothing was written.
     bool projekteSchreiben(const Projektbaum& baum);
-    // False when nothing was written; the failure's message is the store's error.
+    // False when nothing was written; the failure's message is the store's error. Only the
+    // members that differ from `budget()` are applied, to the file as it is on disk.
     bool budgetSchreiben(const BudgetEinstellungen& einstellungen);
     bool planSchreiben(const PlanEinstellungen& einstellungen);
     void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);

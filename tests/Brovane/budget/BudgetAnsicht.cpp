@@ -34,6 +34,7 @@
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/CSV.h"
+#include "core/basis/Json.h"
 #include "core/budget/BudgetVorschlaege.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/QtUmgebung.h"
@@ -526,6 +527,42 @@ TEST(BudgetEinnahmenSchritt, ZeilenSummenUndEinstellungen) {
     ruhen();
     EXPECT_TRUE(l.gespeichert()->eigeneEinnahmen.empty());
     EXPECT_EQ(modell()->rowCount(), 3);
+}
+
+// The phone's "Budget.json" with an own income the program cannot read and a key it does
+// not know: the readable income counts, the other is named, and a click elsewhere keeps both.
+TEST(BudgetEinnahmenSchritt, UnlesbareEigeneEinnahmeBleibtUndWirdGenannt) {
+    Lager l;
+    const auto datei = l.tmp / "Tiloma" / "Auswertungen" / "Budget.json";
+    testhilfe::dateiSchreiben(datei, R"({"eigeneEinnahmen": [{"aktiv": true, "betrag": 180, "name": "Nachhilfe Maren"},
+        {"betrag": 40, "name": "Flohmarkt"}], "monate": 12, "notizen": "mit Jan abgleichen"})");
+    l.daten->neuLaden();
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !l.daten->budget().eigeneEinnahmen.empty(); }));
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, dreiEinnahmen()});
+    a.resize(900, 700);
+    a.show();
+    a.schrittSetzen(2);
+    ASSERT_TRUE(warteAufAnalyse(a));
+    ruhen();
+    // 3000 + 250 + 180.
+    EXPECT_EQ(finden<QLabel>(&a, "ausDenZeilen")->text(), QString("3.430\u00a0€"));
+    QLabel* genannt = finden<QLabel>(&a, "unlesbareEinnahmen");
+    ASSERT_TRUE(genannt);
+    EXPECT_TRUE(genannt->text().contains("„Flohmarkt“")) << genannt->text().toStdString();
+    EXPECT_FALSE(genannt->text().contains("Nachhilfe"));
+
+    a.schrittSetzen(1);
+    ruhen();
+    for (auto* r : a.findChildren<QRadioButton*>())
+        if (r->text() == "Letzte 6 Monate" && r->isVisibleTo(&a)) klick(r);
+    ruhen();
+    const auto j = Json::lesen(testhilfe::dateiLesen(datei));
+    ASSERT_TRUE(j);
+    EXPECT_EQ((*j)["monate"], 6);
+    EXPECT_EQ((*j)["notizen"], "mit Jan abgleichen");
+    ASSERT_EQ((*j)["eigeneEinnahmen"].size(), 2u);
+    EXPECT_EQ((*j)["eigeneEinnahmen"][1], (nlohmann::json{{"betrag", 40}, {"name", "Flohmarkt"}}));
+    EXPECT_EQ(l.daten->budget().unlesbareEinnahmen, std::vector<std::string>{"Flohmarkt"});
 }
 
 TEST(BudgetEinnahmenSchritt, OhneGiroWarnung) {

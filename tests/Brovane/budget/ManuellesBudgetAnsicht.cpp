@@ -21,7 +21,9 @@
 #include "Brovane/budget/ManuellesBudgetAnsicht.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
+#include "core/basis/CSV.h"
 #include "core/budget/BudgetPlanDatei.h"
+#include "core/konten/Konto.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
@@ -285,6 +287,106 @@ TEST(ManuellesBudget, UnschreibbarerPlanHaeltDasFormular) {
     EXPECT_FALSE(fs::exists(e.gruppenDatei()));
     ASSERT_TRUE(e.daten->fehler());
     EXPECT_NE(e.daten->fehler()->find("BudgetPlan.csv konnte nicht geschrieben werden"), std::string::npos);
+}
+
+// A column the program does not know ("Notiz") keeps its cells: through "Weiter" on an
+// unchanged item, a changed amount and the automatic amount from the giro.
+TEST(ManuellesBudget, UnbekannteSpalteUeberlebtJedesSchreiben) {
+    Editor e;
+    e.datei("Ausgaben/BudgetPlan.csv", "Id;Type;Name;Amount;Every;Category;Start;End;Notiz\r\n"
+                                       "h1;Fixed;Hausgeld Lindenzeile;350;1;housing;2026-01-01;;WEG-Konto\r\n"
+                                       "s1;Fixed;Strom EnBW;85.00;1;utilities;2026-01-05;;Abschlag lt. Vertrag 4711\r\n");
+    e.datei("Ausgaben/BudgetPlanGiro.csv", "Id;Stichwort\r\ns1;EnBW\r\n");
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    const std::string vorher = testhilfe::dateiLesen(e.planDatei());
+
+    e.ansicht->bearbeiten(*e.aufPlatte("h1"));
+    ASSERT_TRUE(e.ansicht->entwurfSichern(e.ansicht->formular()->entwurf()));
+    ASSERT_TRUE(e.ansicht->entwurf());
+    EXPECT_EQ(e.ansicht->entwurf()->original->id, "s1");
+    EXPECT_EQ(testhilfe::dateiLesen(e.planDatei()), vorher);
+
+    PlanEntwurf ent = e.ansicht->formular()->entwurf();
+    ent.betrag = "90";
+    ASSERT_TRUE(e.ansicht->entwurfSichern(ent));
+    EXPECT_NE(testhilfe::dateiLesen(e.planDatei()).find("s1;Fixed;Strom EnBW;90.00;1;utilities;2026-01-05;;Abschlag lt. Vertrag 4711\r\n"),
+              std::string::npos)
+        << testhilfe::dateiLesen(e.planDatei());
+
+    bool fertig = false;
+    QObject::connect(e.ansicht.get(), &ManuellesBudgetAnsicht::giroFertig, [&] { fertig = true; });
+    e.konten->kontenSetzen({Konto::ausTabelle(
+        "Konto_Bank_Giro_Anna.csv",
+        CSV::lesen("Konto;Datum;Wertstellung;Art;Beschreibung;Betrag;Währung;Gegenpartei;Referenz\n"
+                   "Giro Anna;01.12.2026;01.12.2026;Lastschrift;Abschlag;-92,00 €;EUR;EnBW Energie;R1\n"))});
+    ASSERT_TRUE(testhilfe::warteBis([&] { return fertig; }));
+    const std::string nachher = testhilfe::dateiLesen(e.planDatei());
+    EXPECT_NE(nachher.find("s1;Fixed;Strom EnBW;92.00;1;utilities;2026-01-05;;Abschlag lt. Vertrag 4711\r\n"), std::string::npos)
+        << nachher;
+    EXPECT_NE(nachher.find("h1;Fixed;Hausgeld Lindenzeile;350;1;housing;2026-01-01;;WEG-Konto\r\n"), std::string::npos) << nachher;
+}
+
+// "Tiloma.json" cut off mid-sync and no "BudgetPlan.csv": the editor says so and writes
+// nothing, so the phone's plan is not replaced by the one new item.
+TEST(ManuellesBudget, UnlesbarerTelefonplanWirdGemeldetUndNichtUeberschrieben) {
+    Editor e;
+    const std::string ganz = R"({"budget": {"tx": []}, "budgetPlan": {
+        "incomes": [{"id": "p1", "name": "Gehalt", "amount": 300000, "every": 1}], "items": []}})";
+    e.datei("Tiloma.json", ganz.substr(0, 70));
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    auto* hinweis = e.ansicht->findChild<QLabel*>("telefonplanUnlesbar");
+    ASSERT_TRUE(hinweis);
+    EXPECT_TRUE(hinweis->isVisible());
+    EXPECT_TRUE(hinweis->text().contains("Tiloma.json"));
+
+    e.ansicht->neuerEntwurf(true, "-fix");
+    PlanFormular* f = e.ansicht->formular();
+    QTest::keyClicks(f->nameFeld(), "Nebenjob");
+    QTest::keyClicks(f->betragFeld(), "200");
+    planKlick(f->hauptKnopf());
+    e.spaeter();
+    EXPECT_FALSE(fs::exists(e.planDatei()));
+    ASSERT_EQ(e.meldungen.size(), 1u);
+    EXPECT_EQ(e.meldungen[0].text, "Der Plan der iPhone-App lässt sich nicht lesen.");
+    ASSERT_TRUE(e.ansicht->formular());
+    EXPECT_EQ(e.ansicht->formular()->nameFeld()->text(), "Nebenjob");
+
+    // Whole again: the income goes in beside the phone's plan.
+    e.datei("Tiloma.json", ganz);
+    const int bisher = e.ladungen;
+    e.ansicht->laden();
+    ASSERT_TRUE(e.geladen(bisher + 1));
+    EXPECT_FALSE(hinweis->isVisible());
+    planKlick(e.ansicht->formular()->hauptKnopf());
+    e.spaeter();
+    EXPECT_TRUE(e.aufPlatte("p1"));
+    const auto alle = BudgetPlanDatei::eintraege(TilomaOrdner(e.wurzel()).tabelleLesen(BudgetPlanDatei::name));
+    ASSERT_EQ(alle.size(), 2u);
+    EXPECT_EQ(alle[1].name, "Nebenjob");
+}
+
+// Rows without an id are known by their position: "Löschen", confirmed, removes that row.
+TEST(ManuellesBudget, LoeschenEinerZeileOhneId) {
+    Editor e;
+    e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "f1;Fixed;Miete;900.00;1;housing;;\r\n"
+                                                              ";Fixed;Garage;60.00;1;housing;;\r\n"
+                                                              ";Fixed;Stellplatz;40.00;1;housing;;\r\n");
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    const QModelIndex knopf = e.ansicht->indexVon(PlanBaumModell::posten, "mac-1", PlanBaumModell::loeschenSpalte);
+    ASSERT_TRUE(knopf.isValid());
+    EXPECT_EQ(knopf.siblingAtColumn(0).data().toString(), "Garage");
+    e.antwort = 0;
+    e.ansicht->baum()->scrollTo(knopf);
+    QTest::mouseClick(e.ansicht->baum()->viewport(), Qt::LeftButton, {}, e.ansicht->baum()->visualRect(knopf).center());
+    e.spaeter();
+    ASSERT_EQ(e.meldungen.size(), 1u);
+    EXPECT_EQ(testhilfe::dateiLesen(e.planDatei()), std::string(planKopf) + "f1;Fixed;Miete;900.00;1;housing;;\r\n"
+                                                                           ";Fixed;Stellplatz;40.00;1;housing;;\r\n");
+    EXPECT_FALSE(e.ansicht->indexVon(PlanBaumModell::posten, "mac-2").isValid());
+    EXPECT_EQ(e.ansicht->indexVon(PlanBaumModell::posten, "mac-1").data().toString(), "Stellplatz");
 }
 
 TEST(ManuellesBudget, SpaeteLadungBehaeltDenNeuenNamen) {

@@ -198,6 +198,13 @@ TEST(BudgetEinstellungen, ImOrdnerAendernLaesstFremdeDateiStehen) {
     EXPECT_EQ(BudgetEinstellungen::imOrdnerAendern(o, vorher, nachher), nachher);
     EXPECT_EQ(alsJson(testhilfe::dateiLesen(datei))["notizen"], "Zahlen mit Jan abgleichen");
 
+    // A sum that cannot be encoded leaves the file as it is.
+    const std::string geschrieben = testhilfe::dateiLesen(datei);
+    BudgetEinstellungen unendlich = nachher;
+    unendlich.summe = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(BudgetEinstellungen::imOrdnerAendern(o, nachher, unendlich), JsonFehler);
+    EXPECT_EQ(testhilfe::dateiLesen(datei), geschrieben);
+
     // Cut off mid-sync: refused, and the file stays as it is.
     const std::string abgeschnitten = std::string(gelebteDatei).substr(0, 80);
     testhilfe::dateiSchreiben(datei, abgeschnitten);
