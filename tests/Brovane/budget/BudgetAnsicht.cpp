@@ -550,6 +550,7 @@ TEST(BudgetEinnahmenSchritt, UnlesbareEigeneEinnahmeBleibtUndWirdGenannt) {
     ASSERT_TRUE(genannt);
     EXPECT_TRUE(genannt->text().contains("„Flohmarkt“")) << genannt->text().toStdString();
     EXPECT_FALSE(genannt->text().contains("Nachhilfe"));
+    testhilfe::testbild(&a, "unlesbare-einnahme");
 
     a.schrittSetzen(1);
     ruhen();

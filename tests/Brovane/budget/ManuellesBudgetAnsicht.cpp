@@ -345,6 +345,7 @@ TEST(ManuellesBudget, UnlesbarerTelefonplanWirdGemeldetUndNichtUeberschrieben) {
     PlanFormular* f = e.ansicht->formular();
     QTest::keyClicks(f->nameFeld(), "Nebenjob");
     QTest::keyClicks(f->betragFeld(), "200");
+    testhilfe::testbild(e.ansicht.get(), "telefonplan-unlesbar");
     planKlick(f->hauptKnopf());
     e.spaeter();
     EXPECT_FALSE(fs::exists(e.planDatei()));
