@@ -258,6 +258,32 @@ TEST(HalbeDatei, AenderungWartetAufDieGanzeDatei) {
     EXPECT_FALSE(l.daten->fehler()) << *l.daten->fehler();
 }
 
+// The phone deletes a task (its note in "Tiloma.json" first, then the row, adding another task in
+// the same write) while the user changes that task, and the note is caught half-written: the
+// writer reads the notes again until they parse, so the deleted task does not come back.
+TEST(HalbeDatei, HalbGeschriebenerLoeschvermerkWirdAbgewartet) {
+    Lager l;
+    ASSERT_TRUE(l.bereit);
+    const fs::path json = l.tiloma / "Tiloma.json";
+    const std::string vermerk = R"({"tasks":{"deletedIds":{"A5":"2026-01-02"}},"budget":{}})";
+    inPlatzSchreiben(json, vermerk.substr(0, 30));
+    std::vector<Aufgabe> telefon = alteListe();
+    telefon.erase(telefon.begin() + 5);
+    telefon.push_back(Aufgabe{.id = "B0", .titel = "Neu vom Telefon"});
+    ersetzen(l.datei, bytesVon(telefon));
+    std::thread rest([&] {
+        std::this_thread::sleep_for(500ms);
+        inPlatzSchreiben(json, vermerk);
+    });
+    Aufgabe eigene = alteListe()[5];
+    eigene.titel = "Hier geändert";
+    l.daten->aufgabeSpeichern(eigene);
+    l.daten->aufgabenAbwarten();
+    rest.join();
+    EXPECT_EQ(titelNachId(l.aufDatei()), titelNachId(telefon));
+    EXPECT_FALSE(l.daten->fehler()) << *l.daten->fehler();
+}
+
 // The phone deleted five tasks and keeps renaming another: every read is a whole file shorter
 // than the last known one and no two reads agree. The load takes such a file rather than keep
 // the old list; a change saved once the phone is done merges with its last state.
