@@ -1093,7 +1093,15 @@ void TilomaDaten::zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eint
     zeitstrahlSetzen(eintraege);
 }
 
-bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung) {
+std::optional<ZeitstrahlEintrag> TilomaDaten::zeitstrahlOhneId(const std::string& id) const {
+    if (!zeitstrahlOhneId_.count(id)) return std::nullopt;
+    for (const ZeitstrahlEintrag& e : zeitstrahl_)
+        if (e.id == id) return e;
+    return std::nullopt;
+}
+
+bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung,
+                                    const std::optional<ZeitstrahlEintrag>& ohneId) {
     if (!ordnerURL_) return false;
     std::vector<ZeitstrahlEintrag> liste;
     std::map<std::string, std::size_t> ohneId;
@@ -1109,9 +1117,8 @@ bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei
         }
         Tabelle t = bytes ? ZeitstrahlDatei::tabelleAusDaten(*bytes) : ZeitstrahlDatei::tabelle({});
         ZeitstrahlDatei::tabelleLesen(t);  // a file that cannot be used is not written
-        std::optional<std::size_t> position;
-        if (auto it = zeitstrahlOhneId_.find(id); it != zeitstrahlOhneId_.end()) position = it->second;
-        const ZeitstrahlDatei::Geaendert g = ZeitstrahlDatei::aendern(t, id, position, aenderung);
+        const ZeitstrahlDatei::Geaendert g =
+            ZeitstrahlDatei::aendern(t, id, ohneId ? ohneId : zeitstrahlOhneId(id), aenderung);
         sperre.schreiben(CSV::schreiben(t));
         // Rows still without an id keep the ids the load gave them; the changed row has its own now.
         std::map<std::size_t, std::string> alt;

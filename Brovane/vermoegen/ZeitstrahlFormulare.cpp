@@ -111,7 +111,11 @@ ZeitstrahlEintrag ZeitstrahlFormular::eintragBauen(const ZeitstrahlEntwurf& e,
 
 ZeitstrahlFormular::ZeitstrahlFormular(TilomaDaten& daten, ZeitstrahlEntwurf entwurf, std::function<void()> schliessen,
                                        QWidget* eltern)
-    : QWidget(eltern), daten_(daten), start_(std::move(entwurf)), schliessen_(std::move(schliessen)) {
+    : QWidget(eltern),
+      daten_(daten),
+      start_(std::move(entwurf)),
+      ohneId_(start_.vorhanden ? daten.zeitstrahlOhneId(start_.id) : std::nullopt),
+      schliessen_(std::move(schliessen)) {
     setObjectName("ZeitstrahlFormular");
     auto* aussen = new QVBoxLayout(this);
     aussen->setContentsMargins(0, 0, 0, 0);
@@ -247,9 +251,9 @@ void ZeitstrahlFormular::speichern() {
         fehlerZeile_->show();
         return;
     }
-    const bool ok = daten_.zeitstrahlAendern(e.id, [&e](const std::optional<ZeitstrahlEintrag>& gespeichert) {
-        return std::optional(eintragBauen(e, gespeichert));
-    });
+    const bool ok = daten_.zeitstrahlAendern(
+        e.id, [&e](const std::optional<ZeitstrahlEintrag>& gespeichert) { return std::optional(eintragBauen(e, gespeichert)); },
+        ohneId_);
     if (ok && schliessen_) schliessen_();
 }
 
@@ -271,7 +275,8 @@ void ZeitstrahlFormular::loeschenFragen() {
 
 void ZeitstrahlFormular::loeschen() {
     const std::string id = start_.id;
-    if (daten_.zeitstrahlAendern(id, [](const std::optional<ZeitstrahlEintrag>&) { return std::optional<ZeitstrahlEintrag>(); }) &&
+    if (daten_.zeitstrahlAendern(
+            id, [](const std::optional<ZeitstrahlEintrag>&) { return std::optional<ZeitstrahlEintrag>(); }, ohneId_) &&
         schliessen_)
         schliessen_();
 }
@@ -395,6 +400,7 @@ void ZeitstrahlPlanung::speichern() {
 
 ZeitstrahlAbhakenBlatt::ZeitstrahlAbhakenBlatt(TilomaDaten& daten, ZeitstrahlAbhaken ziel, QWidget* eltern)
     : QDialog(eltern), daten_(daten), ziel_(std::move(ziel)) {
+    if (daten.zeitstrahlOhneId(ziel_.eintrag.id)) ohneId_ = ziel_.eintrag;
     setObjectName("ZeitstrahlAbhakenBlatt");
     setWindowTitle(qt(ziel_.eintrag.titel));
     setFixedWidth(380);
@@ -493,8 +499,9 @@ void ZeitstrahlAbhakenBlatt::abhaken(const std::optional<Dezimal>& wert) {
             da = true;
             break;
         }
-    // A target whose entry is gone closes without writing.
-    if (!da) {
+    // A target whose entry is gone closes without writing. One without an id in the file is
+    // looked for by what it held; when that is gone too, the store says so and the amount stays.
+    if (!da && !ohneId_) {
         accept();
         return;
     }
@@ -507,6 +514,6 @@ void ZeitstrahlAbhakenBlatt::abhaken(const std::optional<Dezimal>& wert) {
         else
             neu.erledigt.erase(schluessel);
         return std::optional(neu);
-    });
+    }, ohneId_);
     if (ok) accept();
 }

@@ -29,6 +29,13 @@ ZeitstrahlFehler ZeitstrahlFehler::nichtLesbar(const std::string& meldung) {
     return ZeitstrahlFehler(ZeitstrahlFehlerFall::nichtLesbar, meldung);
 }
 
+ZeitstrahlFehler ZeitstrahlFehler::nichtMehrDa(std::string_view titel) {
+    return ZeitstrahlFehler(ZeitstrahlFehlerFall::nichtMehrDa,
+                            "Der Eintrag „" + std::string(titel) +
+                                "“ steht nicht mehr unverändert in Zeitstrahl.csv (inzwischen anderswo geändert oder "
+                                "entfernt). Es wurde nichts gespeichert.");
+}
+
 ZeitstrahlFehler ZeitstrahlFehler::spalteFehlt(std::string_view spalte) {
     return ZeitstrahlFehler(ZeitstrahlFehlerFall::spalteFehlt,
                             "In Zeitstrahl.csv fehlt die Spalte „" + std::string(spalte) +
@@ -95,8 +102,8 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
     return eintraege;
 }
 
-ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::string& id, std::optional<std::size_t> position,
-                                                    const Aenderung& f) {
+ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::string& id,
+                                                    const std::optional<ZeitstrahlEintrag>& ohneId, const Aenderung& f) {
     // Every column the entry needs, added at the end when the file lacks it.
     std::array<std::size_t, kopf.size()> index{};
     for (std::size_t k = 0; k < kopf.size(); ++k) {
@@ -108,22 +115,35 @@ ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::strin
         }
         index[k] = *i;
     }
-    Geaendert g;
-    for (std::size_t n = 0; n < t.zeilen.size() && !g.zeile; ++n)
-        if (roh(t.zeilen[n], index[0]) == id) g.zeile = n;
-    if (!g.zeile && position && *position < t.zeilen.size() && roh(t.zeilen[*position], index[0]).empty())
-        g.zeile = position;
-
-    std::optional<ZeitstrahlEintrag> vorher;
-    if (g.zeile) {
+    // The row's entry under the given id; none for a row the reader skips.
+    auto eintragBei = [&](std::size_t n) -> std::optional<ZeitstrahlEintrag> {
         Tabelle eine;
         eine.kopf = t.kopf;
-        eine.zeilen = {t.zeilen[*g.zeile]};
+        eine.zeilen = {t.zeilen[n]};
         auto gelesen = tabelleLesen(eine);
-        if (!gelesen.empty()) {
-            vorher = std::move(gelesen.front());
-            vorher->id = id;
+        if (gelesen.empty()) return std::nullopt;
+        gelesen.front().id = id;
+        return std::move(gelesen.front());
+    };
+    Geaendert g;
+    std::optional<ZeitstrahlEintrag> vorher;
+    for (std::size_t n = 0; n < t.zeilen.size() && !g.zeile; ++n)
+        if (roh(t.zeilen[n], index[0]) == id) g.zeile = n;
+    if (g.zeile) {
+        vorher = eintragBei(*g.zeile);
+    } else if (ohneId) {
+        // A row without an id is known only by what it held; a position would hit
+        // another row once the phone removed or added one.
+        ZeitstrahlEintrag gesucht = *ohneId;
+        gesucht.id = id;
+        for (std::size_t n = 0; n < t.zeilen.size() && !g.zeile; ++n) {
+            if (!roh(t.zeilen[n], index[0]).empty()) continue;
+            if (auto e = eintragBei(n); e && *e == gesucht) {
+                g.zeile = n;
+                vorher = std::move(e);
+            }
         }
+        if (!g.zeile) throw ZeitstrahlFehler::nichtMehrDa(ohneId->titel);
     }
     const std::optional<ZeitstrahlEintrag> neu = f(vorher);
     if (!neu) {
