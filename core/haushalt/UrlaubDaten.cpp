@@ -319,12 +319,12 @@ UrlaubDaten UrlaubDaten::aendern(const UrlaubAenderung& a, const std::filesystem
     Platte urlaub = unterSperreLesen(urlaubSperre);
     Platte jahre = unterSperreLesen(jahreSperre);
     // Rows the change leaves alone keep their bytes.
-    auto schreiben = [](const Dateikoordinator::Sperre& sperre, Platte& platte, Tabelle neu) {
+    auto ablegen = [](const Dateikoordinator::Sperre& sperre, Platte& platte, Tabelle neu) {
         sperre.schreiben(platte.bytes ? CSV::schreibenWie(neu, *platte.bytes, *platte.tabelle) : CSV::schreiben(neu));
         platte.tabelle = std::move(neu);
     };
-    if (auto neu = urlaubAendern(urlaub.tabelle, a)) schreiben(urlaubSperre, urlaub, std::move(*neu));
-    if (auto neu = jahreAendern(jahre.tabelle, a)) schreiben(jahreSperre, jahre, std::move(*neu));
+    if (auto neu = urlaubAendern(urlaub.tabelle, a)) ablegen(urlaubSperre, urlaub, std::move(*neu));
+    if (auto neu = jahreAendern(jahre.tabelle, a)) ablegen(jahreSperre, jahre, std::move(*neu));
     return tabellenLesen(urlaub.tabelle, jahre.tabelle);
 }
 

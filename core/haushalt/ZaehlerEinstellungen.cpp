@@ -96,7 +96,9 @@ std::optional<std::string> mitAltenZahlen(json j, std::string_view datei) {
     std::string marke = "zahl";
     while (aus.find(marke) != std::string::npos) marke += '_';
     std::vector<std::pair<std::string, std::string>> ersetzen;
-    for (const auto& [pfad, text] : zahlen.texte) {
+    // From the end: of a key given twice the decoder keeps the later value.
+    for (auto it = zahlen.texte.rbegin(); it != zahlen.texte.rend(); ++it) {
+        const auto& [pfad, text] = *it;
         if (!j.contains(pfad) || !j.at(pfad).is_number_float()) continue;
         std::string stellvertreter = marke + std::to_string(ersetzen.size()) + marke;
         j.at(pfad) = stellvertreter;
