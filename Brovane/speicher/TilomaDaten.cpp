@@ -1101,7 +1101,7 @@ std::optional<ZeitstrahlEintrag> TilomaDaten::zeitstrahlOhneId(const std::string
 }
 
 bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung,
-                                    const std::optional<ZeitstrahlEintrag>& ohneId) {
+                                    const std::optional<ZeitstrahlEintrag>& wieGelesen) {
     if (!ordnerURL_) return false;
     std::vector<ZeitstrahlEintrag> liste;
     std::map<std::string, std::size_t> ohneId;
@@ -1118,7 +1118,7 @@ bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei
         Tabelle t = bytes ? ZeitstrahlDatei::tabelleAusDaten(*bytes) : ZeitstrahlDatei::tabelle({});
         ZeitstrahlDatei::tabelleLesen(t);  // a file that cannot be used is not written
         const ZeitstrahlDatei::Geaendert g =
-            ZeitstrahlDatei::aendern(t, id, ohneId ? ohneId : zeitstrahlOhneId(id), aenderung);
+            ZeitstrahlDatei::aendern(t, id, wieGelesen ? wieGelesen : zeitstrahlOhneId(id), aenderung);
         sperre.schreiben(CSV::schreiben(t));
         // Rows still without an id keep the ids the load gave them; the changed row has its own now.
         std::map<std::size_t, std::string> alt;
