@@ -4,5 +4,6 @@
 
 QString tooltipText(const QString& inhalt) {
     if (!Qt::mightBeRichText(inhalt)) return inhalt;
-    return Qt::convertFromPlainText(inhalt, Qt::WhiteSpacePre);
+    // Wrapped like a plain tooltip, its own line breaks kept.
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + inhalt.toHtmlEscaped() + QStringLiteral("</p>");
 }
