@@ -224,15 +224,11 @@ public:
     void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
     void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
     // Changes one timeline entry in "Zeitstrahl.csv" as it is on disk now, under its lock: only
-    // that entry's row (found by its id, or for an entry read without one by what it held:
-    // `wieGelesen`, taken when it was opened, else the entry as last loaded) is replaced, appended
-    // or removed; other rows, rows the reader skips and unknown columns stay. Then publishes the
-    // file's entries. False when nothing was written (no shared folder, an entry without id that
-    // is no longer there unchanged, or an error; the reason goes into `fehler`).
-    bool zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung,
-                           const std::optional<ZeitstrahlEintrag>& wieGelesen = std::nullopt);
-    // The entry as last loaded when its row has no id in the file (its id lives in memory only).
-    std::optional<ZeitstrahlEintrag> zeitstrahlOhneId(const std::string& id) const;
+    // that entry's row (found by its id, or for an entry read without one by its row at the load)
+    // is replaced, appended or removed; other rows, rows the reader skips and unknown columns stay.
+    // Then publishes the file's entries. False when nothing was written (no shared folder, or an
+    // error, which goes into `fehler`).
+    bool zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung);
     // Sets the planning panel's four settings in "Zeitstrahl.json" as it is on disk; the other keys stay.
     bool zeitstrahlPlanungSchreiben(std::int64_t horizont, std::int64_t startJahr, double inflation, double steuersatz);
     void urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre);

@@ -25,6 +25,7 @@
 #include "core/basis/Werte.h"
 #include "core/budget/Einnahmenregel.h"
 #include "core/vermoegen/Zeitstrahl.h"
+#include "core/vermoegen/ZeitstrahlZeilenId.h"
 
 namespace {
 
@@ -111,11 +112,7 @@ ZeitstrahlEintrag ZeitstrahlFormular::eintragBauen(const ZeitstrahlEntwurf& e,
 
 ZeitstrahlFormular::ZeitstrahlFormular(TilomaDaten& daten, ZeitstrahlEntwurf entwurf, std::function<void()> schliessen,
                                        QWidget* eltern)
-    : QWidget(eltern),
-      daten_(daten),
-      start_(std::move(entwurf)),
-      ohneId_(start_.vorhanden ? daten.zeitstrahlOhneId(start_.id) : std::nullopt),
-      schliessen_(std::move(schliessen)) {
+    : QWidget(eltern), daten_(daten), start_(std::move(entwurf)), schliessen_(std::move(schliessen)) {
     setObjectName("ZeitstrahlFormular");
     auto* aussen = new QVBoxLayout(this);
     aussen->setContentsMargins(0, 0, 0, 0);
@@ -251,9 +248,9 @@ void ZeitstrahlFormular::speichern() {
         fehlerZeile_->show();
         return;
     }
-    const bool ok = daten_.zeitstrahlAendern(
-        e.id, [&e](const std::optional<ZeitstrahlEintrag>& gespeichert) { return std::optional(eintragBauen(e, gespeichert)); },
-        ohneId_);
+    const bool ok = daten_.zeitstrahlAendern(e.id, [&e](const std::optional<ZeitstrahlEintrag>& gespeichert) {
+        return std::optional(eintragBauen(e, gespeichert));
+    });
     if (ok && schliessen_) schliessen_();
 }
 
@@ -275,8 +272,7 @@ void ZeitstrahlFormular::loeschenFragen() {
 
 void ZeitstrahlFormular::loeschen() {
     const std::string id = start_.id;
-    if (daten_.zeitstrahlAendern(
-            id, [](const std::optional<ZeitstrahlEintrag>&) { return std::optional<ZeitstrahlEintrag>(); }, ohneId_) &&
+    if (daten_.zeitstrahlAendern(id, [](const std::optional<ZeitstrahlEintrag>&) { return std::optional<ZeitstrahlEintrag>(); }) &&
         schliessen_)
         schliessen_();
 }
@@ -400,7 +396,6 @@ void ZeitstrahlPlanung::speichern() {
 
 ZeitstrahlAbhakenBlatt::ZeitstrahlAbhakenBlatt(TilomaDaten& daten, ZeitstrahlAbhaken ziel, QWidget* eltern)
     : QDialog(eltern), daten_(daten), ziel_(std::move(ziel)) {
-    if (daten.zeitstrahlOhneId(ziel_.eintrag.id)) ohneId_ = ziel_.eintrag;
     setObjectName("ZeitstrahlAbhakenBlatt");
     setWindowTitle(qt(ziel_.eintrag.titel));
     setFixedWidth(380);
@@ -499,9 +494,9 @@ void ZeitstrahlAbhakenBlatt::abhaken(const std::optional<Dezimal>& wert) {
             da = true;
             break;
         }
-    // A target whose entry is gone closes without writing. One without an id in the file is
-    // looked for by what it held; when that is gone too, the store says so and the amount stays.
-    if (!da && !ohneId_) {
+    // A target whose entry is gone closes without writing. A row without an id in the file is
+    // looked for by what it held; when that changed, the store says so and the amount stays.
+    if (!da && !ZeitstrahlZeilenId::gemacht(id)) {
         accept();
         return;
     }
@@ -514,6 +509,6 @@ void ZeitstrahlAbhakenBlatt::abhaken(const std::optional<Dezimal>& wert) {
         else
             neu.erledigt.erase(schluessel);
         return std::optional(neu);
-    }, ohneId_);
+    });
     if (ok) accept();
 }

@@ -64,9 +64,6 @@ private:
 
     TilomaDaten& daten_;
     ZeitstrahlEntwurf start_;
-    // For an entry whose row has no id in the file: the entry as it was when the form opened,
-    // by which the row is found when saving (its id changes at every load).
-    std::optional<ZeitstrahlEintrag> ohneId_;
     std::function<void()> schliessen_;
     QLabel* kopf_ = nullptr;
     QFormLayout* form_ = nullptr;
@@ -147,8 +144,6 @@ public:
 private:
     TilomaDaten& daten_;
     ZeitstrahlAbhaken ziel_;
-    // The entry as it was when the sheet opened, when its row has no id in the file.
-    std::optional<ZeitstrahlEintrag> ohneId_;
     QLabel* titel_ = nullptr;
     QLineEdit* betrag_ = nullptr;
     QPushButton* vorschlag_ = nullptr;

@@ -9,8 +9,8 @@
 #include "core/basis/ImportFehler.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
+#include "core/vermoegen/ZeitstrahlZeilenId.h"
 #include "plattform/Dateikoordinator.h"
-#include "plattform/Uuid.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ std::string_view roh(const Zeile& zeile, std::optional<std::size_t> index) {
 
 ZeitstrahlFehler ZeitstrahlFehler::nichtLesbar(const std::string& meldung) {
     return ZeitstrahlFehler(ZeitstrahlFehlerFall::nichtLesbar, meldung);
-}
-
-ZeitstrahlFehler ZeitstrahlFehler::nichtMehrDa(std::string_view titel) {
-    return ZeitstrahlFehler(ZeitstrahlFehlerFall::nichtMehrDa,
-                            "Der Eintrag „" + std::string(titel) +
-                                "“ steht nicht mehr unverändert in Zeitstrahl.csv (inzwischen anderswo geändert oder "
-                                "entfernt). Es wurde nichts gespeichert.");
 }
 
 ZeitstrahlFehler ZeitstrahlFehler::spalteFehlt(std::string_view spalte) {
@@ -83,6 +76,7 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
     const auto ausnahmen = tabelle.spaltenIndex("Ausnahmen");
     const auto erledigt = tabelle.spaltenIndex("Erledigt");
 
+    const std::vector<std::optional<std::string>> gemachteIds = ZeitstrahlZeilenId::fuerTabelle(tabelle, id);
     std::vector<ZeitstrahlEintrag> eintraege;
     eintraege.reserve(tabelle.zeilen.size());
     for (std::size_t n = 0; n < tabelle.zeilen.size(); ++n) {
@@ -93,7 +87,7 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
         if (!tag) continue;
         const auto idText = roh(zeile, id);
         const auto rhythmus = Unicode::klein(roh(zeile, wiederholung));
-        eintraege.emplace_back(idText.empty() ? Uuid::neu() : std::string(idText), *art,
+        eintraege.emplace_back(idText.empty() ? *gemachteIds[n] : std::string(idText), *art,
                                std::string(roh(zeile, titel)), Werte::betragOderNull(roh(zeile, betrag)), *tag,
                                rhythmus.starts_with('j'), rhythmus.starts_with('m'), Werte::ganzzahl(roh(zeile, bis)),
                                zuordnungLesen(roh(zeile, ausnahmen)), zuordnungLesen(roh(zeile, erledigt)));
@@ -102,8 +96,8 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
     return eintraege;
 }
 
-ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::string& id,
-                                                    const std::optional<ZeitstrahlEintrag>& ohneId, const Aenderung& f) {
+ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::string& id, std::optional<std::size_t> position,
+                                                    const Aenderung& f) {
     // Every column the entry needs, added at the end when the file lacks it.
     std::array<std::size_t, kopf.size()> index{};
     for (std::size_t k = 0; k < kopf.size(); ++k) {
@@ -115,35 +109,33 @@ ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::strin
         }
         index[k] = *i;
     }
-    // The row's entry under the given id; none for a row the reader skips.
-    auto eintragBei = [&](std::size_t n) -> std::optional<ZeitstrahlEintrag> {
-        Tabelle eine;
-        eine.kopf = t.kopf;
-        eine.zeilen = {t.zeilen[n]};
-        auto gelesen = tabelleLesen(eine);
-        if (gelesen.empty()) return std::nullopt;
-        gelesen.front().id = id;
-        return std::move(gelesen.front());
-    };
     Geaendert g;
-    std::optional<ZeitstrahlEintrag> vorher;
     for (std::size_t n = 0; n < t.zeilen.size() && !g.zeile; ++n)
         if (roh(t.zeilen[n], index[0]) == id) g.zeile = n;
+    // A row without an id is found by what it held when it was read, never by its place: the
+    // phone may have removed or added rows since. When it holds something else now, the change
+    // it was meant for is not written.
+    static_cast<void>(position);
+    if (!g.zeile && ZeitstrahlZeilenId::gemacht(id)) {
+        const auto gemachteIds = ZeitstrahlZeilenId::fuerTabelle(t, index[0]);
+        for (std::size_t n = 0; n < gemachteIds.size() && !g.zeile; ++n)
+            if (gemachteIds[n] == id) g.zeile = n;
+        if (!g.zeile)
+            throw ZeitstrahlFehler::nichtLesbar(
+                "Der Eintrag steht nicht mehr unverändert in Zeitstrahl.csv (inzwischen anderswo geändert oder "
+                "entfernt). Es wurde nichts gespeichert.");
+    }
+
+    std::optional<ZeitstrahlEintrag> vorher;
     if (g.zeile) {
-        vorher = eintragBei(*g.zeile);
-    } else if (ohneId) {
-        // A row without an id is known only by what it held; a position would hit
-        // another row once the phone removed or added one.
-        ZeitstrahlEintrag gesucht = *ohneId;
-        gesucht.id = id;
-        for (std::size_t n = 0; n < t.zeilen.size() && !g.zeile; ++n) {
-            if (!roh(t.zeilen[n], index[0]).empty()) continue;
-            if (auto e = eintragBei(n); e && *e == gesucht) {
-                g.zeile = n;
-                vorher = std::move(e);
-            }
+        Tabelle eine;
+        eine.kopf = t.kopf;
+        eine.zeilen = {t.zeilen[*g.zeile]};
+        auto gelesen = tabelleLesen(eine);
+        if (!gelesen.empty()) {
+            vorher = std::move(gelesen.front());
+            vorher->id = id;
         }
-        if (!g.zeile) throw ZeitstrahlFehler::nichtMehrDa(ohneId->titel);
     }
     const std::optional<ZeitstrahlEintrag> neu = f(vorher);
     if (!neu) {

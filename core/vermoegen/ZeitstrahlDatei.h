@@ -14,7 +14,7 @@
 #include "core/vermoegen/ZeitstrahlEintrag.h"
 #include "plattform/Fehler.h"
 
-enum class ZeitstrahlFehlerFall { nichtLesbar, spalteFehlt, nichtMehrDa };
+enum class ZeitstrahlFehlerFall { nichtLesbar, spalteFehlt };
 
 // A "Zeitstrahl.csv" that exists but must not be used: taking it for empty or missing
 // would let the next write replace every entry.
@@ -23,8 +23,6 @@ public:
     // The whole message, naming the file.
     static ZeitstrahlFehler nichtLesbar(const std::string& meldung);
     static ZeitstrahlFehler spalteFehlt(std::string_view spalte);
-    // A row without an id that no longer holds what it held when it was opened.
-    static ZeitstrahlFehler nichtMehrDa(std::string_view titel);
 
 private:
     using FehlerMitFall::FehlerMitFall;
@@ -43,19 +41,16 @@ std::vector<ZeitstrahlEintrag> tabelleLesen(const Tabelle& tabelle);
 std::vector<ZeitstrahlEintrag> tabelleLesen(const Tabelle& tabelle, std::map<std::string, std::size_t>* ohneId);
 
 // One entry changed in the table as it is: its row is the first whose "ID" is `id`, else, for an
-// entry read without an id (`ohneId`: the entry as it was read, its id aside), the first row
-// without an id that reads as that entry. `f` gets that row's entry under `id` (none when there
-// is no such row) and returns the new one (none: the row goes). The new entry takes the row's
-// place or is appended; every other row, unknown columns and the row's own unknown cells stay.
-// Throws ZeitstrahlFehler when the table lacks a needed column, and nichtMehrDa when the entry
-// read without an id is no longer there unchanged (nothing is changed then).
+// entry read without an id, the row at `position` while that row still has none. `f` gets that
+// row's entry (none when there is no such row) and returns the new one (none: the row goes).
+// The new entry takes the row's place or is appended; every other row, unknown columns and the
+// row's own unknown cells stay. Throws ZeitstrahlFehler when the table lacks a needed column.
 using Aenderung = std::function<std::optional<ZeitstrahlEintrag>(const std::optional<ZeitstrahlEintrag>&)>;
 struct Geaendert {
     std::optional<std::size_t> zeile;  // the row found, before the change
     bool entfernt = false;
 };
-Geaendert aendern(Tabelle& tabelle, const std::string& id, const std::optional<ZeitstrahlEintrag>& ohneId,
-                   const Aenderung& f);
+Geaendert aendern(Tabelle& tabelle, const std::string& id, std::optional<std::size_t> position, const Aenderung& f);
 // Header and one row per entry; ";", byte-order mark, CR LF.
 Tabelle tabelle(const std::vector<ZeitstrahlEintrag>& eintraege);
 

@@ -253,15 +253,16 @@ TEST(ZeitstrahlFormular, UnlesbareDateiHaeltDasFormularOffen) {
 
 // A form opened on a row without an id finds that row by what it held when it opened: after the
 // store loaded the file again, and after the phone removed an earlier row. The saved row gets the
-// form's id; the other rows keep theirs empty.
+// form's id; the other rows keep theirs empty. A row the phone changed is not written over.
 TEST(ZeitstrahlFormular, ZeileOhneIdWirdAnIhremInhaltGefunden) {
     using Liste = std::vector<std::string>;
     Ordner o;
     o.datei(ohneIds, true);
     {
         ZeitstrahlFormular f(*o.daten, ZeitstrahlEntwurf::ausEintrag(o.eintrag("Ohne ID"), Tag{2028, 6, 1}), o.zu());
+        // A load gives the unchanged row the same id.
         o.neuLaden();
-        ASSERT_NE(o.eintrag("Ohne ID").id, f.entwurf().id);
+        EXPECT_EQ(o.eintrag("Ohne ID").id, f.entwurf().id);
         f.betragFeld()->setText("350,00 €");
         f.speichernKnopf()->click();
         EXPECT_EQ(o.geschlossen, 1);
@@ -309,7 +310,7 @@ TEST(ZeitstrahlFormular, ZeileOhneIdWirdAnIhremInhaltGefunden) {
         EXPECT_EQ(o.bytes(), geaendert);
         EXPECT_EQ(f.betragFeld()->text(), "350,00 €");
         ASSERT_TRUE(o.daten->fehler());
-        EXPECT_NE(o.daten->fehler()->find("„Ohne ID“ steht nicht mehr unverändert in Zeitstrahl.csv"), std::string::npos)
+        EXPECT_NE(o.daten->fehler()->find("steht nicht mehr unverändert in Zeitstrahl.csv"), std::string::npos)
             << *o.daten->fehler();
         o.datei(ohneIds, true);
     }
@@ -396,7 +397,7 @@ TEST(ZeitstrahlAbhakenBlatt, AbhakenUndHakenEntfernen) {
 }
 
 // The sheet on a row without an id: checked off after the store loaded again; when the phone
-// changed that row meanwhile, nothing is written and the typed amount stays.
+// removed that row and the store loaded the file, nothing is written and the typed amount stays.
 TEST(ZeitstrahlAbhakenBlatt, ZeileOhneId) {
     Ordner o;
     o.datei(ohneIds, true);
@@ -417,14 +418,14 @@ TEST(ZeitstrahlAbhakenBlatt, ZeileOhneId) {
     o.datei(ohneIds, true);
     ZeitstrahlAbhakenBlatt b(*o.daten, {o.eintrag("Dritte ohne ID"), Tag{2028, 8, 1}, d("500")});
     const std::string ohneDritte = ohneIds.substr(0, ohneIds.find(";Tagesgeld;Dritte"));
-    o.datei(ohneDritte, false);
+    o.datei(ohneDritte, true);
     b.betragFeld()->setText("480,00 €");
     b.abhakenKnopf()->click();
     EXPECT_NE(b.result(), QDialog::Accepted);
     EXPECT_EQ(b.betragFeld()->text(), "480,00 €");
     EXPECT_EQ(o.bytes(), ohneDritte);
     ASSERT_TRUE(o.daten->fehler());
-    EXPECT_NE(o.daten->fehler()->find("„Dritte ohne ID“"), std::string::npos) << *o.daten->fehler();
+    EXPECT_NE(o.daten->fehler()->find("steht nicht mehr unverändert"), std::string::npos) << *o.daten->fehler();
 }
 
 TEST(ZeitstrahlAbhakenBlatt, BonusVorschlag) {
