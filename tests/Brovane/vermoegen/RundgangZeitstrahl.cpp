@@ -94,7 +94,7 @@ TEST_F(RundgangZeitstrahl, ZeileOhneIdNachNeuemLaden) {
     testhilfe::dateiSchreiben(datei, testhilfe::dateiLesen(datei) +
                                          ";Tagesgeld;Ohne ID;300,00 \u20AC;01.06.12028 (Do);einmalig;;;\r\n");
     daten().neuLaden();
-    ASSERT_TRUE(warteBis([&] { return !daten().laedt(); }));
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !daten().laedt(); }));
 
     ASSERT_TRUE(vermoegenOeffnen());
     ASSERT_TRUE(modusKlicken(QString::fromUtf8("\u00DCbersicht")));
@@ -120,7 +120,7 @@ TEST_F(RundgangZeitstrahl, ZeileOhneIdNachNeuemLaden) {
 
     // The store loads again, as after every change on the phone.
     daten().neuLaden();
-    ASSERT_TRUE(warteBis([&] { return !daten().laedt(); }));
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !daten().laedt(); }));
     aufraeumen();
     auto* form = z->rechterInhalt()->findChild<ZeitstrahlFormular*>();
     ASSERT_NE(form, nullptr);
