@@ -86,7 +86,9 @@ TEST(CsvBetrachter, TitelKopierenUndTooltip) {
     testhilfe::TempOrdner tmp;
     const fs::path datei = tmp / "Kosten.csv";
     const std::string bild = "<img src=\"file://" + (tmp / "geheim.png").string() + "\"> und noch viel mehr Text dazu";
-    testhilfe::dateiSchreiben(datei, "A;B\n\"eins\nzwei\ndrei\";\"" + bild + "\"\n");
+    std::string zelleImText = bild;
+    for (std::size_t i = 0; (i = zelleImText.find('"', i)) != std::string::npos; i += 2) zelleImText.insert(i, 1, '"');
+    testhilfe::dateiSchreiben(datei, "A;B\n\"eins\nzwei\ndrei\";\"" + zelleImText + "\"\n");
     auto b = geoeffnet(datei);
     ASSERT_TRUE(b->tabelle());
     EXPECT_EQ(b->property("brovaneLeisteTitel").toString(), "Kosten");

@@ -282,12 +282,13 @@ TEST_F(Notiz, TippenAendertNurDasGetippte) {
     c = a->editor()->textCursor();
     c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 10);
     a->editor()->setTextCursor(c);
+    const int nachDrei = c.position();
     QTest::keyClick(a->editor(), Qt::Key_Return);
     QTest::keyClick(a->editor(), Qt::Key_Return, Qt::ShiftModifier);
     a->faelligesSpeichern();
     EXPECT_EQ(dateiLesen(einkauf), "Summe 12,50\u00A0\u20AC\nEins!\u2028Zwei\u2029Drei\n\n\rVier\nx");
     // The cursor stayed where typing left it: the shown text was not set anew.
-    EXPECT_EQ(a->editor()->textCursor().position(), c.position() + 2);
+    EXPECT_EQ(a->editor()->textCursor().position(), nachDrei + 2);
 
     // Deleting the line separator and undoing it brings back the same character.
     c.setPosition(static_cast<int>(QString::fromUtf8("Summe 12,50\u00A0\u20AC\nEins!\u2028").size()));

@@ -122,7 +122,9 @@ TEST_F(RundgangZeitstrahl, ZeileOhneIdNachNeuemLaden) {
     daten().neuLaden();
     ASSERT_TRUE(testhilfe::warteBis([&] { return !daten().laedt(); }));
     aufraeumen();
-    auto* form = z->rechterInhalt()->findChild<ZeitstrahlFormular*>();
+    ASSERT_NE(z->rechterInhalt(), nullptr);
+    auto* form = qobject_cast<ZeitstrahlFormular*>(z->rechterInhalt());
+    if (!form) form = z->rechterInhalt()->findChild<ZeitstrahlFormular*>();
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->isVisible());
     form->betragFeld()->selectAll();
