@@ -23,6 +23,7 @@
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/Json.h"
@@ -437,7 +438,7 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
         if (auto it = giro_.find(e.id); it != giro_.end()) {
             z[1]->setText(QStringLiteral("↻"));
             z[1]->setForeground(QColor(0x1f, 0x6f, 0xd1));
-            z[1]->setToolTip("Betrag kommt automatisch aus der letzten Giro-Buchung (Stichwort: " + qt(it->second) + ")");
+            z[1]->setToolTip(tooltipText("Betrag kommt automatisch aus der letzten Giro-Buchung (Stichwort: " + qt(it->second) + ")"));
         }
         if (pruefen.count(e.id)) {
             z[2]->setText(QStringLiteral("⚑"));

@@ -1179,26 +1179,10 @@ bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei
         ZeitstrahlDatei::tabelleLesen(t);  // a file that cannot be used is not written
         std::optional<std::size_t> position;
         if (auto it = zeitstrahlOhneId_.find(id); it != zeitstrahlOhneId_.end()) position = it->second;
-        const ZeitstrahlDatei::Geaendert g = ZeitstrahlDatei::aendern(t, id, position, aenderung);
+        ZeitstrahlDatei::aendern(t, id, position, aenderung);
         sperre.schreiben(CSV::schreiben(t));
-        // Rows still without an id keep the ids the load gave them; the changed row has its own now.
-        std::map<std::size_t, std::string> alt;
-        for (const auto& [i, p] : zeitstrahlOhneId_) {
-            if (i == id) continue;
-            if (g.entfernt && g.zeile && p == *g.zeile) continue;
-            alt[g.entfernt && g.zeile && p > *g.zeile ? p - 1 : p] = i;
-        }
-        std::map<std::string, std::size_t> frisch;
-        liste = ZeitstrahlDatei::tabelleLesen(t, &frisch);
-        std::map<std::string, std::string> umbenennen;
-        for (const auto& [i, p] : frisch) {
-            auto it = alt.find(p);
-            const std::string bleibt = it != alt.end() ? it->second : i;
-            umbenennen[i] = bleibt;
-            ohneId[bleibt] = p;
-        }
-        for (ZeitstrahlEintrag& e : liste)
-            if (auto it = umbenennen.find(e.id); it != umbenennen.end()) e.id = it->second;
+        // Rows still without an id get the same ids as at the load: they are made from the rows.
+        liste = ZeitstrahlDatei::tabelleLesen(t, &ohneId);
     } catch (const ZeitstrahlFehler& f) {
         fehlerSetzen(f.meldung());
         return false;

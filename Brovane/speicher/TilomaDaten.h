@@ -236,10 +236,11 @@ public:
     void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
     void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
     // Changes one timeline entry in "Zeitstrahl.csv" as it is on disk now, under its lock: only
-    // that entry's row (found by its id, or for an entry read without one by its row at the load)
-    // is replaced, appended or removed; other rows, rows the reader skips and unknown columns stay.
-    // Then publishes the file's entries. False when nothing was written (no shared folder, or an
-    // error, which goes into `fehler`).
+    // that entry's row (found by its id, or for an entry read without one by what the row held
+    // when it was read) is replaced, appended or removed; other rows, rows the reader skips and
+    // unknown columns stay. Then publishes the file's entries. False when nothing was written (no
+    // shared folder, a row without id that holds something else now, or an error; the reason
+    // goes into `fehler`).
     bool zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung);
     // Sets the planning panel's four settings in "Zeitstrahl.json" as it is on disk; the other keys stay.
     bool zeitstrahlPlanungSchreiben(std::int64_t horizont, std::int64_t startJahr, double inflation, double steuersatz);

@@ -25,6 +25,7 @@
 #include "core/basis/Werte.h"
 #include "core/budget/Einnahmenregel.h"
 #include "core/vermoegen/Zeitstrahl.h"
+#include "core/vermoegen/ZeitstrahlZeilenId.h"
 
 namespace {
 
@@ -493,8 +494,9 @@ void ZeitstrahlAbhakenBlatt::abhaken(const std::optional<Dezimal>& wert) {
             da = true;
             break;
         }
-    // A target whose entry is gone closes without writing.
-    if (!da) {
+    // A target whose entry is gone closes without writing. A row without an id in the file is
+    // looked for by what it held; when that changed, the store says so and the amount stays.
+    if (!da && !ZeitstrahlZeilenId::gemacht(id)) {
         accept();
         return;
     }
