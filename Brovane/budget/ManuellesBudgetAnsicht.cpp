@@ -574,7 +574,8 @@ void ManuellesBudgetAnsicht::menueZeigen(const QModelIndex& i, QPoint wo) {
             delete m;
             return;
         }
-        m->addAction("Umbenennen …", this, [this, g] { namenDialog(g->variabel, g); });
+        // The reader names "fun" "Spaß" whatever the file holds: a new name would spring back.
+        if (id != "fun") m->addAction("Umbenennen …", this, [this, g] { namenDialog(g->variabel, g); });
         m->addAction("Löschen …", this, [this, g] { kategorieLoeschenFragen(*g); });
     } else {
         delete m;

@@ -1,15 +1,53 @@
 #include "Brovane/fenster/RechteSeite.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
 
-// The pane's frame; carries the closing action for the forms inside it.
+// Reaches QObject::receivers, which QObject keeps protected.
+struct Empfaenger : QObject {
+    using QObject::receivers;
+};
+
+// A line that answers Return itself (a search, a new name) keeps its key.
+bool eigeneEingabe(QWidget* w) {
+    auto* feld = qobject_cast<QLineEdit*>(w);
+    if (!feld) return false;
+    int (QObject::*empfaenger)(const char*) const = &Empfaenger::receivers;
+    return (feld->*empfaenger)(SIGNAL(returnPressed())) > 0;
+}
+
+// The pane's frame; carries the closing action for the forms inside it. Outside a
+// dialog no button answers Return or Escape by itself: a key the form's fields leave
+// runs the form's default button or closes the pane.
 class SeitenFeld : public QWidget {
 public:
     SeitenFeld(std::function<void()> schliessen, QWidget* eltern) : QWidget(eltern), schliessen_(std::move(schliessen)) {}
     std::function<void()> schliessen_;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const auto tasten = e->modifiers() & ~Qt::KeypadModifier;
+        if (e->key() == Qt::Key_Escape && tasten == Qt::NoModifier) {
+            // Later: the form may be the one that closes.
+            QMetaObject::invokeMethod(this, [s = schliessen_] { s(); }, Qt::QueuedConnection);
+            return;
+        }
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && tasten == Qt::NoModifier &&
+            !eigeneEingabe(QApplication::focusWidget())) {
+            for (QPushButton* k : findChildren<QPushButton*>())
+                if (k->isDefault() && k->isVisible() && k->isEnabled()) {
+                    k->click();
+                    return;
+                }
+        }
+        QWidget::keyPressEvent(e);
+    }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
@@ -238,6 +239,35 @@ TEST(ManuellesBudget, KategorieLoeschenLaesstDenPlanUnberuehrt) {
     const QModelIndex ohne = e.ansicht->indexVon(PlanBaumModell::abschnitt, "ohne-false");
     ASSERT_TRUE(ohne.isValid());
     EXPECT_EQ(e.ansicht->modell()->index(0, 0, ohne).data().toString(), "Miete");
+}
+
+// "Spaß" keeps its name whatever the file holds, so its menu offers no rename;
+// a category of the household's own does.
+TEST(ManuellesBudget, SpassOhneUmbenennen) {
+    Editor e;
+    e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "v1;Variable;Kino;30.00;1;fun;;\r\n"
+                                                              "v2;Variable;Verein;20.00;1;household;;\r\n");
+    PlanGruppen g = PlanGruppen::standard();
+    g.gruppen.push_back({"g-hobby", "Hobby", true});
+    g.zuordnung["v2"] = "g-hobby";
+    e.datei("Auswertungen/PlanGruppen.json", g.jsonDaten());
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    e.ansicht->baum()->expandAll();
+    QCoreApplication::processEvents();
+    auto menue = [&](const char* id) {
+        const QModelIndex i = e.ansicht->indexVon(PlanBaumModell::abschnitt, id);
+        EXPECT_TRUE(i.isValid()) << id;
+        emit e.ansicht->baum()->customContextMenuRequested(e.ansicht->baum()->visualRect(i).center());
+        QStringList texte;
+        if (e.ansicht->menue())
+            for (QAction* a : e.ansicht->menue()->actions()) texte << a->text();
+        if (e.ansicht->menue()) e.ansicht->menue()->close();
+        e.spaeter();
+        return texte;
+    };
+    EXPECT_EQ(menue("fun"), QStringList{"Löschen …"});
+    EXPECT_EQ(menue("g-hobby"), (QStringList{"Umbenennen …", "Löschen …"}));
 }
 
 TEST(ManuellesBudget, PruefenSchreibtNurWasSichAendert) {
