@@ -1,26 +1,12 @@
 #include "Brovane/fenster/RechteSeite.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "Brovane/ansicht/Eingabetaste.h"
+
 namespace {
-
-// Reaches QObject::receivers, which QObject keeps protected.
-struct Empfaenger : QObject {
-    using QObject::receivers;
-};
-
-// A line that answers Return itself (a search, a new name) keeps its key.
-bool eigeneEingabe(QWidget* w) {
-    auto* feld = qobject_cast<QLineEdit*>(w);
-    if (!feld) return false;
-    int (QObject::*empfaenger)(const char*) const = &Empfaenger::receivers;
-    return (feld->*empfaenger)(SIGNAL(returnPressed())) > 0;
-}
 
 // The pane's frame; carries the closing action for the forms inside it. Outside a
 // dialog no button answers Return or Escape by itself: a key the form's fields leave
@@ -34,18 +20,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         const auto tasten = e->modifiers() & ~Qt::KeypadModifier;
         if (e->key() == Qt::Key_Escape && tasten == Qt::NoModifier) {
-            // Later: the form may be the one that closes.
-            QMetaObject::invokeMethod(this, [s = schliessen_] { s(); }, Qt::QueuedConnection);
+            e->accept();
+            schliessen_();
             return;
         }
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && tasten == Qt::NoModifier &&
-            !eigeneEingabe(QApplication::focusWidget())) {
-            for (QPushButton* k : findChildren<QPushButton*>())
-                if (k->isDefault() && k->isVisible() && k->isEnabled()) {
-                    k->click();
-                    return;
-                }
-        }
+        if (Eingabetaste::ausfuehren(this, e)) return;
         QWidget::keyPressEvent(e);
     }
 };
