@@ -21,6 +21,7 @@
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Rollstand.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/konten/AppModell.h"
@@ -354,6 +355,8 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
         farbig(summenWerte_[i], farben[i]);
     }
 
+    // The rows are built anew; the tree stays where it was scrolled.
+    const int rollstand = Rollstand::lesen(baum_);
     modell_->clear();
     modell_->setColumnCount(PlanBaumModell::spalten);
     const QFont basis = baum_->font();
@@ -519,6 +522,7 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
     // Names stay whole; the rhythm and pay day give way when the form takes room.
     for (int c = 0; c < PlanBaumModell::spalten; ++c) k->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     k->setSectionResizeMode(PlanBaumModell::infoSpalte, QHeaderView::Stretch);
+    Rollstand::setzen(baum_, rollstand);
     baut_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QTreeView>
@@ -268,6 +269,29 @@ TEST(ManuellesBudget, SpassOhneUmbenennen) {
     };
     EXPECT_EQ(menue("fun"), QStringList{"Löschen …"});
     EXPECT_EQ(menue("g-hobby"), (QStringList{"Umbenennen …", "Löschen …"}));
+}
+
+// A save draws the tree anew where the user had scrolled it.
+TEST(ManuellesBudget, SichernBehaeltDenRollstand) {
+    Editor e;
+    std::string plan = planKopf;
+    for (int i = 0; i < 40; ++i)
+        plan += "f" + std::to_string(i) + ";Fixed;Posten " + std::to_string(i) + ";10.00;1;housing;2026-01-03;\r\n";
+    e.datei("Ausgaben/BudgetPlan.csv", plan);
+    PlanGruppen g = PlanGruppen::standard();
+    g.gruppen.push_back({"g-hobby", "Hobby", true});
+    e.datei("Auswertungen/PlanGruppen.json", g.jsonDaten());
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    e.spaeter();
+    QScrollBar* b = e.ansicht->baum()->verticalScrollBar();
+    ASSERT_GT(b->maximum(), 0);
+    b->setValue(b->maximum());
+    const int unten = b->value();
+    e.ansicht->dialogSichern(true, *e.ansicht->gruppen().gruppeMitId("g-hobby"), "Sport");
+    e.spaeter();
+    EXPECT_EQ(e.ansicht->indexVon(PlanBaumModell::abschnitt, "g-hobby").data().toString(), "Sport");
+    EXPECT_EQ(b->value(), unten);
 }
 
 TEST(ManuellesBudget, PruefenSchreibtNurWasSichAendert) {
