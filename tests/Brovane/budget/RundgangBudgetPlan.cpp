@@ -114,8 +114,7 @@ TEST_F(PlanRundgang, SchritteSechsUndSiebenZeigenDasBudgetDesTelefons) {
 
 namespace {
 
-// The settings group has no section in the window: the assignment is the window's
-// remembered selection, as after a start that restores it.
+// The assignment as the window's remembered selection, as after a start that restores it.
 class ZuordnenRundgang : public PlanRundgang {
 protected:
     void vorbereiten(QSettings& s) override { s.setValue(Hauptfenster::eintragSchluessel, "b:fixeAusgabenZuordnen"); }

@@ -18,6 +18,7 @@
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Benachrichtigungen.h"
 #include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/fenster/BereichSeite.h"
 #include "Brovane/fenster/DetailSpalte.h"
 #include "Brovane/fenster/RechteSeite.h"
@@ -453,9 +454,9 @@ TEST(Hauptfenster, FormBereichReihenfolgeDerImporte) {
 TEST(Hauptfenster, LeisteBleibtAmPlatz) {
     Fenster f(true);
     QWidget* ansicht = nullptr;
-    f.fenster->bereichRouten().registrieren("AusgabenMonateAnsicht", [&](const BereichAnsicht::Eingaben& e) {
+    f.fenster->bereichRouten().registrieren("NebenkostenAnsicht", [&](const BereichAnsicht::Eingaben& e) {
         ansicht = new QWidget;
-        ansicht->setObjectName("AusgabenMonateAnsicht");
+        ansicht->setObjectName("NebenkostenAnsicht");
         Leiste::titelSetzen(ansicht, e.titel, QStringLiteral("Juni"));
         return ansicht;
     });
@@ -463,6 +464,7 @@ TEST(Hauptfenster, LeisteBleibtAmPlatz) {
     QApplication::processEvents();
     auto* seite = qobject_cast<BereichSeite*>(f.fenster->detailSpalte()->ansicht());
     ASSERT_NE(seite, nullptr);
+    ASSERT_NE(ansicht, nullptr);
     QWidget* auswahl = seite->bereich()->modusAuswahl();
     ASSERT_TRUE(auswahl && auswahl->isVisible());
     auto platz = [&] {
