@@ -37,6 +37,7 @@
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/budget/MeinBudgetAnsicht.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/ansicht/Rollstand.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/budget/BudgetBlaetter.h"
@@ -234,6 +235,7 @@ void BudgetAnsicht::neuZeichnen() {
     if (istLeer) {
         Leiste::titelSetzen(this, {}, {});
         if (inhalt_) inhalt_->deleteLater();
+        gezeichnet_ = -1;
         return;
     }
     Leiste::titelSetzen(this, "Budget", untertitel());
@@ -244,6 +246,8 @@ void BudgetAnsicht::neuZeichnen() {
     weiter_->setVisible(!letzter);
     weiter_->setEnabled(!gewaehlteKonten().empty());
 
+    const bool gleich = inhalt_ && gezeichnet_ == schritt_;
+    const int rollstand = gleich ? Rollstand::lesen(inhalt_) : 0;
     // The old step may be the sender of the change: it goes later.
     if (inhalt_) {
         inhalt_->hide();
@@ -263,6 +267,10 @@ void BudgetAnsicht::neuZeichnen() {
     inhalt_ = neu;
     inhaltsLayout_->addWidget(neu);
     if (isVisible()) neu->show();
+    gezeichnet_ = schritt_;
+    QWidget* meldung = meldungZeigen_ ? neu->findChild<QWidget*>("vorschlaegeMeldung") : nullptr;
+    meldungZeigen_ = false;
+    if (gleich) Rollstand::setzen(neu, rollstand, meldung);
 }
 
 void BudgetAnsicht::schluesselPruefen() {
@@ -899,6 +907,7 @@ void BudgetAnsicht::vorschlaegeAblegen(const std::vector<BudgetEinnahmeZeile>& e
     vorschlaegeMeldung_ = "Abgelegt: " + QString::number(ein.zeilen.size()) + " Einnahmen und " +
                           QString::number(aus.zeilen.size()) + " Abbuchungen (" +
                           datumZeitText(QDateTime::currentDateTime()) + ").";
+    meldungZeigen_ = true;
     QTimer::singleShot(0, this, [this] { neuZeichnen(); });
 }
 

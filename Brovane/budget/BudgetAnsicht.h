@@ -126,6 +126,10 @@ private:
     // Counts key changes; a result of an older count is dropped.
     quint64 lauf_ = 0;
     std::optional<QString> vorschlaegeMeldung_;
+    // The message just written is scrolled into sight once the step is drawn again.
+    bool meldungZeigen_ = false;
+    // The step whose content stands; drawn again, it keeps its scroll position.
+    int gezeichnet_ = -1;
     bool neuerPosten_ = false;
     bool neueEinnahme_ = false;
 

@@ -21,6 +21,7 @@
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Rollstand.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/ansicht/Tooltip.h"
@@ -402,6 +403,8 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
         farbig(summenWerte_[i], farben[i]);
     }
 
+    // The rows are built anew; the tree stays where it was scrolled.
+    const int rollstand = Rollstand::lesen(baum_);
     modell_->clear();
     modell_->setColumnCount(PlanBaumModell::spalten);
     const QFont basis = baum_->font();
@@ -567,6 +570,7 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
     // Names stay whole; the rhythm and pay day give way when the form takes room.
     for (int c = 0; c < PlanBaumModell::spalten; ++c) k->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     k->setSectionResizeMode(PlanBaumModell::infoSpalte, QHeaderView::Stretch);
+    Rollstand::setzen(baum_, rollstand);
     baut_ = false;
 }
 
@@ -622,7 +626,8 @@ void ManuellesBudgetAnsicht::menueZeigen(const QModelIndex& i, QPoint wo) {
             delete m;
             return;
         }
-        m->addAction("Umbenennen …", this, [this, g] { namenDialog(g->variabel, g); });
+        // The reader names "fun" "Spaß" whatever the file holds: a new name would spring back.
+        if (id != "fun") m->addAction("Umbenennen …", this, [this, g] { namenDialog(g->variabel, g); });
         m->addAction("Löschen …", this, [this, g] { kategorieLoeschenFragen(*g); });
     } else {
         delete m;

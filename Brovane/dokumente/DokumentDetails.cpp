@@ -259,7 +259,9 @@ void DokumentDetails::zuruecksetzenFragen(const GitVerlauf::Eintrag& eintrag) {
                                              "die Version wieder her. Das geschieht beim nächsten Lauf (bis zu 5 Minuten)."));
     QPushButton* ja = frage->addButton(QStringLiteral("Zurücksetzen"), QMessageBox::DestructiveRole);
     ja->setObjectName("Zuruecksetzen");
-    frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole)->setObjectName("Abbrechen");
+    QPushButton* nein = frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    nein->setObjectName("Abbrechen");
+    frage->setDefaultButton(nein);
     connect(frage, &QMessageBox::finished, this, [this, frage, ja, eintrag](int) {
         if (frage->clickedButton() == ja) zuruecksetzen(eintrag);
     });

@@ -456,6 +456,14 @@ void NebenkostenEVAnsicht::jahrSetzen(std::int64_t jahr) {
     if (tabelle_) tabelleAnzeigen();
 }
 
+void NebenkostenEVAnsicht::wahlSetzen(const QVariant& wahl) {
+    jahrSetzen(wahl.toLongLong());
+    // Before the first figures the picker takes the year when they arrive.
+    if (!stand_) return;
+    for (std::size_t i = 0; i < stand_->jahre.size(); ++i)
+        if (stand_->jahre[i] == jahr_) jahrAuswahl_->waehlen(static_cast<int>(i) + 1);
+}
+
 std::vector<EVMonat> NebenkostenEVAnsicht::gezeigteMonate() const {
     std::vector<EVMonat> v;
     if (!stand_) return v;

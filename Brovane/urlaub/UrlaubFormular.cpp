@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Eingabetaste.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/Rueckfrage.h"
@@ -141,6 +142,8 @@ UrlaubFormular::UrlaubFormular(TilomaDaten& daten, UrlaubEntwurf entwurf, std::f
     speichern_ = new QPushButton(QStringLiteral("Speichern"));
     speichern_->setDefault(true);
     speichern_->setAutoDefault(true);
+    // Return saves from the dates too.
+    Eingabetaste::standardAusfuehren(this);
     knoepfe->addWidget(loeschen_);
     knoepfe->addStretch(1);
     knoepfe->addWidget(abbrechen_);

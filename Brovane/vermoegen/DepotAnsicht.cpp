@@ -477,6 +477,11 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     neuAufbauen();
 }
 
+void DepotAnsicht::ohneEigeneWahl() {
+    ohneWahl_ = true;
+    depotWahlAktion_->setVisible(false);
+}
+
 void DepotAnsicht::dateiWaehlen(const std::string& dateiname) {
     gewaehlt_ = dateiname;
     neuAufbauen();
@@ -502,7 +507,7 @@ void DepotAnsicht::neuAufbauen() {
     baut_ = true;
     depotWahl_->clear();
     for (const DepotDatei& e : depots) depotWahl_->addItem(anzeigeName(e.dateiname), qt(e.dateiname));
-    depotWahlAktion_->setVisible(depots.size() >= 2);
+    depotWahlAktion_->setVisible(!ohneWahl_ && depots.size() >= 2);
     if (d) depotWahl_->setCurrentIndex(static_cast<int>(d - depots.data()));
     baut_ = false;
     Leiste::geaendert(this);

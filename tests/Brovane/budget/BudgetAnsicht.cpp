@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QLocale>
 #include <QPushButton>
@@ -655,6 +657,21 @@ TEST(BudgetAbbuchungenSchritt, AbschnitteUndZuordnungen) {
     };
     using K = BudgetKategorie;
     using G = BudgetGruppe;
+    // A change made scrolled down draws the step anew where it was.
+    a.resize(1000, 420);
+    ruhen();
+    auto* vorher = qobject_cast<QAbstractScrollArea*>(a.inhalt());
+    ASSERT_TRUE(vorher);
+    const int unten = vorher->verticalScrollBar()->maximum();
+    ASSERT_GT(unten, 0);
+    vorher->verticalScrollBar()->setValue(unten);
+    setzen("Kita", BudgetPostenModell::gruppe, int(G::needs));
+    auto* nachher = qobject_cast<QAbstractScrollArea*>(a.inhalt());
+    ASSERT_TRUE(nachher);
+    EXPECT_NE(nachher, vorher) << "not drawn anew: the case shows nothing";
+    EXPECT_EQ(nachher->verticalScrollBar()->value(), unten);
+    a.resize(1000, 760);
+    ruhen();
     // Each step: a choice, then what "Budget.json" holds for that name.
     setzen("Netflix", BudgetPostenModell::gruppe, int(G::needs));
     EXPECT_EQ(zuordnung("Netflix"), (BudgetZuordnung{std::nullopt, G::needs, false}));
@@ -793,7 +810,23 @@ TEST(BudgetErgebnisSchritt, VorschlaegeAblegen) {
 
     const std::string netflix = BudgetVorschlaege::kennung("ausgabe", "Netflix");
     l.einstellungen.setValue("budgetVorschlagWerte", qt("{\"" + netflix + "\":\"12.5\"}"));
+    // Clicked low in a short pane: the message shows where the user is.
+    a.resize(1000, 420);
+    ruhen();
+    auto* rollen = qobject_cast<QScrollArea*>(a.inhalt());
+    ASSERT_TRUE(rollen);
+    rollen->ensureWidgetVisible(knopfMit(&a, "Vorschläge für das iPhone ablegen"));
+    ASSERT_GT(rollen->verticalScrollBar()->value(), 0);
     klick(knopfMit(&a, "Vorschläge für das iPhone ablegen"));
+    ruhen();
+    {
+        auto* neu = qobject_cast<QScrollArea*>(a.inhalt());
+        auto* meldung = finden<QLabel>(&a, "vorschlaegeMeldung");
+        ASSERT_TRUE(neu && meldung);
+        const QRect r(meldung->mapTo(neu->viewport(), QPoint(0, 0)), meldung->size());
+        EXPECT_TRUE(neu->viewport()->rect().contains(r)) << r.y() << " in " << neu->viewport()->height();
+    }
+    a.resize(1000, 760);
     ruhen();
     const auto ordner = l.tmp / "Tiloma" / "Auswertungen";
     const std::string ein = testhilfe::dateiLesen(ordner / "BudgetVorschlaegeEinnahmen.csv");

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QTreeView>
@@ -240,6 +242,58 @@ TEST(ManuellesBudget, KategorieLoeschenLaesstDenPlanUnberuehrt) {
     const QModelIndex ohne = e.ansicht->indexVon(PlanBaumModell::abschnitt, "ohne-false");
     ASSERT_TRUE(ohne.isValid());
     EXPECT_EQ(e.ansicht->modell()->index(0, 0, ohne).data().toString(), "Miete");
+}
+
+// "Spaß" keeps its name whatever the file holds, so its menu offers no rename;
+// a category of the household's own does.
+TEST(ManuellesBudget, SpassOhneUmbenennen) {
+    Editor e;
+    e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "v1;Variable;Kino;30.00;1;fun;;\r\n"
+                                                              "v2;Variable;Verein;20.00;1;household;;\r\n");
+    PlanGruppen g = PlanGruppen::standard();
+    g.gruppen.push_back({"g-hobby", "Hobby", true});
+    g.zuordnung["v2"] = "g-hobby";
+    e.datei("Auswertungen/PlanGruppen.json", g.jsonDaten());
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    e.ansicht->baum()->expandAll();
+    QCoreApplication::processEvents();
+    auto menue = [&](const char* id) {
+        const QModelIndex i = e.ansicht->indexVon(PlanBaumModell::abschnitt, id);
+        EXPECT_TRUE(i.isValid()) << id;
+        emit e.ansicht->baum()->customContextMenuRequested(e.ansicht->baum()->visualRect(i).center());
+        QStringList texte;
+        if (e.ansicht->menue())
+            for (QAction* a : e.ansicht->menue()->actions()) texte << a->text();
+        if (e.ansicht->menue()) e.ansicht->menue()->close();
+        e.spaeter();
+        return texte;
+    };
+    EXPECT_EQ(menue("fun"), QStringList{"Löschen …"});
+    EXPECT_EQ(menue("g-hobby"), (QStringList{"Umbenennen …", "Löschen …"}));
+}
+
+// A save draws the tree anew where the user had scrolled it.
+TEST(ManuellesBudget, SichernBehaeltDenRollstand) {
+    Editor e;
+    std::string plan = planKopf;
+    for (int i = 0; i < 40; ++i)
+        plan += "f" + std::to_string(i) + ";Fixed;Posten " + std::to_string(i) + ";10.00;1;housing;2026-01-03;\r\n";
+    e.datei("Ausgaben/BudgetPlan.csv", plan);
+    PlanGruppen g = PlanGruppen::standard();
+    g.gruppen.push_back({"g-hobby", "Hobby", true});
+    e.datei("Auswertungen/PlanGruppen.json", g.jsonDaten());
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    e.spaeter();
+    QScrollBar* b = e.ansicht->baum()->verticalScrollBar();
+    ASSERT_GT(b->maximum(), 0);
+    b->setValue(b->maximum());
+    const int unten = b->value();
+    e.ansicht->dialogSichern(true, *e.ansicht->gruppen().gruppeMitId("g-hobby"), "Sport");
+    e.spaeter();
+    EXPECT_EQ(e.ansicht->indexVon(PlanBaumModell::abschnitt, "g-hobby").data().toString(), "Sport");
+    EXPECT_EQ(b->value(), unten);
 }
 
 TEST(ManuellesBudget, PruefenSchreibtNurWasSichAendert) {

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QTest>
 
+#include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/budget/BudgetAnsicht.h"
 #include "Brovane/budget/BudgetBlaetter.h"
 #include "Brovane/budget/BudgetPostenModell.h"
@@ -147,8 +148,15 @@ class BudgetFotoRundgang : public Rundgang {
 protected:
     void umgebungAnpassen(MervaskApp::Umgebung& u) override {
         serie.einstellen(u);
+        // What the window showed when the budget was photographed.
+        u.fotoOptionen.aufgenommen = [this](const Bildschirmfotos::Aufnahme& a, QWidget* f) {
+            if (a.datei != "budget") return;
+            for (const QLabel* l : f->findChildren<QLabel*>())
+                if (l->isVisible()) budgetTexte << l->text();
+        };
     }
     testhilfe::Fotoserie serie;
+    QStringList budgetTexte;
 };
 
 }  // namespace
@@ -158,4 +166,7 @@ TEST_F(BudgetFotoRundgang, SerieZeigtDenAssistenten) {
     const QImage bild(qt((serie.pfad() / "budget.png").string()));
     ASSERT_FALSE(bild.isNull());
     testhilfe::testbild(QPixmap::fromImage(bild), "budget");
+    // The giro account's row: the fixture's 280 bookings, the last of 16 December 2026.
+    EXPECT_TRUE(budgetTexte.contains(QString::fromUtf8("280 Buchungen · letzte am 16.12.2026")))
+        << budgetTexte.join(" | ").toStdString();
 }
