@@ -28,6 +28,14 @@ std::optional<double> endlich(double x) {
 std::optional<double> anteil(const Dezimal& a, const Dezimal& b) { return endlich((a / b).alsDouble()); }
 
 bool istZahlung(const Buchung& b) { return b.art() == "Beitrag" || b.art() == "Erstattung"; }
+
+// Cells 9 and 10 hold guarantees only under their own names; a share depot keeps its share
+// count and price there.
+bool hatGarantieSpalten(const Konto& konto) {
+    const Zeile& kopf = konto.tabelle->kopf;
+    if (kopf.size() < 11 || kopf[9] != "Garantierte Auszahlung") return false;
+    return kopf[10] == "Garantierte Monatsrente" || kopf[10] == "Garantierte Rente";
+}
 bool istBrief(const Buchung& b) {
     return b.art() == "Wertanpassung" && b.datum && b.zellen.size() >= 10 && !b.zellen[9].empty();
 }
@@ -101,6 +109,7 @@ const Buchung* letzte(const Konto& konto, Test test) {
 
 std::vector<const Buchung*> briefeNachDatum(const Konto& konto) {
     std::vector<const Buchung*> briefe;
+    if (!hatGarantieSpalten(konto)) return briefe;
     for (const Buchung& b : konto.buchungen)
         if (istBrief(b)) briefe.push_back(&b);
     std::stable_sort(briefe.begin(), briefe.end(), [](const Buchung* a, const Buchung* b) { return *a->datum < *b->datum; });
@@ -185,6 +194,7 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
     };
     std::map<std::int64_t, Garantie> g;
     for (const Buchung& b : konto.buchungen) {
+        if (!hatGarantieSpalten(konto)) break;
         if (b.zellen.size() < 12 || b.zellen[11].empty()) continue;
         const auto gilt = Werte::datum(b.zellen[11]);
         if (!gilt) continue;
@@ -359,7 +369,7 @@ std::optional<LVGesamt> gesamtBerechnen(const Konto& konto, const std::vector<De
     const Einzahlungen zahlungen(konto);
     Dezimal einzahlungen = zahlungen.bis(stand);
     std::erase_if(fluesse, [&](const auto& f) { return stand < f.first; });
-    if (LVAuswertung::istRiester(konto) && istBrief(*letzterWert)) {
+    if (LVAuswertung::istRiester(konto) && hatGarantieSpalten(konto) && istBrief(*letzterWert)) {
         einzahlungen = garantiert(*letzterWert);
         Dezimal vorher;
         for (const Buchung* brief : briefeNachDatum(konto)) {
@@ -517,6 +527,7 @@ std::optional<LVGesamt> gesamt(const Konto& konto) {
 }
 
 std::optional<LVGarantie> garantie(const Konto& konto) {
+    if (!hatGarantieSpalten(konto)) return std::nullopt;
     const Buchung* b = letzte(konto, [](const Buchung& x) {
         return x.zellen.size() > 10 && (!x.zellen[9].empty() || !x.zellen[10].empty());
     });
@@ -524,7 +535,7 @@ std::optional<LVGarantie> garantie(const Konto& konto) {
 }
 
 std::optional<RiesterGarantie> riesterGarantie(const Konto& konto) {
-    if (!istRiester(konto) || !imRahmen(konto)) return std::nullopt;
+    if (!istRiester(konto) || !hatGarantieSpalten(konto) || !imRahmen(konto)) return std::nullopt;
     const Buchung* brief = letzte(konto, istBrief);
     if (!brief) return std::nullopt;
     const Tag stand = *brief->datum;
@@ -549,7 +560,7 @@ std::optional<RiesterGarantie> riesterGarantie(const Konto& konto) {
 }
 
 std::optional<Dezimal> zulagenGesamt(const Konto& konto) {
-    if (!istRiester(konto) || !imRahmen(konto)) return std::nullopt;
+    if (!istRiester(konto) || !hatGarantieSpalten(konto) || !imRahmen(konto)) return std::nullopt;
     const Buchung* brief = letzte(konto, istBrief);
     if (!brief) return std::nullopt;
     return garantiert(*brief) - Einzahlungen(konto).bis(*brief->datum);

@@ -514,3 +514,43 @@ TEST(LVSicht, FeindlicheKonten) {
     EXPECT_FALSE(LVAuswertung::auswerten(Konto::ausTabelle("Konto_V_LV_X.csv", riesig), {}, heute));
     EXPECT_TRUE(LVAuswertung::auswerten(Konto::ausTabelle("Konto_V_LV_X.csv", viele), {}, heute));
 }
+
+// Cells 9 and 10 are guarantees only under their names; a share depot keeps share count and price there.
+TEST(LVGarantien, NurUnterIhrenSpaltennamen) {
+    struct Fall {
+        const char* spalte9;
+        const char* spalte10;
+        bool garantie;
+    };
+    const Fall faelle[] = {
+        {"Garantierte Auszahlung", "Garantierte Monatsrente", true},
+        {"Garantierte Auszahlung", "Garantierte Rente", true},
+        {"Menge", "Einstandskurs", false},
+        {"Garantierte Auszahlung", "Einstandskurs", false},
+        {"Menge", "Garantierte Monatsrente", false},
+    };
+    for (const Fall& f : faelle) {
+        Tabelle t = Konto::neueTabelle();
+        t.kopf.insert(t.kopf.end(), {f.spalte9, f.spalte10, "Garantie gilt zum"});
+        t.zeilen = {{"SAP Depot", "01.03.2026", "", "Beitrag", "", "1.000,00", "EUR", "", "", "", "", ""},
+                    {"SAP Depot", "31.12.2026", "", "Wertanpassung", "", "50,00", "EUR", "", "", "464,1283", "223,19",
+                     "31.12.2026"}};
+        const Konto k = Konto::ausTabelle("Konto_SAP_Depot_Ulvard.csv", std::move(t));
+        const auto g = LVAuswertung::garantie(k);
+        const auto j = LVAuswertung::jahre(k, Tag{2026, 12, 31});
+        ASSERT_EQ(j.size(), 1u) << f.spalte9;
+        if (f.garantie) {
+            EXPECT_EQ(g, (LVGarantie{Tag{2026, 12, 31}, d("464.1283"), d("223.19")})) << f.spalte9;
+            EXPECT_EQ(j[0].garantie, d("464.1283"));
+            EXPECT_EQ(j[0].garantieRente, d("223.19"));
+        } else {
+            EXPECT_FALSE(g) << f.spalte9 << " " << f.spalte10;
+            EXPECT_FALSE(j[0].garantie);
+            EXPECT_FALSE(j[0].garantieRente);
+            EXPECT_FALSE(j[0].abstandGarantie);
+        }
+        // The value and the gain stay as they were: 1.050 € against 1.000 € paid in.
+        EXPECT_EQ(j[0].wert, d("1050"));
+        EXPECT_EQ(j[0].gewinn, d("50"));
+    }
+}
