@@ -184,9 +184,14 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
     }
 
     std::map<std::int64_t, Dezimal> w;
+    std::map<std::int64_t, Tag> wTag;
     for (const Buchung& b : konto.buchungen)
-        if (b.art() == "Wertanpassung" && b.datum && b.id >= 0 && static_cast<std::size_t>(b.id) < salden.size())
+        if (b.art() == "Wertanpassung" && b.datum && b.id >= 0 && static_cast<std::size_t>(b.id) < salden.size()) {
             w[vj(*b.datum)] = salden[static_cast<std::size_t>(b.id)];
+            wTag[vj(*b.datum)] = *b.datum;
+        }
+    // A depot's year ends on 31 December, but its value often comes from an earlier statement.
+    const bool depot = LVAuswertung::istDepot(konto);
 
     struct Garantie {
         std::optional<Dezimal> kapital, rente;
@@ -251,6 +256,7 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
 
     Dezimal gesamt;
     std::optional<std::pair<std::int64_t, Dezimal>> letzterWert, letzteGarantie, letzteRente;
+    std::optional<Tag> letzterWertTag;
     for (std::int64_t l = *von; l <= *bis; ++l) {
         LVJahr r;
         r.jahr = l;
@@ -258,13 +264,17 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
         gesamt += r.einzahlung;
         r.einzahlungGesamt = gesamt;
         if (auto it = w.find(l); it != w.end()) r.wert = it->second;
+        if (r.wert && depot) {
+            r.wertTag = wTag.at(l);
+            r.eingezahltZumWert = summeBetrag[index(*r.wertTag)];
+        }
 
         if (r.wert) {
             if (letzterWert) {
                 const auto [m, vm] = *letzterWert;
                 r.jahreSeitLetztemStand = l - m;
-                const auto start = Tag::init(m, st.monat, st.tag);
-                const auto ende = Tag::init(l, st.monat, st.tag);
+                const auto start = depot && letzterWertTag ? letzterWertTag : Tag::init(m, st.monat, st.tag);
+                const auto ende = r.wertTag ? r.wertTag : Tag::init(l, st.monat, st.tag);
                 if (!start || !ende) {
                     r.jahreSeitLetztemStand = 1;
                 } else {
@@ -287,6 +297,7 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
                 }
             }
             letzterWert = std::pair{l, *r.wert};
+            letzterWertTag = r.wertTag;
         }
 
         if (auto it = g.find(l); it != g.end()) {
@@ -310,8 +321,9 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
 
         if (!riester) {
             if (r.wert) {
-                r.gewinn = *r.wert - gesamt;
-                if (positiv(gesamt)) r.gewinnProzent = anteil(*r.gewinn, gesamt);
+                const Dezimal eingezahlt = r.eingezahltZumWert.value_or(gesamt);
+                r.gewinn = *r.wert - eingezahlt;
+                if (positiv(eingezahlt)) r.gewinnProzent = anteil(*r.gewinn, eingezahlt);
             }
         } else if (r.wert && r.garantie) {
             r.gewinn = *r.wert - *r.garantie;
@@ -426,7 +438,7 @@ std::optional<Dezimal> LVSicht::letzterGewinn() const {
 }
 
 Dezimal LVSicht::eingezahltBisher() const {
-    if (auto s = letzterStand()) return s->einzahlungGesamt;
+    if (auto s = letzterStand()) return s->eingezahltZumWert.value_or(s->einzahlungGesamt);
     for (auto it = jahre.rbegin(); it != jahre.rend(); ++it)
         if (!it->prognose) return it->einzahlungGesamt;
     return Dezimal(0);

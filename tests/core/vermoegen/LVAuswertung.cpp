@@ -554,3 +554,35 @@ TEST(LVGarantien, NurUnterIhrenSpaltennamen) {
         EXPECT_EQ(j[0].gewinn, d("50"));
     }
 }
+
+// A depot's only 2026 value is dated 30 June: measured against what was paid in up to that day,
+// not up to 31 December.
+TEST(LVJahre, DepotwertVorDemStichtag) {
+    std::vector<R> z{{Tag{2025, 1, 1}, "Beitrag", "10000"}, {Tag{2025, 12, 31}, "Wertanpassung", "300"}};
+    for (int m = 1; m <= 6; ++m) z.push_back({Tag{2026, m, 1}, "Beitrag", "300"});
+    z.push_back({Tag{2026, 6, 30}, "Wertanpassung", "-305"});  // 10.300 + 1.800 − 305 = 11.795
+    for (int m = 7; m <= 11; ++m) z.push_back({Tag{2026, m, 1}, "Beitrag", "150"});
+    const Konto depot = konto(z, "Konto_Consorsbank_Depot_Maren.csv");
+    const auto j = LVAuswertung::jahre(depot, Tag{2026, 12, 10});
+    ASSERT_EQ(j.size(), 2u);
+    const LVJahr& j25 = j[0];
+    EXPECT_EQ(j25.wertTag, (Tag{2025, 12, 31}));
+    EXPECT_EQ(j25.gewinn, d("300"));
+    const LVJahr& j26 = j[1];
+    EXPECT_EQ(j26.wert, d("11795"));
+    EXPECT_EQ(j26.wertTag, (Tag{2026, 6, 30}));
+    EXPECT_EQ(j26.einzahlungGesamt, d("12550"));  // the year's column keeps July to November
+    EXPECT_EQ(j26.eingezahltZumWert, d("11800"));
+    EXPECT_EQ(j26.gewinn, d("-5"));
+    EXPECT_NEAR(*j26.gewinnProzent, -5.0 / 11800.0, 1e-12);
+    // From 31.12.2025 to 30.06.2026 (181 days): 1.800 paid in, weighted by the days left
+    // (180 + 149 + 121 + 90 + 60 + 29) / 181; the 750 of July to November take no part.
+    EXPECT_NEAR(*j26.rendite, -305.0 / (10300.0 + 300.0 * 629.0 / 181.0), 1e-9);
+    // The totals agree: 11.795 against 11.800.
+    const auto g = LVAuswertung::gesamt(depot);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->gewinn(), d("-5"));
+    // A contract's year keeps its key day.
+    const auto lv = LVAuswertung::jahre(konto(z, "Konto_Versicherer_LV_X.csv"), Tag{2026, 12, 10});
+    EXPECT_FALSE(lv.back().wertTag);
+}
