@@ -230,33 +230,64 @@ std::vector<Reihenpunkt> NebenkostenAuswertung::verbrauchsReihe(std::int64_t spa
 
 namespace {
 
-// The reading's place in the meter's series, by its row.
-std::optional<std::size_t> stelle(const std::vector<Ablesung>& ablesungen, const Ablesung& ablesung,
-                                  std::int64_t spalte) {
-    std::size_t i = 0;
-    for (const Ablesung& a : ablesungen) {
-        if (!a.werte.count(spalte)) continue;
-        if (a.id == ablesung.id) return i;
-        ++i;
-    }
+// The reading's place among the readings (sorted by moment), found by its row.
+std::optional<std::size_t> position(const std::vector<Ablesung>& ablesungen, const Ablesung& ablesung) {
+    auto it = std::lower_bound(ablesungen.begin(), ablesungen.end(), ablesung.zeitpunkt,
+                               [](const Ablesung& a, Zeitpunkt t) { return a.zeitpunkt < t; });
+    for (; it != ablesungen.end() && !(ablesung.zeitpunkt < it->zeitpunkt); ++it)
+        if (it->id == ablesung.id) return static_cast<std::size_t>(it - ablesungen.begin());
     return std::nullopt;
+}
+
+// The meter's points from `von` to `bis` (indexes into the readings), plus the next one after
+// `bis`: enough to tell a replaced meter within them from its neighbours alone.
+std::vector<Reihenpunkt> ausschnitt(const std::vector<Ablesung>& ablesungen, std::size_t von, std::size_t bis,
+                                    std::int64_t spalte) {
+    std::vector<Reihenpunkt> r;
+    for (std::size_t i = von; i < ablesungen.size(); ++i) {
+        const auto w = ablesungen[i].werte.find(spalte);
+        if (w == ablesungen[i].werte.end()) continue;
+        r.push_back({ablesungen[i].zeitpunkt, w->second});
+        if (i > bis) break;
+    }
+    return r;
 }
 
 }  // namespace
 
 bool NebenkostenAuswertung::zaehlerwechsel(const Ablesung& ablesung, std::int64_t spalte) const {
-    const auto i = stelle(ablesungen, ablesung, spalte);
-    return i && Zaehlerreihe::wechsel(reihe(spalte))[*i];
+    if (!ablesung.werte.count(spalte)) return false;
+    const auto pos = position(ablesungen, ablesung);
+    if (!pos) return false;
+    std::size_t von = *pos;
+    for (std::size_t i = *pos; i-- > 0;)
+        if (ablesungen[i].werte.count(spalte)) {
+            von = i;
+            break;
+        }
+    if (von == *pos) return false;
+    return Zaehlerreihe::wechsel(ausschnitt(ablesungen, von, *pos, spalte))[1];
 }
 
 std::optional<double> NebenkostenAuswertung::differenz(const Ablesung& ablesung, std::int64_t spalte) const {
-    if (!ablesung.werte.count(spalte)) return std::nullopt;
-    const auto r = verbrauchsReihe(spalte);
-    const auto i = stelle(ablesungen, ablesung, spalte);
-    if (!i) return std::nullopt;
-    for (auto it = r.rbegin(); it != r.rend(); ++it)
-        if (it->zeitpunkt < ablesung.zeitpunkt) return r[*i].wert - it->wert;
-    return std::nullopt;
+    auto eigen = ablesung.werte.find(spalte);
+    if (eigen == ablesung.werte.end()) return std::nullopt;
+    const auto pos = position(ablesungen, ablesung);
+    // The meter's previous reading at an earlier moment.
+    std::optional<std::size_t> vorher;
+    const std::size_t suche = pos ? *pos : ablesungen.size();
+    for (std::size_t i = suche; i-- > 0;)
+        if (ablesungen[i].zeitpunkt < ablesung.zeitpunkt && ablesungen[i].werte.count(spalte)) {
+            vorher = i;
+            break;
+        }
+    if (!vorher) return std::nullopt;
+    // A reading from elsewhere is compared as read.
+    if (!pos) return eigen->second - ablesungen[*vorher].werte.at(spalte);
+    const auto r = Zaehlerreihe::durchgehend(ausschnitt(ablesungen, *vorher, *pos, spalte));
+    std::size_t eigenerPunkt = 0;
+    for (std::size_t i = *vorher; i <= *pos; ++i) eigenerPunkt += ablesungen[i].werte.count(spalte);
+    return r[eigenerPunkt - 1].wert - r.front().wert;
 }
 
 Verbrauch NebenkostenAuswertung::verbrauchImZeitraum(std::int64_t spalte, Zeitpunkt von, Zeitpunkt bis) const {
