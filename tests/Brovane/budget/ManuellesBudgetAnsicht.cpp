@@ -476,4 +476,6 @@ TEST(ManuellesBudget, SprungDesAutomatischenBetragsZeigtSeineBuchung) {
     }));
     const QString info = e.ansicht->indexVon(PlanBaumModell::posten, "d", 3).data().toString();
     EXPECT_TRUE(info.contains("Buchung vom 30.11.2026: Darlehen 4711 Rate + Darlehen 4712 Rate")) << info.toStdString();
+    e.ansicht->resize(1200, 760);
+    testhilfe::testbild(e.ansicht.get(), "giro-sprung");
 }
