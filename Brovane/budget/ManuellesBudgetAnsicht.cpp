@@ -453,6 +453,21 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
         if (!e.start.empty()) info << qt(e.start.size() >= 2 ? e.start.substr(e.start.size() - 2) : e.start) + ". des Monats";
         z[3]->setText(info.join(" · "));
         z[3]->setForeground(grau);
+        if (auto it = giroSpruenge_.find(e.id); it != giroSpruenge_.end()) {
+            // A jump of the automatic amount, so the user sees which booking caused it.
+            const PlanGiro::Aenderung& a = it->second;
+            QStringList texte;
+            for (const auto& t : a.texte) texte << qt(t);
+            const QString sprung = "war " + planGeld(a.vorher) + " · Buchung vom " +
+                                   QString::asprintf("%02d.%02d.%d", static_cast<int>(a.datum.tag),
+                                                     static_cast<int>(a.datum.monat), static_cast<int>(a.datum.jahr)) +
+                                   ": " + texte.join(" + ");
+            info.prepend(sprung);
+            z[3]->setText(info.join(" · "));
+            z[3]->setToolTip("Automatisch geändert von " + planGeld(a.vorher) + " auf " + planGeld(a.nachher) + " (" +
+                             sprung + ")");
+            z[3]->setForeground(QColor(0xe0, 0x7b, 0x00));
+        }
         z[3]->setFont(klein);
         const std::int64_t m = monatsCent(e);
         z[4]->setText(planGeld(e.einnahme ? m : -m));
@@ -909,7 +924,7 @@ void ManuellesBudgetAnsicht::giroBetraege() {
     if (it == t.end()) return;
     struct Ergebnis {
         Tabelle tabelle;
-        std::vector<std::string> geaendert;
+        std::vector<PlanGiro::Aenderung> geaendert;
     };
     const std::uint64_t lauf = ++giroLauf_;
     const Tabelle vorher = it->second;
@@ -921,13 +936,17 @@ void ManuellesBudgetAnsicht::giroBetraege() {
             // Only onto the plan it was worked out from.
             const auto& jetzt = daten_.tabellen();
             auto j = jetzt.find(BudgetPlanDatei::name);
-            if (j != jetzt.end() && j->second == vorher) daten_.tabelleSchreiben(BudgetPlanDatei::name, e.tabelle);
+            if (j != jetzt.end() && j->second == vorher && daten_.tabelleSchreiben(BudgetPlanDatei::name, e.tabelle)) {
+                for (auto& a : e.geaendert)
+                    if (a.auffaellig()) giroSpruenge_.insert_or_assign(a.id, std::move(a));
+                neuZeichnen();
+            }
         }
         emit giroFertig();
     });
     w->setFuture(QtConcurrent::run([tabelle = vorher, giro = giro_, konten = konten_.konten(), tag = heute()]() mutable {
         Ergebnis e;
-        e.geaendert = PlanGiro::betraegeAktualisieren(tabelle, giro, konten, tag);
+        e.geaendert = PlanGiro::aenderungen(tabelle, giro, konten, tag);
         e.tabelle = std::move(tabelle);
         return e;
     }));

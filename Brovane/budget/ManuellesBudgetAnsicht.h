@@ -21,6 +21,7 @@
 #include "core/basis/Tag.h"
 #include "core/budget/MeinBudget.h"
 #include "core/budget/PlanEintrag.h"
+#include "core/budget/PlanGiro.h"
 #include "core/budget/PlanGruppen.h"
 
 class AppModell;
@@ -170,6 +171,8 @@ private:
     std::uint64_t gruppenSicherungen_ = 0;
     std::uint64_t giroLauf_ = 0;
     std::optional<std::pair<std::size_t, std::map<std::string, std::string>>> giroGeprueft_;
+    // Automatic amounts that jumped by more than half, by item id, shown with their bookings.
+    std::map<std::string, PlanGiro::Aenderung> giroSpruenge_;
     bool baut_ = false;
 
     QSplitter* teilung_;

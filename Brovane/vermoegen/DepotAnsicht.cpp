@@ -294,9 +294,10 @@ DepotAnsicht::Zahlen DepotAnsicht::zahlen(const std::vector<Zeile>& zeilen) {
     for (const Zeile& z : zeilen) {
         if (!ausgefuehrt(z)) continue;
         const std::string art = nfcSchnell(z.art);
-        if (art.starts_with("Verkauf")) s.verkauf = s.verkauf + z.erloes;
+        // English exports name the same kinds in English.
+        if (art.starts_with("Verkauf") || art == "Sell" || art == "Sell to Cover") s.verkauf = s.verkauf + z.erloes;
         if (art == "Barauszahlung") s.bar = s.bar + z.erloes;
-        if (art == "Dividende") s.dividenden = s.dividenden + z.erloes;
+        if (art == "Dividende" || art == "Dividend") s.dividenden = s.dividenden + z.erloes;
         s.steuern = s.steuern + z.steuern;
         s.gebuehren = s.gebuehren + z.gebuehren;
     }

@@ -535,6 +535,7 @@ void LVAuswertungAnsicht::tabelleZeigen() {
         name.hilfe = name.text;
         name.unten = k.geschlossen ? QStringLiteral("aufgelöst")
                      : !l          ? QStringLiteral("ohne Brief")
+                     : l->wertTag  ? QStringLiteral("Stand ") + tagText(*l->wertTag)
                                    : QStringLiteral("Stand ") + stichtagText(k) + QString::number(l->jahr);
         Zelle ein = zahl(euroGanzText(z.eingezahlt));
         ein.hilfe = hilfeEingezahlt;
@@ -849,13 +850,15 @@ void LVAuswertungAnsicht::zeileZeigen(const LVSicht& k) {
                       b.zinsfuss ? vorzeichenProzent(*b.zinsfuss, 2) + QStringLiteral(" pro Jahr") : strich,
                       quotenFarbe(b.zinsfuss), QStringLiteral("berücksichtigt, wann jeder Beitrag floss")));
     } else {
-        dazu(kennzahl(QStringLiteral("Eingezahlt"), l ? euroGanzText(l->einzahlungGesamt) : strich, {},
-                      k.riester ? QStringLiteral("eigene Beiträge, was vom Giro abgeht")
-                                : QStringLiteral("bis ") + stichtag + jahr));
+        // A depot's value dated before its key day is measured at that day.
+        const QString stand = l && l->wertTag ? tagText(*l->wertTag) : stichtag + jahr;
+        dazu(kennzahl(QStringLiteral("Eingezahlt"),
+                      l ? euroGanzText(l->eingezahltZumWert.value_or(l->einzahlungGesamt)) : strich, {},
+                      k.riester ? QStringLiteral("eigene Beiträge, was vom Giro abgeht") : QStringLiteral("bis ") + stand));
         if (k.riester && k.zulagenGesamt)
             dazu(kennzahl(QStringLiteral("Zuschuss"), euroText(*k.zulagenGesamt), {}, QStringLiteral("Grund- und Kinderzulage vom Staat")));
         dazu(kennzahl(QStringLiteral("Wert laut Brief"), l && l->wert ? euroGanzText(*l->wert) : strich, {},
-                      QStringLiteral("Stand ") + stichtag + jahr));
+                      QStringLiteral("Stand ") + stand));
         if (!k.gesamt) {
             if (l && l->gewinn && l->gewinnProzent)
                 dazu(kennzahl(QStringLiteral("Gewinn über Einzahlung"), euroGanzText(*l->gewinn), betragsFarbe(l->gewinn),

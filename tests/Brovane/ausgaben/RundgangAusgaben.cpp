@@ -83,8 +83,10 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     ASSERT_TRUE(ein);
     EXPECT_EQ(titel(), "Einnahmen");
     EXPECT_EQ(ein->sicht(), "Jahre");
-    ASSERT_EQ(ein->jahrZeilen().size(), 2u);
-    EXPECT_EQ(ein->jahrZeilen()[0].jahr, "12025");
+    // The start adds the salary booked as "Gehalt MM/YYYY" from "Muster GmbH" under "Muster" for
+    // June 2024 to November 2026: no month holds its amount under "Gehalt".
+    ASSERT_TRUE(testhilfe::warteBis([&] { return ein->jahrZeilen().size() == 3u; }));
+    EXPECT_EQ(ein->jahrZeilen()[0].jahr, "12024");
     EXPECT_TRUE(ein->prognose());
     EXPECT_TRUE(untertitel().startsWith(QStringLiteral("Prognose 12026: Jan\u2013Nov "))) << untertitel().toStdString();
     bild("jahre");
@@ -94,13 +96,13 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     EXPECT_EQ(ein->sicht(), "Monate");
     ASSERT_TRUE(ein->monatTabelle());
     EXPECT_EQ(ein->aktuellerMonat()->key, "12026 Nov");
-    ASSERT_EQ(ein->monatModell()->rowCount(), 2);
+    ASSERT_EQ(ein->monatModell()->rowCount(), 3);
     // Unticking the salary takes it out of every sum and is kept in the settings.
     hakenKlicken(ein->monatTabelle(), 0);
     aufraeumen();
     EXPECT_EQ(einstellungen().value("einnahmenAusgeschlossen").toString(),
               QStringLiteral("12026 Nov|Gehalt|3.852,33 \u20ac"));
-    EXPECT_EQ(ein->summeGewaehlt(), Dezimal(255));
+    EXPECT_EQ(ein->summeGewaehlt(), *Dezimal::lesen("4114.04"));  // 255 + 3.859,04 from "Muster"
     bild("monate");
 
     ASSERT_TRUE(knopfKlicken(QStringLiteral("Einnahme hinzuf\u00fcgen \u2026")));

@@ -608,3 +608,31 @@ TEST(ManuellesBudget, TabellenkalkulationsdateiUndKaputteGruppendatei) {
     EXPECT_EQ(e.aufPlatte("f1")->cent, 95000);
     EXPECT_NE(testhilfe::dateiLesen(e.planDatei()).find("Ohne Betrag"), std::string::npos);
 }
+
+// An automatic amount that jumps by more than half shows the booking it follows; a cash
+// withdrawal at the same bank's ATM never sets it.
+TEST(ManuellesBudget, SprungDesAutomatischenBetragsZeigtSeineBuchung) {
+    Editor e;
+    e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "d;Fixed;Darlehen (beide);100.00;1;loans;;\r\n");
+    e.datei("Ausgaben/BudgetPlanGiro.csv", "Id;Stichwort\r\nd;Volksbank Kraichgau\r\n");
+    e.datei("Konten/Konto_Commerzbank_Giro_Haushalt.csv",
+            "Konto;Datum;Wertstellung;Art;Beschreibung;Betrag;Währung;Gegenpartei;Referenz\r\n"
+            "Giro;30.11.2026;;Lastschrift;Darlehen 4711 Rate;-810,69 €;EUR;Volksbank Kraichgau;\r\n"
+            "Giro;30.11.2026;;Lastschrift;Darlehen 4712 Rate;-499,50 €;EUR;Volksbank Kraichgau;\r\n"
+            "Giro;02.12.2026;;Lastschrift;GA//Volksbank Kraichgau//Bargeldauszahlung;-100,00 €;EUR;;\r\n");
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    e.konten->ordnerSetzen(e.wurzel());
+    ASSERT_TRUE(testhilfe::warteBis([&] {
+        const auto d = e.aufPlatte("d");
+        return d && d->cent == 131019;
+    }));
+    ASSERT_TRUE(testhilfe::warteBis([&] {
+        const QModelIndex i = e.ansicht->indexVon(PlanBaumModell::posten, "d", 3);
+        return i.isValid() && i.data().toString().startsWith("war 100,00");
+    }));
+    const QString info = e.ansicht->indexVon(PlanBaumModell::posten, "d", 3).data().toString();
+    EXPECT_TRUE(info.contains("Buchung vom 30.11.2026: Darlehen 4711 Rate + Darlehen 4712 Rate")) << info.toStdString();
+    e.ansicht->resize(1200, 760);
+    testhilfe::testbild(e.ansicht.get(), "giro-sprung");
+}

@@ -74,6 +74,12 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
     aufraeumen();
     for (auto* l : sichtbar<BudgetAnsicht>()->findChildren<QLabel*>())
         EXPECT_FALSE(l->isVisible() && l->text().contains("Kein Giro-Konto gewählt")) << l->text().toStdString();
+    // The salary is booked as "Gehalt MM/2026" with the employer as counterparty only. June to
+    // November: 3.864,07 + 3.867,92 + 3.839,60 + 3.853,89 + 3.859,34 + 3.859,04 = 23.143,86 €,
+    // 3.857,31 € a month.
+    auto* ausDenZeilen = sichtbar<QLabel>("ausDenZeilen");
+    ASSERT_TRUE(ausDenZeilen);
+    EXPECT_EQ(ausDenZeilen->text(), QString::fromUtf8("3.857\u00a0€"));
 
     // An own income through the form in the right-hand pane.
     ASSERT_TRUE(knopfKlicken("Einnahme hinzufügen …"));

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Diagramm.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
@@ -348,4 +349,29 @@ TEST(LVAuswertungSeite, DepotUndLeer) {
     EXPECT_EQ(anders.leer()->titel(), "Keine Lebensversicherung");
     EXPECT_TRUE(anders.leer()->isVisible());
     bild(&anders, "leer");
+}
+
+// A depot whose only 2026 value is dated 30 June shows it with that day and with what was paid
+// in up to it: 11.800 €, not the 12.550 € up to 31 December.
+TEST(LVAuswertungSeite, DepotwertVorDemStichtag) {
+    LVOrdner o;
+    std::string text = std::string(lvKopf) + "\n"
+                       "D;01.01.2025;;Beitrag;Sparplan;10.000,00;EUR;Bank;D-9;;;\n"
+                       "D;31.12.2025;;Wertanpassung;Stand;300,00;EUR;Bank;D-9;;;\n";
+    for (int m = 1; m <= 6; ++m) text += "D;01.0" + std::to_string(m) + ".2026;;Beitrag;Sparplan;300,00;EUR;Bank;D-9;;;\n";
+    text += "D;30.06.2026;;Wertanpassung;Stand;-305,00;EUR;Bank;D-9;;;\n";
+    for (int m = 7; m <= 11; ++m)
+        text += std::string("D;01.") + (m < 10 ? "0" : "") + std::to_string(m) + ".2026;;Beitrag;Sparplan;150,00;EUR;Bank;D-9;;;\n";
+    testhilfe::dateiSchreiben(o.datei("Konto_Consorsbank_Depot_Maren.csv"), text);
+    AppModell& m = o.laden();
+    LVAuswertungAnsicht a(m, *o.daten, std::string("Konto_Consorsbank_Depot_Maren.csv"), o.umgebungAnsicht());
+    a.resize(1200, 760);
+    a.show();
+    ASSERT_TRUE(warteGeladen(a));
+    QCoreApplication::processEvents();
+    const QStringList t = labelTexte(a.findChild<QWidget*>("KennzahlenZeile"));
+    EXPECT_TRUE(t.contains("bis 30.06.2026")) << t.join(" | ").toStdString();
+    EXPECT_TRUE(t.contains("Stand 30.06.2026")) << t.join(" | ").toStdString();
+    EXPECT_FALSE(t.join(" ").contains("31.12.2026"));
+    EXPECT_TRUE(t.contains(euroGanzText(Dezimal(11800))));
 }

@@ -255,3 +255,72 @@ TEST(PlanGiro, LetzteBuchungUndAktualisieren) {
     EXPECT_EQ(t.zeilen[2][3], "0.05");
     EXPECT_TRUE(PlanGiro::betraegeAktualisieren(t, woerter, konten, heute).empty());
 }
+
+// A loan's rates and the ATM of the same bank share its name: the withdrawal never sets the amount,
+// and the two rates of one day add up.
+TEST(PlanGiro, BargeldZaehltNichtUndRatenEinesTagesAddierenSich) {
+    const Tag heute = tag(2026, 12, 10);
+    const auto giro = konto("Konto_Commerzbank_Giro_Haushalt.csv",
+                            {{tag(2026, 10, 30), "Darlehen 4711 Rate", d("-1310.19"), "Volksbank Kraichgau"},
+                             {tag(2026, 11, 30), "Darlehen 4711 Rate", d("-810.69"), "Volksbank Kraichgau"},
+                             {tag(2026, 11, 30), "Darlehen 4712 Rate", d("-499.50"), "Volksbank Kraichgau"},
+                             {tag(2026, 12, 2), "GA//Volksbank Kraichgau//Bargeldauszahlung", d("-100"), ""},
+                             {tag(2026, 12, 3), "Volksbank Kraichgau", d("-50"), "Geldautomat 12"}});
+    const std::vector<Konto> konten{giro};
+    EXPECT_EQ(PlanGiro::letzteBuchung("Volksbank Kraichgau", false, konten, heute),
+              (std::pair<std::int64_t, Tag>{131019, tag(2026, 11, 30)}));
+
+    Tabelle t = BudgetPlanDatei::leereTabelle();
+    BudgetPlanDatei::eintragSchreiben(t, PlanEintrag::init("d", false, "Darlehen (beide)", 131019, 1, PlanKategorie::loans, "", ""));
+    const Tabelle vorher = t;
+    EXPECT_TRUE(PlanGiro::aenderungen(t, {{"d", "Volksbank Kraichgau"}}, konten, heute).empty());
+    EXPECT_EQ(t, vorher);
+
+    // From a plan amount of 100,00: a jump, shown with both bookings of the day.
+    Tabelle alt = BudgetPlanDatei::leereTabelle();
+    BudgetPlanDatei::eintragSchreiben(alt, PlanEintrag::init("d", false, "Darlehen (beide)", 10000, 1, PlanKategorie::loans, "", ""));
+    const auto a = PlanGiro::aenderungen(alt, {{"d", "Volksbank Kraichgau"}}, konten, heute);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0], (PlanGiro::Aenderung{"d", "Darlehen (beide)", 10000, 131019, tag(2026, 11, 30),
+                                         {"Darlehen 4711 Rate", "Darlehen 4712 Rate"}}));
+    EXPECT_TRUE(a[0].auffaellig());
+    EXPECT_EQ(alt.zeilen[0][3], "1310.19");
+}
+
+TEST(PlanGiro, BargeldAmBuchungstext) {
+    struct Fall {
+        const char* art;
+        const char* text;
+        bool bargeld;
+    };
+    const Fall faelle[] = {
+        {"Lastschrift", "GA//Volksbank Kraichgau", true},
+        {"Lastschrift", "Bargeldauszahlung Volksbank Kraichgau", true},
+        {"Bargeldauszahlung", "Volksbank Kraichgau", true},
+        {"Lastschrift", "GA NR00001234 BLZ66000000 0 Volksbank", true},
+        {"Lastschrift", "Geldautomat Volksbank Kraichgau", true},
+        {"Lastschrift", "Darlehen 4711 Volksbank Kraichgau", false},
+        {"Lastschrift", "Gartenbau Volksbank", false},
+        {"Gutschrift", "Gage Konzert", false},
+        {"Lastschrift", "Bargeldlos GmbH Rechnung 12", false},
+    };
+    for (const Fall& f : faelle) {
+        const Buchung b = Buchung::ausZeile(0, Zeile{"Bank", "01.12.2026", "", f.art, f.text, "-100,00 €", "EUR", "", ""});
+        EXPECT_EQ(PlanGiro::istBargeld(b), f.bargeld) << f.art << " " << f.text;
+    }
+}
+
+TEST(PlanGiro, SprungUmMehrAlsDieHaelfte) {
+    struct Fall {
+        std::int64_t vorher, nachher;
+        bool auffaellig;
+    };
+    const Fall faelle[] = {{100000, 140000, false}, {100000, 150000, false}, {100000, 150001, true},
+                           {100000, 50000, false},  {100000, 49999, true},   {131019, 10000, true}};
+    for (const Fall& f : faelle) {
+        PlanGiro::Aenderung a;
+        a.vorher = f.vorher;
+        a.nachher = f.nachher;
+        EXPECT_EQ(a.auffaellig(), f.auffaellig) << f.vorher << " -> " << f.nachher;
+    }
+}
