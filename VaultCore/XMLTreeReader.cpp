@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -52,12 +53,21 @@ bool isTrue(std::string_view value) {
            (value[3] | 0x20) == 'e';
 }
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
 // The nodes of one document come from large blocks instead of one
 // allocation each: far fewer calls, no header per node. The blocks stay
 // until the last node made from them is gone.
 class NodeArena {
 public:
     static constexpr std::size_t blockSize = std::size_t{2} << 20;
+    // Nodes fill a block from front to back, so its pages are mapped a
+    // stretch at a time in one call instead of by one fault each, which costs
+    // the kernel far less per page. Where the system cannot, faults map them
+    // as before.
+    static constexpr std::size_t mapStep = std::size_t{256} << 10;
 
     void* allocate(std::size_t bytes, std::size_t alignment) {
         used = (used + alignment - 1) / alignment * alignment;
@@ -69,7 +79,10 @@ public:
             if (!block) throw std::bad_alloc();
             blocks.emplace_back(static_cast<std::byte*>(block));
             used = 0;
+            mapped = 0;
+            blockEnd = size;
         }
+        if (used + bytes > mapped) map(used + bytes);
         void* p = blocks.back().get() + used;
         used += bytes;
         return p;
@@ -80,11 +93,23 @@ public:
     }
 
 private:
+    void map(std::size_t upTo) {
+        static const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t end = std::min(blockEnd, std::max(upTo, mapped + mapStep));
+        const auto base = reinterpret_cast<std::uintptr_t>(blocks.back().get());
+        const std::uintptr_t from = (base + mapped + pageSize - 1) / pageSize * pageSize;
+        const std::uintptr_t to = (base + end) / pageSize * pageSize;
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        mapped = end;
+    }
+
     struct Free {
         void operator()(std::byte* p) const { std::free(p); }
     };
     std::vector<std::unique_ptr<std::byte, Free>> blocks;
     std::size_t used = 0;
+    std::size_t mapped = 0;
+    std::size_t blockEnd = 0;
     std::atomic<std::size_t> users{0};
 };
 
@@ -111,8 +136,11 @@ struct ArenaAllocator {
 
 // In pieces: the parser copies what it is given into its own buffer, and
 // that copy should not be a second document.
+// With `consume` each piece is wiped once read and, with `release`, its
+// whole pages go back to the system; `final` ends the document.
 template <typename BeforePiece>
-XML_Status inPieces(XML_Parser p, ByteView xml, std::uint8_t* consume, BeforePiece beforePiece) {
+XML_Status inPieces(XML_Parser p, ByteView xml, std::uint8_t* consume, BeforePiece beforePiece, bool release = true,
+                    bool final = true) {
     XML_Status status = XML_STATUS_OK;
     std::size_t done = 0;
     // What the parser has not reached is wiped however the parse ends.
@@ -128,14 +156,14 @@ XML_Status inPieces(XML_Parser p, ByteView xml, std::uint8_t* consume, BeforePie
     std::uintptr_t released = consume ? reinterpret_cast<std::uintptr_t>(consume) : 0;
     do {
         const std::size_t chunk = std::min<std::size_t>(xml.size() - done, std::size_t{1} << 20);
-        const bool last = done + chunk == xml.size();
+        const bool last = final && done + chunk == xml.size();
         beforePiece(chunk);
         status = XML_Parse(p, reinterpret_cast<const char*>(xml.data() + done), static_cast<int>(chunk),
                            last ? XML_TRUE : XML_FALSE);
-        if (consume) {
+        if (consume) ByteTools::wipeMemory(consume + done, chunk);
+        if (consume && release) {
             // The parser keeps no pointer into a piece it has been given:
             // the piece is wiped, and its whole pages go back to the system.
-            ByteTools::wipeMemory(consume + done, chunk);
             const std::uintptr_t from = (released + pageSize - 1) / pageSize * pageSize;
             const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(consume) + done + chunk) / pageSize * pageSize;
             if (to > from) {
@@ -387,30 +415,553 @@ XMLNodePtr XMLTreeReader::parseConsuming(std::span<std::uint8_t> xml, ByteView i
     return run(xml, innerStreamKey, maxElements, budget, xml.data());
 }
 
+namespace {
+
+// Bytes of character data the fast reader copies as they are: printable
+// ASCII but markup, tab and line feed.
+constexpr std::array<bool, 256> plainTextBytes = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0x20; b < 0x80; ++b) t[static_cast<std::size_t>(b)] = b != '<' && b != '&' && b != ']';
+    t['\t'] = t['\n'] = true;
+    return t;
+}();
+
+bool isUtf8Name(std::string_view encoding) {
+    return encoding.size() == 5 && (encoding[0] | 0x20) == 'u' && (encoding[1] | 0x20) == 't' &&
+           (encoding[2] | 0x20) == 'f' && encoding[3] == '-' && encoding[4] == '8';
+}
+
+bool nameStart(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || b == ':'; }
+bool nameByte(unsigned char b) { return nameStart(b) || (b >= '0' && b <= '9') || b == '-' || b == '.'; }
+
+// What the fast reader makes of the bytes at a place.
+enum class Step { done, incomplete, unknown };
+
+// A UTF-8 sequence from its lead byte (0x80 and above) that XML allows as a
+// character: its length, 0 when it is none, -1 when the bytes end within it.
+int xmlCharacterLength(const unsigned char* p, std::size_t available) {
+    const unsigned char b = p[0];
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (static_cast<std::size_t>(i) >= available) return -1;
+        const unsigned char c = p[i];
+        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) return 0;
+    }
+    // U+FFFE and U+FFFF are no characters.
+    if (b == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;
+    return length;
+}
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A reference at `at` ('&'): the five named ones and character references
+// to characters XML allows, appended to `out`; `end` is after its ';'.
+Step reference(std::string_view data, std::size_t at, std::string& out, std::size_t& end) {
+    constexpr std::size_t longest = 12;
+    const std::size_t semicolon = data.substr(at, longest).find(';');
+    if (semicolon == std::string_view::npos) return data.size() - at < longest ? Step::incomplete : Step::unknown;
+    const std::string_view name = data.substr(at + 1, semicolon - 1);
+    end = at + semicolon + 1;
+    static constexpr std::pair<std::string_view, char> named[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [n, c] : named)
+        if (name == n) {
+            out += c;
+            return Step::done;
+        }
+    if (name.size() < 2 || name[0] != '#') return Step::unknown;
+    const bool hex = name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8) return Step::unknown;
+    std::uint32_t c = 0;
+    for (const char d : digits) {
+        std::uint32_t v = 0;
+        if (d >= '0' && d <= '9')
+            v = static_cast<std::uint32_t>(d - '0');
+        else if (hex && d >= 'a' && d <= 'f')
+            v = static_cast<std::uint32_t>(d - 'a' + 10);
+        else if (hex && d >= 'A' && d <= 'F')
+            v = static_cast<std::uint32_t>(d - 'A' + 10);
+        else
+            return Step::unknown;
+        c = c * (hex ? 16 : 10) + v;
+    }
+    const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    if (!allowed) return Step::unknown;
+    appendUtf8(out, c);
+    return Step::done;
+}
+
+}  // namespace
+
+// The parser takes the prologue up to the document element's start tag.
+// After it, a document in the plain form KeePass programs write (UTF-8,
+// ASCII names, no declarations, comments, instructions or CDATA) is read by a
+// reader of its own, several times faster, which hands the same events to
+// the tree. At the first thing it does not know, with everything before it
+// taken, the rest goes to a second parser, set to the same open elements and
+// line: what it accepts, reports and refuses is the parser's own.
+struct XMLTreeReader::Builder::State {
+    enum class Mode { prologue, fast, parser };
+
+    State(ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget, bool fast = false)
+        : reader(innerStreamKey), ownBudget(MemoryBudget::forTree()), mode(fast ? Mode::prologue : Mode::parser) {
+        reader.elementsLeft = maxElements;
+        reader.budget = budget ? budget : &ownBudget;
+        parser.reset(XML_ParserCreate(nullptr));
+        if (!parser) throw VaultError::damaged();
+        reader.parser = parser.get();
+        if (fast) {
+            XML_SetUserData(parser.get(), this);
+            XML_SetElementHandler(parser.get(), firstStart, firstEnd);
+            XML_SetCharacterDataHandler(parser.get(), firstCharacters);
+            XML_SetXmlDeclHandler(parser.get(), [](void* u, const XML_Char*, const XML_Char* encoding, int) {
+                if (encoding && !isUtf8Name(encoding))
+                    static_cast<State*>(u)->otherEncoding = true;
+            });
+            XML_SetStartDoctypeDeclHandler(parser.get(),
+                                           [](void* u, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+                                               static_cast<State*>(u)->declarations = true;
+                                           });
+        } else {
+            XML_SetUserData(parser.get(), &reader);
+            XML_SetElementHandler(parser.get(), onStart, onEnd);
+            XML_SetCharacterDataHandler(parser.get(), onCharacters);
+        }
+        // No handler for external entities and no parameter entities: nothing
+        // outside the document is ever read. Internal entities may expand to at
+        // most a small multiple of the document.
+        guard(parser.get());
+    }
+
+    void earn(std::size_t chunk) { reader.budget->earn(chunk); }
+    bool stopped() const { return reader.exception || reader.overLimit || reader.failure || status != XML_STATUS_OK; }
+    XML_Parser current() const { return second ? second.get() : parser.get(); }
+
+    XMLNodePtr verdict() {
+        if (reader.exception) std::rethrow_exception(reader.exception);
+        if (reader.failure) throw VaultError::badXML(*reader.failure);
+        if (reader.overLimit) throw VaultError::damaged();
+        if (status == XML_STATUS_OK && reader.root) return reader.root;
+        throwParseError(current());
+    }
+
+    void feed(std::span<std::uint8_t> chunk) {
+        const std::string_view data(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+        switch (mode) {
+            case Mode::prologue: prologue(data); break;
+            case Mode::fast: fastFeed(data); break;
+            case Mode::parser:
+                status = XML_Parse(current(), data.data(), static_cast<int>(data.size()), XML_FALSE);
+                break;
+        }
+    }
+
+    void end() {
+        if (mode == Mode::fast && !stopped()) {
+            if (!open.empty() || !carry.empty()) handOver(std::string_view(carry.data(), carry.size()));
+        }
+        if (mode != Mode::fast && status == XML_STATUS_OK) status = XML_Parse(current(), nullptr, 0, XML_TRUE);
+        wipeCarry();
+    }
+
+    // ---- The prologue
+
+    static void XMLCALL firstStart(void* u, const XML_Char* name, const XML_Char** atts) {
+        auto* s = static_cast<State*>(u);
+        s->reader.guarded([&](XMLTreeReader& r) { r.startElement(name, atts); });
+        if (s->decided) return;
+        s->decided = true;
+        if (s->otherEncoding || s->declarations || s->sawReturn || s->reader.stack.size() != 1 || s->stopped()) {
+            s->mode = Mode::parser;
+            return;
+        }
+        s->handOverAt = XML_GetCurrentByteIndex(s->parser.get()) + XML_GetCurrentByteCount(s->parser.get());
+        s->rootName = std::string(s->reader.stack.back().node->name.view());
+        XML_StopParser(s->parser.get(), XML_TRUE);
+    }
+    static void XMLCALL firstEnd(void* u, const XML_Char*) {
+        auto* s = static_cast<State*>(u);
+        s->reader.guarded([](XMLTreeReader& r) { r.endElement(); });
+        if (s->reader.stack.empty()) s->rootClosed = true;
+    }
+    static void XMLCALL firstCharacters(void* u, const XML_Char* data, int length) {
+        static_cast<State*>(u)->reader.guarded([&](XMLTreeReader& r) { r.characters(data, length); });
+    }
+
+    void prologue(std::string_view data) {
+        // The first byte tells the encoding apart from UTF-16 and the like.
+        if (fedBefore == 0 && !data.empty()) {
+            const auto b = static_cast<unsigned char>(data[0]);
+            if (b != '<' && b != 0xEF && b != ' ' && b != '\t' && b != '\n') otherEncoding = true;
+        }
+        status = XML_Parse(parser.get(), data.data(), static_cast<int>(data.size()), XML_FALSE);
+        if (status != XML_STATUS_SUSPENDED) {
+            sawReturn = sawReturn || data.find('\r') != std::string_view::npos;
+            lines += static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n'));
+            fedBefore += static_cast<XML_Index>(data.size());
+            return;
+        }
+        const XML_Index at = handOverAt - fedBefore;
+        fedBefore += static_cast<XML_Index>(data.size());
+        if (!rootClosed && at >= 0 && static_cast<std::size_t>(at) <= data.size() &&
+            data.substr(0, static_cast<std::size_t>(at)).find('\r') == std::string_view::npos) {
+            const std::string_view before = data.substr(0, static_cast<std::size_t>(at));
+            lines += static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+            status = XML_STATUS_OK;
+            mode = Mode::fast;
+            open.push_back(rootName);
+            fastFeed(data.substr(static_cast<std::size_t>(at)));
+            return;
+        }
+        mode = Mode::parser;
+        status = XML_ResumeParser(parser.get());
+    }
+
+    // ---- The fast reader
+
+    void fastFeed(std::string_view data) {
+        if (stopped()) return;
+        std::string_view work = data;
+        if (!carry.empty()) {
+            carry.insert(carry.end(), data.begin(), data.end());
+            work = std::string_view(carry.data(), carry.size());
+        }
+        const std::size_t taken = readFast(work);
+        if (mode != Mode::fast) {
+            wipeCarry();
+            return;
+        }
+        lines += static_cast<std::size_t>(std::count(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(taken), '\n'));
+        std::vector<char> rest(work.begin() + static_cast<std::ptrdiff_t>(taken), work.end());
+        wipeCarry();
+        carry.swap(rest);
+        // A token this long is no longer the plain form.
+        if (carry.size() > (std::size_t{1} << 20)) {
+            std::vector<char> held;
+            held.swap(carry);
+            handOver(std::string_view(held.data(), held.size()));
+            ByteTools::wipeMemory(held.data(), held.size());
+        }
+    }
+
+    // Reads what it can; returns how much is taken. Hands over and returns 0
+    // at the first thing it does not know.
+    std::size_t readFast(std::string_view data) {
+        std::size_t at = 0;
+        while (at < data.size() && !stopped()) {
+            std::size_t next = at;
+            Step step = Step::done;
+            if (open.empty()) {
+                const char c = data[at];
+                if (c == ' ' || c == '\t' || c == '\n')
+                    next = at + 1;
+                else
+                    step = Step::unknown;
+            } else if (data[at] != '<') {
+                step = text(data, at, next);
+            } else if (at + 1 >= data.size()) {
+                step = Step::incomplete;
+            } else if (data[at + 1] == '/') {
+                step = endTag(data, at, next);
+            } else {
+                step = startTag(data, at, next);
+            }
+            if (step == Step::incomplete) return next;
+            if (step == Step::unknown) {
+                lines += static_cast<std::size_t>(
+                    std::count(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(next), '\n'));
+                handOver(data.substr(next));
+                return 0;
+            }
+            at = next;
+        }
+        return stopped() ? data.size() : at;
+    }
+
+    void emit(const char* data, std::size_t length) {
+        if (length > 0)
+            reader.guarded([&](XMLTreeReader& r) { r.characters(data, static_cast<int>(length)); });
+    }
+
+    // Character data up to the next tag; what is read is handed on even when
+    // the step ends early. `next` is where reading goes on.
+    Step text(std::string_view data, std::size_t at, std::size_t& next) {
+        std::size_t from = at;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+        const auto stopAt = [&](std::size_t i, Step step) {
+            emit(data.data() + from, i - from);
+            next = i;
+            return step;
+        };
+        std::size_t i = at;
+        while (i < data.size()) {
+            const unsigned char b = bytes[i];
+            if (plainTextBytes[b]) {
+                ++i;
+                continue;
+            }
+            if (b == '<') break;
+            if (b == ']') {
+                if (i + 2 >= data.size()) return stopAt(i, Step::incomplete);
+                if (data[i + 1] == ']' && data[i + 2] == '>') return stopAt(i, Step::unknown);
+                ++i;
+                continue;
+            }
+            if (b >= 0x80) {
+                const int length = xmlCharacterLength(bytes + i, data.size() - i);
+                if (length < 0) return stopAt(i, Step::incomplete);
+                if (length == 0) return stopAt(i, Step::unknown);
+                i += static_cast<std::size_t>(length);
+                continue;
+            }
+            if (b != '&') return stopAt(i, Step::unknown);
+            emit(data.data() + from, i - from);
+            from = i;
+            scratch.clear();
+            std::size_t end = i;
+            const Step step = reference(data, i, scratch, end);
+            if (step != Step::done) return stopAt(i, step);
+            emit(scratch.data(), scratch.size());
+            i = from = end;
+            if (stopped()) break;
+        }
+        return stopAt(i, Step::done);
+    }
+
+    // An ASCII name at `at`; its end in `end`.
+    static Step name(std::string_view data, std::size_t at, std::size_t& end) {
+        if (at >= data.size()) return Step::incomplete;
+        if (!nameStart(static_cast<unsigned char>(data[at]))) return Step::unknown;
+        end = at + 1;
+        while (end < data.size() && nameByte(static_cast<unsigned char>(data[end]))) ++end;
+        if (end == data.size()) return Step::incomplete;
+        return static_cast<unsigned char>(data[end]) >= 0x80 ? Step::unknown : Step::done;
+    }
+
+    // Blanks: space, tab and line feed; a carriage return is left to the parser.
+    static std::size_t blanks(std::string_view data, std::size_t at) {
+        while (at < data.size() && (data[at] == ' ' || data[at] == '\t' || data[at] == '\n')) ++at;
+        return at;
+    }
+
+    Step startTag(std::string_view data, std::size_t at, std::size_t& next) {
+        next = at;
+        std::size_t i = 0;
+        if (const Step s = name(data, at + 1, i); s != Step::done) return s;
+        scratch.assign(data.substr(at + 1, i - at - 1));
+        scratch += '\0';
+        ends.clear();
+        bool empty = false;
+        for (;;) {
+            const std::size_t after = blanks(data, i);
+            if (after >= data.size()) return Step::incomplete;
+            if (data[after] == '>') {
+                i = after + 1;
+                break;
+            }
+            if (data[after] == '/') {
+                if (after + 1 >= data.size()) return Step::incomplete;
+                if (data[after + 1] != '>') return Step::unknown;
+                i = after + 2;
+                empty = true;
+                break;
+            }
+            if (after == i) return Step::unknown;
+            std::size_t nameEnd = 0;
+            if (const Step s = name(data, after, nameEnd); s != Step::done) return s;
+            const std::size_t attributeAt = scratch.size();
+            scratch.append(data.substr(after, nameEnd - after));
+            scratch += '\0';
+            i = blanks(data, nameEnd);
+            if (i >= data.size()) return Step::incomplete;
+            if (data[i] != '=') return Step::unknown;
+            i = blanks(data, i + 1);
+            if (i >= data.size()) return Step::incomplete;
+            const char quote = data[i];
+            if (quote != '"' && quote != '\'') return Step::unknown;
+            ++i;
+            for (;;) {
+                if (i >= data.size()) return Step::incomplete;
+                const auto b = static_cast<unsigned char>(data[i]);
+                if (b == static_cast<unsigned char>(quote)) {
+                    ++i;
+                    break;
+                }
+                if (b == '\t' || b == '\n') {
+                    scratch += ' ';
+                    ++i;
+                } else if (b == '&') {
+                    std::size_t end = i;
+                    if (const Step s = reference(data, i, scratch, end); s != Step::done) return s;
+                    i = end;
+                } else if (b >= 0x80) {
+                    const int length = xmlCharacterLength(reinterpret_cast<const unsigned char*>(data.data()) + i,
+                                                          data.size() - i);
+                    if (length <= 0) return length < 0 ? Step::incomplete : Step::unknown;
+                    scratch.append(data.substr(i, static_cast<std::size_t>(length)));
+                    i += static_cast<std::size_t>(length);
+                } else if (b < 0x20 || b == '<') {
+                    return Step::unknown;
+                } else {
+                    scratch += static_cast<char>(b);
+                    ++i;
+                }
+            }
+            scratch += '\0';
+            // The same name twice is the parser's to refuse.
+            const std::string_view attributeName(scratch.data() + attributeAt);
+            for (std::size_t k = 0; k < ends.size(); k += 2)
+                if (std::string_view(scratch.data() + ends[k]) == attributeName) return Step::unknown;
+            ends.push_back(attributeAt);
+            ends.push_back(attributeAt + attributeName.size() + 1);
+        }
+        pointers.clear();
+        for (const std::size_t e : ends) pointers.push_back(scratch.data() + e);
+        pointers.push_back(nullptr);
+        next = i;
+        const char* elementName = scratch.data();
+        reader.guarded([&](XMLTreeReader& r) { r.startElement(elementName, pointers.data()); });
+        if (empty)
+            reader.guarded([](XMLTreeReader& r) { r.endElement(); });
+        else
+            open.emplace_back(elementName);
+        return Step::done;
+    }
+
+    Step endTag(std::string_view data, std::size_t at, std::size_t& next) {
+        next = at;
+        std::size_t i = 0;
+        if (const Step s = name(data, at + 2, i); s != Step::done) return s;
+        const std::string_view tagName = data.substr(at + 2, i - at - 2);
+        i = blanks(data, i);
+        if (i >= data.size()) return Step::incomplete;
+        if (data[i] != '>' || tagName != open.back()) return Step::unknown;
+        next = i + 1;
+        open.pop_back();
+        reader.guarded([](XMLTreeReader& r) { r.endElement(); });
+        return Step::done;
+    }
+
+    // The rest goes to a second parser, first brought to the same open
+    // elements and line without telling the tree.
+    void handOver(std::string_view rest) {
+        second.reset(XML_ParserCreate(nullptr));
+        mode = Mode::parser;
+        if (!second) {
+            status = XML_STATUS_ERROR;
+            reader.exception = std::make_exception_ptr(VaultError::damaged());
+            return;
+        }
+        guard(second.get());
+        XML_SetUserData(second.get(), &reader);
+        std::string lead = "<" + (open.empty() ? rootName : open.front());
+        lead.append(lines, '\n');
+        lead += open.empty() ? "/>" : ">";
+        for (std::size_t k = 1; k < open.size(); ++k) lead += "<" + open[k] + ">";
+        status = XML_Parse(second.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+        if (status != XML_STATUS_OK) return;
+        XML_SetElementHandler(second.get(), onStart, onEnd);
+        XML_SetCharacterDataHandler(second.get(), onCharacters);
+        reader.parser = second.get();
+        status = XML_Parse(second.get(), rest.data(), static_cast<int>(rest.size()), XML_FALSE);
+    }
+
+    void wipeCarry() {
+        ByteTools::wipeMemory(carry.data(), carry.size());
+        carry.clear();
+    }
+
+    XMLTreeReader reader;
+    MemoryBudget ownBudget;
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser;
+    std::unique_ptr<XML_ParserStruct, ParserFree> second;
+    XML_Status status = XML_STATUS_OK;
+    Mode mode;
+    bool finished = false;
+
+    // The prologue.
+    bool decided = false;
+    bool otherEncoding = false;
+    bool declarations = false;
+    bool sawReturn = false;
+    bool rootClosed = false;
+    XML_Index fedBefore = 0;
+    XML_Index handOverAt = 0;
+    std::string rootName;
+
+    // The fast reader: line feeds taken so far, the names of the open
+    // elements, a token cut off at the end of the last piece, and buffers.
+    std::size_t lines = 0;
+    std::vector<std::string> open;
+    std::vector<char> carry;
+    std::string scratch;
+    std::vector<std::size_t> ends;
+    std::vector<const char*> pointers;
+};
+
+XMLTreeReader::Builder::Builder(ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget)
+    : state_(std::make_unique<State>(innerStreamKey, maxElements, budget, true)) {}
+
+XMLTreeReader::Builder::~Builder() {
+    if (state_) state_->wipeCarry();
+}
+
+void XMLTreeReader::Builder::add(std::span<std::uint8_t> piece) {
+    // The parser takes an int length: steps of at most a mebibyte, each
+    // earning its share of the budget before it is read.
+    for (std::size_t at = 0; at < piece.size() && !state_->stopped() && !state_->finished;) {
+        const std::span<std::uint8_t> chunk = piece.subspan(at, std::min<std::size_t>(piece.size() - at, std::size_t{1} << 20));
+        state_->earn(chunk.size());
+        state_->feed(chunk);
+        at += chunk.size();
+    }
+    ByteTools::wipeMemory(piece.data(), piece.size());
+    if (!state_->scratch.empty()) ByteTools::wipeMemory(state_->scratch.data(), state_->scratch.size());
+}
+
+XMLNodePtr XMLTreeReader::Builder::finish() {
+    if (!state_->finished) state_->end();
+    state_->finished = true;
+    return state_->verdict();
+}
+
 XMLNodePtr XMLTreeReader::run(ByteView xml, ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget,
                               std::uint8_t* consume) {
-    XMLTreeReader reader(innerStreamKey);
-    reader.elementsLeft = maxElements;
-    MemoryBudget ownBudget = MemoryBudget::forTree();
-    reader.budget = budget ? budget : &ownBudget;
-    std::unique_ptr<XML_ParserStruct, ParserFree> p(XML_ParserCreate(nullptr));
-    if (!p) throw VaultError::damaged();
-    reader.parser = p.get();
-    XML_SetUserData(p.get(), &reader);
-    XML_SetElementHandler(p.get(), onStart, onEnd);
-    XML_SetCharacterDataHandler(p.get(), onCharacters);
-    // No handler for external entities and no parameter entities: nothing
-    // outside the document is ever read. Internal entities may expand to at
-    // most a small multiple of the document.
-    guard(p.get());
-
-    const XML_Status status = inPieces(p.get(), xml, consume, [&](std::size_t chunk) { reader.budget->earn(chunk); });
-
-    if (reader.exception) std::rethrow_exception(reader.exception);
-    if (reader.failure) throw VaultError::badXML(*reader.failure);
-    if (reader.overLimit) throw VaultError::damaged();
-    if (status == XML_STATUS_OK && reader.root) return reader.root;
-    throwParseError(p.get());
+    Builder::State state(innerStreamKey, maxElements, budget);
+    state.status = inPieces(state.parser.get(), xml, consume, [&](std::size_t chunk) { state.earn(chunk); });
+    return state.verdict();
 }
 
 namespace {
