@@ -58,8 +58,10 @@ bool isTrue(std::string_view value) {
 #endif
 
 // The nodes of one document come from large blocks instead of one
-// allocation each: far fewer calls, no header per node. The blocks stay
-// until the last node made from them is gone.
+// allocation each: far fewer calls, no header per node. A block keeps a count
+// of its nodes at its start and goes back to the system with the last of
+// them; blocks lie on multiples of their size, so a node finds its block from
+// its own address and needs no pointer to it.
 class NodeArena {
 public:
     static constexpr std::size_t blockSize = std::size_t{2} << 20;
@@ -69,68 +71,97 @@ public:
     // as before.
     static constexpr std::size_t mapStep = std::size_t{256} << 10;
 
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    ~NodeArena() {
+        if (block) release(block);
+    }
+
     void* allocate(std::size_t bytes, std::size_t alignment) {
         used = (used + alignment - 1) / alignment * alignment;
-        if (blocks.empty() || used + bytes > blockSize) {
-            const std::size_t size = (std::max(blockSize, bytes) + blockSize - 1) / blockSize * blockSize;
-            // Not cleared: every node is built in its place. Small pages: on virtual machines
-            // that hand freed memory back to their host, huge ones cost a fresh process far more.
-            void* block = std::malloc(size);
-            if (!block) throw std::bad_alloc();
-            blocks.emplace_back(static_cast<std::byte*>(block));
-            used = 0;
+        if (!block || used + bytes > blockSize) {
+            if (bytes > blockSize - headerSize) throw std::bad_alloc();
+            Header* fresh = newBlock();
+            if (block) release(block);
+            block = fresh;
+            used = headerSize;
             mapped = 0;
-            blockEnd = size;
         }
         if (used + bytes > mapped) map(used + bytes);
-        void* p = blocks.back().get() + used;
+        block->nodes.fetch_add(1, std::memory_order_relaxed);
+        void* p = reinterpret_cast<std::byte*>(block) + used;
         used += bytes;
         return p;
     }
-    void hold() { users.fetch_add(1, std::memory_order_relaxed); }
-    void release() {
-        if (users.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+
+    // One node's memory back; the block goes with its last node.
+    static void release(void* node) {
+        auto* header = reinterpret_cast<Header*>(reinterpret_cast<std::uintptr_t>(node) & ~(blockSize - 1));
+        if (header->nodes.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            header->~Header();
+            munmap(header, blockSize);
+        }
     }
 
+    // The arena the allocator takes from while it is set.
+    static thread_local NodeArena* current;
+
 private:
+    struct Header {
+        // The nodes made from the block, and one while the arena fills it.
+        std::atomic<std::size_t> nodes{1};
+    };
+    static constexpr std::size_t headerSize = 64;
+
+    // Small pages: on virtual machines that hand freed memory back to their
+    // host, huge ones cost a fresh process far more. Not cleared: every node
+    // is built in its place.
+    static Header* newBlock() {
+        void* raw = mmap(nullptr, 2 * blockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + blockSize - 1) & ~(blockSize - 1);
+        if (aligned > start) munmap(raw, aligned - start);
+        if (start + 2 * blockSize > aligned + blockSize)
+            munmap(reinterpret_cast<void*>(aligned + blockSize), start + 2 * blockSize - aligned - blockSize);
+        return new (reinterpret_cast<void*>(aligned)) Header;
+    }
+
     void map(std::size_t upTo) {
         static const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t end = std::min(blockEnd, std::max(upTo, mapped + mapStep));
-        const auto base = reinterpret_cast<std::uintptr_t>(blocks.back().get());
+        const std::size_t end = std::min(blockSize, std::max(upTo, mapped + mapStep));
+        const auto base = reinterpret_cast<std::uintptr_t>(block);
         const std::uintptr_t from = (base + mapped + pageSize - 1) / pageSize * pageSize;
         const std::uintptr_t to = (base + end) / pageSize * pageSize;
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
         mapped = end;
     }
 
-    struct Free {
-        void operator()(std::byte* p) const { std::free(p); }
-    };
-    std::vector<std::unique_ptr<std::byte, Free>> blocks;
+    Header* block = nullptr;
     std::size_t used = 0;
     std::size_t mapped = 0;
-    std::size_t blockEnd = 0;
-    std::atomic<std::size_t> users{0};
 };
 
+thread_local NodeArena* NodeArena::current = nullptr;
+
+// Without state of its own: the control block of a shared node holds no
+// pointer to its arena.
 template <typename T>
 struct ArenaAllocator {
     using value_type = T;
-    NodeArena* arena;
 
-    explicit ArenaAllocator(NodeArena* a) : arena(a) { arena->hold(); }
-    ArenaAllocator(const ArenaAllocator& other) : ArenaAllocator(other.arena) {}
+    ArenaAllocator() = default;
     template <typename U>
-    ArenaAllocator(const ArenaAllocator<U>& other) : ArenaAllocator(other.arena) {}
-    ArenaAllocator& operator=(const ArenaAllocator&) = delete;
-    ~ArenaAllocator() { arena->release(); }
+    ArenaAllocator(const ArenaAllocator<U>&) {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T))); }
-    // Memory goes back with the whole arena.
-    void deallocate(T*, std::size_t) noexcept {}
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(NodeArena::current->allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t) noexcept { NodeArena::release(p); }
     template <typename U>
-    bool operator==(const ArenaAllocator<U>& other) const {
-        return arena == other.arena;
+    bool operator==(const ArenaAllocator<U>&) const {
+        return true;
     }
 };
 
@@ -315,7 +346,7 @@ private:
 }  // namespace
 
 struct XMLTreeReader::Arena {
-    ArenaAllocator<XMLNode> allocator{new NodeArena};
+    NodeArena nodes;
 };
 
 XMLTreeReader::XMLTreeReader(ByteView innerStreamKey)
@@ -339,7 +370,11 @@ void XMLTreeReader::startElement(const char* name, const char** atts) {
     XMLName elementName(name);
     budget->take(sizeof(XMLNode) + 24 + 2 * sizeof(XMLNodePtr) +
                  (elementName.owned() ? sizeof(std::string) + 16 + heapBytes(elementName.view().size()) : 0));
-    auto node = std::allocate_shared<XMLNode>(arena->allocator);
+    struct Taking {
+        explicit Taking(NodeArena& a) { NodeArena::current = &a; }
+        ~Taking() { NodeArena::current = nullptr; }
+    } taking(arena->nodes);
+    auto node = std::allocate_shared<XMLNode>(ArenaAllocator<XMLNode>{});
     node->name = std::move(elementName);
     if (atts && atts[0]) {
         std::size_t count = 0;
