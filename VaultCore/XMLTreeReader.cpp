@@ -6,6 +6,9 @@
 #define XML_DTD
 #endif
 #include <expat.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -388,19 +391,47 @@ void XMLTreeReader::startElement(const char* name, const char** atts) {
                          [](const auto& x, const auto& y) { return x.first < y.first; });
     }
     stack.push_back({std::move(node), pending.size()});
+    if (blanks.size() < stack.size()) blanks.resize(stack.size());
 }
+
+namespace {
+
+// A text that outgrows its buffer gets one at least twice as large.
+void appendCharged(std::string& text, std::string_view data, MemoryBudget& budget) {
+    if (text.size() + data.size() > text.capacity())
+        budget.take(std::max(2 * text.capacity(), text.size() + data.size()) + 16);
+    text.append(data);
+}
+
+bool blankRun(std::string_view data) {
+    return std::all_of(data.begin(), data.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+}  // namespace
 
 void XMLTreeReader::characters(const char* data, int length) {
     if (stack.empty()) return;
-    const auto n = static_cast<std::size_t>(length);
+    const std::string_view run(data, static_cast<std::size_t>(length));
+    // Blanks are held aside in a buffer of their depth, which the next
+    // element there takes over: the indentation around children would
+    // otherwise grow a text of each parent only to be dropped at its end.
+    // Any other text takes them first, in their place.
+    std::string& held = blanks[stack.size() - 1];
+    if (blankRun(run)) {
+        appendCharged(held, run, *budget);
+        return;
+    }
     std::string& text = stack.back().node->text;
-    // A text that outgrows its buffer gets one at least twice as large.
-    if (text.size() + n > text.capacity()) budget->take(std::max(2 * text.capacity(), text.size() + n) + 16);
-    text.append(data, n);
+    if (!held.empty()) {
+        appendCharged(text, held, *budget);
+        held.clear();
+    }
+    appendCharged(text, run, *budget);
 }
 
 void XMLTreeReader::endElement() {
     if (stack.empty()) return;
+    std::string& held = blanks[stack.size() - 1];
     Open open = std::move(stack.back());
     stack.pop_back();
     XMLNode& node = *open.node;
@@ -409,6 +440,11 @@ void XMLTreeReader::endElement() {
     const auto first = pending.begin() + static_cast<std::ptrdiff_t>(open.firstChild);
     node.children.assign(std::make_move_iterator(first), std::make_move_iterator(pending.end()));
     pending.erase(first, pending.end());
+    // Blanks at the end belong to the text, unless it stays blank beside children.
+    if (!held.empty()) {
+        if (node.children.empty() || !node.text.empty()) appendCharged(node.text, held, *budget);
+        held.clear();
+    }
     if (!node.children.empty()) {
         budget->take(16);
         if (onlyWhitespace(node.text)) std::string().swap(node.text);
@@ -466,8 +502,34 @@ bool isUtf8Name(std::string_view encoding) {
            (encoding[2] | 0x20) == 'f' && encoding[3] == '-' && encoding[4] == '8';
 }
 
-bool nameStart(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || b == ':'; }
-bool nameByte(unsigned char b) { return nameStart(b) || (b >= '0' && b <= '9') || b == '-' || b == '.'; }
+// ASCII name characters: 1 may begin a name, 2 may follow.
+constexpr std::array<std::uint8_t, 256> nameBytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const bool start = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || b == ':';
+        const bool follow = start || (b >= '0' && b <= '9') || b == '-' || b == '.';
+        t[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>((start ? 1 : 0) | (follow ? 2 : 0));
+    }
+    return t;
+}();
+
+bool nameStart(unsigned char b) { return (nameBytes[b] & 1) != 0; }
+bool nameByte(unsigned char b) { return (nameBytes[b] & 2) != 0; }
+
+// Line feeds in a stretch, sixteen bytes at a time.
+std::size_t lineFeeds(std::string_view data) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (; i + 16 <= data.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + i));
+        count += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))));
+    }
+#endif
+    for (; i < data.size(); ++i) count += data[i] == '\n' ? 1 : 0;
+    return count;
+}
 
 // What the fast reader makes of the bytes at a place.
 enum class Step { done, incomplete, unknown };
@@ -664,7 +726,7 @@ struct XMLTreeReader::Builder::State {
         status = XML_Parse(parser.get(), data.data(), static_cast<int>(data.size()), XML_FALSE);
         if (status != XML_STATUS_SUSPENDED) {
             sawReturn = sawReturn || data.find('\r') != std::string_view::npos;
-            lines += static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n'));
+            lines += lineFeeds(data);
             fedBefore += static_cast<XML_Index>(data.size());
             return;
         }
@@ -673,7 +735,7 @@ struct XMLTreeReader::Builder::State {
         if (!rootClosed && at >= 0 && static_cast<std::size_t>(at) <= data.size() &&
             data.substr(0, static_cast<std::size_t>(at)).find('\r') == std::string_view::npos) {
             const std::string_view before = data.substr(0, static_cast<std::size_t>(at));
-            lines += static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+            lines += lineFeeds(before);
             status = XML_STATUS_OK;
             mode = Mode::fast;
             open.push_back(rootName);
@@ -698,7 +760,7 @@ struct XMLTreeReader::Builder::State {
             wipeCarry();
             return;
         }
-        lines += static_cast<std::size_t>(std::count(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(taken), '\n'));
+        lines += lineFeeds(work.substr(0, taken));
         std::vector<char> rest(work.begin() + static_cast<std::ptrdiff_t>(taken), work.end());
         wipeCarry();
         carry.swap(rest);
@@ -735,8 +797,7 @@ struct XMLTreeReader::Builder::State {
             }
             if (step == Step::incomplete) return next;
             if (step == Step::unknown) {
-                lines += static_cast<std::size_t>(
-                    std::count(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(next), '\n'));
+                lines += lineFeeds(data.substr(0, next));
                 handOver(data.substr(next));
                 return 0;
             }

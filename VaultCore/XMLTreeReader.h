@@ -116,6 +116,8 @@ private:
     std::vector<Open> stack;
     // The finished children of all open elements, in document order.
     std::vector<XMLNodePtr> pending;
+    // Blanks read at each depth and not yet known to belong to a text.
+    std::vector<std::string> blanks;
     XMLNodePtr root;
     MemoryBudget* budget = nullptr;
     ChaCha20 stream;
