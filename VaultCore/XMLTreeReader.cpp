@@ -718,11 +718,14 @@ struct XMLTreeReader::Builder::State {
     }
 
     void prologue(std::string_view data) {
-        // The first byte tells the encoding apart from UTF-16 and the like.
+        // The first bytes tell UTF-8 apart from UTF-16 and the like, which
+        // the parser may find without a declaration.
         if (fedBefore == 0 && !data.empty()) {
             const auto b = static_cast<unsigned char>(data[0]);
             if (b != '<' && b != 0xEF && b != ' ' && b != '\t' && b != '\n') otherEncoding = true;
         }
+        for (XML_Index i = fedBefore; i < 4 && static_cast<std::size_t>(i - fedBefore) < data.size(); ++i)
+            if (data[static_cast<std::size_t>(i - fedBefore)] == '\0') otherEncoding = true;
         status = XML_Parse(parser.get(), data.data(), static_cast<int>(data.size()), XML_FALSE);
         if (status != XML_STATUS_SUSPENDED) {
             sawReturn = sawReturn || data.find('\r') != std::string_view::npos;

@@ -133,6 +133,7 @@ TEST(XMLTreeReader, InStueckenWieAmStueck) {
     dokumente.push_back("<!DOCTYPE r [<!ENTITY e \"zwei\">]><r><a>&e;</a></r>");
     dokumente.push_back("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>\xe4</a></r>");
     dokumente.push_back("\xef\xbb\xbf<r>\n<a>x</a></r>");
+    dokumente.push_back(std::string("<\0r\0>\0<\0a\0/\0>\0<\0/\0r\0>\0", 22));
     dokumente.push_back("<r/>");
     dokumente.push_back("<r></r>");
     dokumente.push_back("<r>\r\n<a>x</a></r>");
