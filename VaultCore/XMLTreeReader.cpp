@@ -170,11 +170,8 @@ struct ArenaAllocator {
 
 // In pieces: the parser copies what it is given into its own buffer, and
 // that copy should not be a second document.
-// With `consume` each piece is wiped once read and, with `release`, its
-// whole pages go back to the system; `final` ends the document.
 template <typename BeforePiece>
-XML_Status inPieces(XML_Parser p, ByteView xml, std::uint8_t* consume, BeforePiece beforePiece, bool release = true,
-                    bool final = true) {
+XML_Status inPieces(XML_Parser p, ByteView xml, std::uint8_t* consume, BeforePiece beforePiece) {
     XML_Status status = XML_STATUS_OK;
     std::size_t done = 0;
     // What the parser has not reached is wiped however the parse ends.
@@ -190,14 +187,14 @@ XML_Status inPieces(XML_Parser p, ByteView xml, std::uint8_t* consume, BeforePie
     std::uintptr_t released = consume ? reinterpret_cast<std::uintptr_t>(consume) : 0;
     do {
         const std::size_t chunk = std::min<std::size_t>(xml.size() - done, std::size_t{1} << 20);
-        const bool last = final && done + chunk == xml.size();
+        const bool last = done + chunk == xml.size();
         beforePiece(chunk);
         status = XML_Parse(p, reinterpret_cast<const char*>(xml.data() + done), static_cast<int>(chunk),
                            last ? XML_TRUE : XML_FALSE);
-        if (consume) ByteTools::wipeMemory(consume + done, chunk);
-        if (consume && release) {
+        if (consume) {
             // The parser keeps no pointer into a piece it has been given:
             // the piece is wiped, and its whole pages go back to the system.
+            ByteTools::wipeMemory(consume + done, chunk);
             const std::uintptr_t from = (released + pageSize - 1) / pageSize * pageSize;
             const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(consume) + done + chunk) / pageSize * pageSize;
             if (to > from) {
