@@ -513,15 +513,23 @@ constexpr std::array<std::uint8_t, 256> nameBytes = [] {
 bool nameStart(unsigned char b) { return (nameBytes[b] & 1) != 0; }
 bool nameByte(unsigned char b) { return (nameBytes[b] & 2) != 0; }
 
-// Line feeds in a stretch, sixteen bytes at a time.
+// Line feeds in a stretch, sixteen bytes at a time: each match subtracts
+// one from its byte lane, and the lanes are summed before any can overflow.
 std::size_t lineFeeds(std::string_view data) {
     std::size_t count = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i feed = _mm_set1_epi8('\n');
-    for (; i + 16 <= data.size(); i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + i));
-        count += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= data.size()) {
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && i + 16 <= data.size(); ++round, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, feed));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
 #endif
     for (; i < data.size(); ++i) count += data[i] == '\n' ? 1 : 0;
