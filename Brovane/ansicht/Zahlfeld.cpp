@@ -1,5 +1,7 @@
 #include "Brovane/ansicht/Zahlfeld.h"
 
+#include <QSignalBlocker>
+
 #include "Brovane/ansicht/Text.h"
 #include "core/basis/Zahleingabe.h"
 
@@ -12,8 +14,18 @@ Zahlregel Zahlregel::fuerBetrag(bool euroZeigen) {
     return r;
 }
 
+Zahlregel Zahlregel::fuerJahr(int hoechstens) {
+    Zahlregel r;
+    r.stellen = 0;
+    r.rest = Rest::ablehnen;
+    r.bereich = Bereich::nichtNegativ;
+    r.hoechstens = Dezimal(hoechstens);
+    r.gruppieren = false;
+    return r;
+}
+
 QString Zahlregel::anzeige(const Dezimal& wert) const {
-    QString t = qt(Zahleingabe::text(wert, stellen));
+    QString t = qt(Zahleingabe::text(wert, stellen, gruppieren));
     if (einheitZeigen && !einheit.isEmpty()) t += QChar(0x00A0) + einheit;
     return t;
 }
@@ -29,9 +41,15 @@ QString Zahlregel::beschreibung() const {
     return was + QStringLiteral(", auch negativ");
 }
 
+bool Zahlregel::istLeer(const QString& text) const {
+    QString t = text.trimmed();
+    if (!einheit.isEmpty() && t.endsWith(einheit)) t.chop(einheit.size());
+    return t.trimmed().isEmpty();
+}
+
 Zahlregel::Ergebnis Zahlregel::pruefen(const QString& text) const {
     const QString der = betrag ? QStringLiteral("Der Betrag") : QStringLiteral("Die Zahl");
-    if (text.trimmed().isEmpty()) {
+    if (istLeer(text)) {
         if (leerErlaubt) return {};
         return {std::nullopt, betrag ? QStringLiteral("Bitte einen Betrag eingeben") : QStringLiteral("Bitte eine Zahl eingeben")};
     }
@@ -49,9 +67,11 @@ Zahlregel::Ergebnis Zahlregel::pruefen(const QString& text) const {
     // A text that rounds to 0 says so, or "0,004" would look like a valid amount.
     const bool gerundetNull = v.istNull() && !gelesen->istNull();
     if ((bereich == Bereich::positiv || bereich == Bereich::nichtNull) && v.istNull())
-        return {std::nullopt, gerundetNull ? der + QStringLiteral(" ist gerundet 0")
-                                           : der + (bereich == Bereich::positiv ? QStringLiteral(" muss größer als 0 sein")
-                                                                                : QStringLiteral(" darf nicht 0 sein"))};
+        return {std::nullopt,
+                gerundetNull ? der + QStringLiteral(" ist gerundet 0")
+                             : der + (bereich == Bereich::positiv ? QStringLiteral(" muss größer als 0 sein")
+                                                                  : QStringLiteral(" darf nicht 0 sein")),
+                gerundetNull};
     if (bereich == Bereich::positiv && v.istNegativ()) return {std::nullopt, der + QStringLiteral(" muss größer als 0 sein")};
     if (bereich == Bereich::nichtNegativ && v.istNegativ()) return {std::nullopt, der + QStringLiteral(" darf nicht negativ sein")};
     if (v.betragswert() > hoechstens) return {std::nullopt, QStringLiteral("Höchstens ") + anzeige(hoechstens)};
@@ -100,21 +120,25 @@ void Zahlfeld::einheitSetzen(const QString& einheit, bool zeigen) {
 void Zahlfeld::wertSetzen(const std::optional<Dezimal>& wert) { setText(wert ? anzeige(*wert) : QString()); }
 
 void Zahlfeld::pruefen() {
-    const bool warGueltig = gueltig();
-    stand_ = regel_.pruefen(text());
-    const bool markiert = !gueltig() && !leer();
+    const Zahlregel::Ergebnis stand = regel_.pruefen(text());
+    const bool markiert = !stand.gueltig() && !leer();
     // A red frame marks a refused text (an empty one only keeps the action disabled).
     setStyleSheet(markiert ? QStringLiteral("QLineEdit { border: 1px solid #d70015; border-radius: 3px; }") : QString());
-    setToolTip(gueltig() ? regel_.beschreibung() : fehler());
+    setToolTip(stand.gueltig() ? regel_.beschreibung() : stand.fehler);
     setAccessibleDescription(toolTip());
     setProperty("abgelehnt", markiert);
-    if (warGueltig != gueltig()) emit gueltigGeaendert(gueltig());
+    if (warGueltig_ != stand.gueltig()) emit gueltigGeaendert(warGueltig_ = stand.gueltig());
 }
 
 void Zahlfeld::anzeigen() {
-    if (!wert()) return;
-    const QString t = anzeige(*wert());
-    if (t != text()) setText(t);
+    const auto w = wert();
+    if (!w) return;
+    const QString t = anzeige(*w);
+    if (t == text()) return;
+    // Same value, other form: nothing to tell. Editing also ends while a form is being
+    // destroyed, when its handlers must no longer run.
+    const QSignalBlocker still(this);
+    setText(t);
 }
 
 Betragsfeld::Betragsfeld(QWidget* eltern, bool euroZeigen) : Zahlfeld(eltern, Zahlregel::fuerBetrag(euroZeigen)) {}

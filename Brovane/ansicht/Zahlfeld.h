@@ -27,16 +27,22 @@ struct Zahlregel {
     bool leerErlaubt = false;  // empty means "no value" instead of a refusal
     QString einheit;           // may follow the number ("€", "%")
     bool einheitZeigen = false;
+    bool gruppieren = true;    // thousands dots in the display form; off for years
 
     // Two fraction digits, "€" may follow.
     static Zahlregel fuerBetrag(bool euroZeigen = true);
+    // A whole number from 0 to hoechstens, shown without thousands dots.
+    static Zahlregel fuerJahr(int hoechstens = 99999);
 
     struct Ergebnis {
         std::optional<Dezimal> wert;  // nothing for empty or refused
         QString fehler;               // short German reason; empty when the text reads
+        bool gerundetNull = false;    // refused because a number other than 0 rounds to 0
         bool gueltig() const { return fehler.isEmpty(); }
     };
     Ergebnis pruefen(const QString& text) const;
+    // Blank, or the unit alone.
+    bool istLeer(const QString& text) const;
     // The display form, which reads back as the same value.
     QString anzeige(const Dezimal& wert) const;
     // What the field takes, for its tool tip.
@@ -62,11 +68,12 @@ public:
     // Shows the value in display form; nothing empties the field.
     void wertSetzen(const std::optional<Dezimal>& wert);
     // The value read: nothing when the field is empty or refuses its text.
-    std::optional<Dezimal> wert() const { return stand_.wert; }
-    bool gueltig() const { return stand_.gueltig(); }
-    bool leer() const { return text().trimmed().isEmpty(); }
+    // Read from the text each time, so a text set while signals were blocked counts too.
+    std::optional<Dezimal> wert() const { return regel_.pruefen(text()).wert; }
+    bool gueltig() const { return regel_.pruefen(text()).gueltig(); }
+    bool leer() const { return regel_.istLeer(text()); }
     // Short German reason for a refusal; empty while the text reads.
-    QString fehler() const { return stand_.fehler; }
+    QString fehler() const { return regel_.pruefen(text()).fehler; }
     QString anzeige(const Dezimal& wert) const { return regel_.anzeige(wert); }
 
 signals:
@@ -77,7 +84,7 @@ private:
     void anzeigen();
 
     Zahlregel regel_;
-    Zahlregel::Ergebnis stand_;
+    bool warGueltig_ = true;
 };
 
 // An amount in euros: two fraction digits, "€" may follow; shown as

@@ -80,13 +80,13 @@ std::optional<Dezimal> lesen(std::string_view t, std::string_view einheit) {
     return Dezimal::lesen(zahl);
 }
 
-std::string text(const Dezimal& wert, int stellen) {
+std::string text(const Dezimal& wert, int stellen, bool gruppieren) {
     const Dezimal w = stellen >= 0 ? wert.gerundet(stellen) : wert;
     const std::string ziffern = stellen >= 0 ? w.betragswert().text(stellen) : w.betragswert().text();
     const std::size_t punkt = std::min(ziffern.find('.'), ziffern.size());
     std::string r = w.istNegativ() ? "-" : "";
     for (std::size_t i = 0; i < punkt; ++i) {
-        if (i > 0 && (punkt - i) % 3 == 0) r += '.';
+        if (gruppieren && i > 0 && (punkt - i) % 3 == 0) r += '.';
         r += ziffern[i];
     }
     if (punkt < ziffern.size()) r.append(",").append(ziffern.substr(punkt + 1));

@@ -22,9 +22,10 @@ inline constexpr int hoechsteZiffern = 15;
 // than hoechsteZiffern digits.
 std::optional<Dezimal> lesen(std::string_view text, std::string_view einheit = {});
 
-// German form: thousands grouped with ".", decimal comma, "-" for negatives
-// (never "-0"). stellen >= 0: exactly that many fraction digits, rounded half
-// away from zero; below 0: as many as the value has.
-std::string text(const Dezimal& wert, int stellen);
+// German form: thousands grouped with "." (unless gruppieren is off, as for
+// years), decimal comma, "-" for negatives (never "-0"). stellen >= 0: exactly
+// that many fraction digits, rounded half away from zero; below 0: as many as
+// the value has.
+std::string text(const Dezimal& wert, int stellen, bool gruppieren = true);
 
 }  // namespace Zahleingabe

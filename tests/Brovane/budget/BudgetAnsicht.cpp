@@ -17,6 +17,7 @@
 #include <condition_variable>
 
 #include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
@@ -848,10 +849,12 @@ TEST(BudgetErgebnisSchritt, ErrechnetUndVorschlag) {
         const char* getippt;
         std::optional<std::string> danach;  // the stored override; none: no entry
     };
-    // One after the other, each on what the one before left.
+    // One after the other, each on what the one before left. Read as the amount field
+    // reads ("3.112" is 3112), kept as a plain decimal; the computed value removes the override.
     const Fall faelle[] = {
-        {" 12,5\t", "12.5"}, {"1e5", "12.5"},    {"12abc", "12.5"}, {"inf", "12.5"},
-        {"13.00", std::nullopt}, {"13", "13"},   {"", std::nullopt}, {"-4.", "-4."},
+        {" 12,5\t", "12.5"},      {"1e5", "12.5"},          {"12abc", "12.5"},   {"inf", "12.5"},
+        {"13.00", std::nullopt},  {"3.112", "3112"},         {"13", std::nullopt}, {"1.234,56 €", "1234.56"},
+        {"", std::nullopt},       {"0,125", "0.13"},         {"-4", "0.13"},
     };
     for (const Fall& f : faelle) {
         m->setData(m->index(netflix, BudgetVorschlagModell::vorschlag), QString(f.getippt), Qt::EditRole);

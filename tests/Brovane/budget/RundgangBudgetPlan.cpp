@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "Brovane/budget/BudgetAnsicht.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/budget/FixeAusgabenZuordnen.h"
 #include "Brovane/budget/ManuellesBudgetAnsicht.h"
 #include "Brovane/budget/MeinBudgetAnsicht.h"
