@@ -529,6 +529,32 @@ TEST(BudgetEinnahmenSchritt, ZeilenSummenUndEinstellungen) {
     EXPECT_EQ(modell()->rowCount(), 3);
 }
 
+// An income per month is 0 or more: the row's field reads what it shows and refuses the rest.
+TEST(BudgetEinnahmenSchritt, BetragsfeldDerZeilen) {
+    testhilfe::qtAnwendung();
+    BudgetEinnahmenModell m;
+    m.setzen({{"Gehalt", Dezimal(3000), Dezimal(3000), true, true, false}});
+    std::vector<double> gesetzt;
+    QObject::connect(&m, &BudgetEinnahmenModell::betragGesetzt, [&](int, double x) { gesetzt.push_back(x); });
+    BudgetBetragDelegat d;
+    QWidget eltern;
+    const QModelIndex i = m.index(0, BudgetEinnahmenModell::betrag);
+    std::unique_ptr<QWidget> editor(d.createEditor(&eltern, {}, i));
+    auto* feld = qobject_cast<Zahlfeld*>(editor.get());
+    ASSERT_TRUE(feld);
+    for (const char* falsch : {"-2.500,50", "1,5e3", "viel"}) {
+        feld->setText(falsch);
+        d.setModelData(feld, &m, i);
+        EXPECT_TRUE(feld->property("abgelehnt").toBool()) << falsch;
+    }
+    EXPECT_TRUE(gesetzt.empty());
+    for (const char* gut : {"2.500,50", "2500.5", "2.500,50 €"}) {
+        feld->setText(gut);
+        d.setModelData(feld, &m, i);
+    }
+    EXPECT_EQ(gesetzt, (std::vector<double>{2500.5, 2500.5, 2500.5}));
+}
+
 TEST(BudgetEinnahmenSchritt, OhneGiroWarnung) {
     Lager l;
     BudgetEinstellungen b = l.daten->budget();
