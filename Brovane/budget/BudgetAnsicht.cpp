@@ -863,7 +863,10 @@ void BudgetAnsicht::vorschlagSetzen(const std::string& id, const std::string& er
 Tabelle BudgetAnsicht::vorschlaegeAnwenden(Tabelle t, const std::map<std::string, std::string>& werte) {
     for (auto& z : t.zeilen)
         if (z.size() > 2)
-            if (auto it = werte.find(z[0]); it != werte.end()) z[2] = it->second;
+            if (auto it = werte.find(z[0]); it != werte.end())
+                // Read as the field shows it and handed on as a plain decimal: an override
+                // stored as typed ("3.112") goes to the phone as 3112, never as 3,11 €.
+                if (const auto wert = BudgetVorschlagDelegat::regel().pruefen(qt(it->second)).wert) z[2] = wert->text();
     return t;
 }
 

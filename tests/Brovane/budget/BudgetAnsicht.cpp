@@ -814,6 +814,20 @@ TEST(BudgetErgebnisSchritt, VorschlaegeAblegen) {
     EXPECT_EQ(*a.vorschlaegeMeldung(), vorher);
 }
 
+// Overrides go to the phone as plain decimals of what the field reads, also those stored
+// as typed by earlier versions; an unreadable one leaves the computed amount.
+TEST(BudgetErgebnisSchritt, VorschlaegeAlsDezimalzahl) {
+    Tabelle t;
+    t.kopf = {"ID", "Name", "Betrag", "Alle"};
+    t.zeilen = {{"a", "A", "10.00", "1"}, {"b", "B", "10.00", "1"}, {"c", "C", "10.00", "1"}, {"d", "D", "10.00", "1"},
+                {"e", "E", "10.00", "1"}};
+    const Tabelle r = BudgetAnsicht::vorschlaegeAnwenden(
+        t, {{"a", "3.112"}, {"b", "12.5"}, {"c", "1.234,56"}, {"d", "viel"}, {"x", "7"}});
+    std::vector<std::string> betraege;
+    for (const auto& z : r.zeilen) betraege.push_back(z[2]);
+    EXPECT_EQ(betraege, (std::vector<std::string>{"3112", "12.5", "1234.56", "10.00", "10.00"}));
+}
+
 TEST(BudgetErgebnisSchritt, UebrigInDenPlan) {
     struct Fall {
         const char* einkommen;
