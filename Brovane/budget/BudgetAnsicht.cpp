@@ -40,6 +40,7 @@
 #include "Brovane/ansicht/Rollstand.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/budget/BudgetBlaetter.h"
 #include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/budget/BudgetPostenModell.h"
@@ -590,7 +591,9 @@ QWidget* BudgetAnsicht::einnahmenSchritt() {
     ausZeilenText->setObjectName("ausDenZeilen");
     summen->addRow("Aus den Zeilen", ausZeilenText);
     auto* summenReihe = new QHBoxLayout;
-    auto* feld = new QLineEdit(budgetBetragText(Budget::alsDouble(summe)), innen);
+    auto* feld = new Betragsfeld(innen, false);
+    feld->bereichSetzen(Zahlfeld::Bereich::nichtNegativ);
+    feld->setText(budgetBetragText(Budget::alsDouble(summe)));
     feld->setObjectName("summeFeld");
     feld->setAccessibleName("Summe");
     feld->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -615,7 +618,7 @@ QWidget* BudgetAnsicht::einnahmenSchritt() {
                                  innen));
     l->addStretch();
     connect(feld, &QLineEdit::editingFinished, this, [this, feld] {
-        if (auto x = budgetBetragLesen(feld->text())) summeSetzen(*x);
+        if (auto x = feld->wert()) summeSetzen(x->alsDouble());
     });
     return form;
 }
@@ -867,25 +870,24 @@ void BudgetAnsicht::vorschlagWerteSetzen(const std::map<std::string, std::string
 
 void BudgetAnsicht::vorschlagSetzen(const std::string& id, const std::string& errechnet, const QString& text) {
     auto werte = vorschlagWerte();
-    const std::string t(Unicode::trimmen(utf8(QString(text).replace(',', '.'))));
-    // Only a plain decimal, so the phone always reads a number: "1e5", "inf" or "12abc" are none.
-    static const QRegularExpression dezimal(QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)$"));
-    if (t.empty() || t == errechnet) {
+    // Read as the field shows amounts ("3.112" is 3112) and kept as a plain decimal
+    // ("3112", "12.5"), the form the phone reads; a text the field refuses keeps the map.
+    const Zahlregel::Ergebnis gelesen = BudgetVorschlagDelegat::regel().pruefen(text);
+    if (!gelesen.gueltig()) return;
+    if (!gelesen.wert || gelesen.wert == Dezimal::lesen(errechnet))
         werte.erase(id);
-    } else {
-        if (!dezimal.match(qt(t)).hasMatch()) return;
-        bool ok = false;
-        const double x = QLocale::c().toDouble(qt(t), &ok);
-        if (!ok || std::fabs(x) > 1e12) return;
-        werte[id] = t;
-    }
+    else
+        werte[id] = gelesen.wert->text();
     vorschlagWerteSetzen(werte);
 }
 
 Tabelle BudgetAnsicht::vorschlaegeAnwenden(Tabelle t, const std::map<std::string, std::string>& werte) {
     for (auto& z : t.zeilen)
         if (z.size() > 2)
-            if (auto it = werte.find(z[0]); it != werte.end()) z[2] = it->second;
+            if (auto it = werte.find(z[0]); it != werte.end())
+                // Read as the field shows it and handed on as a plain decimal: an override
+                // stored as typed ("3.112") goes to the phone as 3112, never as 3,11 €.
+                if (const auto wert = BudgetVorschlagDelegat::regel().pruefen(qt(it->second)).wert) z[2] = wert->text();
     return t;
 }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ausgaben/AusgabenJahreAnsicht.h"
 #include "Brovane/ausgaben/AusgabenMonateAnsicht.h"
 #include "Brovane/ausgaben/AusgabenPlanAnsicht.h"
@@ -111,13 +112,14 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     ASSERT_TRUE(blatt && blatt->isVisible());
     blatt->monatFeld()->setDate(QDate(2026, 11, 20));
     QTest::keyClicks(blatt->artFeld(), "Steuererstattung");
-    QTest::keyClicks(blatt->betragFeld(), "412,30");
+    // "1.500" is fifteen hundred, as the prompt "1.234,56" shows it.
+    QTest::keyClicks(blatt->betragFeld(), "1.500");
     testhilfe::testbild(blatt, "blatt");
     QTest::mouseClick(blatt->hinzufuegenKnopf(), Qt::LeftButton);
     aufraeumen();
     EXPECT_FALSE(blatt->isVisible());
     const std::string csv = datei("Einnahmen");
-    EXPECT_NE(csv.find(QStringLiteral("12026 Nov;Steuererstattung;412,30 \u20ac").toStdString()), std::string::npos) << csv;
+    EXPECT_NE(csv.find(QStringLiteral("12026 Nov;Steuererstattung;1.500,00 \u20ac").toStdString()), std::string::npos) << csv;
     EXPECT_EQ(ein->sicht(), "Monate");
     EXPECT_EQ(ein->monat(), "12026 Nov");
 
@@ -190,11 +192,14 @@ TEST_F(PlanRundgang, AbhakenUndEinstellungen) {
     auto* blatt = sichtbar<PlanEinstellungenBlatt>();
     ASSERT_TRUE(blatt);
     bild("einstellungen");
-    blatt->budgetFeld()->setText("2.400,00");
+    blatt->budgetFeld()->selectAll();
+    QTest::keyClicks(blatt->budgetFeld(), "2.400");
     ASSERT_TRUE(knopfKlicken("Sichern"));
     aufraeumen();
     EXPECT_FALSE(sichtbar<PlanEinstellungenBlatt>());
     EXPECT_EQ(PlanEinstellungen::ausOrdner(TilomaOrdner(ordner()))->budget, 2400);
+    const std::string json = testhilfe::dateiLesen(TilomaOrdner(ordner()).url("Plan.json"));
+    EXPECT_NE(json.find("\"budget\" : 2400"), std::string::npos) << json;
 }
 
 namespace {

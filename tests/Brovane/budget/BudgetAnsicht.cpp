@@ -19,6 +19,7 @@
 #include <condition_variable>
 
 #include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
@@ -919,10 +920,12 @@ TEST(BudgetErgebnisSchritt, ErrechnetUndVorschlag) {
         const char* getippt;
         std::optional<std::string> danach;  // the stored override; none: no entry
     };
-    // One after the other, each on what the one before left.
+    // One after the other, each on what the one before left. Read as the amount field
+    // reads ("3.112" is 3112), kept as a plain decimal; the computed value removes the override.
     const Fall faelle[] = {
-        {" 12,5\t", "12.5"}, {"1e5", "12.5"},    {"12abc", "12.5"}, {"inf", "12.5"},
-        {"13.00", std::nullopt}, {"13", "13"},   {"", std::nullopt}, {"-4.", "-4."},
+        {" 12,5\t", "12.5"},      {"1e5", "12.5"},          {"12abc", "12.5"},   {"inf", "12.5"},
+        {"13.00", std::nullopt},  {"3.112", "3112"},         {"13", std::nullopt}, {"1.234,56 €", "1234.56"},
+        {"", std::nullopt},       {"0,125", "0.13"},         {"-4", "0.13"},
     };
     for (const Fall& f : faelle) {
         m->setData(m->index(netflix, BudgetVorschlagModell::vorschlag), QString(f.getippt), Qt::EditRole);
@@ -983,4 +986,44 @@ TEST(BudgetSeitenformulare, KnoepfeOeffnenDieFormulareRechts) {
     for (const auto& z : qobject_cast<BudgetPostenModell*>(finden<QTableView>(&a, "notwendig")->model())->zeilen())
         namen.push_back(z.name);
     EXPECT_NE(std::find(namen.begin(), namen.end(), "Kita"), namen.end());
+}
+
+// An income per month is 0 or more: the row's field reads what it shows and refuses the rest.
+TEST(BudgetEinnahmenSchritt, BetragsfeldDerZeilen) {
+    testhilfe::qtAnwendung();
+    BudgetEinnahmenModell m;
+    m.setzen({{"Gehalt", Dezimal(3000), Dezimal(3000), true, true, false}});
+    std::vector<double> gesetzt;
+    QObject::connect(&m, &BudgetEinnahmenModell::betragGesetzt, [&](int, double x) { gesetzt.push_back(x); });
+    BudgetBetragDelegat d;
+    QWidget eltern;
+    const QModelIndex i = m.index(0, BudgetEinnahmenModell::betrag);
+    std::unique_ptr<QWidget> editor(d.createEditor(&eltern, {}, i));
+    auto* feld = qobject_cast<Zahlfeld*>(editor.get());
+    ASSERT_TRUE(feld);
+    for (const char* falsch : {"-2.500,50", "1,5e3", "viel"}) {
+        feld->setText(falsch);
+        d.setModelData(feld, &m, i);
+        EXPECT_TRUE(feld->property("abgelehnt").toBool()) << falsch;
+    }
+    EXPECT_TRUE(gesetzt.empty());
+    for (const char* gut : {"2.500,50", "2500.5", "2.500,50 €"}) {
+        feld->setText(gut);
+        d.setModelData(feld, &m, i);
+    }
+    EXPECT_EQ(gesetzt, (std::vector<double>{2500.5, 2500.5, 2500.5}));
+}
+
+// Overrides go to the phone as plain decimals of what the field reads, also those stored
+// as typed by earlier versions; an unreadable one leaves the computed amount.
+TEST(BudgetErgebnisSchritt, VorschlaegeAlsDezimalzahl) {
+    Tabelle t;
+    t.kopf = {"ID", "Name", "Betrag", "Alle"};
+    t.zeilen = {{"a", "A", "10.00", "1"}, {"b", "B", "10.00", "1"}, {"c", "C", "10.00", "1"}, {"d", "D", "10.00", "1"},
+                {"e", "E", "10.00", "1"}};
+    const Tabelle r = BudgetAnsicht::vorschlaegeAnwenden(
+        t, {{"a", "3.112"}, {"b", "12.5"}, {"c", "1.234,56"}, {"d", "viel"}, {"x", "7"}});
+    std::vector<std::string> betraege;
+    for (const auto& z : r.zeilen) betraege.push_back(z[2]);
+    EXPECT_EQ(betraege, (std::vector<std::string>{"3112", "12.5", "1234.56", "10.00", "10.00"}));
 }

@@ -19,6 +19,7 @@
 #include <atomic>
 
 #include "Brovane/ansicht/Symbole.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/budget/ManuellesBudgetAnsicht.h"
 #include "Brovane/konten/AppModell.h"
@@ -513,19 +514,28 @@ struct Formular {
 }  // namespace
 
 TEST(PlanFormular, BetraegeUndMeldungen) {
-    for (const char* gut : {"12,50", "12.50", " 12,5 "}) {
+    const struct {
+        const char* betrag;
+        std::int64_t cent;
+    } gute[] = {{"12,50", 1250}, {"12.50", 1250}, {" 12,5 ", 1250}, {"12,50 €", 1250},
+                {"1.234,56", 123456}, {"2.400", 240000}, {"0,005", 1}};
+    for (const auto& gut : gute) {
         Formular t(PlanEntwurf::neu(false, "housing", planHeute()));
-        t.tippen("Strom", gut);
-        ASSERT_TRUE(t.gesichert) << gut;
-        EXPECT_EQ(t.gesichert->zuEintrag(PlanGruppen::standard(), [] { return std::string("x"); }).eintrag.cent, 1250) << gut;
+        t.tippen("Strom", gut.betrag);
+        ASSERT_TRUE(t.gesichert) << gut.betrag;
+        EXPECT_EQ(t.gesichert->zuEintrag(PlanGruppen::standard(), [] { return std::string("x"); }).eintrag.cent, gut.cent)
+            << gut.betrag;
         EXPECT_FALSE(t.f->fehler());
     }
     struct Fall {
         const char *name, *betrag, *meldung;
     };
-    for (const Fall fall : {Fall{"Strom", "1.234,56", "Bitte einen Betrag über 0 eingeben."},
-                            Fall{"Strom", "12 €", "Bitte einen Betrag über 0 eingeben."},
+    for (const Fall fall : {Fall{"Strom", "abc", "Bitte einen Betrag über 0 eingeben."},
+                            Fall{"Strom", "1,5e3", "Bitte einen Betrag über 0 eingeben."},
+                            Fall{"Strom", "-12", "Bitte einen Betrag über 0 eingeben."},
                             Fall{"Strom", "0", "Bitte einen Betrag über 0 eingeben."},
+                            // Rounds to 0 cents: the form stays open and says so.
+                            Fall{"Strom", "0,004", "Auf Cent gerundet ist der Betrag 0. Bitte einen Betrag über 0 eingeben."},
                             Fall{"  ", "12 €", "Bitte einen Namen eingeben."}}) {
         Formular t(PlanEntwurf::neu(false, "housing", planHeute()));
         t.tippen(fall.name, fall.betrag);

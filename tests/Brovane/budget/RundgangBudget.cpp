@@ -14,6 +14,8 @@
 #include "Brovane/budget/BudgetAnsicht.h"
 #include "Brovane/budget/BudgetBlaetter.h"
 #include "Brovane/budget/BudgetPostenModell.h"
+#include "Brovane/budget/BudgetVorschlagModell.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/budget/BudgetWurzel.h"
 #include "Brovane/ansicht/Text.h"
 #include "core/basis/CSV.h"
@@ -134,8 +136,29 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
 
     ASSERT_TRUE(knopfKlicken("Weiter"));
     EXPECT_EQ(untertitel(), "5 von 7 · Ergebnis");
-    EXPECT_TRUE(sichtbar<QTableView>("vorschlaege"));
+    auto* vorschlaege = sichtbar<QTableView>("vorschlaege");
+    ASSERT_TRUE(vorschlaege);
     bild("ergebnis");
+
+    // "3.112" typed as a suggestion is 3112, handed to the phone as a plain decimal.
+    const QModelIndex erste = vorschlaege->model()->index(0, BudgetVorschlagModell::vorschlag);
+    EXPECT_EQ(erste.siblingAtColumn(BudgetVorschlagModell::posten).data(BudgetPostenModell::detailRolle).toString().left(8),
+              "Einnahme");
+    vorschlaege->scrollTo(erste);
+    vorschlaege->setCurrentIndex(erste);
+    vorschlaege->edit(erste);
+    aufraeumen();
+    auto* feld = vorschlaege->findChild<Zahlfeld*>();
+    ASSERT_TRUE(feld);
+    feld->selectAll();
+    QTest::keyClicks(feld, "3.112");
+    QTest::keyClick(feld, Qt::Key_Return);
+    aufraeumen();
+    ASSERT_TRUE(knopfKlicken("Vorschläge für das iPhone ablegen"));
+    const Tabelle einnahmen =
+        CSV::lesen(testhilfe::dateiLesen(ordner() / "Auswertungen" / "BudgetVorschlaegeEinnahmen.csv"));
+    ASSERT_FALSE(einnahmen.zeilen.empty());
+    EXPECT_EQ(Tabelle::zelle(einnahmen.zeilen[0], 2), "3112");
 
     ASSERT_TRUE(modusKlicken("Manuell"));
     EXPECT_EQ(einstellungen().value("budgetModus").toString(), "manuell");

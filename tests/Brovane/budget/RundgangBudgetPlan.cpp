@@ -11,6 +11,7 @@
 
 #include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/budget/BudgetAnsicht.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/budget/FixeAusgabenZuordnen.h"
 #include "Brovane/budget/ManuellesBudgetAnsicht.h"
 #include "Brovane/budget/MeinBudgetAnsicht.h"

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "Brovane/urlaub/UrlaubFormular.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/urlaub/ZahlStepper.h"
 #include "tests/Brovane/urlaub/UrlaubAufbau.h"
 

@@ -13,6 +13,7 @@
 
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Diagramm.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -261,17 +262,25 @@ TEST(LVAuswertungSeite, SummenAuszahlungUndRentenfaktor) {
     bild(&a, "vertrag");
     bild(a.kennzahlenZeile()->parentWidget(), "vertrag-bereich");
 
-    // Blanks remove the factor; letters store 0.
+    // A text the field refuses stores nothing and is marked: letters, 0, a negative
+    // factor, 61 digits. A German "1.234,5" is read as shown and shown back.
+    for (const char* falsch : {"abc", "0", "-3", "1,5e3", "1234567890123456789012345678901234567890123456789012345678901"}) {
+        f->feld()->setText(falsch);
+        QTest::keyClick(f->feld(), Qt::Key_Return);
+        EXPECT_EQ(o.gespeichert().rentenfaktor(nl), Dezimal::lesen("30.11")) << falsch;
+        EXPECT_TRUE(f->feld()->property("abgelehnt").toBool()) << falsch;
+    }
+    f->feld()->setText("1.234,5");
+    QTest::keyClick(f->feld(), Qt::Key_Return);
+    EXPECT_EQ(o.gespeichert().rentenfaktor(nl), Dezimal::lesen("1234.5"));
+    EXPECT_EQ(f->feld()->text(), "1.234,50");
+    // Blanks remove the factor.
     f->feld()->setText("   ");
     QTest::keyClick(f->feld(), Qt::Key_Return);
     EXPECT_FALSE(m.kontenEinstellungen().rentenfaktor(nl));
     EXPECT_FALSE(o.gespeichert().rentenfaktor(nl));
     EXPECT_EQ(f->feld()->text(), "   ");
     EXPECT_EQ(f->unterschrift()->text(), "laut Vertrag, lebenslang garantiert");
-    f->feld()->setText("abc");
-    QTest::keyClick(f->feld(), Qt::Key_Return);
-    ASSERT_TRUE(m.kontenEinstellungen().rentenfaktor(nl));
-    EXPECT_TRUE(m.kontenEinstellungen().rentenfaktor(nl)->istNull());
 
     // A write that fails: the model's alert, and the picker springs back to the stored kind.
     fs::remove(o.konten() / "Konten.csv");

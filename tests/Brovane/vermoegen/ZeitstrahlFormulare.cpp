@@ -1,4 +1,5 @@
 #include "Brovane/vermoegen/ZeitstrahlFormulare.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +114,13 @@ TEST(ZeitstrahlFormular, AusnahmenText) {
     for (const Fall& f : {Fall{"2030=20.000,00 €|2031=0,00 €", {{2030, d("20000")}, {2031, Dezimal()}}},
                           Fall{"2027-3=5|x=1|2028|=|2029=", {{202703, d("5")}}},
                           Fall{" 2027-03 = 1.200,00 € ", {{202703, d("1200")}}},
-                          Fall{"==2030=1|2030=2", {{2030, d("2")}}}, Fall{"", {}}})
+                          Fall{"==2030=1|2030=2", {{2030, d("2")}}}, Fall{"", {}},
+                          // A typo is dropped, never read as 0 (which would leave the year out).
+                          Fall{"2030=1.2OO|2031=2.400", {{2031, d("2400")}}}})
         EXPECT_EQ(ZeitstrahlFormular::ausnahmenLesen(f.text), f.erwartet) << f.text;
+    std::string falsch;
+    ZeitstrahlFormular::ausnahmenLesen("2030=1|2031=12abc|2032=x", &falsch);
+    EXPECT_EQ(falsch, "2031=12abc");
 }
 
 TEST(ZeitstrahlFormular, NeuerEintragPrueftUndHaengtAn) {
@@ -135,6 +141,7 @@ TEST(ZeitstrahlFormular, NeuerEintragPrueftUndHaengtAn) {
     };
     for (const Fall& fall : {Fall{"Reise", "0,00 €", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
                              Fall{"Reise", "abc", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
+                             Fall{"Reise", "1,5e3", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
                              Fall{" \t ", "-3.500,00 €", "Bitte einen Titel eingeben."}}) {
         f.titelFeld()->setText(QString::fromUtf8(fall.titel));
         f.betragFeld()->setText(QString::fromUtf8(fall.betrag));
@@ -337,12 +344,26 @@ TEST(ZeitstrahlPlanung, SchreibtNurSeineVierWerte) {
     testhilfe::testbild(&p, "planung");
     p.inflationFeld()->setText("3");
     p.horizontFeld()->setText("2035");
-    p.startFeld()->setText("99999999999999999999");  // beyond 64 bits: left as it was
     p.steuerFeld()->setText("2,5");
+    // A text a field refuses keeps "Speichern" off and writes nothing.
+    const std::string vorher = testhilfe::dateiLesen(o.json());
+    for (auto [feld, falsch] : {std::pair{p.startFeld(), "99999999999999999999"}, std::pair{p.startFeld(), "2025,5"},
+                                std::pair{p.steuerFeld(), "-1"}, std::pair{p.inflationFeld(), "2,5e1"}}) {
+        const QString alt = feld->text();
+        feld->setText(falsch);
+        EXPECT_FALSE(p.speichernKnopf()->isEnabled()) << falsch;
+        QTest::keyClick(feld, Qt::Key_Return);
+        EXPECT_EQ(o.geschlossen, 1) << falsch;
+        EXPECT_EQ(testhilfe::dateiLesen(o.json()), vorher) << falsch;
+        feld->setText(alt);
+    }
+    // "2.5" is 2,5 %, never 25 %.
+    p.inflationFeld()->setText("2.5");
+    EXPECT_TRUE(p.speichernKnopf()->isEnabled());
     p.speichernKnopf()->click();
     EXPECT_EQ(o.geschlossen, 2);
     const ZeitstrahlEinstellungen e = ZeitstrahlEinstellungen::lesen(o.json());
-    EXPECT_DOUBLE_EQ(e.inflation, 0.03);
+    EXPECT_DOUBLE_EQ(e.inflation, 0.025);
     EXPECT_DOUBLE_EQ(e.steuersatz, 0.025);
     EXPECT_EQ(e.horizont, 2035);
     EXPECT_EQ(e.startJahr, 2025);
@@ -352,7 +373,7 @@ TEST(ZeitstrahlPlanung, SchreibtNurSeineVierWerte) {
     EXPECT_TRUE(e.ownMonatlichUebernommen);
     EXPECT_NE(testhilfe::dateiLesen(o.json()).find("\"extra\""), std::string::npos);
     ZeitstrahlPlanung wieder(*o.daten, o.zu());
-    EXPECT_EQ(wieder.inflationFeld()->text(), "3");
+    EXPECT_EQ(wieder.inflationFeld()->text(), "2,5");
     EXPECT_EQ(wieder.steuerFeld()->text(), "2,5");
 }
 
@@ -388,10 +409,13 @@ TEST(ZeitstrahlAbhakenBlatt, AbhakenUndHakenEntfernen) {
     wieder.entfernenKnopf()->click();
     EXPECT_EQ(o.eintrag("Sparplan").erledigt, (ZeitstrahlEintrag::Zuordnung{{202605, d("1000")}}));
 
-    // "abc" records 0 under the year of a yearly entry.
+    // "abc" is refused and keeps "Abhaken" off; 0 records 0 under the year of a yearly entry.
     ZeitstrahlAbhakenBlatt jahr(*o.daten, {o.eintrag("Bonus 2027"), Tag{2030, 3, 1}, d("5000")});
     EXPECT_EQ(jahr.titelText(), "Bonus 2027 2030");
     jahr.betragFeld()->setText("abc");
+    EXPECT_FALSE(jahr.abhakenKnopf()->isEnabled());
+    EXPECT_TRUE(o.eintrag("Bonus 2027").erledigt.empty());
+    jahr.betragFeld()->setText("0");
     jahr.abhakenKnopf()->click();
     EXPECT_EQ(o.eintrag("Bonus 2027").erledigt, (ZeitstrahlEintrag::Zuordnung{{2030, Dezimal()}}));
 }
