@@ -278,7 +278,13 @@ namespace {
 // throws, and the write stops before anything changed.
 std::optional<std::pair<std::string, Tabelle>> lesbarOderNichts(const Dateikoordinator::Sperre& sperre,
                                                                 const std::vector<std::string>& kopfSpalten) {
-    std::optional<std::string> alt = sperre.lesenFallsVorhanden(TilomaOrdner::maxTabellenBytes);
+    std::optional<std::string> alt;
+    try {
+        alt = sperre.lesenFallsVorhanden(TilomaOrdner::maxTabellenBytes);
+    } catch (const DateiFehler& f) {
+        // What keeps it from being read keeps it from being written.
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, sperre.pfad().filename().string(), "geschrieben", f.grund());
+    }
     if (!alt) return std::nullopt;
     Tabelle platte = CSV::lesen(*alt, kopfSpalten);
     return std::pair{std::move(*alt), std::move(platte)};
