@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 
 #include "Brovane/dokumente/TabellenAnsicht.h"
 #include "Brovane/karten/KartenAnsicht.h"
@@ -16,6 +17,19 @@
 #include "tests/hilfe/Testbild.h"
 
 using testhilfe::Rundgang;
+
+namespace {
+
+// The cards' file holds a line another tool wrote in Latin-1.
+class RundgangKartenUnlesbar : public Rundgang {
+protected:
+    void vorbereiten(QSettings&) override {
+        const std::filesystem::path datei = ordner() / "Karten" / "Karten.csv";
+        testhilfe::dateiSchreiben(datei, testhilfe::dateiLesen(datei) + "4;B\xe4" "ckerei;Jonas;;11;QR;;red\r\n");
+    }
+};
+
+}  // namespace
 
 TEST_F(Rundgang, Karten) {
     ASSERT_TRUE(aufklappen("Applikationen"));
@@ -82,4 +96,28 @@ TEST_F(Rundgang, KartenTabelleNeueZeile) {
     const std::size_t nachDm = vorher.find("\r\n", vorher.find(";dm;")) + 2;
     EXPECT_EQ(testhilfe::dateiLesen(datei), vorher.substr(0, nachDm) + ";Neu1;Neu2;;;;;\r\n" + vorher.substr(nachDm));
     EXPECT_EQ(v->model()->index(3, 2).data().toString(), "Jonas");
+}
+
+// A card saved while "Karten.csv" does not read: the phone's file stays as it is, the alert
+// names the file and why, and the form keeps what was typed.
+TEST_F(RundgangKartenUnlesbar, DateiUndFormularBleiben) {
+    const std::filesystem::path datei = ordner() / "Karten" / "Karten.csv";
+    const std::string vorher = testhilfe::dateiLesen(datei);
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Karten"));
+    auto* a = sichtbar<KartenAnsicht>("KartenAnsicht");
+    ASSERT_TRUE(a) << ansicht().toStdString();
+    ASSERT_TRUE(knopfKlicken("Neue Karte"));
+    ASSERT_TRUE(a->formular());
+    QTest::keyClicks(a->formular()->karteFeld(), "Tankstelle");
+    QTest::keyClicks(a->formular()->nummerFeld(), "000981");
+    ASSERT_TRUE(knopfKlicken("Speichern"));
+    aufraeumen();
+    EXPECT_EQ(testhilfe::dateiLesen(datei), vorher);
+    EXPECT_TRUE(std::any_of(meldungen.begin(), meldungen.end(), [](const Meldung& m) {
+        return m.text == "Karten.csv konnte nicht geschrieben werden: Die Datei ist nicht als UTF-8 lesbar.";
+    }));
+    ASSERT_TRUE(a->formular());
+    EXPECT_EQ(a->formular()->karteFeld()->text(), "Tankstelle");
+    EXPECT_EQ(a->formular()->nummerFeld()->text(), "000981");
 }
