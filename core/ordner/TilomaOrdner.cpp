@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/basis/CSV.h"
+#include "core/basis/ImportFehler.h"
 #include "core/basis/Json.h"
 #include "core/basis/Unicode.h"
 #include "plattform/Dateikennung.h"
@@ -275,19 +276,20 @@ namespace {
 
 // The file as it is, when there is one. The phone's file is never replaced by a table it
 // cannot be merged with: one that exists but does not read (not UTF-8, too large, no access)
-// throws, and the write stops before anything changed.
+// makes the write fail before anything changed, with what keeps it from being read.
 std::optional<std::pair<std::string, Tabelle>> lesbarOderNichts(const Dateikoordinator::Sperre& sperre,
                                                                 const std::vector<std::string>& kopfSpalten) {
-    std::optional<std::string> alt;
+    const std::string name = sperre.pfad().filename().string();
     try {
-        alt = sperre.lesenFallsVorhanden(TilomaOrdner::maxTabellenBytes);
+        std::optional<std::string> alt = sperre.lesenFallsVorhanden(TilomaOrdner::maxTabellenBytes);
+        if (!alt) return std::nullopt;
+        Tabelle platte = CSV::lesen(*alt, kopfSpalten);
+        return std::pair{std::move(*alt), std::move(platte)};
     } catch (const DateiFehler& f) {
-        // What keeps it from being read keeps it from being written.
-        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, sperre.pfad().filename().string(), "geschrieben", f.grund());
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben", f.grund());
+    } catch (const ImportFehler& f) {
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben", f.what());
     }
-    if (!alt) return std::nullopt;
-    Tabelle platte = CSV::lesen(*alt, kopfSpalten);
-    return std::pair{std::move(*alt), std::move(platte)};
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ struct TilomaOrdner {
     // read by position). Empty for tables without a reader.
     static std::vector<std::string> kopfSpaltenVon(std::string_view tabelle);
     // Both writers create the planned folder when missing and throw DateiFehler. A file that
-    // exists but does not read is never replaced: its read error (DateiFehler or ImportFehler)
-    // is thrown and the file stays as it is.
+    // exists but does not read is never replaced: the write fails (nichtSchreibbar) with the
+    // reason it does not read, and the file stays as it is.
     void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
     // Over the file as it is, under its lock: lines up to the header and unchanged rows keep their
     // bytes, and the text reads back as the table written. `waehlen` gets the table the file

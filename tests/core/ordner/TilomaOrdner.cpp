@@ -334,7 +334,7 @@ TEST(TilomaOrdner, TabellenLesenUndSchreiben) {
 }
 
 // The phone's file that does not read (a line another tool wrote in Latin-1) is replaced by
-// neither writer: the read error comes back, the bytes stay, nothing is chosen. Without a
+// neither writer: the write fails saying which file and why, the bytes stay, nothing is chosen. Without a
 // file, both write the table.
 TEST(TilomaOrdner, UnlesbareTabelleBleibtStehen) {
     TempOrdner t;
@@ -357,9 +357,9 @@ TEST(TilomaOrdner, UnlesbareTabelleBleibtStehen) {
         try {
             schreiben();
             ADD_FAILURE() << "ersetzt";
-        } catch (const ImportFehler& f) {
-            EXPECT_EQ(f.fall(), ImportFehlerFall::unbekannteKodierung);
-            EXPECT_STREQ(f.what(), "Die Datei ist nicht als UTF-8 lesbar.");
+        } catch (const DateiFehler& f) {
+            EXPECT_EQ(f.fall(), DateiFehlerFall::nichtSchreibbar);
+            EXPECT_STREQ(f.what(), "Karten.csv konnte nicht geschrieben werden: Die Datei ist nicht als UTF-8 lesbar.");
         }
         EXPECT_EQ(dateiLesen(karten), inhalt);
         EXPECT_FALSE(gewaehlt);
