@@ -1092,6 +1092,11 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
         fehlerSetzen(schreibfehler(schluessel + ".csv", f));
         return false;
     }
+    // The table as the file now reads: a row without content is in no file, and kept here it
+    // would shift every later edit onto its neighbour.
+    std::erase_if(gewaehlt.zeilen, [](const Zeile& z) {
+        return std::all_of(z.begin(), z.end(), [](const std::string& c) { return Unicode::trimmenMitZeilen(c).empty(); });
+    });
     auto it = tabellen_.find(schluessel);
     if (it == tabellen_.end()) {
         tabellen_.emplace(schluessel, std::move(gewaehlt));
