@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -465,12 +467,13 @@ KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<Byte
 
 KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
                                 const std::function<void(const KDBXFile&)>& headRead,
-                                const std::function<void(std::span<std::uint8_t>)>& xmlPiece) {
+                                const std::function<void(std::span<std::uint8_t>)>& xmlPiece, MemoryBudget* budget) {
     KDBXFile result;
     Bytes payload;
     WipeOnExit wipePayload{payload};
     openPayload(file, compositeKey, transformedKey, result, payload);
-    MemoryBudget spend = MemoryBudget::forFile(file.size());
+    MemoryBudget ownBudget = MemoryBudget::forFile(file.size());
+    MemoryBudget& spend = budget ? *budget : ownBudget;
     // The unpacked bytes until the inner header is whole, then the XML as it comes.
     Bytes head;
     WipeOnExit wipeHead{head};
@@ -480,22 +483,52 @@ KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optio
             xmlPiece(piece);
             return;
         }
-        head.insert(head.end(), piece.begin(), piece.end());
-        ByteTools::wipeMemory(piece.data(), piece.size());
-        const std::optional<std::size_t> end = innerHeaderEnd(head);
+        // A header that is whole in the first piece is read in place.
+        std::span<std::uint8_t> from = piece;
+        if (!head.empty() || !innerHeaderEnd(piece)) {
+            head.insert(head.end(), piece.begin(), piece.end());
+            ByteTools::wipeMemory(piece.data(), piece.size());
+            from = head;
+        }
+        const std::optional<std::size_t> end = innerHeaderEnd(from);
         if (!end) return;
-        ByteReader inner(head);
+        ByteReader inner(from);
         readInnerHeader(inner, result, spend);
         headDone = true;
         headRead(result);
-        xmlPiece(std::span(head).subspan(*end));
+        ByteTools::wipeMemory(from.data(), *end);
+        xmlPiece(from.subspan(*end));
     };
-    if (result.compressed)
-        gunzipInPieces(payload, maxPayload, take);
-    else if (payload.size() > maxPayload)
-        throw VaultError::damaged();
-    else
-        take(payload);
+    if (result.compressed) {
+        // As read takes it: the whole payload, from a budget that bounds how
+        // far a small file may unpack.
+        const std::size_t limit = budget ? std::min(spend.left(), maxPayload) : maxPayload;
+        gunzipInPieces(payload, limit, [&](std::span<std::uint8_t> piece) {
+            if (budget) spend.take(piece.size());
+            take(piece);
+        });
+    } else {
+        if (payload.size() > maxPayload) throw VaultError::damaged();
+        if (budget) spend.take(payload.size());
+        // A mebibyte at a time, each wiped once handed on and its whole pages
+        // given back, so that document and tree never stand side by side.
+        const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        std::uintptr_t released = reinterpret_cast<std::uintptr_t>(payload.data());
+        for (std::size_t at = 0; at < payload.size();) {
+            const std::size_t n = std::min<std::size_t>(payload.size() - at, std::size_t{1} << 20);
+            take(std::span(payload).subspan(at, n));
+            ByteTools::wipeMemory(payload.data() + at, n);
+            at += n;
+            const std::uintptr_t from = (released + pageSize - 1) / pageSize * pageSize;
+            const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(payload.data()) + at) / pageSize * pageSize;
+            if (to > from) {
+                madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+                released = to;
+            }
+        }
+        // Every byte is wiped already.
+        Bytes().swap(payload);
+    }
     if (!headDone) throw VaultError::damaged();
     return result;
 }

@@ -61,10 +61,12 @@ struct KDBXFile {
     // The same, handing the XML on in pieces as it is unpacked instead of
     // keeping it: headRead once the inner header is read, then xmlPiece per
     // piece (the piece is wiped afterwards). Damage found after the last
-    // piece (a wrong checksum) still throws.
+    // piece (a wrong checksum) still throws. With a budget the payload is
+    // taken from it as read takes it; without, it may unpack to maxPayload.
     static KDBXFile readInPieces(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
                                  const std::function<void(const KDBXFile&)>& headRead,
-                                 const std::function<void(std::span<std::uint8_t>)>& xmlPiece);
+                                 const std::function<void(std::span<std::uint8_t>)>& xmlPiece,
+                                 MemoryBudget* budget = nullptr);
     // Fresh KDF salt or seed, master seed and IV from the secure random source.
     Encoded write(ByteView compositeKey) const;
     Bytes encodeForExport(ByteView compositeKey) const;

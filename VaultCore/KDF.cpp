@@ -5,6 +5,10 @@
 #include <atomic>
 #include <memory>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "VaultCore/Digest.h"
 #include "VaultCore/KDFProgress.h"
 #include "VaultCore/VaultError.h"
@@ -26,6 +30,73 @@ std::optional<std::uint64_t> wideCount(const Value* v) {
 struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
+
+#if defined(__x86_64__)
+// AES-KDF encrypts the two halves of the key on their own, round after round:
+// each round waits for the one before, so the time is the latency of the AES
+// steps. Done here with the processor's AES instructions, both halves side by
+// side and the key schedule made once, instead of one library call per round,
+// which cost about half as much again.
+#define AESNI __attribute__((target("aes,sse2")))
+
+AESNI inline __m128i keySpread(__m128i a) {
+    a = _mm_xor_si128(a, _mm_slli_si128(a, 4));
+    a = _mm_xor_si128(a, _mm_slli_si128(a, 4));
+    return _mm_xor_si128(a, _mm_slli_si128(a, 4));
+}
+
+template <int roundConstant>
+AESNI inline void expandKeyPair(__m128i* k, int i) {
+    k[i] = _mm_xor_si128(keySpread(k[i - 2]), _mm_shuffle_epi32(_mm_aeskeygenassist_si128(k[i - 1], roundConstant), 0xff));
+    if (i + 1 < 15)
+        k[i + 1] = _mm_xor_si128(keySpread(k[i - 1]), _mm_shuffle_epi32(_mm_aeskeygenassist_si128(k[i], 0), 0xaa));
+}
+
+struct AesRounds {
+    __m128i schedule[15];
+    __m128i a, b;
+
+    AESNI AesRounds(const std::uint8_t* seed, const std::uint8_t* key) {
+        schedule[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed));
+        schedule[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + 16));
+        expandKeyPair<0x01>(schedule, 2);
+        expandKeyPair<0x02>(schedule, 4);
+        expandKeyPair<0x04>(schedule, 6);
+        expandKeyPair<0x08>(schedule, 8);
+        expandKeyPair<0x10>(schedule, 10);
+        expandKeyPair<0x20>(schedule, 12);
+        expandKeyPair<0x40>(schedule, 14);
+        a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
+        b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + 16));
+    }
+    AESNI void run(std::uint64_t rounds) {
+        __m128i x = a, y = b;
+        for (std::uint64_t r = 0; r < rounds; ++r) {
+            x = _mm_xor_si128(x, schedule[0]);
+            y = _mm_xor_si128(y, schedule[0]);
+            for (int i = 1; i < 14; ++i) {
+                x = _mm_aesenc_si128(x, schedule[i]);
+                y = _mm_aesenc_si128(y, schedule[i]);
+            }
+            x = _mm_aesenclast_si128(x, schedule[14]);
+            y = _mm_aesenclast_si128(y, schedule[14]);
+        }
+        a = x;
+        b = y;
+    }
+    AESNI void store(std::uint8_t* out) const {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
+    }
+    ~AesRounds() { ByteTools::wipeMemory(this, sizeof *this); }
+};
+#undef AESNI
+
+bool aesInstructions() {
+    static const bool da = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
+    return da;
+}
+#endif
 
 }  // namespace
 
@@ -132,14 +203,31 @@ SecureBytes KDF::aesTransform(ByteView key, ByteView seed, std::uint64_t rounds)
         progress->check();
         progress->begin(rounds);
     }
+    // Rounds in steps, between which the progress is told and asked.
+    constexpr std::uint64_t step = 1 << 16;
+#if defined(__x86_64__)
+    if (aesInstructions()) {
+        AesRounds state(seed.data(), key.data());
+        for (std::uint64_t i = 0; i < rounds;) {
+            const std::uint64_t n = rounds - i > step ? step : rounds - i;
+            state.run(n);
+            i += n;
+            if (progress) {
+                progress->advance(n);
+                progress->check();
+            }
+        }
+        SecureBytes out(32);
+        state.store(out.data());
+        return Digest::sha256(out);
+    }
+#endif
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, seed.data(), nullptr) != 1 ||
         EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
         throw VaultError::damaged();
     SecureBytes a(key.begin(), key.end());
     SecureBytes b(32);
-    // Rounds in steps, between which the progress is told and asked.
-    constexpr std::uint64_t step = 1 << 16;
     for (std::uint64_t i = 0; i < rounds;) {
         const std::uint64_t from = i;
         const std::uint64_t end = rounds - i > step ? i + step : rounds;

@@ -2,7 +2,12 @@
 
 #include <openssl/evp.h>
 
+#include <pthread.h>
+
+#include <array>
+#include <atomic>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,20 +59,73 @@ const EVP_CIPHER* chacha() {
     return geholt ? geholt : EVP_chacha20_poly1305();
 }
 
+// Nonces come from the generator a few hundred at a time instead of one call
+// per value (a vault opens with thousands). A forked child takes a new batch,
+// so that parent and child never seal with the same nonce.
+std::atomic<unsigned> forkGeneration{0};
+
+void freshNonce(std::span<std::uint8_t> out) {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        pthread_atfork(nullptr, nullptr, [] { forkGeneration.fetch_add(1, std::memory_order_relaxed); });
+    });
+    struct Batch {
+        std::array<std::uint8_t, nonceSize * 256> bytes{};
+        std::size_t used = sizeof bytes;
+        unsigned generation = 0;
+    };
+    thread_local Batch batch;
+    const unsigned generation = forkGeneration.load(std::memory_order_relaxed);
+    if (batch.used + out.size() > batch.bytes.size() || batch.generation != generation) {
+        SecureRandom::fill(batch.bytes);
+        batch.used = 0;
+        batch.generation = generation;
+    }
+    std::memcpy(out.data(), batch.bytes.data() + batch.used, out.size());
+    ByteTools::wipeMemory(batch.bytes.data() + batch.used, out.size());
+    batch.used += out.size();
+}
+
+// The sealing context of this thread with the key set once: each value then
+// sets only its nonce, far cheaper than setting up the cipher anew.
+struct SealingContext {
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx{EVP_CIPHER_CTX_new()};
+    std::weak_ptr<const SecureBytes> key;
+
+    EVP_CIPHER_CTX* with(const Key& current) {
+        if (!ctx) throw VaultError::damaged();
+        if (key.owner_before(current) || current.owner_before(key) || key.expired()) {
+            forget();
+            if (EVP_EncryptInit_ex(ctx.get(), chacha(), nullptr, current->data(), nullptr) != 1)
+                throw VaultError::damaged();
+            key = current;
+        }
+        return ctx.get();
+    }
+    void forget() {
+        EVP_CIPHER_CTX_reset(ctx.get());
+        key.reset();
+    }
+};
+thread_local SealingContext sealing;
+
 Bytes seal(ByteView plain) {
     if (plain.size() > static_cast<std::size_t>(INT_MAX)) throw VaultError::damaged();
     const Key key = sessionKey();
     Bytes box(nonceSize + plain.size() + tagSize);
-    SecureRandom::fill(std::span(box).first(nonceSize));
-    EVP_CIPHER_CTX* ctx = context();
+    freshNonce(std::span(box).first(nonceSize));
+    EVP_CIPHER_CTX* ctx = sealing.with(key);
     int length = 0;
     const bool ok =
-        EVP_EncryptInit_ex(ctx, chacha(), nullptr, key->data(), box.data()) == 1 &&
+        EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, box.data()) == 1 &&
         EVP_EncryptUpdate(ctx, box.data() + nonceSize, &length, plain.data(), static_cast<int>(plain.size())) == 1 &&
         EVP_EncryptFinal_ex(ctx, box.data() + nonceSize + length, &length) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, tagSize, box.data() + nonceSize + plain.size()) == 1;
     // Only an allocation failure inside OpenSSL gets here.
-    if (!ok) throw VaultError::damaged();
+    if (!ok) {
+        sealing.forget();
+        throw VaultError::damaged();
+    }
     return box;
 }
 

@@ -8,6 +8,7 @@
 #include "VaultCore/XMLTreeReader.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -100,13 +101,19 @@ Vault Vault::open(ByteView file, const CompositeKey& key) {
 
 Vault Vault::fromKDBX(ByteView file, const CompositeKey& key) {
     // The payload is bounded by the file's size, the tree by the XML read.
+    // The document goes into the tree piece by piece as it is unpacked: it is
+    // never held whole, and the same few pages of memory carry it through.
     MemoryBudget payloadBudget = MemoryBudget::forFile(file.size());
-    KDBXFile record = KDBXFile::read(file, key.bytes, std::nullopt, &payloadBudget);
-    // The document is wiped and given back while the tree grows.
     MemoryBudget treeBudget = MemoryBudget::forTree();
-    XMLNodePtr tree =
-        XMLTreeReader::parseConsuming(record.xml, record.innerKey, XMLTreeReader::defaultMaxElements, &treeBudget);
-    Bytes().swap(record.xml);
+    std::optional<XMLTreeReader::Builder> builder;
+    const KDBXFile record = KDBXFile::readInPieces(
+        file, key.bytes, std::nullopt,
+        [&](const KDBXFile& head) {
+            builder.emplace(head.innerKey, XMLTreeReader::defaultMaxElements, &treeBudget);
+        },
+        [&](std::span<std::uint8_t> piece) { builder->add(piece); }, &payloadBudget);
+    // Damage of the file is told first; then what the document's reading found.
+    XMLNodePtr tree = builder->finish();
     const XMLNodePtr rootElement = tree->name == "KeePassFile" ? tree->child("Root") : nullptr;
     if (!rootElement || !rootElement->child("Group")) throw VaultError::badXML("KeePassFile/Root/Group fehlt");
     return fromFile(record, std::move(tree));

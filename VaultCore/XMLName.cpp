@@ -1,6 +1,6 @@
 #include "VaultCore/XMLName.h"
 
-#include <unordered_map>
+#include <array>
 
 namespace {
 
@@ -20,14 +20,36 @@ constexpr std::string_view shared[] = {
     "Enabled", "DataTransferObfuscation", "DefaultSequence", "Association", "Window", "KeystrokeSequence", "History",
     "DeletedObjects", "DeletedObject", "DeletionTime"};
 
+// Looked up for every element read: a small open table under a hash of the
+// length and three letters, which tells these names apart in one or two
+// probes, where a general string hash costs more than the whole lookup.
+constexpr std::size_t tableSize = 512;
+
+constexpr std::size_t nameHash(std::string_view name) {
+    const auto at = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(name[i])); };
+    const std::size_t n = name.size();
+    return (n * 131 + at(0) * 31 + at(n / 2) * 7 + at(n - 1)) % tableSize;
+}
+
+struct SharedTable {
+    std::array<const std::string_view*, tableSize> slots{};
+    SharedTable() {
+        for (const std::string_view& n : shared) {
+            std::size_t i = nameHash(n);
+            while (slots[i]) i = (i + 1) % tableSize;
+            slots[i] = &n;
+        }
+    }
+};
+
 const std::string_view* sharedName(std::string_view name) {
-    static const std::unordered_map<std::string_view, const std::string_view*> byText = [] {
-        std::unordered_map<std::string_view, const std::string_view*> m;
-        for (const std::string_view& n : shared) m.emplace(n, &n);
-        return m;
-    }();
-    const auto found = byText.find(name);
-    return found == byText.end() ? nullptr : found->second;
+    static const SharedTable table;
+    if (name.empty()) return nullptr;
+    for (std::size_t i = nameHash(name);; i = (i + 1) % tableSize) {
+        const std::string_view* slot = table.slots[i];
+        if (!slot) return nullptr;
+        if (*slot == name) return slot;
+    }
 }
 
 std::uintptr_t own(std::string_view name) {

@@ -6,10 +6,14 @@
 #define XML_DTD
 #endif
 #include <expat.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -52,60 +56,115 @@ bool isTrue(std::string_view value) {
            (value[3] | 0x20) == 'e';
 }
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
 // The nodes of one document come from large blocks instead of one
-// allocation each: far fewer calls, no header per node. The blocks stay
-// until the last node made from them is gone.
+// allocation each: far fewer calls, no header per node. A block keeps a count
+// of its nodes at its start and goes back to the system with the last of
+// them; blocks lie on multiples of their size, so a node finds its block from
+// its own address and needs no pointer to it.
 class NodeArena {
 public:
     static constexpr std::size_t blockSize = std::size_t{2} << 20;
+    // Nodes fill a block from front to back, so its pages are mapped a
+    // stretch at a time in one call instead of by one fault each, which costs
+    // the kernel far less per page. Where the system cannot, faults map them
+    // as before.
+    static constexpr std::size_t mapStep = std::size_t{256} << 10;
+
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    ~NodeArena() {
+        if (block) release(block);
+    }
 
     void* allocate(std::size_t bytes, std::size_t alignment) {
         used = (used + alignment - 1) / alignment * alignment;
-        if (blocks.empty() || used + bytes > blockSize) {
-            const std::size_t size = (std::max(blockSize, bytes) + blockSize - 1) / blockSize * blockSize;
-            // Not cleared: every node is built in its place. Small pages: on virtual machines
-            // that hand freed memory back to their host, huge ones cost a fresh process far more.
-            void* block = std::malloc(size);
-            if (!block) throw std::bad_alloc();
-            blocks.emplace_back(static_cast<std::byte*>(block));
-            used = 0;
+        if (!block || used + bytes > blockSize) {
+            if (bytes > blockSize - headerSize) throw std::bad_alloc();
+            Header* fresh = newBlock();
+            if (block) release(block);
+            block = fresh;
+            used = headerSize;
+            mapped = 0;
         }
-        void* p = blocks.back().get() + used;
+        if (used + bytes > mapped) map(used + bytes);
+        block->nodes.fetch_add(1, std::memory_order_relaxed);
+        void* p = reinterpret_cast<std::byte*>(block) + used;
         used += bytes;
         return p;
     }
-    void hold() { users.fetch_add(1, std::memory_order_relaxed); }
-    void release() {
-        if (users.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+
+    // One node's memory back; the block goes with its last node.
+    static void release(void* node) {
+        auto* header = reinterpret_cast<Header*>(reinterpret_cast<std::uintptr_t>(node) & ~(blockSize - 1));
+        if (header->nodes.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            header->~Header();
+            munmap(header, blockSize);
+        }
     }
 
+    // The arena the allocator takes from while it is set.
+    static thread_local NodeArena* current;
+
 private:
-    struct Free {
-        void operator()(std::byte* p) const { std::free(p); }
+    struct Header {
+        // The nodes made from the block, and one while the arena fills it.
+        std::atomic<std::size_t> nodes{1};
     };
-    std::vector<std::unique_ptr<std::byte, Free>> blocks;
+    static constexpr std::size_t headerSize = 64;
+
+    // Small pages: on virtual machines that hand freed memory back to their
+    // host, huge ones cost a fresh process far more. Not cleared: every node
+    // is built in its place.
+    static Header* newBlock() {
+        void* raw = mmap(nullptr, 2 * blockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + blockSize - 1) & ~(blockSize - 1);
+        if (aligned > start) munmap(raw, aligned - start);
+        if (start + 2 * blockSize > aligned + blockSize)
+            munmap(reinterpret_cast<void*>(aligned + blockSize), start + 2 * blockSize - aligned - blockSize);
+        return new (reinterpret_cast<void*>(aligned)) Header;
+    }
+
+    void map(std::size_t upTo) {
+        static const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t end = std::min(blockSize, std::max(upTo, mapped + mapStep));
+        const auto base = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t from = (base + mapped + pageSize - 1) / pageSize * pageSize;
+        const std::uintptr_t to = (base + end) / pageSize * pageSize;
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        mapped = end;
+    }
+
+    Header* block = nullptr;
     std::size_t used = 0;
-    std::atomic<std::size_t> users{0};
+    std::size_t mapped = 0;
 };
 
+thread_local NodeArena* NodeArena::current = nullptr;
+
+// Without state of its own: the control block of a shared node holds no
+// pointer to its arena.
 template <typename T>
 struct ArenaAllocator {
     using value_type = T;
-    NodeArena* arena;
 
-    explicit ArenaAllocator(NodeArena* a) : arena(a) { arena->hold(); }
-    ArenaAllocator(const ArenaAllocator& other) : ArenaAllocator(other.arena) {}
+    ArenaAllocator() = default;
     template <typename U>
-    ArenaAllocator(const ArenaAllocator<U>& other) : ArenaAllocator(other.arena) {}
-    ArenaAllocator& operator=(const ArenaAllocator&) = delete;
-    ~ArenaAllocator() { arena->release(); }
+    ArenaAllocator(const ArenaAllocator<U>&) {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T))); }
-    // Memory goes back with the whole arena.
-    void deallocate(T*, std::size_t) noexcept {}
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(NodeArena::current->allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t) noexcept { NodeArena::release(p); }
     template <typename U>
-    bool operator==(const ArenaAllocator<U>& other) const {
-        return arena == other.arena;
+    bool operator==(const ArenaAllocator<U>&) const {
+        return true;
     }
 };
 
@@ -287,7 +346,7 @@ private:
 }  // namespace
 
 struct XMLTreeReader::Arena {
-    ArenaAllocator<XMLNode> allocator{new NodeArena};
+    NodeArena nodes;
 };
 
 XMLTreeReader::XMLTreeReader(ByteView innerStreamKey)
@@ -311,7 +370,11 @@ void XMLTreeReader::startElement(const char* name, const char** atts) {
     XMLName elementName(name);
     budget->take(sizeof(XMLNode) + 24 + 2 * sizeof(XMLNodePtr) +
                  (elementName.owned() ? sizeof(std::string) + 16 + heapBytes(elementName.view().size()) : 0));
-    auto node = std::allocate_shared<XMLNode>(arena->allocator);
+    struct Taking {
+        explicit Taking(NodeArena& a) { NodeArena::current = &a; }
+        ~Taking() { NodeArena::current = nullptr; }
+    } taking(arena->nodes);
+    auto node = std::allocate_shared<XMLNode>(ArenaAllocator<XMLNode>{});
     node->name = std::move(elementName);
     if (atts && atts[0]) {
         std::size_t count = 0;
@@ -325,19 +388,47 @@ void XMLTreeReader::startElement(const char* name, const char** atts) {
                          [](const auto& x, const auto& y) { return x.first < y.first; });
     }
     stack.push_back({std::move(node), pending.size()});
+    if (blanks.size() < stack.size()) blanks.resize(stack.size());
 }
+
+namespace {
+
+// A text that outgrows its buffer gets one at least twice as large.
+void appendCharged(std::string& text, std::string_view data, MemoryBudget& budget) {
+    if (text.size() + data.size() > text.capacity())
+        budget.take(std::max(2 * text.capacity(), text.size() + data.size()) + 16);
+    text.append(data);
+}
+
+bool blankRun(std::string_view data) {
+    return std::all_of(data.begin(), data.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+}  // namespace
 
 void XMLTreeReader::characters(const char* data, int length) {
     if (stack.empty()) return;
-    const auto n = static_cast<std::size_t>(length);
+    const std::string_view run(data, static_cast<std::size_t>(length));
+    // Blanks are held aside in a buffer of their depth, which the next
+    // element there takes over: the indentation around children would
+    // otherwise grow a text of each parent only to be dropped at its end.
+    // Any other text takes them first, in their place.
+    std::string& held = blanks[stack.size() - 1];
+    if (blankRun(run)) {
+        appendCharged(held, run, *budget);
+        return;
+    }
     std::string& text = stack.back().node->text;
-    // A text that outgrows its buffer gets one at least twice as large.
-    if (text.size() + n > text.capacity()) budget->take(std::max(2 * text.capacity(), text.size() + n) + 16);
-    text.append(data, n);
+    if (!held.empty()) {
+        appendCharged(text, held, *budget);
+        held.clear();
+    }
+    appendCharged(text, run, *budget);
 }
 
 void XMLTreeReader::endElement() {
     if (stack.empty()) return;
+    std::string& held = blanks[stack.size() - 1];
     Open open = std::move(stack.back());
     stack.pop_back();
     XMLNode& node = *open.node;
@@ -346,6 +437,11 @@ void XMLTreeReader::endElement() {
     const auto first = pending.begin() + static_cast<std::ptrdiff_t>(open.firstChild);
     node.children.assign(std::make_move_iterator(first), std::make_move_iterator(pending.end()));
     pending.erase(first, pending.end());
+    // Blanks at the end belong to the text, unless it stays blank beside children.
+    if (!held.empty()) {
+        if (node.children.empty() || !node.text.empty()) appendCharged(node.text, held, *budget);
+        held.clear();
+    }
     if (!node.children.empty()) {
         budget->take(16);
         if (onlyWhitespace(node.text)) std::string().swap(node.text);
@@ -387,30 +483,589 @@ XMLNodePtr XMLTreeReader::parseConsuming(std::span<std::uint8_t> xml, ByteView i
     return run(xml, innerStreamKey, maxElements, budget, xml.data());
 }
 
+namespace {
+
+// Bytes of character data the fast reader copies as they are: printable
+// ASCII but markup, tab and line feed.
+constexpr std::array<bool, 256> plainTextBytes = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0x20; b < 0x80; ++b) t[static_cast<std::size_t>(b)] = b != '<' && b != '&' && b != ']';
+    t['\t'] = t['\n'] = true;
+    return t;
+}();
+
+bool isUtf8Name(std::string_view encoding) {
+    return encoding.size() == 5 && (encoding[0] | 0x20) == 'u' && (encoding[1] | 0x20) == 't' &&
+           (encoding[2] | 0x20) == 'f' && encoding[3] == '-' && encoding[4] == '8';
+}
+
+// ASCII name characters: 1 may begin a name, 2 may follow.
+constexpr std::array<std::uint8_t, 256> nameBytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const bool start = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || b == ':';
+        const bool follow = start || (b >= '0' && b <= '9') || b == '-' || b == '.';
+        t[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>((start ? 1 : 0) | (follow ? 2 : 0));
+    }
+    return t;
+}();
+
+bool nameStart(unsigned char b) { return (nameBytes[b] & 1) != 0; }
+bool nameByte(unsigned char b) { return (nameBytes[b] & 2) != 0; }
+
+// Line feeds in a stretch, sixteen bytes at a time: each match subtracts
+// one from its byte lane, and the lanes are summed before any can overflow.
+std::size_t lineFeeds(std::string_view data) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= data.size()) {
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && i + 16 <= data.size(); ++round, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, feed));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < data.size(); ++i) count += data[i] == '\n' ? 1 : 0;
+    return count;
+}
+
+// What the fast reader makes of the bytes at a place.
+enum class Step { done, incomplete, unknown };
+
+// A UTF-8 sequence from its lead byte (0x80 and above) that XML allows as a
+// character: its length, 0 when it is none, -1 when the bytes end within it.
+int xmlCharacterLength(const unsigned char* p, std::size_t available) {
+    const unsigned char b = p[0];
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (static_cast<std::size_t>(i) >= available) return -1;
+        const unsigned char c = p[i];
+        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) return 0;
+    }
+    // U+FFFE and U+FFFF are no characters.
+    if (b == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;
+    return length;
+}
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A reference at `at` ('&'): the five named ones and character references
+// to characters XML allows, appended to `out`; `end` is after its ';'.
+Step reference(std::string_view data, std::size_t at, std::string& out, std::size_t& end) {
+    constexpr std::size_t longest = 12;
+    const std::size_t semicolon = data.substr(at, longest).find(';');
+    if (semicolon == std::string_view::npos) return data.size() - at < longest ? Step::incomplete : Step::unknown;
+    const std::string_view name = data.substr(at + 1, semicolon - 1);
+    end = at + semicolon + 1;
+    static constexpr std::pair<std::string_view, char> named[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [n, c] : named)
+        if (name == n) {
+            out += c;
+            return Step::done;
+        }
+    if (name.size() < 2 || name[0] != '#') return Step::unknown;
+    const bool hex = name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8) return Step::unknown;
+    std::uint32_t c = 0;
+    for (const char d : digits) {
+        std::uint32_t v = 0;
+        if (d >= '0' && d <= '9')
+            v = static_cast<std::uint32_t>(d - '0');
+        else if (hex && d >= 'a' && d <= 'f')
+            v = static_cast<std::uint32_t>(d - 'a' + 10);
+        else if (hex && d >= 'A' && d <= 'F')
+            v = static_cast<std::uint32_t>(d - 'A' + 10);
+        else
+            return Step::unknown;
+        c = c * (hex ? 16 : 10) + v;
+    }
+    const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    if (!allowed) return Step::unknown;
+    appendUtf8(out, c);
+    return Step::done;
+}
+
+}  // namespace
+
+// The parser takes the prologue up to the document element's start tag.
+// After it, a document in the plain form KeePass programs write (UTF-8,
+// ASCII names, no declarations, comments, instructions or CDATA) is read by a
+// reader of its own, several times faster, which hands the same events to
+// the tree. At the first thing it does not know, with everything before it
+// taken, the rest goes to a second parser, set to the same open elements and
+// line: what it accepts, reports and refuses is the parser's own.
+struct XMLTreeReader::Builder::State {
+    enum class Mode { prologue, fast, parser };
+
+    State(ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget, bool fast = false)
+        : reader(innerStreamKey), ownBudget(MemoryBudget::forTree()), mode(fast ? Mode::prologue : Mode::parser) {
+        reader.elementsLeft = maxElements;
+        reader.budget = budget ? budget : &ownBudget;
+        parser.reset(XML_ParserCreate(nullptr));
+        if (!parser) throw VaultError::damaged();
+        reader.parser = parser.get();
+        if (fast) {
+            XML_SetUserData(parser.get(), this);
+            XML_SetElementHandler(parser.get(), firstStart, firstEnd);
+            XML_SetCharacterDataHandler(parser.get(), firstCharacters);
+            XML_SetXmlDeclHandler(parser.get(), [](void* u, const XML_Char*, const XML_Char* encoding, int) {
+                if (encoding && !isUtf8Name(encoding))
+                    static_cast<State*>(u)->otherEncoding = true;
+            });
+            XML_SetStartDoctypeDeclHandler(parser.get(),
+                                           [](void* u, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+                                               static_cast<State*>(u)->declarations = true;
+                                           });
+        } else {
+            XML_SetUserData(parser.get(), &reader);
+            XML_SetElementHandler(parser.get(), onStart, onEnd);
+            XML_SetCharacterDataHandler(parser.get(), onCharacters);
+        }
+        // No handler for external entities and no parameter entities: nothing
+        // outside the document is ever read. Internal entities may expand to at
+        // most a small multiple of the document.
+        guard(parser.get());
+    }
+
+    void earn(std::size_t chunk) { reader.budget->earn(chunk); }
+    bool stopped() const { return reader.exception || reader.overLimit || reader.failure || status != XML_STATUS_OK; }
+    XML_Parser current() const { return second ? second.get() : parser.get(); }
+
+    XMLNodePtr verdict() {
+        if (reader.exception) std::rethrow_exception(reader.exception);
+        if (reader.failure) throw VaultError::badXML(*reader.failure);
+        if (reader.overLimit) throw VaultError::damaged();
+        if (status == XML_STATUS_OK && reader.root) return reader.root;
+        throwParseError(current());
+    }
+
+    void feed(std::span<std::uint8_t> chunk) {
+        const std::string_view data(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+        switch (mode) {
+            case Mode::prologue: prologue(data); break;
+            case Mode::fast: fastFeed(data); break;
+            case Mode::parser:
+                status = XML_Parse(current(), data.data(), static_cast<int>(data.size()), XML_FALSE);
+                break;
+        }
+    }
+
+    void end() {
+        if (mode == Mode::fast && !stopped()) {
+            if (!open.empty() || !carry.empty()) handOver(std::string_view(carry.data(), carry.size()));
+        }
+        if (mode != Mode::fast && status == XML_STATUS_OK) status = XML_Parse(current(), nullptr, 0, XML_TRUE);
+        wipeCarry();
+    }
+
+    // ---- The prologue
+
+    static void XMLCALL firstStart(void* u, const XML_Char* name, const XML_Char** atts) {
+        auto* s = static_cast<State*>(u);
+        s->reader.guarded([&](XMLTreeReader& r) { r.startElement(name, atts); });
+        if (s->decided) return;
+        s->decided = true;
+        if (s->otherEncoding || s->declarations || s->sawReturn || s->reader.stack.size() != 1 || s->stopped()) {
+            s->mode = Mode::parser;
+            return;
+        }
+        s->handOverAt = XML_GetCurrentByteIndex(s->parser.get()) + XML_GetCurrentByteCount(s->parser.get());
+        s->rootName = std::string(s->reader.stack.back().node->name.view());
+        XML_StopParser(s->parser.get(), XML_TRUE);
+    }
+    static void XMLCALL firstEnd(void* u, const XML_Char*) {
+        auto* s = static_cast<State*>(u);
+        s->reader.guarded([](XMLTreeReader& r) { r.endElement(); });
+        if (s->reader.stack.empty()) s->rootClosed = true;
+    }
+    static void XMLCALL firstCharacters(void* u, const XML_Char* data, int length) {
+        static_cast<State*>(u)->reader.guarded([&](XMLTreeReader& r) { r.characters(data, length); });
+    }
+
+    void prologue(std::string_view data) {
+        // The first bytes tell UTF-8 apart from UTF-16 and the like, which
+        // the parser may find without a declaration.
+        if (fedBefore == 0 && !data.empty()) {
+            const auto b = static_cast<unsigned char>(data[0]);
+            if (b != '<' && b != 0xEF && b != ' ' && b != '\t' && b != '\n') otherEncoding = true;
+        }
+        for (XML_Index i = fedBefore; i < 4 && static_cast<std::size_t>(i - fedBefore) < data.size(); ++i)
+            if (data[static_cast<std::size_t>(i - fedBefore)] == '\0') otherEncoding = true;
+        status = XML_Parse(parser.get(), data.data(), static_cast<int>(data.size()), XML_FALSE);
+        if (status != XML_STATUS_SUSPENDED) {
+            sawReturn = sawReturn || data.find('\r') != std::string_view::npos;
+            lines += lineFeeds(data);
+            fedBefore += static_cast<XML_Index>(data.size());
+            return;
+        }
+        const XML_Index at = handOverAt - fedBefore;
+        fedBefore += static_cast<XML_Index>(data.size());
+        if (!rootClosed && at >= 0 && static_cast<std::size_t>(at) <= data.size() &&
+            data.substr(0, static_cast<std::size_t>(at)).find('\r') == std::string_view::npos) {
+            const std::string_view before = data.substr(0, static_cast<std::size_t>(at));
+            lines += lineFeeds(before);
+            status = XML_STATUS_OK;
+            mode = Mode::fast;
+            open.push_back(rootName);
+            fastFeed(data.substr(static_cast<std::size_t>(at)));
+            return;
+        }
+        mode = Mode::parser;
+        status = XML_ResumeParser(parser.get());
+    }
+
+    // ---- The fast reader
+
+    void fastFeed(std::string_view data) {
+        if (stopped()) return;
+        std::string_view work = data;
+        if (!carry.empty()) {
+            carry.insert(carry.end(), data.begin(), data.end());
+            work = std::string_view(carry.data(), carry.size());
+        }
+        const std::size_t taken = readFast(work);
+        if (mode != Mode::fast) {
+            wipeCarry();
+            return;
+        }
+        lines += lineFeeds(work.substr(0, taken));
+        std::vector<char> rest(work.begin() + static_cast<std::ptrdiff_t>(taken), work.end());
+        wipeCarry();
+        carry.swap(rest);
+        // A token this long is no longer the plain form.
+        if (carry.size() > (std::size_t{1} << 20)) {
+            std::vector<char> held;
+            held.swap(carry);
+            handOver(std::string_view(held.data(), held.size()));
+            ByteTools::wipeMemory(held.data(), held.size());
+        }
+    }
+
+    // Reads what it can; returns how much is taken. Hands over and returns 0
+    // at the first thing it does not know.
+    std::size_t readFast(std::string_view data) {
+        std::size_t at = 0;
+        while (at < data.size() && !stopped()) {
+            std::size_t next = at;
+            Step step = Step::done;
+            if (open.empty()) {
+                const char c = data[at];
+                if (c == ' ' || c == '\t' || c == '\n')
+                    next = at + 1;
+                else
+                    step = Step::unknown;
+            } else if (data[at] != '<') {
+                step = text(data, at, next);
+            } else if (at + 1 >= data.size()) {
+                step = Step::incomplete;
+            } else if (data[at + 1] == '/') {
+                step = endTag(data, at, next);
+            } else {
+                step = startTag(data, at, next);
+            }
+            if (step == Step::incomplete) return next;
+            if (step == Step::unknown) {
+                lines += lineFeeds(data.substr(0, next));
+                handOver(data.substr(next));
+                return 0;
+            }
+            at = next;
+        }
+        return stopped() ? data.size() : at;
+    }
+
+    void emit(const char* data, std::size_t length) {
+        if (length > 0)
+            reader.guarded([&](XMLTreeReader& r) { r.characters(data, static_cast<int>(length)); });
+    }
+
+    // Character data up to the next tag; what is read is handed on even when
+    // the step ends early. `next` is where reading goes on.
+    Step text(std::string_view data, std::size_t at, std::size_t& next) {
+        std::size_t from = at;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+        const auto stopAt = [&](std::size_t i, Step step) {
+            emit(data.data() + from, i - from);
+            next = i;
+            return step;
+        };
+        std::size_t i = at;
+        while (i < data.size()) {
+            const unsigned char b = bytes[i];
+            if (plainTextBytes[b]) {
+                ++i;
+                continue;
+            }
+            if (b == '<') break;
+            if (b == ']') {
+                if (i + 2 >= data.size()) return stopAt(i, Step::incomplete);
+                if (data[i + 1] == ']' && data[i + 2] == '>') return stopAt(i, Step::unknown);
+                ++i;
+                continue;
+            }
+            if (b >= 0x80) {
+                const int length = xmlCharacterLength(bytes + i, data.size() - i);
+                if (length < 0) return stopAt(i, Step::incomplete);
+                if (length == 0) return stopAt(i, Step::unknown);
+                i += static_cast<std::size_t>(length);
+                continue;
+            }
+            if (b != '&') return stopAt(i, Step::unknown);
+            emit(data.data() + from, i - from);
+            from = i;
+            scratch.clear();
+            std::size_t end = i;
+            const Step step = reference(data, i, scratch, end);
+            if (step != Step::done) return stopAt(i, step);
+            emit(scratch.data(), scratch.size());
+            i = from = end;
+            if (stopped()) break;
+        }
+        return stopAt(i, Step::done);
+    }
+
+    // An ASCII name at `at`; its end in `end`.
+    static Step name(std::string_view data, std::size_t at, std::size_t& end) {
+        if (at >= data.size()) return Step::incomplete;
+        if (!nameStart(static_cast<unsigned char>(data[at]))) return Step::unknown;
+        end = at + 1;
+        while (end < data.size() && nameByte(static_cast<unsigned char>(data[end]))) ++end;
+        if (end == data.size()) return Step::incomplete;
+        return static_cast<unsigned char>(data[end]) >= 0x80 ? Step::unknown : Step::done;
+    }
+
+    // Blanks: space, tab and line feed; a carriage return is left to the parser.
+    static std::size_t blanks(std::string_view data, std::size_t at) {
+        while (at < data.size() && (data[at] == ' ' || data[at] == '\t' || data[at] == '\n')) ++at;
+        return at;
+    }
+
+    Step startTag(std::string_view data, std::size_t at, std::size_t& next) {
+        next = at;
+        std::size_t i = 0;
+        if (const Step s = name(data, at + 1, i); s != Step::done) return s;
+        scratch.assign(data.substr(at + 1, i - at - 1));
+        scratch += '\0';
+        ends.clear();
+        bool empty = false;
+        for (;;) {
+            const std::size_t after = blanks(data, i);
+            if (after >= data.size()) return Step::incomplete;
+            if (data[after] == '>') {
+                i = after + 1;
+                break;
+            }
+            if (data[after] == '/') {
+                if (after + 1 >= data.size()) return Step::incomplete;
+                if (data[after + 1] != '>') return Step::unknown;
+                i = after + 2;
+                empty = true;
+                break;
+            }
+            if (after == i) return Step::unknown;
+            std::size_t nameEnd = 0;
+            if (const Step s = name(data, after, nameEnd); s != Step::done) return s;
+            const std::size_t attributeAt = scratch.size();
+            scratch.append(data.substr(after, nameEnd - after));
+            scratch += '\0';
+            i = blanks(data, nameEnd);
+            if (i >= data.size()) return Step::incomplete;
+            if (data[i] != '=') return Step::unknown;
+            i = blanks(data, i + 1);
+            if (i >= data.size()) return Step::incomplete;
+            const char quote = data[i];
+            if (quote != '"' && quote != '\'') return Step::unknown;
+            ++i;
+            for (;;) {
+                if (i >= data.size()) return Step::incomplete;
+                const auto b = static_cast<unsigned char>(data[i]);
+                if (b == static_cast<unsigned char>(quote)) {
+                    ++i;
+                    break;
+                }
+                if (b == '\t' || b == '\n') {
+                    scratch += ' ';
+                    ++i;
+                } else if (b == '&') {
+                    std::size_t end = i;
+                    if (const Step s = reference(data, i, scratch, end); s != Step::done) return s;
+                    i = end;
+                } else if (b >= 0x80) {
+                    const int length = xmlCharacterLength(reinterpret_cast<const unsigned char*>(data.data()) + i,
+                                                          data.size() - i);
+                    if (length <= 0) return length < 0 ? Step::incomplete : Step::unknown;
+                    scratch.append(data.substr(i, static_cast<std::size_t>(length)));
+                    i += static_cast<std::size_t>(length);
+                } else if (b < 0x20 || b == '<') {
+                    return Step::unknown;
+                } else {
+                    scratch += static_cast<char>(b);
+                    ++i;
+                }
+            }
+            scratch += '\0';
+            // The same name twice is the parser's to refuse.
+            const std::string_view attributeName(scratch.data() + attributeAt);
+            for (std::size_t k = 0; k < ends.size(); k += 2)
+                if (std::string_view(scratch.data() + ends[k]) == attributeName) return Step::unknown;
+            ends.push_back(attributeAt);
+            ends.push_back(attributeAt + attributeName.size() + 1);
+        }
+        pointers.clear();
+        for (const std::size_t e : ends) pointers.push_back(scratch.data() + e);
+        pointers.push_back(nullptr);
+        next = i;
+        const char* elementName = scratch.data();
+        reader.guarded([&](XMLTreeReader& r) { r.startElement(elementName, pointers.data()); });
+        if (empty)
+            reader.guarded([](XMLTreeReader& r) { r.endElement(); });
+        else
+            open.emplace_back(elementName);
+        return Step::done;
+    }
+
+    Step endTag(std::string_view data, std::size_t at, std::size_t& next) {
+        next = at;
+        std::size_t i = 0;
+        if (const Step s = name(data, at + 2, i); s != Step::done) return s;
+        const std::string_view tagName = data.substr(at + 2, i - at - 2);
+        i = blanks(data, i);
+        if (i >= data.size()) return Step::incomplete;
+        if (data[i] != '>' || tagName != open.back()) return Step::unknown;
+        next = i + 1;
+        open.pop_back();
+        reader.guarded([](XMLTreeReader& r) { r.endElement(); });
+        return Step::done;
+    }
+
+    // The rest goes to a second parser, first brought to the same open
+    // elements and line without telling the tree.
+    void handOver(std::string_view rest) {
+        second.reset(XML_ParserCreate(nullptr));
+        mode = Mode::parser;
+        if (!second) {
+            status = XML_STATUS_ERROR;
+            reader.exception = std::make_exception_ptr(VaultError::damaged());
+            return;
+        }
+        guard(second.get());
+        XML_SetUserData(second.get(), &reader);
+        std::string lead = "<" + (open.empty() ? rootName : open.front());
+        lead.append(lines, '\n');
+        lead += open.empty() ? "/>" : ">";
+        for (std::size_t k = 1; k < open.size(); ++k) lead += "<" + open[k] + ">";
+        status = XML_Parse(second.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+        if (status != XML_STATUS_OK) return;
+        XML_SetElementHandler(second.get(), onStart, onEnd);
+        XML_SetCharacterDataHandler(second.get(), onCharacters);
+        reader.parser = second.get();
+        status = XML_Parse(second.get(), rest.data(), static_cast<int>(rest.size()), XML_FALSE);
+    }
+
+    void wipeCarry() {
+        ByteTools::wipeMemory(carry.data(), carry.size());
+        carry.clear();
+    }
+
+    XMLTreeReader reader;
+    MemoryBudget ownBudget;
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser;
+    std::unique_ptr<XML_ParserStruct, ParserFree> second;
+    XML_Status status = XML_STATUS_OK;
+    Mode mode;
+    bool finished = false;
+
+    // The prologue.
+    bool decided = false;
+    bool otherEncoding = false;
+    bool declarations = false;
+    bool sawReturn = false;
+    bool rootClosed = false;
+    XML_Index fedBefore = 0;
+    XML_Index handOverAt = 0;
+    std::string rootName;
+
+    // The fast reader: line feeds taken so far, the names of the open
+    // elements, a token cut off at the end of the last piece, and buffers.
+    std::size_t lines = 0;
+    std::vector<std::string> open;
+    std::vector<char> carry;
+    std::string scratch;
+    std::vector<std::size_t> ends;
+    std::vector<const char*> pointers;
+};
+
+XMLTreeReader::Builder::Builder(ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget)
+    : state_(std::make_unique<State>(innerStreamKey, maxElements, budget, true)) {}
+
+XMLTreeReader::Builder::~Builder() {
+    if (state_) state_->wipeCarry();
+}
+
+void XMLTreeReader::Builder::add(std::span<std::uint8_t> piece) {
+    // The parser takes an int length: steps of at most a mebibyte, each
+    // earning its share of the budget before it is read.
+    for (std::size_t at = 0; at < piece.size() && !state_->stopped() && !state_->finished;) {
+        const std::span<std::uint8_t> chunk = piece.subspan(at, std::min<std::size_t>(piece.size() - at, std::size_t{1} << 20));
+        state_->earn(chunk.size());
+        state_->feed(chunk);
+        at += chunk.size();
+    }
+    ByteTools::wipeMemory(piece.data(), piece.size());
+    if (!state_->scratch.empty()) ByteTools::wipeMemory(state_->scratch.data(), state_->scratch.size());
+}
+
+XMLNodePtr XMLTreeReader::Builder::finish() {
+    if (!state_->finished) state_->end();
+    state_->finished = true;
+    return state_->verdict();
+}
+
 XMLNodePtr XMLTreeReader::run(ByteView xml, ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget,
                               std::uint8_t* consume) {
-    XMLTreeReader reader(innerStreamKey);
-    reader.elementsLeft = maxElements;
-    MemoryBudget ownBudget = MemoryBudget::forTree();
-    reader.budget = budget ? budget : &ownBudget;
-    std::unique_ptr<XML_ParserStruct, ParserFree> p(XML_ParserCreate(nullptr));
-    if (!p) throw VaultError::damaged();
-    reader.parser = p.get();
-    XML_SetUserData(p.get(), &reader);
-    XML_SetElementHandler(p.get(), onStart, onEnd);
-    XML_SetCharacterDataHandler(p.get(), onCharacters);
-    // No handler for external entities and no parameter entities: nothing
-    // outside the document is ever read. Internal entities may expand to at
-    // most a small multiple of the document.
-    guard(p.get());
-
-    const XML_Status status = inPieces(p.get(), xml, consume, [&](std::size_t chunk) { reader.budget->earn(chunk); });
-
-    if (reader.exception) std::rethrow_exception(reader.exception);
-    if (reader.failure) throw VaultError::badXML(*reader.failure);
-    if (reader.overLimit) throw VaultError::damaged();
-    if (status == XML_STATUS_OK && reader.root) return reader.root;
-    throwParseError(p.get());
+    Builder::State state(innerStreamKey, maxElements, budget);
+    state.status = inPieces(state.parser.get(), xml, consume, [&](std::size_t chunk) { state.earn(chunk); });
+    return state.verdict();
 }
 
 namespace {

@@ -33,6 +33,26 @@ public:
     static XMLNodePtr parseConsuming(std::span<std::uint8_t> xml, ByteView innerStreamKey,
                                      std::size_t maxElements = defaultMaxElements, MemoryBudget* budget = nullptr);
 
+    // The same for a document that arrives in pieces: add each as it comes
+    // (it is wiped once read), then finish gives the tree or throws what
+    // parse would. add throws nothing: what goes wrong is told by finish,
+    // so that damage found later in the file is reported before it.
+    class Builder {
+    public:
+        explicit Builder(ByteView innerStreamKey, std::size_t maxElements = defaultMaxElements,
+                         MemoryBudget* budget = nullptr);
+        ~Builder();
+        Builder(const Builder&) = delete;
+        Builder& operator=(const Builder&) = delete;
+        void add(std::span<std::uint8_t> piece);
+        XMLNodePtr finish();
+
+    private:
+        friend class XMLTreeReader;
+        struct State;
+        std::unique_ptr<State> state_;
+    };
+
     // Whether `xml`, read as parse reads it, gives a tree that
     // model.matchesWritten accepts, compared while the parser walks the
     // document, without a second tree. Each piece is wiped once read.
@@ -96,6 +116,8 @@ private:
     std::vector<Open> stack;
     // The finished children of all open elements, in document order.
     std::vector<XMLNodePtr> pending;
+    // Blanks read at each depth and not yet known to belong to a text.
+    std::vector<std::string> blanks;
     XMLNodePtr root;
     MemoryBudget* budget = nullptr;
     ChaCha20 stream;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -83,6 +84,7 @@ AnsichtLeiste::AnsichtLeiste(QWidget* bereich, QToolBar* leiste, QAction* naviga
     bereich->setProperty(hostEigenschaft, QVariant::fromValue<QObject*>(this));
     titelElement_ = new QWidget;
     titelElement_->setObjectName("Titel");
+    titelElement_->setFixedWidth(titelBreite);
     auto* l = new QVBoxLayout(titelElement_);
     l->setContentsMargins(8, 0, 12, 0);
     l->setSpacing(0);
@@ -104,9 +106,9 @@ AnsichtLeiste::AnsichtLeiste(QWidget* bereich, QToolBar* leiste, QAction* naviga
     l->addStretch(1);
 }
 
-QString AnsichtLeiste::titel() const { return titel_->text(); }
+QString AnsichtLeiste::titel() const { return titelText_; }
 
-QString AnsichtLeiste::untertitel() const { return untertitel_->text(); }
+QString AnsichtLeiste::untertitel() const { return untertitelText_; }
 
 std::vector<QAction*> AnsichtLeiste::aktionen() const {
     std::vector<QAction*> v;
@@ -134,9 +136,20 @@ void AnsichtLeiste::aktualisieren() {
     geplant_ = false;
     Gesammelt g;
     sammeln(bereich_, bereich_, g);
-    titel_->setText(g.titel);
-    untertitel_->setText(g.untertitel);
+    titelText_ = g.titel;
+    untertitelText_ = g.untertitel;
+    const QMargins rand = titelElement_->layout()->contentsMargins();
+    const int frei = titelBreite - rand.left() - rand.right();
+    titel_->setText(titel_->fontMetrics().elidedText(g.titel, Qt::ElideRight, frei));
+    untertitel_->setText(untertitel_->fontMetrics().elidedText(g.untertitel, Qt::ElideRight, frei));
     untertitel_->setVisible(!g.untertitel.isEmpty());
+    const bool gekuerzt = titel_->text() != g.titel || untertitel_->text() != g.untertitel;
+    // Names of accounts and files: shown as they are, never as markup.
+    const QString ganz = g.untertitel.isEmpty() ? g.titel : g.titel + QLatin1Char('\n') + g.untertitel;
+    titelElement_->setToolTip(!gekuerzt                  ? QString()
+                              : Qt::mightBeRichText(ganz) ? QStringLiteral("<p style=\"white-space:pre\">") +
+                                                               ganz.toHtmlEscaped() + QStringLiteral("</p>")
+                                                         : ganz);
 
     std::vector<QPointer<QAction>> neu;
     for (QAction* a : g.navigation) neu.emplace_back(a);

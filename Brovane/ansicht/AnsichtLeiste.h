@@ -40,6 +40,10 @@ void geaendert(QWidget* w);
 class AnsichtLeiste : public QObject {
     Q_OBJECT
 public:
+    // The title block keeps this width whatever it shows, so the items after it
+    // stay where the user clicked; longer texts end in "…".
+    static constexpr int titelBreite = 240;
+
     // Collects from the views inside `bereich`; puts navigation items in front of
     // `navigationVor` and the others in front of `rechtsVor` (actions of `leiste`).
     AnsichtLeiste(QWidget* bereich, QToolBar* leiste, QAction* navigationVor, QAction* rechtsVor);
@@ -66,6 +70,8 @@ private:
     QWidget* titelElement_;
     QLabel* titel_;
     QLabel* untertitel_;
+    QString titelText_;
+    QString untertitelText_;
     std::vector<QPointer<QAction>> eingefuegt_;
     bool geplant_ = false;
 };

@@ -357,7 +357,10 @@ QWidget* BereichAnsicht::bauen(const Route& r, const Eingaben& e) {
 void BereichAnsicht::neuAufbauen() {
     leisteAktualisieren();
     const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
+    const Route alt = route_;
     route_ = route(funktion_, modus_, gewohnheitenDatei_, ordner);
+    QVariant wahl;
+    if (auto* b = dynamic_cast<BehaeltWahl*>(ansicht_.data()); b && alt == route_) wahl = b->wahl();
     ordner_ = ordner;
 
     Eingaben e;
@@ -379,6 +382,7 @@ void BereichAnsicht::neuAufbauen() {
     gebautBeiStand_ = routen_.stand(route_.ansicht);
     QWidget* neu = bauen(route_, e);
     ansicht_ = neu;
+    if (auto* b = dynamic_cast<BehaeltWahl*>(neu); b && wahl.isValid()) b->wahlSetzen(wahl);
     if (route_.hinweisleiste) {
         auto* rahmen = new QWidget;
         rahmen->setObjectName(neu->objectName());

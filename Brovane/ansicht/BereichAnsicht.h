@@ -30,6 +30,7 @@
 //     under the content: Hinweisleiste. Long lists are item models with a view.
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -61,6 +62,15 @@ public:
 class FolgtDenDaten {
 public:
     virtual ~FolgtDenDaten() = default;
+};
+
+// A routed view that a change of the tables builds anew but that keeps what the
+// user chose in it (a meter, a year): the new view of the same route gets the old one's choice.
+class BehaeltWahl {
+public:
+    virtual ~BehaeltWahl() = default;
+    virtual QVariant wahl() const = 0;
+    virtual void wahlSetzen(const QVariant& wahl) = 0;
 };
 
 class BereichAnsicht : public QWidget {

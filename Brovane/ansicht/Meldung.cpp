@@ -42,6 +42,8 @@ Melder standardMelder(QWidget* eltern) {
         for (const QString& k : m.knoepfe)
             knoepfe << box->addButton(k, knoepfe.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
         if (knoepfe.isEmpty()) box->setStandardButtons(QMessageBox::Ok);
+        // Return takes the last button, the harmless one ("Abbrechen", "Später"), never a deletion.
+        if (!knoepfe.isEmpty()) box->setDefaultButton(qobject_cast<QPushButton*>(knoepfe.back()));
         QObject::connect(box, &QMessageBox::finished, box, [box, knoepfe, geschlossen](int) {
             const int i = static_cast<int>(knoepfe.indexOf(box->clickedButton()));
             if (geschlossen) geschlossen(knoepfe.isEmpty() ? (box->clickedButton() ? 0 : -1) : i);

@@ -21,5 +21,6 @@ struct Meldung {
 // with the index of the chosen button (-1 when closed otherwise).
 using Melder = std::function<void(const Meldung&, std::function<void(int)> geschlossen)>;
 
-// Application-modal message boxes; every text is shown as plain text.
+// Application-modal message boxes; every text is shown as plain text. The last
+// button is the safe one and the default.
 Melder standardMelder(QWidget* eltern = nullptr);

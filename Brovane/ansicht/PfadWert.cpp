@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "Brovane/ansicht/Tooltip.h"
+
 PfadWert::PfadWert(QWidget* eltern) : QLabel(eltern) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -17,7 +19,7 @@ PfadWert::PfadWert(QWidget* eltern) : QLabel(eltern) {
 void PfadWert::pfadSetzen(const QString& pfad, bool istPfad) {
     pfad_ = pfad;
     istPfad_ = istPfad;
-    setToolTip(istPfad ? pfad : QString());
+    setToolTip(istPfad ? tooltipText(pfad) : QString());
     kuerzen();
 }
 

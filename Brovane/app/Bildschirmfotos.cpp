@@ -11,31 +11,36 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "Brovane/ansicht/Benachrichtigungen.h"
+#include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/ansicht/Text.h"
 
 namespace Bildschirmfotos {
 
 const std::vector<Aufnahme>& serie() {
     using F = Funktion;
+    using M = BereichAnsicht::Modus;
+    // The modes as the window takes them: their raw values, never their labels.
+    auto roh = [](M m) { return std::optional<std::string>(utf8(BereichAnsicht::rohwert(m))); };
     static const std::vector<Aufnahme> s = {
         {"ausgaben", Eintrag::bereich(F::ausgaben), std::nullopt},
         {"nebenkosten", Eintrag::bereich(F::nebenkosten), std::nullopt},
-        {"nebenkosten-jahre", Eintrag::bereich(F::nebenkosten), "Jahre"},
+        {"nebenkosten-jahre", Eintrag::bereich(F::nebenkosten), roh(M::jahre)},
         {"gewohnheiten", Eintrag::bereich(F::gewohnheiten), std::nullopt},
         {"journal", Eintrag::bereich(F::journal), std::nullopt},
-        {"journal-details", Eintrag::bereich(F::journal), "Details"},
-        {"liste", Eintrag::liste("Einkaufsliste"), std::nullopt},
+        {"journal-details", Eintrag::bereich(F::journal), roh(M::details)},
+        {"liste", Eintrag::liste({}), std::nullopt},
         {"aufgaben-heute", Eintrag::aufgabenBand(AufgabenBand::heute), std::nullopt},
         {"aufgaben-wiederkehrend", Eintrag::aufgabenSicht("wiederkehrend"), std::nullopt},
         {"einnahmen", Eintrag::bereich(F::einnahmen), std::nullopt},
         {"einnahmen-nach-art", Eintrag::bereich(F::einnahmen), "Nach Art"},
         {"essen-vorschlaege", Eintrag::bereich(F::essensVorschlaege), std::nullopt},
         {"fixe-ausgaben", Eintrag::bereich(F::fixeAusgaben), std::nullopt},
-        {"fixe-ausgaben-jahre", Eintrag::bereich(F::fixeAusgaben), "Jahre"},
+        {"fixe-ausgaben-jahre", Eintrag::bereich(F::fixeAusgaben), roh(M::jahre)},
         {"ausgaben-plan", Eintrag::bereich(F::ausgabenPlan), std::nullopt},
         {"fixe-zuordnen", Eintrag::bereich(F::fixeAusgabenZuordnen), std::nullopt},
         {"einnahmen-arten", Eintrag::bereich(F::einnahmenArten), std::nullopt},
@@ -43,13 +48,25 @@ const std::vector<Aufnahme>& serie() {
         {"aufgaben-projekte", Eintrag::aufgabenBand(AufgabenBand::projekte), std::nullopt},
         {"projekte-einstellungen", Eintrag::bereich(F::projekte), std::nullopt},
         {"konten", Eintrag::bereich(F::kontenUebersicht), std::nullopt},
-        {"kredite", Eintrag::bereich(F::vermoegen), "Kredite"},
-        {"lebensversicherung", Eintrag::bereich(F::vermoegen), "Lebensversicherung"},
-        {"zeitstrahl", Eintrag::bereich(F::vermoegen), "Übersicht"},
-        {"rente", Eintrag::bereich(F::vermoegen), "Rente"},
-        {"depots", Eintrag::bereich(F::vermoegen), "Depots"},
+        {"kredite", Eintrag::bereich(F::vermoegen), roh(M::kredite)},
+        {"lebensversicherung", Eintrag::bereich(F::vermoegen), roh(M::lebensversicherung)},
+        {"zeitstrahl", Eintrag::bereich(F::vermoegen), roh(M::ansicht)},
+        {"rente", Eintrag::bereich(F::vermoegen), roh(M::rente)},
+        {"depots", Eintrag::bereich(F::vermoegen), roh(M::depots)},
     };
     return s;
+}
+
+std::vector<std::string> listenIn(const std::filesystem::path& ordner) {
+    std::vector<std::string> namen;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(ordner, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with('.') || e.path().extension() != ".md" || !e.is_regular_file(ec)) continue;
+        namen.push_back(e.path().stem().string());
+    }
+    std::sort(namen.begin(), namen.end());
+    return namen;
 }
 
 namespace {
@@ -86,7 +103,18 @@ private:
             return;
         }
         const Aufnahme& a = serie()[i_];
-        Benachrichtigungen::instanz().posten(Benachrichtigungen::zeigeEintragName, qt(a.eintrag.schluessel()));
+        Eintrag e = a.eintrag;
+        if (e.art() == Eintrag::Art::liste && e.text().empty()) {
+            const std::vector<std::string> listen = o_.listen ? o_.listen() : std::vector<std::string>{};
+            // No list to show: the shot would only say that a file is missing.
+            if (listen.empty()) {
+                ++i_;
+                eintragZeigen();
+                return;
+            }
+            e = Eintrag::liste(listen.front());
+        }
+        Benachrichtigungen::instanz().posten(Benachrichtigungen::zeigeEintragName, qt(e.schluessel()));
         spaeter(o_.nachEintrag, [this] { modusZeigen(); });
     }
 
@@ -109,6 +137,7 @@ private:
                 QFile datei(QDir(ziel_).filePath(qt(a.datei) + ".png"));
                 if (datei.open(QIODevice::WriteOnly | QIODevice::Truncate)) datei.write(*png);
             }
+            if (o_.aufgenommen) o_.aufgenommen(a, f);
         }
         eintragZeigen();
     }

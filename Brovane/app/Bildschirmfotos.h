@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,12 +17,17 @@ namespace Bildschirmfotos {
 
 struct Aufnahme {
     std::string datei;  // without ".png"
+    // A list entry without a name stands for the first list the folder holds.
     Eintrag eintrag;
+    // Posted as it is: a mode's raw value, or a view's own mode name.
     std::optional<std::string> modus;
 };
 
-// The nineteen shots, in order.
+// The shots, in order.
 const std::vector<Aufnahme>& serie();
+
+// The names (without ".md") of the lists in `ordner`, sorted; hidden files left out.
+std::vector<std::string> listenIn(const std::filesystem::path& ordner);
 
 struct Optionen {
     std::chrono::milliseconds anfang{4000};
@@ -33,6 +39,10 @@ struct Optionen {
     std::function<QWidget*()> fenster;
     // Called after the last shot; default: the application quits with status 0.
     std::function<void()> beenden;
+    // The lists the folder holds; the list shot shows the first and is left out without one.
+    std::function<std::vector<std::string>()> listen;
+    // Called with each shot and the window just photographed (tests look at what it showed).
+    std::function<void(const Aufnahme&, QWidget* fenster)> aufgenommen;
 };
 
 // The target folder for `pfad` (relative to the working directory), created with

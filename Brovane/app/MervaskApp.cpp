@@ -162,6 +162,11 @@ void MervaskApp::startAufgabe() {
         Bildschirmfotos::Optionen o = umgebung_.fotoOptionen;
         if (o.ausweichOrdner.isEmpty()) o.ausweichOrdner = qt((habit().appOrdner() / "Bildschirmfotos").string());
         if (!o.fenster) o.fenster = [this]() -> QWidget* { return fenster_.get(); };
+        if (!o.listen)
+            o.listen = [this] {
+                const auto ordner = habit().listenOrdner();
+                return ordner ? Bildschirmfotos::listenIn(*ordner) : std::vector<std::string>{};
+            };
         Bildschirmfotos::serieStarten(**umgebung_.bildschirmfotos, std::move(o));
     }
     alt().pruefen();

@@ -30,6 +30,7 @@
 
 #include "Brovane/fenster/GespeicherteListen.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Hinweisleiste.h"
 #include "Brovane/ansicht/Teilung.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Aufgabenpalette.h"
@@ -674,6 +675,11 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     kopf->setSortIndicatorShown(true);
     kopf->setSectionsClickable(true);
     kopf->setSortIndicator(AufgabenModell::datum, Qt::AscendingOrder);
+    warten_ = new Hinweisleiste(QStringLiteral("Noch nicht gespeichert: ein anderes Programm schreibt gerade Aufgaben.csv."),
+                                "clock.arrow.circlepath", haupt);
+    warten_->setVisible(daten_.aufgabenWarten());
+    connect(&daten_, &TilomaDaten::aufgabenWartenChanged, warten_, [this] { warten_->setVisible(daten_.aufgabenWarten()); });
+    hv->addWidget(warten_);
     hv->addWidget(tabelle_, 1);
 
     leer_ = new KeinInhalt(QStringLiteral("Keine Aufgaben"), "checklist", QStringLiteral("Lege eine Aufgabe an."), haupt);

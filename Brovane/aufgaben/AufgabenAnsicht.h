@@ -269,6 +269,8 @@ public:
     QLabel* auswahlText() const { return leisteText_; }
     AufgabeSeite* seite() const { return seite_; }
     KeinInhalt* leerHinweis() const { return leer_; }
+    // Shown while a change waits for a task file another program is still writing.
+    QWidget* wartenHinweis() const { return warten_; }
     AufgabenWerkzeuge* werkzeuge() const { return werkzeuge_; }
     // The week or month calendar in place of the table ("aufgabenKalender", bands woche and tage30).
     bool kalenderGezeigt() const;
@@ -310,6 +312,7 @@ private:
     QTableView* tabelle_;
     AufgabenModell* modell_;
     KeinInhalt* leer_;
+    QWidget* warten_;
     QWidget* leiste_;
     QLabel* leisteText_;
     AufgabeSeite* seite_;

@@ -23,7 +23,11 @@ void Rueckfrage::stellen(QWidget* fenster, const Melder& melder, const Meldung& 
                                               : QMessageBox::AcceptRole;
         knoepfe.push_back(box->addButton(m.knoepfe[i], rolle));
     }
-    if (!knoepfe.empty()) box->setEscapeButton(knoepfe.back());
+    if (!knoepfe.empty()) {
+        box->setEscapeButton(knoepfe.back());
+        // Return cancels too: a destructive choice takes a click.
+        box->setDefaultButton(qobject_cast<QPushButton*>(knoepfe.back()));
+    }
     QObject::connect(box, &QMessageBox::finished, box, [box, knoepfe, antwort = std::move(antwort)] {
         const auto it = std::find(knoepfe.begin(), knoepfe.end(), box->clickedButton());
         antwort(it == knoepfe.end() ? -1 : static_cast<int>(it - knoepfe.begin()));

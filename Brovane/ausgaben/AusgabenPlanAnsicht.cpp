@@ -20,6 +20,7 @@
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ausgaben/AusgabenStil.h"
 #include "Brovane/fenster/RechteSeite.h"
 #include "Brovane/konten/AppModell.h"
@@ -44,13 +45,15 @@ PlanEinstellungenBlatt::PlanEinstellungenBlatt(TilomaDaten& daten, std::vector<K
     const int i = haupt_->findData(qt(p.hauptgiro));
     haupt_->setCurrentIndex(i < 0 ? 0 : i);
     form->addRow(QStringLiteral("Hauptgiro"), haupt_);
-    budget_ = new QLineEdit;
+    // Household money is spent: a negative budget would turn into an income line.
+    budget_ = new Betragsfeld;
+    budget_->bereichSetzen(Zahlfeld::Bereich::nichtNegativ);
     budget_->setObjectName("Budget");
     budget_->setPlaceholderText(QStringLiteral("Budget"));
     budget_->setAlignment(Qt::AlignRight);
     budget_->setFixedWidth(120);
     const auto b = Dezimal::ausDouble(p.budget);
-    budget_->setText(b ? euroText(*b) : QString());
+    budget_->wertSetzen(b);
     form->addRow(QStringLiteral("Budget pro Monat"), budget_);
     l->addLayout(form);
     auto* fuss = AusgabenStil::text(QStringLiteral(
@@ -69,7 +72,9 @@ PlanEinstellungenBlatt::PlanEinstellungenBlatt(TilomaDaten& daten, std::vector<K
     abbrechen_->setShortcut(Qt::Key_Escape);
     sichern_ = new QPushButton(QStringLiteral("Sichern"));
     sichern_->setDefault(true);
-    sichern_->setEnabled(daten_.ordnerURL().has_value());
+    sichern_->setEnabled(daten_.ordnerURL().has_value() && budget_->gueltig());
+    connect(budget_, &Zahlfeld::gueltigGeaendert, sichern_,
+            [this](bool gut) { sichern_->setEnabled(daten_.ordnerURL().has_value() && gut); });
     knoepfe->addWidget(abbrechen_);
     knoepfe->addWidget(sichern_);
     l->addLayout(knoepfe);
@@ -84,12 +89,10 @@ bool PlanEinstellungenBlatt::sichern() {
     if (!daten_.ordnerURL()) return false;
     PlanEinstellungen p = daten_.plan();
     p.hauptgiro = utf8(haupt_->currentData().toString());
-    // A typed amount that does not read, or lies beyond ±10^12, keeps the stored budget.
-    const auto norm = Werte::betragNormalisieren(utf8(budget_->text()));
-    if (const auto d = norm ? Werte::dezimal(*norm) : std::nullopt) {
-        const double wert = d->alsDouble();
-        if (std::isfinite(wert) && std::fabs(wert) <= 1e12) p.budget = wert;
-    }
+    // A refused amount writes nothing; the field says why.
+    const auto wert = budget_->wert();
+    if (!wert) return false;
+    p.budget = wert->alsDouble();
     return daten_.planSchreiben(p);
 }
 

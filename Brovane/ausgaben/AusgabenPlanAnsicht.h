@@ -24,13 +24,15 @@ class RechteSeite;
 class TilomaDaten;
 
 // The form beside the plan: main Giro account and household money per month.
+class Betragsfeld;
+
 class PlanEinstellungenBlatt : public QWidget {
     Q_OBJECT
 public:
     PlanEinstellungenBlatt(TilomaDaten& daten, std::vector<Konto> giro, QWidget* eltern = nullptr);
 
     QComboBox* hauptAuswahl() const { return haupt_; }
-    QLineEdit* budgetFeld() const { return budget_; }
+    Betragsfeld* budgetFeld() const { return budget_; }
     QPushButton* sichernKnopf() const { return sichern_; }
     QPushButton* abbrechenKnopf() const { return abbrechen_; }
     // Writes the settings; false (and the form stays) when nothing was written.
@@ -39,7 +41,7 @@ public:
 private:
     TilomaDaten& daten_;
     QComboBox* haupt_;
-    QLineEdit* budget_;
+    Betragsfeld* budget_;
     QPushButton* sichern_;
     QPushButton* abbrechen_;
 };

@@ -26,6 +26,7 @@
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ausgaben/AusgabenStil.h"
 #include "Brovane/ausgaben/EinnahmenNachArt.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -39,13 +40,14 @@ namespace {
 const std::array<const char*, 12> langeMonatsNamen = {"Januar", "Februar", "M\u00e4rz",     "April",   "Mai",      "Juni",
                                                 "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
-// A typed amount; nothing when it does not read or lies beyond ±10^12.
-std::optional<Dezimal> getippt(const QString& text) {
-    const Dezimal b = Werte::betragOderNull(utf8(text));
-    static const Dezimal grenze(std::int64_t{1000000000000});
-    if (b > grenze || b < -grenze) return std::nullopt;
-    return b;
+// An income typed by hand: 0 adds nothing; a negative one corrects an earlier income.
+Zahlregel neuBetragRegel() {
+    Zahlregel r = Zahlregel::fuerBetrag(false);
+    r.bereich = Zahlregel::Bereich::nichtNull;
+    return r;
 }
+
+std::optional<Dezimal> getippt(const QString& text) { return neuBetragRegel().pruefen(text).wert; }
 
 }  // namespace
 
@@ -405,9 +407,7 @@ void EinnahmenAnsicht::blattSchliessen() {
 
 bool EinnahmenAnsicht::hinzufuegenMoeglich() const {
     if (!daten_.ordnerURL() || !tabelle_) return false;
-    const auto b = getippt(neuBetrag);
-    return !Unicode::trimmen(utf8(neuArt)).empty() && b &&
-           *b != Dezimal();
+    return !Unicode::trimmen(utf8(neuArt)).empty() && getippt(neuBetrag);
 }
 
 bool EinnahmenAnsicht::einnahmeHinzufuegen() {
@@ -446,7 +446,7 @@ EinnahmeBlatt::EinnahmeBlatt(EinnahmenAnsicht& ansicht) : QDialog(&ansicht), ans
     art_->setObjectName("Art");
     art_->setPlaceholderText(QStringLiteral("zum Beispiel Steuererstattung"));
     form->addRow(QStringLiteral("Art"), art_);
-    betrag_ = new QLineEdit;
+    betrag_ = new Zahlfeld(nullptr, neuBetragRegel());
     betrag_->setObjectName("Betrag");
     betrag_->setPlaceholderText(QStringLiteral("1.234,56"));
     form->addRow(QStringLiteral("Betrag"), betrag_);

@@ -15,6 +15,8 @@
 #include "core/basis/Tag.h"
 #include "core/budget/Einnahmenprognose.h"
 
+class Zahlfeld;
+
 class Diagramm;
 class QComboBox;
 class QDateEdit;
@@ -37,7 +39,7 @@ public:
     explicit EinnahmeBlatt(EinnahmenAnsicht& ansicht);
     QDateEdit* monatFeld() const { return monat_; }
     QLineEdit* artFeld() const { return art_; }
-    QLineEdit* betragFeld() const { return betrag_; }
+    Zahlfeld* betragFeld() const { return betrag_; }
     QPushButton* hinzufuegenKnopf() const { return hinzufuegen_; }
     QPushButton* abbrechenKnopf() const { return abbrechen_; }
     void aktualisieren();
@@ -46,7 +48,7 @@ private:
     EinnahmenAnsicht& ansicht_;
     QDateEdit* monat_;
     QLineEdit* art_;
-    QLineEdit* betrag_;
+    Zahlfeld* betrag_;
     QPushButton* hinzufuegen_;
     QPushButton* abbrechen_;
 };

@@ -37,8 +37,10 @@
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/budget/MeinBudgetAnsicht.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/ansicht/Rollstand.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/budget/BudgetBlaetter.h"
 #include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/budget/BudgetPostenModell.h"
@@ -234,6 +236,7 @@ void BudgetAnsicht::neuZeichnen() {
     if (istLeer) {
         Leiste::titelSetzen(this, {}, {});
         if (inhalt_) inhalt_->deleteLater();
+        gezeichnet_ = -1;
         return;
     }
     Leiste::titelSetzen(this, "Budget", untertitel());
@@ -244,6 +247,8 @@ void BudgetAnsicht::neuZeichnen() {
     weiter_->setVisible(!letzter);
     weiter_->setEnabled(!gewaehlteKonten().empty());
 
+    const bool gleich = inhalt_ && gezeichnet_ == schritt_;
+    const int rollstand = gleich ? Rollstand::lesen(inhalt_) : 0;
     // The old step may be the sender of the change: it goes later.
     if (inhalt_) {
         inhalt_->hide();
@@ -263,6 +268,10 @@ void BudgetAnsicht::neuZeichnen() {
     inhalt_ = neu;
     inhaltsLayout_->addWidget(neu);
     if (isVisible()) neu->show();
+    gezeichnet_ = schritt_;
+    QWidget* meldung = meldungZeigen_ ? neu->findChild<QWidget*>("vorschlaegeMeldung") : nullptr;
+    meldungZeigen_ = false;
+    if (gleich) Rollstand::setzen(neu, rollstand, meldung);
 }
 
 void BudgetAnsicht::schluesselPruefen() {
@@ -549,6 +558,19 @@ QWidget* BudgetAnsicht::einnahmenSchritt() {
                 std::erase_if(e.eigeneEinnahmen, [&](const EigeneEinnahme& x) { return x.name == z.art; });
             });
     });
+    if (!b.unlesbareEinnahmen.empty()) {
+        // They stay in the file untouched; the user learns why they do not count.
+        QStringList namen;
+        for (const auto& n : b.unlesbareEinnahmen) namen << "„" + qt(n) + "“";
+        const bool eine = namen.size() == 1;
+        auto* w = warnung(QString("Budget.json enthält ") + (eine ? "eine eigene Einnahme" : "eigene Einnahmen") +
+                              ", die sich nicht lesen " + (eine ? "lässt" : "lassen") + ". Sie " +
+                              (eine ? "bleibt" : "bleiben") + " in der Datei und " + (eine ? "zählt" : "zählen") +
+                              " nicht: " + namen.join(", "),
+                          innen);
+        w->setObjectName("unlesbareEinnahmen");
+        l->addWidget(w);
+    }
     auto* neu = new QPushButton(Symbole::icon("plus"), "Einnahme hinzufügen …", innen);
     neu->setObjectName("einnahmeHinzufuegen");
     neu->setAutoDefault(false);
@@ -569,7 +591,9 @@ QWidget* BudgetAnsicht::einnahmenSchritt() {
     ausZeilenText->setObjectName("ausDenZeilen");
     summen->addRow("Aus den Zeilen", ausZeilenText);
     auto* summenReihe = new QHBoxLayout;
-    auto* feld = new QLineEdit(budgetBetragText(Budget::alsDouble(summe)), innen);
+    auto* feld = new Betragsfeld(innen, false);
+    feld->bereichSetzen(Zahlfeld::Bereich::nichtNegativ);
+    feld->setText(budgetBetragText(Budget::alsDouble(summe)));
     feld->setObjectName("summeFeld");
     feld->setAccessibleName("Summe");
     feld->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -594,7 +618,7 @@ QWidget* BudgetAnsicht::einnahmenSchritt() {
                                  innen));
     l->addStretch();
     connect(feld, &QLineEdit::editingFinished, this, [this, feld] {
-        if (auto x = budgetBetragLesen(feld->text())) summeSetzen(*x);
+        if (auto x = feld->wert()) summeSetzen(x->alsDouble());
     });
     return form;
 }
@@ -846,25 +870,24 @@ void BudgetAnsicht::vorschlagWerteSetzen(const std::map<std::string, std::string
 
 void BudgetAnsicht::vorschlagSetzen(const std::string& id, const std::string& errechnet, const QString& text) {
     auto werte = vorschlagWerte();
-    const std::string t(Unicode::trimmen(utf8(QString(text).replace(',', '.'))));
-    // Only a plain decimal, so the phone always reads a number: "1e5", "inf" or "12abc" are none.
-    static const QRegularExpression dezimal(QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)$"));
-    if (t.empty() || t == errechnet) {
+    // Read as the field shows amounts ("3.112" is 3112) and kept as a plain decimal
+    // ("3112", "12.5"), the form the phone reads; a text the field refuses keeps the map.
+    const Zahlregel::Ergebnis gelesen = BudgetVorschlagDelegat::regel().pruefen(text);
+    if (!gelesen.gueltig()) return;
+    if (!gelesen.wert || gelesen.wert == Dezimal::lesen(errechnet))
         werte.erase(id);
-    } else {
-        if (!dezimal.match(qt(t)).hasMatch()) return;
-        bool ok = false;
-        const double x = QLocale::c().toDouble(qt(t), &ok);
-        if (!ok || std::fabs(x) > 1e12) return;
-        werte[id] = t;
-    }
+    else
+        werte[id] = gelesen.wert->text();
     vorschlagWerteSetzen(werte);
 }
 
 Tabelle BudgetAnsicht::vorschlaegeAnwenden(Tabelle t, const std::map<std::string, std::string>& werte) {
     for (auto& z : t.zeilen)
         if (z.size() > 2)
-            if (auto it = werte.find(z[0]); it != werte.end()) z[2] = it->second;
+            if (auto it = werte.find(z[0]); it != werte.end())
+                // Read as the field shows it and handed on as a plain decimal: an override
+                // stored as typed ("3.112") goes to the phone as 3112, never as 3,11 €.
+                if (const auto wert = BudgetVorschlagDelegat::regel().pruefen(qt(it->second)).wert) z[2] = wert->text();
     return t;
 }
 
@@ -886,6 +909,7 @@ void BudgetAnsicht::vorschlaegeAblegen(const std::vector<BudgetEinnahmeZeile>& e
     vorschlaegeMeldung_ = "Abgelegt: " + QString::number(ein.zeilen.size()) + " Einnahmen und " +
                           QString::number(aus.zeilen.size()) + " Abbuchungen (" +
                           datumZeitText(QDateTime::currentDateTime()) + ").";
+    meldungZeigen_ = true;
     QTimer::singleShot(0, this, [this] { neuZeichnen(); });
 }
 

@@ -44,10 +44,11 @@ public:
     static std::map<std::string, std::string> vorschlagWerteLesen(const QString& roh);
     std::map<std::string, std::string> vorschlagWerte() const;
     void vorschlagWerteSetzen(const std::map<std::string, std::string>& werte);
-    // The table with each row whose id has an override getting it as its amount.
+    // The table with each row whose id has a readable override getting it as its amount,
+    // as a plain decimal.
     static Tabelle vorschlaegeAnwenden(Tabelle t, const std::map<std::string, std::string>& werte);
-    // Stores a typed suggestion for the row `id`: empty or the computed text removes
-    // the override; a text that is no plain decimal changes nothing.
+    // Stores a typed suggestion for the row `id` as a plain decimal: empty or the computed
+    // value removes the override; a text the amount field refuses changes nothing.
     void vorschlagSetzen(const std::string& id, const std::string& errechnet, const QString& text);
     // Writes both suggestion tables; the message, or the store's error.
     void vorschlaegeAblegen(const std::vector<BudgetEinnahmeZeile>& einnahmen, const std::vector<BudgetAusgabe>& ausgaben);
@@ -126,6 +127,10 @@ private:
     // Counts key changes; a result of an older count is dropped.
     quint64 lauf_ = 0;
     std::optional<QString> vorschlaegeMeldung_;
+    // The message just written is scrolled into sight once the step is drawn again.
+    bool meldungZeigen_ = false;
+    // The step whose content stands; drawn again, it keeps its scroll position.
+    int gezeichnet_ = -1;
     bool neuerPosten_ = false;
     bool neueEinnahme_ = false;
 

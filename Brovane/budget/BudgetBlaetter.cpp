@@ -14,6 +14,7 @@
 
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/fenster/RechteSeite.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -43,17 +44,16 @@ QLabel* klein(const QString& t, QWidget* eltern, const std::optional<QColor>& fa
 
 QColor orange() { return QColor(0xE0, 0x7B, 0x00); }
 
-// "Betrag": euros in German form, starting at 0,00 €.
-QLineEdit* neuesBetragFeld(QWidget* eltern) {
-    auto* f = new QLineEdit(euroText(Dezimal()), eltern);
+// "Betrag": euros above 0 in German form. It starts empty with 0,00 € as its
+// prompt, so an untouched form is not marked as refused.
+Betragsfeld* neuesBetragFeld(QWidget* eltern) {
+    auto* f = new Betragsfeld(eltern);
+    f->bereichSetzen(Zahlfeld::Bereich::positiv);
+    f->setPlaceholderText(euroText(Dezimal()));
     f->setObjectName("betrag");
     f->setAccessibleName("Betrag");
     f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     f->setFixedWidth(120);
-    // Shown again in the money form once the typed amount reads.
-    QObject::connect(f, &QLineEdit::editingFinished, f, [f] {
-        if (auto x = budgetBetragLesen(f->text())) f->setText(euroText(Budget::ausDouble(*x)));
-    });
     return f;
 }
 
@@ -135,9 +135,8 @@ bool BudgetEinnahmeBlatt::gibtEsSchon() const {
 }
 
 bool BudgetEinnahmeBlatt::hinzufuegenMoeglich() const {
-    const auto x = budgetBetragLesen(betrag_->text());
     // Without a shared folder nothing could be written: the input stays in the form.
-    return daten_.ordnerURL() && !getrimmt(name_).empty() && x && *x > 0 && !gibtEsSchon();
+    return daten_.ordnerURL() && !getrimmt(name_).empty() && betrag_->wert() && !gibtEsSchon();
 }
 
 void BudgetEinnahmeBlatt::pruefen() {
@@ -149,7 +148,7 @@ void BudgetEinnahmeBlatt::pruefen() {
 void BudgetEinnahmeBlatt::hinzufuegen() {
     if (!hinzufuegenMoeglich()) return;
     BudgetEinstellungen b = daten_.budget();
-    b.eigeneEinnahmen.push_back({getrimmt(name_), *budgetBetragLesen(betrag_->text()), true});
+    b.eigeneEinnahmen.push_back({getrimmt(name_), betrag_->wert()->alsDouble(), true});
     // A failed write leaves the form open with its values; the store shows why.
     if (daten_.budgetSchreiben(b)) SeiteSchliessen::fuer(this).aktion();
 }
@@ -211,11 +210,11 @@ BudgetPostenBlatt::BudgetPostenBlatt(TilomaDaten& daten, const Tag& heute, QWidg
 }
 
 std::optional<BudgetPosten> BudgetPostenBlatt::posten() const {
-    const auto x = budgetBetragLesen(betrag_->text());
+    const auto x = betrag_->wert();
     BudgetPosten p;
     p.name = getrimmt(name_);
-    if (p.name.empty() || !x || *x <= 0) return std::nullopt;
-    p.betrag = Budget::ausDouble(*x);
+    if (p.name.empty() || !x) return std::nullopt;
+    p.betrag = *x;
     const Rhythmus rhythmen[] = {Rhythmus::monatlich, Rhythmus::vierteljaehrlich, Rhythmus::jaehrlich};
     p.rhythmus = rhythmen[std::clamp(rhythmus_->currentIndex(), 0, 2)];
     p.gruppe = BudgetGruppe::allCases()[static_cast<std::size_t>(std::clamp(gruppe_->currentIndex(), 0, 2))];

@@ -18,6 +18,7 @@ class QDateEdit;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class Betragsfeld;
 class QPushButton;
 class TilomaDaten;
 
@@ -33,7 +34,7 @@ public:
     void hinzufuegen();
 
     QLineEdit* nameFeld() const { return name_; }
-    QLineEdit* betragFeld() const { return betrag_; }
+    Betragsfeld* betragFeld() const { return betrag_; }
     QPushButton* hinzufuegenKnopf() const { return hinzufuegen_; }
     QLabel* doppeltHinweis() const { return doppelt_; }
 
@@ -43,7 +44,7 @@ private:
     TilomaDaten& daten_;
     QFormLayout* form_;
     QLineEdit* name_;
-    QLineEdit* betrag_;
+    Betragsfeld* betrag_;
     QLabel* doppelt_;
     QPushButton* hinzufuegen_;
 };
@@ -65,7 +66,7 @@ public:
     static Tabelle angehaengt(const std::optional<Tabelle>& tabelle, const BudgetPosten& p);
 
     QLineEdit* nameFeld() const { return name_; }
-    QLineEdit* betragFeld() const { return betrag_; }
+    Betragsfeld* betragFeld() const { return betrag_; }
     QComboBox* rhythmusWahl() const { return rhythmus_; }
     QComboBox* gruppeWahl() const { return gruppe_; }
     QCheckBox* mitAbSchalter() const { return mitAb_; }
@@ -82,7 +83,7 @@ private:
     TilomaDaten& daten_;
     QFormLayout* form_;
     QLineEdit* name_;
-    QLineEdit* betrag_;
+    Betragsfeld* betrag_;
     QComboBox* rhythmus_;
     QComboBox* gruppe_;
     QCheckBox* mitAb_;

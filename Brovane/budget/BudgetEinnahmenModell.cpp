@@ -10,18 +10,7 @@
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
-
-std::optional<double> budgetBetragLesen(const QString& text) {
-    const QString t = text.trimmed().remove(QChar(0x20AC)).trimmed();
-    // Digits, grouping and one sign only: "1e5" or "inf" are no amounts.
-    static const QRegularExpression form(QStringLiteral("^[+-]?[0-9][0-9.,]*$"));
-    if (!form.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    double x = QLocale(QLocale::German).toDouble(t, &ok);
-    if (!ok) x = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(x) || std::fabs(x) > 1e12) return std::nullopt;
-    return x;
-}
+#include "Brovane/ansicht/Zahlfeld.h"
 
 QString budgetBetragText(double betrag) {
     QLocale l(QLocale::German);
@@ -126,7 +115,8 @@ Qt::ItemFlags BudgetEinnahmenModell::flags(const QModelIndex& index) const {
 }
 
 QWidget* BudgetBetragDelegat::createEditor(QWidget* eltern, const QStyleOptionViewItem&, const QModelIndex&) const {
-    auto* feld = new QLineEdit(eltern);
+    auto* feld = new Betragsfeld(eltern, false);
+    feld->bereichSetzen(Zahlfeld::Bereich::nichtNegativ);
     feld->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     feld->setAccessibleName("Betrag");
     return feld;
@@ -137,5 +127,5 @@ void BudgetBetragDelegat::setEditorData(QWidget* editor, const QModelIndex& inde
 }
 
 void BudgetBetragDelegat::setModelData(QWidget* editor, QAbstractItemModel* modell, const QModelIndex& index) const {
-    if (auto x = budgetBetragLesen(static_cast<QLineEdit*>(editor)->text())) modell->setData(index, *x, Qt::EditRole);
+    if (auto x = static_cast<Zahlfeld*>(editor)->wert()) modell->setData(index, x->alsDouble(), Qt::EditRole);
 }

@@ -36,14 +36,11 @@ private:
     std::vector<BudgetEinnahmeZeile> zeilen_;
 };
 
-// An amount typed in German form; nothing when it does not read, is not finite
-// or lies beyond ±10^12.
-std::optional<double> budgetBetragLesen(const QString& text);
 // "1234,50": exactly two fraction digits, no grouping.
 QString budgetBetragText(double betrag);
 
-// Edits an amount cell with a right-aligned line field; a text that does not
-// read changes nothing.
+// Edits an amount cell with the amount field (0 and above: an income that
+// stopped may count 0); a text it refuses changes nothing.
 class BudgetBetragDelegat : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/budget/BudgetPostenModell.h"
 #include "core/basis/Unicode.h"
 
@@ -102,8 +103,15 @@ QVariant BudgetVorschlagModell::headerData(int abschnitt, Qt::Orientation richtu
     return {};
 }
 
+Zahlregel BudgetVorschlagDelegat::regel() {
+    Zahlregel r = Zahlregel::fuerBetrag(false);
+    r.bereich = Zahlregel::Bereich::nichtNegativ;
+    r.leerErlaubt = true;
+    return r;
+}
+
 QWidget* BudgetVorschlagDelegat::createEditor(QWidget* eltern, const QStyleOptionViewItem&, const QModelIndex&) const {
-    auto* feld = new QLineEdit(eltern);
+    auto* feld = new Zahlfeld(eltern, regel());
     feld->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     feld->setAccessibleName("Vorschlag");
     return feld;

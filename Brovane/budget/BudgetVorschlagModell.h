@@ -51,11 +51,15 @@ private:
     std::map<std::string, std::string> werte_;
 };
 
-// Edits the suggestion as plain text, right-aligned; the model decides what it keeps.
+struct Zahlregel;
+
+// Edits the suggestion with the amount field; the model decides what it keeps.
 class BudgetVorschlagDelegat : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // An amount per payment, 0 and above; empty removes the override.
+    static Zahlregel regel();
     QWidget* createEditor(QWidget* eltern, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* modell, const QModelIndex& index) const override;

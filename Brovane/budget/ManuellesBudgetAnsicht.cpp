@@ -21,10 +21,13 @@
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Rollstand.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
+#include "core/basis/Json.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
 #include "core/budget/BudgetPlanDatei.h"
@@ -46,6 +49,22 @@ QFont planFett(QFont f, QFont::Weight w = QFont::DemiBold) {
 }
 
 QString ohneSchluesselVon(bool variabel) { return variabel ? "ohne-true" : "ohne-false"; }
+
+QString telefonplanUnlesbarText() {
+    return "Der Plan der iPhone-App in Tiloma.json lässt sich gerade nicht lesen (vielleicht wird die Datei noch "
+           "synchronisiert). Bis er wieder lesbar ist, speichert diese Seite nichts, damit seine Posten nicht verloren "
+           "gehen.";
+}
+
+// The phone's plan; nothing while "Tiloma.json" is there but does not read. A file
+// without any budget is a phone that keeps none: its plan is empty.
+std::optional<MeinBudget::Plan> telefonplan(const std::optional<std::string>& bytes, bool vorhanden) {
+    if (!bytes) return vorhanden ? std::nullopt : std::optional<MeinBudget::Plan>(MeinBudget::Plan{});
+    if (auto b = MeinBudget::ausJSON(*bytes)) return b->plan;
+    const auto j = Json::lesen(*bytes, TilomaOrdner::maxTilomaJsonBytes);
+    if (!j || !j->is_object() || Json::feld(*j, "budget") || Json::feld(*j, "budgetPlan")) return std::nullopt;
+    return MeinBudget::Plan{};
+}
 
 }  // namespace
 
@@ -95,6 +114,7 @@ bool PlanBaumModell::dropMimeData(const QMimeData* daten, Qt::DropAction aktion,
 
 struct ManuellesBudgetAnsicht::Ladung {
     MeinBudget::Plan plan;
+    bool planUnlesbar = false;
     std::optional<PlanGruppen> gruppen;
     std::map<std::string, std::string> giro;
 };
@@ -141,6 +161,18 @@ ManuellesBudgetAnsicht::ManuellesBudgetAnsicht(TilomaDaten& daten, AppModell& ko
     }
     reihe->addStretch();
     l->addLayout(reihe);
+
+    telefonplanHinweis_ = new QLabel("⚠ " + telefonplanUnlesbarText(), links);
+    telefonplanHinweis_->setObjectName("telefonplanUnlesbar");
+    telefonplanHinweis_->setTextFormat(Qt::PlainText);
+    telefonplanHinweis_->setWordWrap(true);
+    {
+        QPalette p = telefonplanHinweis_->palette();
+        p.setColor(QPalette::WindowText, QColor(0xE0, 0x7B, 0x00));
+        telefonplanHinweis_->setPalette(p);
+    }
+    telefonplanHinweis_->hide();
+    l->addWidget(telefonplanHinweis_);
 
     modell_ = new PlanBaumModell(this);
     modell_->ablageSetzen([this](const QStringList& t, const QModelIndex& z) { return ablegen(t, z); });
@@ -268,6 +300,22 @@ void ManuellesBudgetAnsicht::umklappen(const std::string& schluessel) {
     einstellungen().setValue(eingeklapptSchluessel, eingeklapptText(s));
 }
 
+bool ManuellesBudgetAnsicht::planGesperrt() const {
+    // Only the phone's plan stands in for a missing "BudgetPlan.csv": a first write made
+    // before it was read would leave the shared plan with nothing else.
+    if (daten_.tabellen().count(std::string(BudgetPlanDatei::name))) return false;
+    return daten_.ordnerURL() && (!telefonplanGelesen_ || telefonplanUnlesbar_);
+}
+
+bool ManuellesBudgetAnsicht::planSchreibbar() {
+    if (!planGesperrt()) return true;
+    Meldung m;
+    m.text = "Der Plan der iPhone-App lässt sich nicht lesen.";
+    m.informativ = telefonplanUnlesbarText();
+    umgebung_.melder(m, [](int) {});
+    return false;
+}
+
 Tabelle ManuellesBudgetAnsicht::planTabelle() const {
     const auto& t = daten_.tabellen();
     if (auto it = t.find(BudgetPlanDatei::name); it != t.end()) return it->second;
@@ -333,6 +381,7 @@ std::optional<PlanEintrag> ManuellesBudgetAnsicht::naechsterPosten(const std::st
 
 void ManuellesBudgetAnsicht::neuZeichnen() {
     baut_ = true;
+    telefonplanHinweis_->setVisible(planGesperrt() && telefonplanUnlesbar_);
     const std::vector<PlanEintrag> alle = eintraege();
     const std::set<std::string> pruefen = pruefenIds();
     const std::set<std::string> zu = eingeklappt();
@@ -354,6 +403,8 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
         farbig(summenWerte_[i], farben[i]);
     }
 
+    // The rows are built anew; the tree stays where it was scrolled.
+    const int rollstand = Rollstand::lesen(baum_);
     modell_->clear();
     modell_->setColumnCount(PlanBaumModell::spalten);
     const QFont basis = baum_->font();
@@ -390,7 +441,7 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
         if (auto it = giro_.find(e.id); it != giro_.end()) {
             z[1]->setText(QStringLiteral("↻"));
             z[1]->setForeground(QColor(0x1f, 0x6f, 0xd1));
-            z[1]->setToolTip("Betrag kommt automatisch aus der letzten Giro-Buchung (Stichwort: " + qt(it->second) + ")");
+            z[1]->setToolTip(tooltipText("Betrag kommt automatisch aus der letzten Giro-Buchung (Stichwort: " + qt(it->second) + ")"));
         }
         if (pruefen.count(e.id)) {
             z[2]->setText(QStringLiteral("⚑"));
@@ -402,6 +453,21 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
         if (!e.start.empty()) info << qt(e.start.size() >= 2 ? e.start.substr(e.start.size() - 2) : e.start) + ". des Monats";
         z[3]->setText(info.join(" · "));
         z[3]->setForeground(grau);
+        if (auto it = giroSpruenge_.find(e.id); it != giroSpruenge_.end()) {
+            // A jump of the automatic amount, so the user sees which booking caused it.
+            const PlanGiro::Aenderung& a = it->second;
+            QStringList texte;
+            for (const auto& t : a.texte) texte << qt(t);
+            const QString sprung = "war " + planGeld(a.vorher) + " · Buchung vom " +
+                                   QString::asprintf("%02d.%02d.%d", static_cast<int>(a.datum.tag),
+                                                     static_cast<int>(a.datum.monat), static_cast<int>(a.datum.jahr)) +
+                                   ": " + texte.join(" + ");
+            info.prepend(sprung);
+            z[3]->setText(info.join(" · "));
+            z[3]->setToolTip("Automatisch geändert von " + planGeld(a.vorher) + " auf " + planGeld(a.nachher) + " (" +
+                             sprung + ")");
+            z[3]->setForeground(QColor(0xe0, 0x7b, 0x00));
+        }
         z[3]->setFont(klein);
         const std::int64_t m = monatsCent(e);
         z[4]->setText(planGeld(e.einnahme ? m : -m));
@@ -519,6 +585,7 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
     // Names stay whole; the rhythm and pay day give way when the form takes room.
     for (int c = 0; c < PlanBaumModell::spalten; ++c) k->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     k->setSectionResizeMode(PlanBaumModell::infoSpalte, QHeaderView::Stretch);
+    Rollstand::setzen(baum_, rollstand);
     baut_ = false;
 }
 
@@ -574,7 +641,8 @@ void ManuellesBudgetAnsicht::menueZeigen(const QModelIndex& i, QPoint wo) {
             delete m;
             return;
         }
-        m->addAction("Umbenennen …", this, [this, g] { namenDialog(g->variabel, g); });
+        // The reader names "fun" "Spaß" whatever the file holds: a new name would spring back.
+        if (id != "fun") m->addAction("Umbenennen …", this, [this, g] { namenDialog(g->variabel, g); });
         m->addAction("Löschen …", this, [this, g] { kategorieLoeschenFragen(*g); });
     } else {
         delete m;
@@ -597,6 +665,8 @@ void ManuellesBudgetAnsicht::laden() {
         if (nummer != ladung_) return;
         Ladung l = w->result();
         jsonPlan_ = std::move(l.plan);
+        telefonplanGelesen_ = true;
+        telefonplanUnlesbar_ = l.planUnlesbar;
         if (l.gruppen && sicherungen == gruppenSicherungen_) gruppen_ = std::move(*l.gruppen);
         giro_ = std::move(l.giro);
         neuZeichnen();
@@ -606,8 +676,12 @@ void ManuellesBudgetAnsicht::laden() {
     w->setFuture(QtConcurrent::run([wurzel = *ordner, haken = umgebung_.ladeHaken] {
         Ladung l;
         const TilomaOrdner o(wurzel);
-        if (auto bytes = o.tilomaJsonLesen())
-            if (auto b = MeinBudget::ausJSON(*bytes)) l.plan = b->plan;
+        const auto bytes = o.tilomaJsonLesen();
+        std::error_code fehler;
+        if (auto p = telefonplan(bytes, !bytes && std::filesystem::exists(wurzel / "Tiloma.json", fehler)))
+            l.plan = std::move(*p);
+        else
+            l.planUnlesbar = true;
         l.gruppen = PlanGruppen::lesen(o);
         // The store does not keep this table: the keywords are read here, read-only.
         try {
@@ -664,6 +738,7 @@ void ManuellesBudgetAnsicht::formularZeigen() {
 bool ManuellesBudgetAnsicht::entwurfSichern(const PlanEntwurf& e) {
     std::optional<PlanEintrag> naechster;
     if (e.original) naechster = naechsterPosten(e.original->id);
+    if (!planSchreibbar()) return false;
     const PlanEntwurf::Ergebnis r = e.zuEintrag(gruppen_, [] { return Uuid::neu(); });
     Tabelle t = planTabelle();
     BudgetPlanDatei::eintragSchreiben(t, r.eintrag);
@@ -736,6 +811,7 @@ void ManuellesBudgetAnsicht::verschieben(const std::string& id, const std::optio
     PlanEintrag neu = *e;
     neu.kategorie = kopie.zuordnen(*e, gruppe, variabel);
     if (!(neu == *e)) {
+        if (!planSchreibbar()) return;
         Tabelle t = planTabelle();
         BudgetPlanDatei::eintragSchreiben(t, neu);
         if (!daten_.tabelleSchreiben(BudgetPlanDatei::name, t)) return;
@@ -786,8 +862,10 @@ void ManuellesBudgetAnsicht::loeschenFragen(const PlanEintrag& e) {
 }
 
 void ManuellesBudgetAnsicht::postenLoeschen(const PlanEintrag& e) {
+    if (!planSchreibbar()) return;
     Tabelle t = planTabelle();
-    if (t.zeileEntfernen(e.id)) daten_.tabelleSchreiben(BudgetPlanDatei::name, t);
+    // Found as the writer finds it: a row without an id by its position.
+    if (BudgetPlanDatei::entfernen(t, e)) daten_.tabelleSchreiben(BudgetPlanDatei::name, t);
 }
 
 void ManuellesBudgetAnsicht::kategorieLoeschenFragen(const PlanGruppe& g) {
@@ -846,7 +924,7 @@ void ManuellesBudgetAnsicht::giroBetraege() {
     if (it == t.end()) return;
     struct Ergebnis {
         Tabelle tabelle;
-        std::vector<std::string> geaendert;
+        std::vector<PlanGiro::Aenderung> geaendert;
     };
     const std::uint64_t lauf = ++giroLauf_;
     const Tabelle vorher = it->second;
@@ -858,13 +936,17 @@ void ManuellesBudgetAnsicht::giroBetraege() {
             // Only onto the plan it was worked out from.
             const auto& jetzt = daten_.tabellen();
             auto j = jetzt.find(BudgetPlanDatei::name);
-            if (j != jetzt.end() && j->second == vorher) daten_.tabelleSchreiben(BudgetPlanDatei::name, e.tabelle);
+            if (j != jetzt.end() && j->second == vorher && daten_.tabelleSchreiben(BudgetPlanDatei::name, e.tabelle)) {
+                for (auto& a : e.geaendert)
+                    if (a.auffaellig()) giroSpruenge_.insert_or_assign(a.id, std::move(a));
+                neuZeichnen();
+            }
         }
         emit giroFertig();
     });
     w->setFuture(QtConcurrent::run([tabelle = vorher, giro = giro_, konten = konten_.konten(), tag = heute()]() mutable {
         Ergebnis e;
-        e.geaendert = PlanGiro::betraegeAktualisieren(tabelle, giro, konten, tag);
+        e.geaendert = PlanGiro::aenderungen(tabelle, giro, konten, tag);
         e.tabelle = std::move(tabelle);
         return e;
     }));

@@ -21,6 +21,7 @@
 #include "core/basis/Tag.h"
 #include "core/budget/MeinBudget.h"
 #include "core/budget/PlanEintrag.h"
+#include "core/budget/PlanGiro.h"
 #include "core/budget/PlanGruppen.h"
 
 class AppModell;
@@ -144,6 +145,10 @@ private:
     void baumGeklickt(const QModelIndex& i);
     void menueZeigen(const QModelIndex& i, QPoint wo);
     void giroPruefen();
+    // No "BudgetPlan.csv" and the phone's plan not (yet) read: nothing may be written.
+    bool planGesperrt() const;
+    // Says why when the plan may not be written.
+    bool planSchreibbar();
     bool ablegen(const QStringList& texte, const QModelIndex& ziel);
     Tag heute() const;
     QSettings& einstellungen() const;
@@ -154,6 +159,8 @@ private:
     Umgebung umgebung_;
 
     MeinBudget::Plan jsonPlan_;
+    bool telefonplanGelesen_ = false;
+    bool telefonplanUnlesbar_ = false;
     PlanGruppen gruppen_;
     std::map<std::string, std::string> giro_;
     std::optional<PlanEntwurf> entwurf_;
@@ -164,12 +171,15 @@ private:
     std::uint64_t gruppenSicherungen_ = 0;
     std::uint64_t giroLauf_ = 0;
     std::optional<std::pair<std::size_t, std::map<std::string, std::string>>> giroGeprueft_;
+    // Automatic amounts that jumped by more than half, by item id, shown with their bookings.
+    std::map<std::string, PlanGiro::Aenderung> giroSpruenge_;
     bool baut_ = false;
 
     QSplitter* teilung_;
     QTreeView* baum_;
     PlanBaumModell* modell_;
     QLabel* kacheln_[4];
+    QLabel* telefonplanHinweis_;
     QLabel* summenWerte_[4];
     QWidget* rechts_;
     QVBoxLayout* rechtsLayout_;

@@ -17,6 +17,7 @@
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
 #include "core/budget/BudgetPlanDatei.h"
@@ -34,6 +35,17 @@ std::string formularTagText(const Tag& t) {
     std::snprintf(puffer, sizeof puffer, "%04lld-%02lld-%02lld", static_cast<long long>(t.jahr),
                   static_cast<long long>(t.monat), static_cast<long long>(t.tag));
     return puffer;
+}
+
+}  // namespace
+
+namespace {
+
+// A payment of the plan: whole cents above 0.
+Zahlregel planBetragRegel() {
+    Zahlregel r = Zahlregel::fuerBetrag(false);
+    r.bereich = Zahlregel::Bereich::positiv;
+    return r;
 }
 
 }  // namespace
@@ -83,7 +95,9 @@ PlanEntwurf::Ergebnis PlanEntwurf::zuEintrag(const PlanGruppen& gruppen, const s
     e.id = original ? original->id : neueId();
     e.einnahme = einnahme;
     e.name = std::string(Unicode::trimmen(name));
-    e.cent = BudgetPlanDatei::cent(betrag).value_or(0);
+    // The form's own reading: "1.234,56" is what the field shows, never 1,23 €.
+    const auto gelesen = planBetragRegel().pruefen(qt(betrag)).wert;
+    e.cent = gelesen ? (*gelesen * Dezimal(100)).ganzzahl() : 0;
     e.alle = std::max<std::int64_t>(alle, 1);
     e.start = formularTagText(start);
     e.ende = hatEnde ? formularTagText(ende) : std::string();
@@ -121,7 +135,9 @@ PlanFormular::PlanFormular(PlanEntwurf entwurf, const PlanGruppen& gruppen, bool
     name_ = new QLineEdit(qt(basis_.name), gruppe);
     name_->setPlaceholderText(basis_.einnahme ? "z. B. Kindergeld" : "z. B. Strom");
     form->addRow("Name", name_);
-    betrag_ = new QLineEdit(qt(basis_.betrag), gruppe);
+    betrag_ = new Betragsfeld(gruppe, false);
+    betrag_->regelSetzen(planBetragRegel());
+    betrag_->setText(qt(basis_.betrag));
     betrag_->setPlaceholderText("0,00");
     betrag_->setAlignment(Qt::AlignRight);
     form->addRow("Betrag je Zahlung (€)", betrag_);
@@ -243,7 +259,9 @@ void PlanFormular::bestaetigen() {
     const PlanEntwurf e = entwurf();
     if (Unicode::trimmen(e.name).empty())
         fehler_ = QStringLiteral("Bitte einen Namen eingeben.");
-    else if (!BudgetPlanDatei::cent(e.betrag))
+    else if (const auto b = planBetragRegel().pruefen(qt(e.betrag)); b.gerundetNull)
+        fehler_ = QStringLiteral("Auf Cent gerundet ist der Betrag 0. Bitte einen Betrag über 0 eingeben.");
+    else if (!b.wert)
         fehler_ = QStringLiteral("Bitte einen Betrag über 0 eingeben.");
     fehlerLabel_->setText(fehler_ ? "⚠ " + *fehler_ : QString());
     fehlerLabel_->setVisible(fehler_.has_value());

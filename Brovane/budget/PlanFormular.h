@@ -16,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class Betragsfeld;
 class QPushButton;
 
 struct PlanEntwurf {
@@ -59,7 +60,7 @@ public:
     const std::optional<QString>& fehler() const { return fehler_; }
 
     QLineEdit* nameFeld() const { return name_; }
-    QLineEdit* betragFeld() const { return betrag_; }
+    Betragsfeld* betragFeld() const { return betrag_; }
     QComboBox* rhythmus() const { return rhythmus_; }
     QComboBox* kategorie() const { return kategorie_; }
     QCheckBox* endet() const { return endet_; }
@@ -74,7 +75,7 @@ private:
     std::optional<QString> fehler_;
 
     QLineEdit* name_;
-    QLineEdit* betrag_;
+    Betragsfeld* betrag_;
     QComboBox* rhythmus_;
     QComboBox* kategorie_ = nullptr;
     QDateEdit* start_;

@@ -105,6 +105,18 @@ Ergebnis jxlLesen(const QByteArray& daten, const std::atomic_bool* abbrechen) {
 
 }  // namespace
 
+QSize jpegZiel(QSize s) {
+    // The JPEG decoder scales by M/8 while decoding, M the smallest step that is not below the
+    // size asked for, and the whole picture of that step must be allocated. A size at or just
+    // below a step keeps it within the cap; one just above would take the next, larger step.
+    const qint64 w = s.width(), h = s.height();
+    for (qint64 m = 8; m >= 1; --m) {
+        const qint64 stufeW = (w * m + 7) / 8, stufeH = (h * m + 7) / 8;
+        if (stufeW * stufeH <= maxPixel) return QSize(int(std::max<qint64>(1, w * m / 8)), int(std::max<qint64>(1, h * m / 8)));
+    }
+    return {};
+}
+
 QSize groesse(const QString& pfad) {
     QImageReader r(pfad);
     if (r.canRead()) return r.size();
@@ -149,8 +161,14 @@ Ergebnis lesen(const QString& pfad, const std::atomic_bool* abbrechen) {
         bool skaliert = false;
         if (s.isValid() && qint64(s.width()) * s.height() > maxPixel) {
             if (!r.supportsOption(QImageIOHandler::ScaledSize)) return e;
-            const double f = std::sqrt(double(maxPixel) / (double(s.width()) * s.height()));
-            r.setScaledSize(QSize(std::max(1, int(s.width() * f)), std::max(1, int(s.height() * f))));
+            if (r.format() == "jpeg") {
+                const QSize z = jpegZiel(s);
+                if (z.isEmpty()) return e;
+                r.setScaledSize(z);
+            } else {
+                const double f = std::sqrt(double(maxPixel) / (double(s.width()) * s.height()));
+                r.setScaledSize(QSize(std::max(1, int(s.width() * f)), std::max(1, int(s.height() * f))));
+            }
             skaliert = true;
         }
         if (abgebrochen(abbrechen)) return {};

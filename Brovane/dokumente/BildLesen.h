@@ -25,6 +25,10 @@ struct Ergebnis {
 // `abbrechen` may be set from another thread; the result is then empty.
 Ergebnis lesen(const QString& pfad, const std::atomic_bool* abbrechen = nullptr);
 
+// The size a JPEG of the given size above the pixel limit is decoded to: a step of the
+// decoder's own scaling whose picture stays within the limit; empty when none does.
+QSize jpegZiel(QSize groesse);
+
 // The size without decoding, or an invalid size.
 QSize groesse(const QString& pfad);
 

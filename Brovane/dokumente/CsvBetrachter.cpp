@@ -1,6 +1,9 @@
 #include "Brovane/dokumente/CsvBetrachter.h"
 
 #include <QAbstractTableModel>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +16,7 @@
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "core/basis/CSV.h"
 #include "core/basis/ImportFehler.h"
 #include "core/ordner/TilomaOrdner.h"
@@ -45,7 +49,9 @@ public:
             const QStringList zeilen = ganz.split(QLatin1Char('\n'));
             return zeilen.size() > 2 ? zeilen.mid(0, 2).join(QLatin1Char('\n')) + QStringLiteral(" …") : ganz;
         }
-        if (rolle == Qt::ToolTipRole && z[s].size() > 40) return QString::fromStdString(z[s]);
+        if (rolle == Qt::ToolTipRole && z[s].size() > 40) return tooltipText(QString::fromStdString(z[s]));
+        // The whole cell, for copying.
+        if (rolle == Qt::EditRole) return QString::fromStdString(z[s]);
         return {};
     }
     QVariant headerData(int abschnitt, Qt::Orientation o, int rolle) const override {
@@ -113,6 +119,8 @@ CsvBetrachter::CsvBetrachter(std::filesystem::path url, QWidget* eltern) : QWidg
         kopf.setBold(true);
         ansicht_->horizontalHeader()->setFont(kopf);
         ansicht_->setShowGrid(false);
+        // Ctrl+C copies the cell's text, not the two lines shown of it.
+        ansicht_->installEventFilter(this);
         l->addWidget(ansicht_, 1);
         fuss_ = new QLabel(tabellenSeite_);
         fuss_->setObjectName(QStringLiteral("CsvFussnote"));
@@ -128,7 +136,7 @@ CsvBetrachter::CsvBetrachter(std::filesystem::path url, QWidget* eltern) : QWidg
         l->addWidget(fuss_);
     }
     stapel_->addWidget(tabellenSeite_);
-    Leiste::titelSetzen(this, QString::fromStdString(url_.filename().string()));
+    Leiste::titelSetzen(this, QString::fromStdString(url_.stem().string()));
 
     auto* beobachter = new QFutureWatcher<Ergebnis>(this);
     connect(beobachter, &QFutureWatcher<Ergebnis>::finished, this, [this, beobachter] {
@@ -139,6 +147,15 @@ CsvBetrachter::CsvBetrachter(std::filesystem::path url, QWidget* eltern) : QWidg
 }
 
 CsvBetrachter::~CsvBetrachter() = default;
+
+bool CsvBetrachter::eventFilter(QObject* o, QEvent* e) {
+    if (o == ansicht_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy)) {
+        const QModelIndex i = ansicht_->currentIndex();
+        if (i.isValid()) QGuiApplication::clipboard()->setText(modell_->data(i, Qt::EditRole).toString());
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
 
 void CsvBetrachter::anzeigen(Ergebnis e) {
     if (e.tabelle) {
@@ -164,7 +181,7 @@ void CsvBetrachter::anzeigen(Ergebnis e) {
         stapel_->addWidget(leer);
         stapel_->setCurrentWidget(leer);
     }
-    Leiste::titelSetzen(this, QString::fromStdString(url_.filename().string()), untertitel());
+    Leiste::titelSetzen(this, QString::fromStdString(url_.stem().string()), untertitel());
     emit gelesen();
 }
 

@@ -46,6 +46,9 @@ public:
 signals:
     void gelesen();
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void anzeigen(Ergebnis e);
 

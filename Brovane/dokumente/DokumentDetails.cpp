@@ -31,6 +31,7 @@
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/dokumente/BildLesen.h"
 #include "Brovane/dokumente/Dateiaktionen.h"
 #include "core/basis/Unicode.h"
@@ -53,7 +54,6 @@ QDateTime zeit(GitVerlauf::Zeitpunkt t) {
         std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
 }
 
-QString datumOderStrich(const QDateTime& d) { return d.isValid() ? datumZeitText(d) : QStringLiteral("–"); }
 
 // German digit grouping of a whole number: "1.234.567".
 QString gruppiert(std::uint64_t n) {
@@ -119,6 +119,10 @@ DokumentDetails::DokumentDetails(fs::path url, QWidget* eltern) : QWidget(eltern
 }
 
 DokumentDetails::~DokumentDetails() = default;
+
+QString DokumentDetails::datumText(const QDateTime& moment) {
+    return moment.isValid() ? moment.toLocalTime().toString(QStringLiteral("dd.MM.yyyy, HH:mm:ss")) : QStringLiteral("–");
+}
 
 QString DokumentDetails::groesseText(std::uint64_t bytes) {
     QString kurz;
@@ -195,9 +199,9 @@ void DokumentDetails::laden() {
     zeilen_.emplace_back(QStringLiteral("Art"), art.isEmpty() ? info.suffix() : art);
     if (da && info.isFile()) zeilen_.emplace_back(QStringLiteral("Größe"), groesseText(std::uint64_t(info.size())));
     // Birth time from statx where the file system keeps one; else "–".
-    zeilen_.emplace_back(QStringLiteral("Angelegt"), datumOderStrich(da ? info.birthTime() : QDateTime()));
-    zeilen_.emplace_back(QStringLiteral("Geändert"), datumOderStrich(da ? info.lastModified() : QDateTime()));
-    zeilen_.emplace_back(QStringLiteral("Zuletzt geöffnet"), datumOderStrich(da ? info.lastRead() : QDateTime()));
+    zeilen_.emplace_back(QStringLiteral("Angelegt"), datumText(da ? info.birthTime() : QDateTime()));
+    zeilen_.emplace_back(QStringLiteral("Geändert"), datumText(da ? info.lastModified() : QDateTime()));
+    zeilen_.emplace_back(QStringLiteral("Zuletzt geöffnet"), datumText(da ? info.lastRead() : QDateTime()));
     verlauf_ = GitVerlauf::laden(url_);
     gesendet_ = false;
     aufbauen();
@@ -255,7 +259,9 @@ void DokumentDetails::zuruecksetzenFragen(const GitVerlauf::Eintrag& eintrag) {
                                              "die Version wieder her. Das geschieht beim nächsten Lauf (bis zu 5 Minuten)."));
     QPushButton* ja = frage->addButton(QStringLiteral("Zurücksetzen"), QMessageBox::DestructiveRole);
     ja->setObjectName("Zuruecksetzen");
-    frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole)->setObjectName("Abbrechen");
+    QPushButton* nein = frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    nein->setObjectName("Abbrechen");
+    frage->setDefaultButton(nein);
     connect(frage, &QMessageBox::finished, this, [this, frage, ja, eintrag](int) {
         if (frage->clickedButton() == ja) zuruecksetzen(eintrag);
     });
@@ -342,7 +348,7 @@ void DokumentDetails::verlaufHinzufuegen(QVBoxLayout* lay) {
         for (const GitVerlauf::Eintrag& e : verlauf_->eintraege) {
             auto* z = new QTreeWidgetItem(liste);
             z->setText(0, qt(e.nachricht) + QLatin1Char('\n') + qt(e.id));
-            z->setToolTip(0, (qt(e.nachricht) + QLatin1Char('\n') + qt(e.id)).toHtmlEscaped());
+            z->setToolTip(0, tooltipText(qt(e.nachricht) + QLatin1Char('\n') + qt(e.id)));
             z->setText(1, datumZeitText(zeit(e.datum)));
             z->setForeground(1, liste->palette().brush(QPalette::PlaceholderText));
         }

@@ -3,6 +3,7 @@
 // history as the backup tool Saldrin keeps it, with the two requests the panel can
 // leave it ("Stand festhalten", reset to a version) and the wait for its answer.
 // Image properties and metadata are read off the GUI thread.
+#include <QDateTime>
 #include <QWidget>
 
 #include <cstdint>
@@ -58,6 +59,9 @@ public:
     // One look for the answer now (the timer looks every 5 seconds).
     void antwortSuchen();
 
+    // A date of the file's facts: "15.12.2026, 08:15:48" (medium date and time, with seconds);
+    // "–" for none. The history keeps the shorter form.
+    static QString datumText(const QDateTime& moment);
     // "1,2 MB (1.234.567 Bytes)": decimal units as file managers show sizes.
     static QString groesseText(std::uint64_t bytes);
     // The image property sections ("Bild", "EXIF", "TIFF", "GPS", "IPTC"); any thread.

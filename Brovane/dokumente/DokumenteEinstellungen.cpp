@@ -14,6 +14,7 @@
 #include "Brovane/ansicht/OrdnerDialog.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/dokumente/DokumenteModell.h"
 
 namespace fs = std::filesystem;
@@ -175,7 +176,7 @@ void DokumenteEinstellungen::fuellen() {
         const auto ordner = dok_.url(v);
         z->setData(ordner.has_value(), erreichbarRolle);
         z->setData(ordner ? qt(ordner->string()) : QStringLiteral("nicht erreichbar"), pfadRolle);
-        z->setToolTip(ordner ? qt(ordner->string()).toHtmlEscaped() : QString());
+        z->setToolTip(ordner ? tooltipText(qt(ordner->string())) : QString());
         zeilen_->appendRow(z);
     }
     auswahlSetzen(vorher);

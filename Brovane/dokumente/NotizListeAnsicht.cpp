@@ -4,14 +4,19 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 #include <sys/stat.h>
+#include <utility>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/KeinInhalt.h"
@@ -74,7 +79,34 @@ Gelesen lesen(const std::filesystem::path& datei) {
     return g;
 }
 
+// The text as the editor's document holds it: every line end (LF, a lone CR,
+// U+2029) is a block separator; everything else, U+00A0 and U+2028 included,
+// stays as it is.
+QString alsDokument(const QString& text) {
+    QString d = text;
+    for (QChar& c : d)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QChar::ParagraphSeparator;
+    return d;
+}
+
 }  // namespace
+
+QString NotizListeAnsicht::mitEingabe(const QString& alt, const QString& dokument, int ab) {
+    // Only the stretch the user changed is taken from the document: outside it the
+    // old text keeps the characters a plain-text round trip would convert.
+    const QString form = alsDokument(alt);
+    const qsizetype grenze = std::min(form.size(), dokument.size());
+    qsizetype vorn = 0;
+    const qsizetype vornBis = std::clamp<qsizetype>(ab, 0, grenze);
+    while (vorn < vornBis && form[vorn] == dokument[vorn]) ++vorn;
+    qsizetype hinten = 0;
+    while (hinten < grenze - vorn && form[form.size() - 1 - hinten] == dokument[dokument.size() - 1 - hinten]) ++hinten;
+    QString neu = dokument.mid(vorn, dokument.size() - vorn - hinten);
+    // A line break typed is written as LF.
+    for (QChar& c : neu)
+        if (c == QChar::ParagraphSeparator) c = QLatin1Char('\n');
+    return alt.left(vorn) + neu + alt.right(hinten);
+}
 
 QString NotizListeAnsicht::rohwert(Modus m) {
     return m == Modus::ansicht ? QStringLiteral("Ansicht") : QStringLiteral("Bearbeiten");
@@ -205,9 +237,16 @@ NotizListeAnsicht::NotizListeAnsicht(TilomaDaten& daten, Pfad url, bool markdown
     editor_->setFont(mono);
     editor_->document()->setDocumentMargin(8);
     editor_->setContentsMargins(4, 0, 4, 0);
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!setzend_) textAendern(editor_->toPlainText());
+    connect(editor_->document(), &QTextDocument::contentsChange, this, [this](int ab, int, int) {
+        if (!setzend_) aenderungAb_ = std::min(aenderungAb_, ab);
     });
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+        if (setzend_) return;
+        const int ab = std::exchange(aenderungAb_, std::numeric_limits<int>::max());
+        textAendern(mitEingabe(text_, editor_->document()->toRawText(), ab));
+    });
+    // Shift+Return would insert U+2028, which Markdown readers do not take as a line end.
+    editor_->installEventFilter(this);
     stapel_->addWidget(editor_);
     spalte->addWidget(stapel_, 1);
 
@@ -229,6 +268,15 @@ NotizListeAnsicht::NotizListeAnsicht(TilomaDaten& daten, Pfad url, bool markdown
 }
 
 NotizListeAnsicht::~NotizListeAnsicht() { verlassen(); }
+
+bool NotizListeAnsicht::eventFilter(QObject* o, QEvent* e) {
+    if (o == editor_ && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->matches(QKeySequence::InsertLineSeparator) && !editor_->isReadOnly()) {
+        editor_->insertPlainText(QStringLiteral("\n"));
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
 
 QWidget* NotizListeAnsicht::banner() const { return banner_; }
 
@@ -474,7 +522,7 @@ void NotizListeAnsicht::zeigen() {
     } else {
         stapel_->setCurrentWidget(editor_);
     }
-    if (editor_->toPlainText() != text_) editor_->setPlainText(text_);
+    if (editor_->document()->toRawText() != alsDokument(text_)) editor_->setPlainText(text_);
     editor_->setReadOnly(nurLesen_.has_value());
     setzend_ = false;
 

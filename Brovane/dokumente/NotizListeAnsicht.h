@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,10 @@ public:
     QString titel() const;
     QString untertitel() const;
 
+    // The text after an edit in the editor: `alt` with the stretch that differs in the
+    // editor's raw `dokument` (changes begin at `ab` or later) put in its place.
+    static QString mitEingabe(const QString& alt, const QString& dokument, int ab);
+
     // A new text, as typing or the formatted view hands it over.
     void textAendern(const QString& neu);
 
@@ -101,6 +106,7 @@ public:
     QWidget* leer() const { return leer_; }
 
 protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
@@ -131,6 +137,8 @@ private:
     bool bom_ = false;
     bool crlf_ = false;
     bool setzend_ = false;
+    // Where the editor's changes since the last text change begin.
+    int aenderungAb_ = std::numeric_limits<int>::max();
 
     QTimer* speichern_;
     QTimer* pruefen_;

@@ -36,6 +36,11 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 bool leer(std::string_view s) { return Unicode::trimmen(s).empty(); }
 
+// As the reader sees a row: one without content is never in the file.
+bool hatInhalt(const Zeile& z) {
+    return std::any_of(z.begin(), z.end(), [](const std::string& c) { return !Unicode::trimmenMitZeilen(c).empty(); });
+}
+
 // The same folding as the filter's, done once per table.
 std::string falten(std::string_view s) {
     if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
@@ -105,33 +110,68 @@ class TabellenAnsichtModell : public QAbstractTableModel {
 public:
     explicit TabellenAnsichtModell(TabellenAnsicht& v) : QAbstractTableModel(&v), v_(v) {}
 
+    // The id of the added row, which is in no table yet.
+    static constexpr std::size_t neueId = static_cast<std::size_t>(-1);
+
+    // `neuBei`: the shown row the added one is, with its cells so far.
     void neu(std::shared_ptr<const Tabelle> t, std::vector<std::size_t> zeilen,
-             std::vector<std::pair<std::size_t, std::string>> spalten) {
-        const bool gleicheForm = zeilen == zeilen_ && spalten == spalten_ && t_ && t;
+             std::vector<std::pair<std::size_t, std::string>> spalten, std::optional<std::size_t> neuBei = std::nullopt,
+             Zeile neueZellen = {}) {
+        const std::size_t anzahl = zeilen.size() + (neuBei ? 1 : 0);
+        const bool gleicheForm = anzahl == anzahlZeilen() && spalten == spalten_ && t_ && t;
         t_ = std::move(t);
+        neueZellen_ = std::move(neueZellen);
         if (gleicheForm) {
-            // Same shape: an open cell editor stays open.
+            // Same shape: an open cell editor stays open, and the cursor on its row (an added row
+            // just written is then the same row of the table).
+            zeilen_ = std::move(zeilen);
+            neuBei_ = neuBei;
             if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
             return;
         }
         beginResetModel();
         zeilen_ = std::move(zeilen);
         spalten_ = std::move(spalten);
+        neuBei_ = neuBei;
         endResetModel();
     }
-    std::size_t id(int zeile) const { return zeilen_[static_cast<std::size_t>(zeile)]; }
+    std::size_t anzahlZeilen() const { return zeilen_.size() + (neuBei_ ? 1 : 0); }
+    bool istNeu(int zeile) const { return neuBei_ && zeile == static_cast<int>(*neuBei_); }
+    std::optional<int> neueZeile() const {
+        return neuBei_ ? std::optional<int>(static_cast<int>(*neuBei_)) : std::nullopt;
+    }
+    std::size_t id(int zeile) const {
+        if (istNeu(zeile)) return neueId;
+        const bool danach = neuBei_ && zeile > static_cast<int>(*neuBei_);
+        return zeilen_[static_cast<std::size_t>(zeile) - (danach ? 1 : 0)];
+    }
     std::size_t spalte(int s) const { return spalten_[static_cast<std::size_t>(s)].first; }
+    int spalteVon(std::size_t index) const {
+        for (std::size_t s = 0; s < spalten_.size(); ++s)
+            if (spalten_[s].first == index) return static_cast<int>(s);
+        return -1;
+    }
     int zeileVon(std::size_t id) const {
         const auto it = std::lower_bound(zeilen_.begin(), zeilen_.end(), id);
-        return it != zeilen_.end() && *it == id ? static_cast<int>(it - zeilen_.begin()) : -1;
+        if (it == zeilen_.end() || *it != id) return -1;
+        const auto z = static_cast<std::size_t>(it - zeilen_.begin());
+        return static_cast<int>(z + (neuBei_ && z >= *neuBei_ ? 1 : 0));
     }
     const std::shared_ptr<const Tabelle>& tabelle() const { return t_; }
+    // The text an editor opens with instead of the cell's: what a failed write did not save.
+    void vorgabeSetzen(const QModelIndex& i, const QString& text) { vorgabe_ = {QPersistentModelIndex(i), text}; }
+    std::optional<QString> vorgabeNehmen(const QModelIndex& i) {
+        if (!vorgabe_ || vorgabe_->first != i) return std::nullopt;
+        const QString text = vorgabe_->second;
+        vorgabe_.reset();
+        return text;
+    }
 
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() || !t_ ? 0 : static_cast<int>(zeilen_.size()); }
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() || !t_ ? 0 : static_cast<int>(anzahlZeilen()); }
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() || !t_ ? 0 : static_cast<int>(spalten_.size()); }
 
     QString gezeigt(const QModelIndex& i) const {
-        const Zeile& z = t_->zeilen[id(i.row())];
+        const Zeile& z = istNeu(i.row()) ? neueZellen_ : t_->zeilen[id(i.row())];
         const std::size_t s = spalte(i.column());
         const std::string roh = s < z.size() ? z[s] : std::string();
         if (v_.flagSpalte(s)) return leer(roh) ? QString() : QStringLiteral("X");
@@ -155,6 +195,10 @@ public:
         if (text == gezeigt(i)) return false;
         const std::shared_ptr<const Tabelle> gesehen = basis_ ? basis_ : t_;
         basis_.reset();
+        if (istNeu(i.row())) {
+            v_.neueZeileSichern(spalte(i.column()), text);
+            return true;
+        }
         v_.zelleSichern(id(i.row()), spalte(i.column()), text, *gesehen);
         return true;
     }
@@ -179,6 +223,9 @@ private:
     std::shared_ptr<const Tabelle> basis_;
     std::vector<std::size_t> zeilen_;
     std::vector<std::pair<std::size_t, std::string>> spalten_;
+    std::optional<std::size_t> neuBei_;
+    Zeile neueZellen_;
+    std::optional<std::pair<QPersistentModelIndex, QString>> vorgabe_;
 };
 
 namespace {
@@ -197,7 +244,12 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& i) const override {
         auto* e = static_cast<QLineEdit*>(editor);
-        if (!e->isModified()) e->setText(i.data(Qt::EditRole).toString());
+        if (const auto vorgabe = m_.vorgabeNehmen(i)) {
+            e->setText(*vorgabe);
+            e->setModified(true);
+        } else if (!e->isModified()) {
+            e->setText(i.data(Qt::EditRole).toString());
+        }
     }
 
 private:
@@ -291,10 +343,21 @@ TabellenAnsicht::TabellenAnsicht(TilomaDaten& daten, const QString& titel, std::
     connect(ansicht_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (auswahlSetzend_) return;
         std::set<std::size_t> ids;
-        for (const QModelIndex& i : ansicht_->selectionModel()->selectedRows()) ids.insert(modell_->id(i.row()));
+        for (const QModelIndex& i : ansicht_->selectionModel()->selectedRows())
+            if (!modell_->istNeu(i.row())) ids.insert(modell_->id(i.row()));
         auswahl_ = std::move(ids);
         loeschenAktion_->setEnabled(!auswahl_.empty());
     });
+    connect(ansicht_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& jetzt, const QModelIndex& vorher) {
+                if (!neueZeile_ || !vorher.isValid() || !modell_->istNeu(vorher.row())) return;
+                if (jetzt.isValid() && modell_->istNeu(jetzt.row())) return;
+                // Left while still empty, it goes; first its editor hands over what was typed.
+                QTimer::singleShot(0, this, [this] {
+                    const QModelIndex c = ansicht_->currentIndex();
+                    if (neueZeile_ && !(c.isValid() && modell_->istNeu(c.row()))) neueZeileVerwerfen();
+                });
+            });
     connect(ansicht_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const QModelIndex i = ansicht_->indexAt(p);
         if (!i.isValid()) return;
@@ -386,8 +449,21 @@ void TabellenAnsicht::neuFiltern() {
         const std::vector<std::size_t> b = TabellenBearbeitung::filtern(g, std::nullopt, falten(suche_.toStdString()));
         std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gezeigt_));
     }
-    modell_->neu(gesehen_, gezeigt_, sichtbareSpalten());
+    // The added row is shown whatever the filter: it is where the user types.
+    std::optional<std::size_t> neuBei;
+    if (neueZeile_ && gesehen_)
+        neuBei = static_cast<std::size_t>(std::lower_bound(gezeigt_.begin(), gezeigt_.end(), neueZeile_->vor) - gezeigt_.begin());
+    const QModelIndex cursor = ansicht_->currentIndex();
+    const std::optional<std::size_t> cursorId = cursor.isValid() ? std::optional<std::size_t>(modell_->id(cursor.row())) : std::nullopt;
+    modell_->neu(gesehen_, gezeigt_, sichtbareSpalten(), neuBei, neueZeile_ ? neueZeile_->zellen : Zeile());
     auswahlZeigen();
+    // A new shape of the table drops the cursor: it goes back to its row, the added one too,
+    // so that leaving that row is still noticed.
+    if (cursorId && !ansicht_->currentIndex().isValid()) {
+        const int z = *cursorId == TabellenAnsichtModell::neueId ? modell_->neueZeile().value_or(-1) : modell_->zeileVon(*cursorId);
+        if (z >= 0 && cursor.column() < modell_->columnCount())
+            ansicht_->selectionModel()->setCurrentIndex(modell_->index(z, cursor.column()), QItemSelectionModel::NoUpdate);
+    }
     Leiste::titelSetzen(this, titel_, zeilenText());
 }
 
@@ -399,6 +475,19 @@ void TabellenAnsicht::datenGeaendert() {
     const bool eigene = t && erwartet_ && *t == *erwartet_;
     erwartet_ = nullptr;
     if (!eigene) auswahl_.clear();
+    if (neueZeile_ && !t) neueZeile_.reset();
+    if (neueZeile_) {
+        // The added row keeps its place: after the row it was added under, wherever that went.
+        NeueZeile& n = *neueZeile_;
+        const std::vector<Zeile>& z = t->zeilen;
+        if (!n.davor) {
+            n.vor = 0;
+        } else if (!(n.vor >= 1 && n.vor <= z.size() && z[n.vor - 1] == *n.davor)) {
+            const auto it = std::find(z.begin(), z.end(), *n.davor);
+            n.vor = it != z.end() ? static_cast<std::size_t>(it - z.begin()) + 1 : std::min(n.vor, z.size());
+        }
+        n.davor = n.vor > 0 ? std::optional<Zeile>(z[n.vor - 1]) : std::nullopt;
+    }
     std::shared_ptr<const Tabelle> vorher = std::move(gesehen_);
     gesehen_ = t ? std::make_shared<const Tabelle>(*t) : nullptr;
     // Rows equal to the ones before keep their folded cells: an edit folds only what it changed.
@@ -463,14 +552,14 @@ void TabellenAnsicht::auswahlZeigen() {
 
 // --- changes ----------------------------------------------------------------------
 
-void TabellenAnsicht::uebernehmen(Tabelle neu, const QString& aktion, const Tabelle& gesehen) {
+bool TabellenAnsicht::uebernehmen(Tabelle neu, const QString& aktion, const Tabelle& gesehen) {
     const Tabelle* aktuell = tabelle();
-    if (!aktuell) return;
+    if (!aktuell) return false;
     // Computed on the table the user saw; the store's table changed since: merge.
     // The view's own copy follows every change of the store's table.
     const bool ungeaendert = &gesehen == gesehen_.get() || gesehen == *aktuell;
     if (!ungeaendert) neu = Zusammenfuehren::tabelle(gesehen, neu, *aktuell);
-    if (neu == *aktuell) return;
+    if (neu == *aktuell) return true;
     // The tables before and after are shared with the view's own copy where they are equal.
     auto geteilt = [this](const Tabelle& t, bool gleich) {
         return gesehen_ && gleich ? gesehen_ : std::make_shared<const Tabelle>(t);
@@ -481,30 +570,90 @@ void TabellenAnsicht::uebernehmen(Tabelle neu, const QString& aktion, const Tabe
     erwartet_ = &neu;
     const bool geschrieben = daten_.tabelleSchreiben(name_, neu);
     erwartet_ = nullptr;
-    if (!geschrieben || !undo_) return;
+    if (!geschrieben) return false;
+    if (!undo_) return true;
     const Tabelle* nachher = tabelle();
     std::shared_ptr<const Tabelle> danach =
         nachher ? geteilt(*nachher, gesehen_ && *gesehen_ == *nachher) : std::make_shared<const Tabelle>(std::move(neu));
     undo_->push(new TabellenSchritt(daten_, name_, std::move(vorher), std::move(danach), aktion));
+    return true;
 }
 
 void TabellenAnsicht::zelleSichern(std::size_t id, std::size_t spalte, const QString& text, const Tabelle& gesehen) {
     if (!beschreibbar()) return;
     std::string t = text.toStdString();
     if (flagSpalte(spalte)) t = leer(t) ? std::string() : std::string("x");
-    uebernehmen(TabellenBearbeitung::zelleAendern(gesehen, id, spalte, t), QStringLiteral("Zelle ändern"), gesehen);
+    if (uebernehmen(TabellenBearbeitung::zelleAendern(gesehen, id, spalte, t), QStringLiteral("Zelle ändern"), gesehen))
+        return;
+    // Not written (the store says why): the text goes back into the cell's editor, not lost.
+    QTimer::singleShot(0, this, [this, id, spalte, text] { wiederOeffnen(id, spalte, text); });
+}
+
+void TabellenAnsicht::wiederOeffnen(std::size_t id, std::size_t spalte, const QString& text) {
+    const int z = modell_->zeileVon(id);
+    const int s = modell_->spalteVon(spalte);
+    if (z < 0 || s < 0) return;
+    const QModelIndex i = modell_->index(z, s);
+    modell_->vorgabeSetzen(i, text);
+    ansicht_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    ansicht_->edit(i);
+}
+
+std::optional<std::size_t> TabellenAnsicht::neueZeile() const {
+    return neueZeile_ ? std::optional<std::size_t>(neueZeile_->vor) : std::nullopt;
 }
 
 void TabellenAnsicht::zeileHinzufuegen() {
     const Tabelle* t = tabelle();
     if (!t || !beschreibbar()) return;
-    const std::optional<std::int64_t> position =
-        auswahl_.empty() ? std::nullopt : std::optional<std::int64_t>(static_cast<std::int64_t>(*auswahl_.rbegin()) + 1);
-    const Tabelle gesehen = *t;
-    uebernehmen(TabellenBearbeitung::leereZeile(gesehen, position), QStringLiteral("Zeile hinzufügen"), gesehen);
+    // Nothing is written for an empty row (the file could not hold it): it is shown here
+    // until it has content.
+    const std::size_t n = t->zeilen.size();
+    const std::size_t vor = auswahl_.empty() ? n : std::min(*auswahl_.rbegin() + 1, n);
+    const QModelIndex vorher = ansicht_->currentIndex();
+    neueZeile_ = NeueZeile{vor, vor > 0 ? std::optional<Zeile>(t->zeilen[vor - 1]) : std::nullopt,
+                           Zeile(t->kopf.size())};
+    neuFiltern();
+    // Keys type into the new row; the selection stays.
+    if (const auto z = modell_->neueZeile(); z && modell_->columnCount() > 0) {
+        const QModelIndex i = modell_->index(*z, std::clamp(vorher.column(), 0, modell_->columnCount() - 1));
+        ansicht_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+        ansicht_->scrollTo(i);
+    }
+}
+
+void TabellenAnsicht::neueZeileSichern(std::size_t spalte, const QString& text) {
+    if (!neueZeile_ || !gesehen_ || !beschreibbar()) return;
+    std::string s = text.toStdString();
+    if (flagSpalte(spalte)) s = leer(s) ? std::string() : std::string("x");
+    NeueZeile& n = *neueZeile_;
+    if (n.zellen.size() <= spalte) n.zellen.resize(spalte + 1);
+    n.zellen[spalte] = s;
+    if (!hatInhalt(n.zellen)) {
+        neuFiltern();
+        return;
+    }
+    // The view's copy is the store's table: the row goes in where the user sees it.
+    const std::shared_ptr<const Tabelle> basis = gesehen_;
+    Tabelle neu = *basis;
+    const std::size_t vor = std::min(n.vor, neu.zeilen.size());
+    neu.zeilen.insert(neu.zeilen.begin() + static_cast<std::ptrdiff_t>(vor), n.zellen);
+    const NeueZeile gemerkt = n;
+    neueZeile_.reset();
+    if (uebernehmen(std::move(neu), QStringLiteral("Zeile hinzufügen"), *basis)) return;
+    // Not written: it stays as typed.
+    neueZeile_ = gemerkt;
+    neuFiltern();
+}
+
+void TabellenAnsicht::neueZeileVerwerfen() {
+    if (!neueZeile_) return;
+    neueZeile_.reset();
+    neuFiltern();
 }
 
 void TabellenAnsicht::loeschen() {
+    neueZeileVerwerfen();
     if (!beschreibbar() || !tabelle() || auswahl_.empty()) return;
     const std::set<std::size_t> ids = auswahl_;
     const std::shared_ptr<const Tabelle> gesehen = gesehen_;
@@ -531,6 +680,7 @@ void TabellenAnsicht::einfuegen() {
     if (!beschreibbar() || !tabelle()) return;
     const QMimeData* m = QApplication::clipboard()->mimeData();
     if (!m || !m->hasText()) return;
+    neueZeileVerwerfen();
     const std::string text = m->text().toStdString();
     const std::optional<std::int64_t> position =
         auswahl_.empty() ? std::nullopt : std::optional<std::int64_t>(static_cast<std::int64_t>(*auswahl_.begin()));

@@ -4,7 +4,8 @@
 // or all columns, the area's search, and row editing with undo. The view writes
 // no file itself: each change goes, as a complete table, to the store's writer,
 // computed on the table the user saw and merged three-way with what the store
-// holds now. Undo steps are registered only after a write that succeeded.
+// holds now. Undo steps are registered only after a write that succeeded. An added row
+// lives only here until a cell of it is typed into; left empty, it goes without a write.
 #include <QString>
 #include <QWidget>
 #include <cstddef>
@@ -42,8 +43,10 @@ public:
     // (index, header cell) of the shown columns.
     std::vector<std::pair<std::size_t, std::string>> sichtbareSpalten() const;
     bool flagSpalte(std::size_t spalte) const;
-    // Positions of the shown rows, in table order.
+    // Positions of the shown rows of the store's table, in table order (the added row not among them).
     const std::vector<std::size_t>& zeilen() const { return gezeigt_; }
+    // Where the added, still empty row stands: before the store's row at that position.
+    std::optional<std::size_t> neueZeile() const;
     QString zeilenText() const;
 
     const std::set<std::size_t>& auswahl() const { return auswahl_; }
@@ -52,6 +55,8 @@ public:
 
     // The operations of the buttons, the keys and the context menu.
     void zelleSichern(std::size_t id, std::size_t spalte, const QString& text, const Tabelle& gesehen);
+    // A cell of the added row typed into: once the row has content, it is written in its place.
+    void neueZeileSichern(std::size_t spalte, const QString& text);
     void zeileHinzufuegen();
     void loeschen();
     void kopieren();
@@ -74,7 +79,10 @@ private:
     void neuFiltern();
     void zeigen();
     void auswahlZeigen();
-    void uebernehmen(Tabelle neu, const QString& aktion, const Tabelle& gesehen);
+    // Whether the store holds the change now (false: the write failed and said why).
+    bool uebernehmen(Tabelle neu, const QString& aktion, const Tabelle& gesehen);
+    void neueZeileVerwerfen();
+    void wiederOeffnen(std::size_t id, std::size_t spalte, const QString& text);
     const Tabelle& gefaltet();
 
     TilomaDaten& daten_;
@@ -92,6 +100,14 @@ private:
     // The cells folded for the filter, once per table change.
     std::optional<Tabelle> gefaltet_;
     bool auswahlSetzend_ = false;
+    // The added row: before the store's row `vor`, after a row equal to `davor` (found again
+    // there when the table changes), with what was typed into it so far.
+    struct NeueZeile {
+        std::size_t vor = 0;
+        std::optional<Zeile> davor;
+        Zeile zellen;
+    };
+    std::optional<NeueZeile> neueZeile_;
 
     QComboBox* spalteAuswahl_;
     QLineEdit* filterFeld_;

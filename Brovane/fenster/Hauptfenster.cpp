@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -76,7 +77,8 @@ Hauptfenster::Hauptfenster(TilomaDaten& tiloma, Umgebung umgebung, QWidget* elte
     eintragRoh_ = s.value(eintragSchluessel, qt(Eintrag::standard)).toString();
     // Read once: changing "seitenleisteStart" later affects only new windows.
     const bool offen = s.value("seitenleisteStart").toString() == QLatin1String("auf");
-    doneOffen_ = listenOffen_ = kontenOffen_ = aufgabenOffen_ = projekteOffen_ = offen;
+    doneOffen_ = listenOffen_ = auswertungenOffen_ = einstellungenOffen_ = kontenOffen_ = aufgabenOffen_ = projekteOffen_ =
+        offen;
 
     rahmenBauen();
     modelleVerbinden();
@@ -158,11 +160,17 @@ void Hauptfenster::seitenleisteBauen() {
     liste_->viewport()->setAttribute(Qt::WA_Hover);
 
     // Expanding and collapsing changes only this window's copy.
-    auto offenSetzen = [this](const QModelIndex& i, bool offen) {
+    auto gruppeOffen = [this](const QModelIndex& i) -> bool& {
+        const QString g = i.data(SeitenleistenModell::schluesselRolle).toString();
+        if (g == QLatin1String("auswertungen")) return auswertungenOffen_;
+        if (g == QLatin1String("einstellungen")) return einstellungenOffen_;
+        return listenOffen_;
+    };
+    auto offenSetzen = [this, gruppeOffen](const QModelIndex& i, bool offen) {
         if (aufbauLaeuft_) return;
         switch (SeitenleistenModell::art(i)) {
             case SeitenleistenModell::Zeilenart::applikationenKopf: doneOffen_ = offen; break;
-            case SeitenleistenModell::Zeilenart::gruppenKopf: listenOffen_ = offen; break;
+            case SeitenleistenModell::Zeilenart::gruppenKopf: gruppeOffen(i) = offen; break;
             case SeitenleistenModell::Zeilenart::aufgabenKopf: aufgabenOffen_ = offen; break;
             case SeitenleistenModell::Zeilenart::kategorienKopf: projekteOffen_ = offen; break;
             case SeitenleistenModell::Zeilenart::konten: kontenOffen_ = offen; break;
@@ -201,10 +209,17 @@ void Hauptfenster::seitenleisteBauen() {
         const QVariant e = gewaehlt.first().data(eintragRolle);
         if (e.isValid()) eintragRohSetzen(e.toString());
     });
-    connect(listenModell_, &SeitenleistenModell::modelAboutToBeReset, this, [this] { aufbauLaeuft_ = true; });
-    // The rebuild ends once selection and sections are restored: from then on clicks and arrows count again.
+    connect(listenModell_, &SeitenleistenModell::modelAboutToBeReset, this, [this] {
+        if (!aufbauLaeuft_) seitenleisteScroll_ = liste_->verticalScrollBar()->value();
+        aufbauLaeuft_ = true;
+    });
+    // The rebuild ends once selection, sections and scroll position are restored: from then on
+    // clicks and arrows count again.
     connect(listenModell_, &SeitenleistenModell::neuAufgebaut, this, [this] {
         seitenleisteOeffnen();
+        // Laid out now, or the old position would not fit the range yet.
+        liste_->doItemsLayout();
+        liste_->verticalScrollBar()->setValue(seitenleisteScroll_);
         aufbauLaeuft_ = false;
     });
     connect(liste_, &QTreeView::customContextMenuRequested, this, &Hauptfenster::seitenleisteKontextmenue);
@@ -232,6 +247,9 @@ void Hauptfenster::ausklappen() {
     using Art = SeitenleistenModell::Zeilenart;
     liste_->setExpanded(listenModell_->index(0, 0), doneOffen_);
     liste_->setExpanded(listenModell_->index(1, 0), listenOffen_);
+    if (QStandardItem* a = listenModell_->abschnitt(Gruppe::auswertungen)) liste_->setExpanded(a->index(), auswertungenOffen_);
+    if (QStandardItem* e = listenModell_->abschnitt(Gruppe::einstellungen))
+        liste_->setExpanded(e->index(), einstellungenOffen_);
     liste_->setExpanded(listenModell_->finden(Art::aufgabenKopf), aufgabenOffen_);
     const QModelIndex konten = listenModell_->finden(Art::konten);
     liste_->setExpanded(konten, kontenOffen_);
@@ -287,12 +305,20 @@ QMenu* Hauptfenster::aufgabenMenue(QWidget* eltern) {
 
 QMenu* Hauptfenster::gruppenMenue(Gruppe gruppe, QWidget* eltern) {
     auto* m = new QMenu(eltern);
-    const std::vector<Gruppe> g = listenModell_->gruppen();
+    // The documents header moves its group among all four; the two sections below it only past each other.
+    const bool hinten = gruppe == Gruppe::auswertungen || gruppe == Gruppe::einstellungen;
+    const std::vector<Gruppe> g = hinten ? listenModell_->hintereGruppen() : listenModell_->gruppen();
+    auto verschieben = [this, gruppe, hinten](int versatz) {
+        if (hinten)
+            listenModell_->hintereGruppeVerschieben(gruppe, versatz);
+        else
+            listenModell_->gruppeVerschieben(gruppe, versatz);
+    };
     QAction* hoch = m->addAction(Symbole::icon("arrow.up"), QStringLiteral("Gruppe nach oben"), this,
-                                 [this, gruppe] { listenModell_->gruppeVerschieben(gruppe, -1); });
+                                 [verschieben] { verschieben(-1); });
     hoch->setEnabled(!g.empty() && g.front() != gruppe);
     QAction* runter = m->addAction(Symbole::icon("arrow.down"), QStringLiteral("Gruppe nach unten"), this,
-                                   [this, gruppe] { listenModell_->gruppeVerschieben(gruppe, 1); });
+                                   [verschieben] { verschieben(1); });
     runter->setEnabled(!g.empty() && g.back() != gruppe);
     m->addSeparator();
     m->addAction(QStringLiteral("Standardreihenfolge"), this, [this] { listenModell_->gruppenStandard(); });
@@ -343,6 +369,8 @@ void Hauptfenster::seitenleisteMenue(const QModelIndex& index, const QPoint& glo
         case SeitenleistenModell::Zeilenart::konten:
         case SeitenleistenModell::Zeilenart::gruppenKopf: {
             const bool konten = SeitenleistenModell::art(index) == SeitenleistenModell::Zeilenart::konten;
+            // Of the group headers only the documents carry a menu.
+            if (!konten && index != listenModell_->dokumente()->index()) break;
             QMenu* m = konten ? kontenMenue(liste_) : dokumenteMenue(liste_);
             if (!m) break;
             m->setAttribute(Qt::WA_DeleteOnClose);
@@ -521,11 +549,23 @@ void Hauptfenster::seitenleisteUmschalten() {
 }
 
 bool Hauptfenster::abschnittOffen(Abschnitt a) const {
-    return a == Abschnitt::applikationen ? doneOffen_ : listenOffen_;
+    switch (a) {
+        case Abschnitt::applikationen: return doneOffen_;
+        case Abschnitt::dokumente: return listenOffen_;
+        case Abschnitt::auswertungen: return auswertungenOffen_;
+        case Abschnitt::einstellungen: return einstellungenOffen_;
+    }
+    return false;
 }
 
 QStandardItem* Hauptfenster::abschnitt(Abschnitt a) const {
-    return a == Abschnitt::applikationen ? listenModell_->applikationen() : listenModell_->dokumente();
+    switch (a) {
+        case Abschnitt::applikationen: return listenModell_->applikationen();
+        case Abschnitt::dokumente: return listenModell_->dokumente();
+        case Abschnitt::auswertungen: return listenModell_->abschnitt(Gruppe::auswertungen);
+        case Abschnitt::einstellungen: return listenModell_->abschnitt(Gruppe::einstellungen);
+    }
+    return nullptr;
 }
 
 std::optional<std::string> Hauptfenster::listenOrt(const std::string& name) const {

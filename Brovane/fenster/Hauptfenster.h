@@ -89,7 +89,7 @@ public:
     };
 
     enum class Spalten { alle, nurDetail };
-    enum class Abschnitt { applikationen, dokumente };
+    enum class Abschnitt { applikationen, dokumente, auswertungen, einstellungen };
 
     explicit Hauptfenster(TilomaDaten& tiloma, QWidget* eltern = nullptr);
     Hauptfenster(TilomaDaten& tiloma, Umgebung umgebung, QWidget* eltern = nullptr);
@@ -252,6 +252,8 @@ private:
     Spalten spalten_ = Spalten::alle;
     bool doneOffen_ = false;
     bool listenOffen_ = false;
+    bool auswertungenOffen_ = false;
+    bool einstellungenOffen_ = false;
     bool kontenOffen_ = false;
     bool aufgabenOffen_ = false;
     bool projekteOffen_ = false;
@@ -261,6 +263,8 @@ private:
     // Expanded category rows (path ids); kept across rebuilds, not stored.
     std::set<QString> offeneKategorien_;
     bool aufbauLaeuft_ = false;
+    // The sidebar's scroll position across a rebuild of its rows.
+    int seitenleisteScroll_ = 0;
 
     bool angezeigt_ = false;
     bool auswahlSetzen_ = false;

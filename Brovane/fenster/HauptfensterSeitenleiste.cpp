@@ -74,8 +74,10 @@ Alarm alarm(QWidget* eltern, const QString& name, const QString& titel, const QS
     auto* knoepfe = new QDialogButtonBox(d);
     QPushButton* okKnopf = knoepfe->addButton(ok, zerstoerend ? QDialogButtonBox::DestructiveRole : QDialogButtonBox::AcceptRole);
     okKnopf->setObjectName("OK");
-    okKnopf->setDefault(true);
-    knoepfe->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)->setObjectName("Abbrechen");
+    QPushButton* abbrechen = knoepfe->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    abbrechen->setObjectName("Abbrechen");
+    // A destructive choice takes a click: Return cancels it.
+    (zerstoerend ? abbrechen : okKnopf)->setDefault(true);
     QObject::connect(knoepfe, &QDialogButtonBox::rejected, d, &QDialog::reject);
     lay->addWidget(knoepfe);
     return {d, text, feld, okKnopf};
@@ -258,7 +260,6 @@ void Hauptfenster::dialogeZeigen() {
         Alarm a = alarm(this, "KontoEntfernen", QStringLiteral("Konto „") + name + QStringLiteral("“ entfernen?"),
                         QStringLiteral("In den Papierkorb legen"), false, {}, true);
         a.text->setText(QStringLiteral("Die Datei kommt in den Papierkorb und lässt sich von dort zurücklegen."));
-        a.ok->setDefault(false);
         connect(a.ok, &QPushButton::clicked, a.dialog, [this, d = a.dialog] {
             kontoEntfernenAusfuehren();
             d->accept();

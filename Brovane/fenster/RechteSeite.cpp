@@ -1,15 +1,32 @@
 #include "Brovane/fenster/RechteSeite.h"
 
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "Brovane/ansicht/Eingabetaste.h"
+
 namespace {
 
-// The pane's frame; carries the closing action for the forms inside it.
+// The pane's frame; carries the closing action for the forms inside it. Outside a
+// dialog no button answers Return or Escape by itself: a key the form's fields leave
+// runs the form's default button or closes the pane.
 class SeitenFeld : public QWidget {
 public:
     SeitenFeld(std::function<void()> schliessen, QWidget* eltern) : QWidget(eltern), schliessen_(std::move(schliessen)) {}
     std::function<void()> schliessen_;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const auto tasten = e->modifiers() & ~Qt::KeypadModifier;
+        if (e->key() == Qt::Key_Escape && tasten == Qt::NoModifier) {
+            e->accept();
+            schliessen_();
+            return;
+        }
+        if (Eingabetaste::ausfuehren(this, e)) return;
+        QWidget::keyPressEvent(e);
+    }
 };
 
 }  // namespace

@@ -44,6 +44,13 @@ void fett(QStandardItem* z) {
     z->setFont(f);
 }
 
+bool istHintere(Gruppe g) { return g == Gruppe::auswertungen || g == Gruppe::einstellungen; }
+
+bool istDokumente(const QModelIndex& i) {
+    return SeitenleistenModell::art(i) == Zeilenart::gruppenKopf &&
+           i.data(SeitenleistenModell::schluesselRolle).toString() == QLatin1String("listen");
+}
+
 std::vector<std::string> texteAus(const QMimeData* daten) {
     if (!daten || !daten->hasText() || daten->hasFormat(SeitenleistenModell::kontoMime)) return {};
     return {utf8(daten->text())};
@@ -90,6 +97,29 @@ std::vector<std::string> SeitenleistenModell::sichtbareApplikationen() const {
     return Seitenleiste::sichtbar(utf8(listen_.lesen(Seitenleiste::reihenfolgeApplikationenSchluessel)),
                                   Seitenleiste::applikationenStandard(),
                                   utf8(listen_.lesen(Seitenleiste::ausgeblendeteApplikationenSchluessel)));
+}
+
+std::vector<std::string> SeitenleistenModell::gruppenEintraege(Gruppe g) const {
+    const bool auswertungen = g == Gruppe::auswertungen;
+    if (!auswertungen && g != Gruppe::einstellungen) return {};
+    std::vector<std::string> liste =
+        auswertungen ? Reihenfolge::ordnen(utf8(listen_.lesen(Seitenleiste::reihenfolgeAuswertungenSchluessel)),
+                                           Seitenleiste::auswertungenStandard())
+                     : Reihenfolge::ordnen(utf8(listen_.lesen(Seitenleiste::reihenfolgeEinstellungenSchluessel)),
+                                           Seitenleiste::einstellungenStandard());
+    // The projects' settings have no list of their own; they close the settings.
+    if (!auswertungen) liste.emplace_back(Funktion(Funktion::projekte).rawValue());
+    const std::vector<std::string> gezeigt = sichtbareApplikationen();
+    std::erase_if(liste, [&](const std::string& s) {
+        return std::find(gezeigt.begin(), gezeigt.end(), s) != gezeigt.end() || !Funktion::init(s);
+    });
+    return liste;
+}
+
+std::vector<Gruppe> SeitenleistenModell::hintereGruppen() const {
+    std::vector<Gruppe> g = gruppen();
+    std::erase_if(g, [](Gruppe x) { return x != Gruppe::auswertungen && x != Gruppe::einstellungen; });
+    return g;
 }
 
 std::vector<std::string> SeitenleistenModell::aufgabenEintraege() const {
@@ -158,6 +188,31 @@ QStandardItem* SeitenleistenModell::aufgabenGruppe(const std::vector<std::string
     return kopf;
 }
 
+QStandardItem* SeitenleistenModell::gruppenAbschnitt(Gruppe g) const {
+    QStandardItem* kopf = neueZeile(Zeilenart::gruppenKopf, qt(g.titel()));
+    fett(kopf);
+    kopf->setData(qt(g.rawValue()), schluesselRolle);
+    kopf->setToolTip(QStringLiteral("Zum Umsortieren auf eine andere Gruppe ziehen"));
+    kopf->setFlags(Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    QList<QStandardItem*> zeilen;
+    for (const std::string& schluessel : gruppenEintraege(g)) {
+        const Funktion f = *Funktion::init(schluessel);
+        QStandardItem* z = neueZeile(Zeilenart::funktion, qt(f.titel()), f.symbol());
+        waehlbar(z, Eintrag::bereich(f));
+        z->setData(qt(f.rawValue()), schluesselRolle);
+        zeilen << z;
+    }
+    kopf->appendRows(zeilen);
+    return kopf;
+}
+
+QStandardItem* SeitenleistenModell::abschnitt(Gruppe g) const {
+    if (g == Gruppe::tiloma) return rowCount() > 0 ? item(0) : nullptr;
+    for (int r = 1; r < rowCount(); ++r)
+        if (item(r)->data(schluesselRolle).toString() == qt(g.rawValue())) return item(r);
+    return nullptr;
+}
+
 void SeitenleistenModell::neuAufbauen() {
     geplant_ = false;
     QStandardItem* kopf = neueZeile(Zeilenart::applikationenKopf, QStringLiteral("Applikationen"));
@@ -201,9 +256,13 @@ void SeitenleistenModell::neuAufbauen() {
     }
 
     // The rows are built off the model: the views hear of two inserts, not one per row.
+    QList<QStandardItem*> hintere;
+    for (Gruppe g : hintereGruppen()) hintere << gruppenAbschnitt(g);
+
     clear();
     appendRow(kopf);
     appendRow(dokumente);
+    for (QStandardItem* h : hintere) appendRow(h);
     emit neuAufgebaut();
 }
 
@@ -282,6 +341,16 @@ void SeitenleistenModell::kategorienOrdnen() {
 bool SeitenleistenModell::gruppeAblegen(const std::vector<std::string>& texte, Gruppe ziel) {
     const auto gezogen = Ziehdaten::gruppe(texte);
     if (!gezogen) return false;
+    if (ziel != Gruppe::listen) {
+        if (!istHintere(*gezogen) || !istHintere(ziel)) return false;
+        if (*gezogen != ziel) {
+            const std::vector<Gruppe> h = hintereGruppen();
+            hintereGruppeVerschieben(*gezogen, h.front() == *gezogen ? 1 : -1);
+        } else {
+            hintereGruppeVerschieben(ziel, 0);
+        }
+        return true;
+    }
     std::vector<std::string> liste;
     for (Gruppe g : gruppen()) liste.emplace_back(g.rawValue());
     listen_.schreiben(Seitenleiste::gruppenReihenfolgeSchluessel,
@@ -294,6 +363,24 @@ void SeitenleistenModell::gruppeVerschieben(Gruppe gruppe, int versatz) {
     for (Gruppe g : gruppen()) liste.emplace_back(g.rawValue());
     listen_.schreiben(Seitenleiste::gruppenReihenfolgeSchluessel,
                       qt(Reihenfolge::text(Reihenfolge::verschieben(gruppe.rawValue(), versatz, liste))));
+}
+
+void SeitenleistenModell::hintereGruppeVerschieben(Gruppe gruppe, int versatz) {
+    std::vector<std::string> liste;
+    for (Gruppe g : gruppen()) liste.emplace_back(g.rawValue());
+    const std::vector<Gruppe> hintere = hintereGruppen();
+    const auto pos = std::find(hintere.begin(), hintere.end(), gruppe);
+    if (pos != hintere.end()) {
+        const auto ziel = (pos - hintere.begin()) + versatz;
+        if (ziel >= 0 && ziel < static_cast<std::ptrdiff_t>(hintere.size()))
+            std::iter_swap(std::find(liste.begin(), liste.end(), gruppe.rawValue()),
+                           std::find(liste.begin(), liste.end(), hintere[static_cast<std::size_t>(ziel)].rawValue()));
+    }
+    gruppenSchreiben(liste);
+}
+
+void SeitenleistenModell::gruppenSchreiben(const std::vector<std::string>& liste) {
+    listen_.schreiben(Seitenleiste::gruppenReihenfolgeSchluessel, qt(Reihenfolge::text(liste)));
 }
 
 void SeitenleistenModell::gruppenStandard() { listen_.schreiben(Seitenleiste::gruppenReihenfolgeSchluessel, QString()); }
@@ -345,7 +432,10 @@ bool SeitenleistenModell::nimmt(const std::vector<std::string>& texte, int zeile
         case Zeilenart::ohneKategorie: return Ziehdaten::aufgaben(texte).has_value();
         case Zeilenart::kategorienKopf: return Ziehdaten::kategorie(texte).has_value();
         case Zeilenart::kategorie: return Ziehdaten::kategorie(texte) || Ziehdaten::aufgaben(texte);
-        case Zeilenart::gruppenKopf: return Ziehdaten::gruppe(texte).has_value();
+        case Zeilenart::gruppenKopf: {
+            const auto g = Ziehdaten::gruppe(texte);
+            return g && (istDokumente(eltern) || istHintere(*g));
+        }
         default: return false;
     }
 }
@@ -364,7 +454,7 @@ bool SeitenleistenModell::canDropMimeData(const QMimeData* daten, Qt::DropAction
         return KontenZeilen::ziel(eltern, zeile, QString::fromUtf8(daten->data(kontoMime))).has_value();
     if (dokumenteZeilen_ && daten && daten->hasFormat(DokumenteZeilen::verknuepfungMime))
         return linkZiel(eltern, zeile) >= 0;
-    if (dokumenteZeilen_ && daten && daten->hasUrls()) return eltern.isValid() && art(eltern) == Zeilenart::gruppenKopf;
+    if (dokumenteZeilen_ && daten && daten->hasUrls()) return eltern.isValid() && istDokumente(eltern);
     return eltern.isValid() && nimmt(texteAus(daten), zeile, eltern);
 }
 
@@ -381,7 +471,7 @@ bool SeitenleistenModell::dropMimeData(const QMimeData* daten, Qt::DropAction, i
         return false;
     }
     if (dokumenteZeilen_ && daten && daten->hasUrls()) {
-        if (!eltern.isValid() || art(eltern) != Zeilenart::gruppenKopf) return false;
+        if (!eltern.isValid() || !istDokumente(eltern)) return false;
         return dokumenteZeilen_->abgelegt(daten->urls());
     }
     const std::vector<std::string> texte = texteAus(daten);

@@ -1,7 +1,8 @@
 #pragma once
 // The rows of the sidebar in one item model: the applications section (areas,
 // the tasks group with its bands, the recurring view and the category tree,
-// the accounts label) and the documents group header. Rebuilt from the store
+// the accounts label), the documents group and the groups "Auswertungen" and
+// "Einstellungen" with the functions no other row reaches. Rebuilt from the store
 // and the stored lists on every change; drag payloads and drops are handled
 // here and written through the store.
 #include <QStandardItemModel>
@@ -83,6 +84,8 @@ public:
     static Zeilenart art(const QModelIndex& i);
     QStandardItem* applikationen() const { return item(0); }
     QStandardItem* dokumente() const { return item(1); }
+    // The section of a group (applications for `tiloma`); null when it is not built.
+    QStandardItem* abschnitt(Gruppe g) const;
     // The first row of that kind (and key), or an invalid index.
     QModelIndex finden(Zeilenart art, const QString& schluessel = {}) const;
     QModelIndex kategorieFinden(const std::vector<std::string>& pfad) const;
@@ -91,6 +94,11 @@ public:
     std::vector<Gruppe> gruppen() const;
     std::vector<std::string> sichtbareApplikationen() const;
     std::vector<std::string> aufgabenEintraege() const;
+    // The keys of the list "Auswertungen" or "Einstellungen" in their stored order,
+    // without those the applications section shows; "Einstellungen" ends with "projekte".
+    std::vector<std::string> gruppenEintraege(Gruppe g) const;
+    // "Auswertungen" and "Einstellungen" in the stored group order; they follow the first two sections.
+    std::vector<Gruppe> hintereGruppen() const;
 
     // --- drops and menu actions --------------------------------------------------------
     bool aufHeuteAblegen(const std::vector<std::string>& texte);
@@ -102,6 +110,9 @@ public:
     void kategorienOrdnen();
     bool gruppeAblegen(const std::vector<std::string>& texte, Gruppe ziel);
     void gruppeVerschieben(Gruppe gruppe, int versatz);
+    // The header of "Auswertungen" or "Einstellungen" moves its group past the other of the two
+    // only; the other groups keep their places in the stored order.
+    void hintereGruppeVerschieben(Gruppe gruppe, int versatz);
     void gruppenStandard();
 
     // --- item model ------------------------------------------------------------------
@@ -126,6 +137,8 @@ private:
     // The offset a dragged link goes before; -1 outside the documents section.
     int linkZiel(const QModelIndex& eltern, int zeile) const;
     QStandardItem* aufgabenGruppe(const std::vector<std::string>& eintraege) const;
+    QStandardItem* gruppenAbschnitt(Gruppe g) const;
+    void gruppenSchreiben(const std::vector<std::string>& liste);
 
     TilomaDaten& tiloma_;
     GespeicherteListen& listen_;

@@ -168,6 +168,8 @@ Karte NebenkostenAblesung::karte(const Ablesung& ablesung, const NebenkostenAusw
             z.rahmen = NebenkostenPunkt::vorzeichenText(*d, p.stellen);
             z.farbeRahmen = *d < 0 ? rot() : sekundaer();
         }
+        // A replaced meter: its first reading counts from zero.
+        if (a.zaehlerwechsel(ablesung, p.spalte)) z.links += QStringLiteral(" \u00b7 Z\u00e4hlerwechsel");
         k.zeilen.push_back(z);
     }
     return k;

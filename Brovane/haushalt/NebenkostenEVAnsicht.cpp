@@ -36,6 +36,7 @@
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/ZahlText.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/ordner/TilomaOrdner.h"
@@ -342,17 +343,19 @@ NebenkostenEVAnsicht::NebenkostenEVAnsicht(TilomaDaten& daten, QSettings* eigene
         block->setSpacing(2);
         block->addWidget(text(QString::fromUtf8(f.titel), annahmen, Schrift::caption, sekundaer()));
         auto* zeile = new QHBoxLayout;
-        auto* eingabe = new QLineEdit(annahmen);
+        // Prices and monthly charges: 0 and above, as precise as typed.
+        Zahlregel regel;
+        regel.bereich = Zahlregel::Bereich::nichtNegativ;
+        regel.hoechstens = Dezimal(100000);
+        auto* eingabe = new Zahlfeld(annahmen, regel);
         const QString schluessel = QString::fromUtf8(f.schluessel);
         eingabe->setObjectName(schluessel);
         eingabe->setAccessibleName(QString::fromUtf8(f.titel));
         eingabe->setAlignment(Qt::AlignRight);
         eingabe->setFixedWidth(60);
         connect(eingabe, &QLineEdit::editingFinished, this, [this, eingabe, schluessel] {
-            bool ok = false;
-            const double w = QLocale().toDouble(eingabe->text().trimmed(), &ok);
-            if (ok && std::isfinite(w)) einstellungSetzen(schluessel, w);
-            else anzeigen();  // text that is no number goes back to the stored value
+            // A text the field refuses stays marked and changes nothing.
+            if (const auto w = eingabe->wert()) einstellungSetzen(schluessel, w->alsDouble());
         });
         felder_.push_back(eingabe);
         zeile->addWidget(eingabe);
@@ -454,6 +457,14 @@ void NebenkostenEVAnsicht::jahrSetzen(std::int64_t jahr) {
     if (jahr == jahr_) return;
     jahr_ = jahr;
     if (tabelle_) tabelleAnzeigen();
+}
+
+void NebenkostenEVAnsicht::wahlSetzen(const QVariant& wahl) {
+    jahrSetzen(wahl.toLongLong());
+    // Before the first figures the picker takes the year when they arrive.
+    if (!stand_) return;
+    for (std::size_t i = 0; i < stand_->jahre.size(); ++i)
+        if (stand_->jahre[i] == jahr_) jahrAuswahl_->waehlen(static_cast<int>(i) + 1);
 }
 
 std::vector<EVMonat> NebenkostenEVAnsicht::gezeigteMonate() const {

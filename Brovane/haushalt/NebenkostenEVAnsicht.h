@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/haushalt/NebenkostenAnsicht.h"
 #include "core/haushalt/EVAuswertung.h"
 
@@ -38,7 +39,7 @@ private:
     EVPreise preise_;
 };
 
-class NebenkostenEVAnsicht : public QWidget {
+class NebenkostenEVAnsicht : public QWidget, public BehaeltWahl {
     Q_OBJECT
 public:
     // The month before which the cars' energy is assumed.
@@ -78,6 +79,9 @@ public:
     void einstellungSetzen(const QString& schluessel, double wert);
     std::int64_t jahr() const { return jahr_; }
     void jahrSetzen(std::int64_t jahr);
+    // The chosen year (0: all), kept when a reload builds the view anew.
+    QVariant wahl() const override { return QVariant::fromValue<qlonglong>(jahr_); }
+    void wahlSetzen(const QVariant& wahl) override;
 
     // The five key figures: label, value, line below.
     struct Kennzahl {

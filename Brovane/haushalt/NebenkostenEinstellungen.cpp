@@ -97,6 +97,9 @@ NebenkostenEinstellungen::NebenkostenEinstellungen(TilomaDaten& daten, QWidget* 
     schwelle_->setRange(0, 100);
     schwelle_->setSingleStep(1);
     schwelle_->setAccessibleName(QStringLiteral("Gelb bei ±"));
+    // A stepper: the threshold is clicked or stepped with the arrow keys, never typed, so
+    // no number is read from text here.
+    if (auto* text = schwelle_->findChild<QLineEdit*>()) text->setReadOnly(true);
     stufe->addWidget(schwellenText_, 1);
     stufe->addWidget(schwelle_);
     l->addLayout(stufe);

@@ -245,6 +245,21 @@ std::optional<Messpunkt> NebenkostenJahreAnsicht::gezeigt() const {
     return v[static_cast<std::size_t>(std::min<int>(index_, static_cast<int>(v.size()) - 1))];
 }
 
+QVariant NebenkostenJahreAnsicht::wahl() const {
+    const auto p = gezeigt();
+    return p ? QVariant(qt(p->name)) : QVariant();
+}
+
+void NebenkostenJahreAnsicht::wahlSetzen(const QVariant& wahl) {
+    const auto v = sichtbar();
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (qt(v[i].name) == wahl.toString()) {
+            index_ = static_cast<int>(i);
+            berechnen();
+            return;
+        }
+}
+
 void NebenkostenJahreAnsicht::voriger() {
     const int n = static_cast<int>(sichtbar().size());
     if (n < 2) return;

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/haushalt/NebenkostenAnsicht.h"
 #include "core/haushalt/Ampel.h"
 
@@ -39,7 +40,7 @@ private:
     bool umgedreht_ = false;
 };
 
-class NebenkostenJahreAnsicht : public QWidget {
+class NebenkostenJahreAnsicht : public QWidget, public BehaeltWahl {
     Q_OBJECT
 public:
     NebenkostenJahreAnsicht(TilomaDaten& daten, std::optional<Tabelle> tabelle, HaushaltUhr uhr = {},
@@ -54,6 +55,9 @@ public:
     void naechster();
     // The meter shown, or nothing while a placeholder is shown.
     std::optional<Messpunkt> gezeigt() const;
+    // The meter shown by its name, kept when a reload builds the view anew.
+    QVariant wahl() const override;
+    void wahlSetzen(const QVariant& wahl) override;
 
     QLabel* titel() const { return titel_; }
     QToolButton* vorigerKnopf() const { return voriger_; }

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSplitter>
 #include <QTableView>
@@ -58,6 +59,7 @@ KartenAnsicht::KartenAnsicht(TilomaDaten& daten, const QString& suche, Melder me
     tabelle_->setShowGrid(false);
     tabelle_->setAlternatingRowColors(true);
     tabelle_->setContextMenuPolicy(Qt::CustomContextMenu);
+    tabelle_->viewport()->installEventFilter(this);
     auto* kopf = tabelle_->horizontalHeader();
     kopf->setSectionResizeMode(0, QHeaderView::Stretch);
     kopf->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -104,6 +106,15 @@ KartenAnsicht::KartenAnsicht(TilomaDaten& daten, const QString& suche, Melder me
 }
 
 KartenAnsicht::~KartenAnsicht() { disconnect(&daten_, nullptr, this, nullptr); }
+
+bool KartenAnsicht::eventFilter(QObject* o, QEvent* e) {
+    // The right button only opens the row's menu: selecting its row would rebuild the form
+    // and drop what was typed there.
+    if (o == tabelle_->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
+        return true;
+    return QWidget::eventFilter(o, e);
+}
 
 void KartenAnsicht::sucheSetzen(const QString& suche) {
     if (suche == suche_) return;

@@ -55,6 +55,9 @@ public:
     // The user chose a row (or none).
     void auswaehlen(int zeile);
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void listeNeu();
     void auswahlZeigen();

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Brovane/ansicht/Eingabetaste.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Text.h"
 #include "plattform/Uuid.h"
@@ -161,6 +162,8 @@ KartenFormular::KartenFormular(KartenEntwurf entwurf, std::function<void(const K
     auto* knoepfe = new QHBoxLayout;
     speichern_ = new QPushButton(QStringLiteral("Speichern"));
     speichern_->setDefault(true);
+    // Return saves from the date and the choices too.
+    Eingabetaste::standardAusfuehren(this);
     schliessen_ = new QPushButton(QStringLiteral("Schließen"));
     loeschen_ = new QPushButton(QStringLiteral("Löschen …"));
     loeschen_->setStyleSheet(QStringLiteral("color: rgb(255,59,48);"));

@@ -120,7 +120,7 @@ Nachfrage standardNachfrage() {
         if (auto* l = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             l->setTextFormat(Qt::PlainText);
         QPushButton* ja = box->addButton(knopf, QMessageBox::DestructiveRole);
-        box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        box->setDefaultButton(box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
         QObject::connect(box, &QMessageBox::finished, box,
                          [box, ja, antwort] { antwort(box->clickedButton() == ja); });
         box->open();

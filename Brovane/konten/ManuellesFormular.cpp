@@ -13,6 +13,7 @@
 
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/konten/KontenAnzeige.h"
 
@@ -47,8 +48,12 @@ ManuellesFormular::ManuellesFormular(AppModell& modell, QUndoStack* undo, Konto 
         e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         return e;
     };
-    auto betragFeld = [this](const char* name, const QString& platzhalter) {
-        auto* e = new QLineEdit(this);
+    // Amounts as the view kit's amount field reads them; which are required, and
+    // their signs, the row builder decides.
+    Zahlregel regel = Zahlregel::fuerBetrag(false);
+    regel.leerErlaubt = true;
+    auto betragFeld = [this, regel](const char* name, const QString& platzhalter) {
+        auto* e = new Zahlfeld(this, regel);
         e->setObjectName(name);
         e->setPlaceholderText(platzhalter);
         e->setAlignment(Qt::AlignRight);
@@ -196,21 +201,27 @@ ManuelleEingabe::Werte ManuellesFormular::werte() const {
     w.datum = tagAus(datum_->date());
     w.bis = tagAus(bis_->date());
     w.giltZum = tagAus(giltZum_->date());
-    w.betrag = utf8(betrag_->text());
-    w.wert = utf8(wert_->text());
-    w.garantieAuszahlung = utf8(garantieAuszahlung_->text());
-    w.garantieRente = utf8(garantieRente_->text());
-    w.erreicht = utf8(erreicht_->text());
-    w.hochrechnung = utf8(hochrechnung_->text());
+    // Each amount handed on as the plain decimal the field read, so the row builder
+    // never reads "2.400" another way; a refused text goes on as typed.
+    auto betrag = [](const Zahlfeld* f) {
+        const auto x = f->wert();
+        return x ? x->text() : utf8(f->text());
+    };
+    w.betrag = betrag(betrag_);
+    w.wert = betrag(wert_);
+    w.garantieAuszahlung = betrag(garantieAuszahlung_);
+    w.garantieRente = betrag(garantieRente_);
+    w.erreicht = betrag(erreicht_);
+    w.hochrechnung = betrag(hochrechnung_);
     w.text = utf8(text_->text());
-    w.bezuege = utf8(bezuege_->text());
-    w.gesamt = utf8(gesamt_->text());
-    w.buRente = utf8(buRente_->text());
+    w.bezuege = betrag(bezuege_);
+    w.gesamt = betrag(gesamt_);
+    w.buRente = betrag(buRente_);
     w.buStufe = utf8(buStufe_->currentText());
-    w.buBeitrag = utf8(buBeitrag_->text());
-    w.todesfall = utf8(todesfall_->text());
+    w.buBeitrag = betrag(buBeitrag_);
+    w.todesfall = betrag(todesfall_);
     w.hbStufe = utf8(hbStufe_->currentText());
-    w.hbBeitrag = utf8(hbBeitrag_->text());
+    w.hbBeitrag = betrag(hbBeitrag_);
     return w;
 }
 
@@ -219,6 +230,14 @@ QString ManuellesFormular::fehler() const { return form_->isRowVisible(fehlerZei
 void ManuellesFormular::speichern() {
     form_->setRowVisible(fehlerZeile_, false);
     fehlerText_->clear();
+    // A shown amount the field refuses is never read as 0 or left out: the form stays open.
+    for (Zahlfeld* f : {betrag_, wert_, garantieAuszahlung_, garantieRente_, erreicht_, hochrechnung_, bezuege_, gesamt_,
+                        buRente_, buBeitrag_, todesfall_, hbBeitrag_})
+        if (form_->isRowVisible(f) && !f->gueltig()) {
+            fehlerText_->setText(f->fehler() + QLatin1Char('.'));
+            form_->setRowVisible(fehlerZeile_, true);
+            return;
+        }
     auto ergebnis = ManuelleEingabe::zeileBauen(konto_, typ_, werte());
     if (auto* meldung = std::get_if<std::string>(&ergebnis)) {
         fehlerText_->setText(qt(*meldung));

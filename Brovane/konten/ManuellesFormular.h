@@ -18,6 +18,7 @@ class QDateEdit;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class Zahlfeld;
 class QPushButton;
 class QUndoStack;
 
@@ -63,8 +64,9 @@ private:
     QLabel* betragLabel_;
     QLabel* wertLabel_;
     QDateEdit *datum_, *bis_, *giltZum_;
-    QLineEdit *betrag_, *wert_, *garantieAuszahlung_, *garantieRente_, *erreicht_, *hochrechnung_, *text_;
-    QLineEdit *bezuege_, *gesamt_, *buRente_, *buBeitrag_, *todesfall_, *hbBeitrag_;
+    Zahlfeld *betrag_, *wert_, *garantieAuszahlung_, *garantieRente_, *erreicht_, *hochrechnung_;
+    QLineEdit* text_;
+    Zahlfeld *bezuege_, *gesamt_, *buRente_, *buBeitrag_, *todesfall_, *hbBeitrag_;
     QComboBox *buStufe_, *hbStufe_;
     QLabel *erklaerungDepot_, *erklaerungStand_, *erklaerungZeitraum_;
     QWidget* fehlerZeile_;

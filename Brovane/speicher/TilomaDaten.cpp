@@ -70,6 +70,21 @@ std::string schreibfehler(std::string_view datei, const std::exception& f) {
     return text + d->grund();
 }
 
+// Between two reads of a file another program may be laying down.
+const auto aufgabenPause = std::chrono::milliseconds(400);
+// How long a load waits for a task file that is still being written before it decides.
+const auto aufgabenLadeFrist = std::chrono::milliseconds(2000);
+
+bool zeilenende(const std::string& b) { return !b.empty() && b.back() == '\n'; }
+
+std::size_t zeilenZahl(const std::string& b) { return static_cast<std::size_t>(std::count(b.begin(), b.end(), '\n')); }
+
+bool kuerzlichGeschrieben(const fs::path& datei) {
+    using namespace std::chrono;
+    const auto alter = system_clock::now() - TilomaOrdner::aenderungsdatum(datei);
+    return alter < 5s && alter > -5s;
+}
+
 // The deletion notes of the folder; the cached ones while "Tiloma.json" keeps its
 // modification time and size, since the file can be large.
 std::shared_ptr<const Loeschvermerke> loeschvermerkeLesen(const fs::path& wurzel,
@@ -85,7 +100,20 @@ std::shared_ptr<const Loeschvermerke> loeschvermerkeLesen(const fs::path& wurzel
     neu->datei = datei;
     neu->geaendert = geaendert;
     neu->groesse = groesse;
-    if (auto bytes = ordner.tilomaJsonLesen()) neu->ids = Loeschvermerk::geloeschteIds(*bytes);
+    // Caught while the phone rewrites it, the file does not parse: it is read again for a moment;
+    // past that the notes read before stand (the phone only adds to them).
+    const auto ende = std::chrono::steady_clock::now() + aufgabenLadeFrist;
+    while (auto bytes = ordner.tilomaJsonLesen()) {
+        neu->ids = Loeschvermerk::geloeschteIds(*bytes);
+        if (!neu->ids.empty() || nlohmann::json::accept(*bytes)) break;
+        const bool frisch = kuerzlichGeschrieben(datei);
+        if (!frisch || std::chrono::steady_clock::now() >= ende) {
+            if (cache && cache->datei == datei) neu->ids = cache->ids;
+            if (frisch) neu->geaendert = {};  // read again next time
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     return neu;
 }
 
@@ -99,38 +127,62 @@ void aufgabenLaengeMerken(const fs::path& datei, std::size_t laenge) {
     aufgabenLaengen[datei] = laenge;
 }
 
-// The task table. Bytes with fewer lines than last known, empty or ending inside a row, from a
-// file changed in the last few seconds are read once more after a short pause: a rewrite in
-// progress must not pass for tasks deleted on the phone or a cut task. Fewer lines that stay
-// the same over the pause are a complete shorter file. `unsicher` tells whether the second read
-// still looked cut or was still changing; its table is then no state to act on.
-Tabelle aufgabenTabelleLesen(const TilomaOrdner& ordner, bool* unsicher = nullptr) {
+// The bytes of the task file and whether they can be trusted.
+struct Aufgabenlesung {
+    std::string bytes;
+    // Settled: one read without a sign of a rewrite in progress, or two reads in a row that end
+    // at a line end and agree.
+    bool ruhig = false;
+};
+
+// What a task file nobody wrote for a few seconds counts as, when it is empty or ends inside a row.
+enum class Liegengeblieben {
+    gilt,      // what its writer left: the load shows it as it stands
+    leerGilt,  // only an empty file counts, as no tasks: a writer with no tasks to lose
+    giltNicht  // a writer never merges with a file that ends inside a row
+};
+
+// Reads the task file. A file changed in the last few seconds that is empty, ends inside a row
+// or has fewer lines than last known may be a rewrite in progress: it is read again after short
+// pauses until two reads in a row end at a line end and agree, for at most `frist`. `wartet`
+// runs once when the first read was not trusted. Throws what the file layer throws.
+Aufgabenlesung aufgabenLesen(const fs::path& datei, std::chrono::steady_clock::duration frist, Liegengeblieben alt,
+                             const std::function<void()>& wartet = {}) {
     using namespace std::chrono;
-    const fs::path datei = ordner.csvUrl("Aufgaben");
     std::optional<std::size_t> bekannt;
     {
         std::lock_guard<std::mutex> sperre(aufgabenLaengenSperre);
         if (auto it = aufgabenLaengen.find(datei); it != aufgabenLaengen.end()) bekannt = it->second;
     }
-    const auto angeschnitten = [](const std::string& b) { return b.empty() || b.back() != '\n'; };
-    const auto kuerzer = [&](const std::string& b) {
-        return bekannt && static_cast<std::size_t>(std::count(b.begin(), b.end(), '\n')) < *bekannt;
+    const auto altGilt = [&](const std::string& b) {
+        return alt == Liegengeblieben::gilt || (alt == Liegengeblieben::leerGilt && b.empty());
     };
-    const auto frisch = [&] {
-        const auto alter = system_clock::now() - TilomaOrdner::aenderungsdatum(datei);
-        return alter < 5s && alter > -5s;
-    };
-    std::string bytes = Dateikoordinator::lesen(datei, TilomaOrdner::maxTabellenBytes);
-    bool zweifel = false;
-    if ((angeschnitten(bytes) || kuerzer(bytes)) && frisch()) {
-        std::this_thread::sleep_for(400ms);
+    const auto ende = steady_clock::now() + frist;
+    Aufgabenlesung l;
+    l.bytes = Dateikoordinator::lesen(datei, TilomaOrdner::maxTabellenBytes);
+    const bool kuerzer = bekannt && zeilenZahl(l.bytes) < *bekannt;
+    if (!kuerzlichGeschrieben(datei))
+        l.ruhig = zeilenende(l.bytes) || altGilt(l.bytes);
+    else
+        l.ruhig = zeilenende(l.bytes) && !kuerzer;
+    if (!l.ruhig && wartet) wartet();
+    while (!l.ruhig && steady_clock::now() < ende) {
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(aufgabenPause, ende - steady_clock::now()));
         std::string nochmal = Dateikoordinator::lesen(datei, TilomaOrdner::maxTabellenBytes);
-        zweifel = (angeschnitten(nochmal) || (nochmal != bytes && kuerzer(nochmal))) && frisch();
-        bytes = std::move(nochmal);
+        l.ruhig = nochmal == l.bytes && (zeilenende(nochmal) || (altGilt(nochmal) && !kuerzlichGeschrieben(datei)));
+        l.bytes = std::move(nochmal);
     }
-    if (unsicher) *unsicher = zweifel;
-    if (!zweifel) aufgabenLaengeMerken(datei, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
-    return CSV::lesen(bytes, AufgabenCSV::kopfSpalten());
+    if (l.ruhig) aufgabenLaengeMerken(datei, zeilenZahl(l.bytes));
+    return l;
+}
+
+// The task table for a load. `unsicher`: the file still ended inside a row when the load's time
+// to wait was up; its table is then no state to act on. A complete read is taken even when the
+// file kept changing: a list that is one rewrite old is no loss.
+Tabelle aufgabenTabelleLesen(const TilomaOrdner& ordner, bool* unsicher = nullptr) {
+    const Aufgabenlesung l = aufgabenLesen(ordner.csvUrl("Aufgaben"), aufgabenLadeFrist, Liegengeblieben::gilt);
+    if (unsicher) *unsicher = !l.ruhig && !zeilenende(l.bytes);
+    return CSV::lesen(l.bytes, AufgabenCSV::kopfSpalten());
 }
 
 // The tasks of a task table with the side files beside it, in file order.
@@ -249,7 +301,7 @@ struct TilomaDaten::Ladeergebnis {
     // Steps of the task read that need no GUI state: the tasks with predecessors, less
     // those deleted on the phone.
     std::vector<Aufgabe> aufgaben;
-    // The task file still looked cut after the second read: the tasks stay as they were.
+    // The task file still ended inside a row when the load stopped waiting: the tasks stay as they were.
     bool aufgabenUnsicher = false;
     std::shared_ptr<const Loeschvermerke> loeschvermerke;
     // The other files of the folder, with the starter timeline, the own-share takeover and
@@ -727,11 +779,9 @@ std::optional<std::vector<Aufgabe>> TilomaDaten::aufgabenVonDatei() const {
     if (!ordnerURL_) return std::nullopt;
     TilomaOrdner ordner(*ordnerURL_);
     try {
-        bool unsicher = false;
-        Tabelle tabelle = aufgabenTabelleLesen(ordner, &unsicher);
-        // A file still being rewritten reads as the state last loaded.
-        if (unsicher && aufgabenOrdner_ == ordnerURL_) return aufgaben_;
-        return aufgabenAusTabelle(ordner, tabelle);
+        const Aufgabenlesung l = aufgabenLesen(ordner.csvUrl("Aufgaben"), aufgabenLadeFrist, Liegengeblieben::gilt);
+        if (!l.ruhig && !zeilenende(l.bytes)) return std::nullopt;
+        return aufgabenAusTabelle(ordner, CSV::lesen(l.bytes, AufgabenCSV::kopfSpalten()));
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -760,26 +810,40 @@ struct Schreibauftrag {
     fs::path wurzel;
     fs::path sicherungen;
     TilomaDaten::Zeitpunkt zeit{};
-    // The list the change was made on, and whether it came from this folder.
+    // The list the change was made on.
     std::vector<Aufgabe> basis;
-    bool basisAusOrdner = false;
     std::vector<Aufgabe> neu;
     std::shared_ptr<const Loeschvermerke> vermerke;
+    std::chrono::milliseconds frist{};
+    // Runs on the writer thread when the task file has to be waited for.
+    std::function<void()> wartet;
 };
 
 void aufgabenSchreibenAusfuehren(Schreibauftrag& a, TilomaDaten::Schreibergebnis& e) {
     e.wurzel = a.wurzel;
     TilomaOrdner ordner(a.wurzel);
+    // The merge needs the file whole: a list from memory written over a file another program is
+    // laying down would undo every change of the phone the store has not loaded yet.
     std::optional<std::vector<Aufgabe>> platte;
     try {
-        bool unsicher = false;
-        Tabelle tabelle = aufgabenTabelleLesen(ordner, &unsicher);
-        // A file still being rewritten reads as the list the change was made on.
-        if (unsicher && a.basisAusOrdner)
-            platte = a.basis;
-        else
-            platte = aufgabenAusTabelle(ordner, tabelle);
-    } catch (const std::exception&) {
+        const Aufgabenlesung l =
+            aufgabenLesen(ordner.csvUrl("Aufgaben"), a.frist,
+                          a.basis.empty() ? Liegengeblieben::leerGilt : Liegengeblieben::giltNicht, a.wartet);
+        if (!l.ruhig) {
+            e.fehler = "Aufgaben.csv konnte nicht geschrieben werden: Die Datei ist unvollst\u00e4ndig, ein anderes "
+                       "Programm schreibt sie wohl gerade. Die \u00c4nderung ist nicht gespeichert.";
+            return;
+        }
+        platte = aufgabenAusTabelle(ordner, CSV::lesen(l.bytes, AufgabenCSV::kopfSpalten()));
+    } catch (const DateiFehler& f) {
+        // Only a missing file is no state to merge with; one that does not read is kept.
+        if (f.fall() != DateiFehlerFall::nichtGefunden) {
+            e.fehler = "Aufgaben.csv konnte nicht geschrieben werden: " + f.grund();
+            return;
+        }
+    } catch (const std::exception& f) {
+        e.fehler = schreibfehler("Aufgaben.csv", f);
+        return;
     }
     std::vector<Aufgabe> liste = (!platte || *platte == a.basis) ? std::move(a.neu)
                                                                   : Zusammenfuehren::aufgaben(a.basis, a.neu, *platte);
@@ -810,7 +874,10 @@ bool TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu, std::function<void
     auftrag->wurzel = *ordnerURL_;
     auftrag->sicherungen = sicherungsOrdner();
     auftrag->zeit = jetzt();
-    auftrag->basisAusOrdner = aufgabenOrdner_ == ordnerURL_;
+    auftrag->frist = umgebung_.aufgabenFrist;
+    auftrag->wartet = [this] {
+        QMetaObject::invokeMethod(this, [this] { aufgabenWartenSetzen(true); }, Qt::QueuedConnection);
+    };
     auftrag->vermerke = loeschvermerke_;
     if (loeschvermerke_) neu = Loeschvermerk::entfernen(loeschvermerke_->ids, std::move(neu));
     auftrag->neu = neu;
@@ -840,6 +907,7 @@ bool TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu, std::function<void
 
 void TilomaDaten::aufgabenGeschrieben(std::uint64_t nummer, Schreibergebnis& e) {
     --ausstehend_;
+    aufgabenWartenSetzen(false);
     std::function<void(bool)> danach;
     if (auto it = danach_.find(nummer); it != danach_.end()) {
         danach = std::move(it->second);
@@ -1024,6 +1092,11 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
         fehlerSetzen(schreibfehler(schluessel + ".csv", f));
         return false;
     }
+    // The table as the file now reads: a row without content is in no file, and kept here it
+    // would shift every later edit onto its neighbour.
+    std::erase_if(gewaehlt.zeilen, [](const Zeile& z) {
+        return std::all_of(z.begin(), z.end(), [](const std::string& c) { return Unicode::trimmenMitZeilen(c).empty(); });
+    });
     auto it = tabellen_.find(schluessel);
     if (it == tabellen_.end()) {
         tabellen_.emplace(schluessel, std::move(gewaehlt));
@@ -1061,12 +1134,12 @@ bool TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
 bool TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
     if (!ordnerURL_) return false;
     try {
-        einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
+        // Only what differs from the store's settings goes onto the file as it is now.
+        budgetSetzen(BudgetEinstellungen::imOrdnerAendern(TilomaOrdner(*ordnerURL_), budget_, einstellungen));
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Budget.json", f));
         return false;
     }
-    budgetSetzen(einstellungen);
     return true;
 }
 
@@ -1111,26 +1184,10 @@ bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei
         ZeitstrahlDatei::tabelleLesen(t);  // a file that cannot be used is not written
         std::optional<std::size_t> position;
         if (auto it = zeitstrahlOhneId_.find(id); it != zeitstrahlOhneId_.end()) position = it->second;
-        const ZeitstrahlDatei::Geaendert g = ZeitstrahlDatei::aendern(t, id, position, aenderung);
+        ZeitstrahlDatei::aendern(t, id, position, aenderung);
         sperre.schreiben(CSV::schreiben(t));
-        // Rows still without an id keep the ids the load gave them; the changed row has its own now.
-        std::map<std::size_t, std::string> alt;
-        for (const auto& [i, p] : zeitstrahlOhneId_) {
-            if (i == id) continue;
-            if (g.entfernt && g.zeile && p == *g.zeile) continue;
-            alt[g.entfernt && g.zeile && p > *g.zeile ? p - 1 : p] = i;
-        }
-        std::map<std::string, std::size_t> frisch;
-        liste = ZeitstrahlDatei::tabelleLesen(t, &frisch);
-        std::map<std::string, std::string> umbenennen;
-        for (const auto& [i, p] : frisch) {
-            auto it = alt.find(p);
-            const std::string bleibt = it != alt.end() ? it->second : i;
-            umbenennen[i] = bleibt;
-            ohneId[bleibt] = p;
-        }
-        for (ZeitstrahlEintrag& e : liste)
-            if (auto it = umbenennen.find(e.id); it != umbenennen.end()) e.id = it->second;
+        // Rows still without an id get the same ids as at the load: they are made from the rows.
+        liste = ZeitstrahlDatei::tabelleLesen(t, &ohneId);
     } catch (const ZeitstrahlFehler& f) {
         fehlerSetzen(f.meldung());
         return false;
@@ -1458,6 +1515,8 @@ void TilomaDaten::feiertageLaedtSetzen(bool wert) {
     if (!wert)
         if (auto j = std::exchange(feiertageWartend_, std::nullopt)) feiertageLaden(j);
 }
+
+void TilomaDaten::aufgabenWartenSetzen(bool wert) { TILOMA_SETZEN(aufgabenWarten, aufgabenWartenChanged) }
 
 void TilomaDaten::standSetzen(Dateistand wert) {
     ++standGeneration_;

@@ -64,6 +64,8 @@ public:
         std::string feiertageBasis;
         NetzOptionen netz;
         std::chrono::milliseconds pruefIntervall{5000};
+        // How long a task write waits for a task file another program is still laying down.
+        std::chrono::milliseconds aufgabenFrist{10000};
     };
 
     // What one task write hands back to the store's thread.
@@ -99,6 +101,9 @@ public:
     bool feiertageLaedt() const { return feiertageLaedt_; }
     const Dateistand& stand() const { return stand_; }
     QTimer* pruefTimer() const { return pruefTimer_; }
+    // A task change waits for a task file another program is still writing: it shows in
+    // `aufgaben` but is not saved yet.
+    bool aufgabenWarten() const { return aufgabenWarten_; }
 
     void ordnerURLSetzen(std::optional<std::filesystem::path> wert);
     void tabellenSetzen(Tabellen wert);
@@ -126,6 +131,7 @@ public:
     void feiertageFehlerSetzen(std::optional<std::string> wert);
     void feiertageLaedtSetzen(bool wert);
     void standSetzen(Dateistand wert);
+    void aufgabenWartenSetzen(bool wert);
 
     // --- folder ---------------------------------------------------------------
     // Adopts the folder the user chose, or refuses it with a message in `fehler`.
@@ -172,7 +178,8 @@ public:
     void aenderungenPruefen();
 
     // Reads the named tables of the folder; a table that cannot be read is left out. Any thread.
-    // `aufgabenUnsicher`: set when the task file still looked cut after a second read.
+    // `aufgabenUnsicher`: set when the task file still ended inside a row after it had a
+    // moment to settle.
     static Tabellen tabellenLesen(const std::vector<std::string>& namen, const std::filesystem::path& wurzel,
                                   bool* aufgabenUnsicher = nullptr);
 
@@ -180,8 +187,11 @@ public:
     // The one writer of the task files: merges with changes on disk, drops the ids
     // deleted on the phone, backs up and writes. The new list shows at once; reading,
     // merging and writing run in order on the writer thread, and the list as written
-    // replaces it when the last write is done. A failed write shows its error and puts
-    // back the list last written. `danach` runs on this thread once the write is done,
+    // replaces it when the last write is done. While another program is laying the file
+    // down, the write waits (`aufgabenWarten`, at most `Umgebung::aufgabenFrist`) until two
+    // reads in a row are complete and agree, and merges with that; it never writes over a
+    // file it could not read whole. A failed write shows its error and puts back the list
+    // last written. `danach` runs on this thread once the write is done,
     // with whether it succeeded. False without a shared folder (`danach` does not run then).
     bool aufgabenSchreiben(std::vector<Aufgabe> neu, std::function<void(bool)> danach = {});
     // Waits until every task write asked for so far is on disk and applied.
@@ -198,7 +208,8 @@ public:
     void aufHeuteLegen(const IdMenge& ids);
     // Applies the action, writes, and registers its undo step on the stack when one is given.
     void sammelaktionAusfuehren(const Sammelaktion& aktion, const IdMenge& ids, QUndoStack* undo = nullptr);
-    // The task list on disk now, with recurrence and predecessors; nothing without a task file.
+    // The task list on disk now, with recurrence and predecessors; nothing without a task file
+    // or while it is still being written.
     std::optional<std::vector<Aufgabe>> aufgabenVonDatei() const;
     // The ids deleted on the phone ("Tiloma.json"), parsed again only when the file changed.
     IdMenge loeschvermerke();
@@ -218,16 +229,18 @@ public:
     static constexpr std::size_t maxSicherungen = 50;
     // False when nothing was written.
     bool projekteSchreiben(const Projektbaum& baum);
-    // False when nothing was written; the failure's message is the store's error.
+    // False when nothing was written; the failure's message is the store's error. Only the
+    // members that differ from `budget()` are applied, to the file as it is on disk.
     bool budgetSchreiben(const BudgetEinstellungen& einstellungen);
     bool planSchreiben(const PlanEinstellungen& einstellungen);
     void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
     void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
     // Changes one timeline entry in "Zeitstrahl.csv" as it is on disk now, under its lock: only
-    // that entry's row (found by its id, or for an entry read without one by its row at the load)
-    // is replaced, appended or removed; other rows, rows the reader skips and unknown columns stay.
-    // Then publishes the file's entries. False when nothing was written (no shared folder, or an
-    // error, which goes into `fehler`).
+    // that entry's row (found by its id, or for an entry read without one by what the row held
+    // when it was read) is replaced, appended or removed; other rows, rows the reader skips and
+    // unknown columns stay. Then publishes the file's entries. False when nothing was written (no
+    // shared folder, a row without id that holds something else now, or an error; the reason
+    // goes into `fehler`).
     bool zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung);
     // Sets the planning panel's four settings in "Zeitstrahl.json" as it is on disk; the other keys stay.
     bool zeitstrahlPlanungSchreiben(std::int64_t horizont, std::int64_t startJahr, double inflation, double steuersatz);
@@ -286,6 +299,7 @@ signals:
     void feiertageLaedtChanged();
     void standChanged();
     void pruefTimerChanged();
+    void aufgabenWartenChanged();
     // After every applied load.
     void geladen();
 
@@ -336,6 +350,7 @@ private:
     std::optional<std::int64_t> feiertageWartend_;
     Dateistand stand_;
     QTimer* pruefTimer_ = nullptr;
+    bool aufgabenWarten_ = false;
 
     // The folder whose tasks `aufgaben` holds after a load.
     std::optional<std::filesystem::path> aufgabenOrdner_;

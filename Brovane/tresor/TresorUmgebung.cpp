@@ -17,8 +17,8 @@ TresorUmgebung TresorUmgebung::vervollstaendigt(TresorUmgebung u) {
             box.setWindowModality(Qt::ApplicationModal);
             QPushButton* handeln = box.addButton(f.handeln, f.kritisch ? QMessageBox::DestructiveRole
                                                                         : QMessageBox::AcceptRole);
-            box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-            box.setDefaultButton(handeln);
+            // Return cancels: the action takes a click.
+            box.setDefaultButton(box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
             box.exec();
             return box.clickedButton() == handeln;
         };

@@ -20,6 +20,7 @@
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/urlaub/UrlaubFormular.h"
 #include "Brovane/urlaub/UrlaubZeile.h"
@@ -166,7 +167,13 @@ UrlaubAnsicht::UrlaubAnsicht(TilomaDaten& daten, UrlaubUmgebung umgebung, QWidge
     kontL->addWidget(kontingentTitel_);
     auto* feldZeile = new QHBoxLayout;
     feldZeile->setSpacing(6);
-    kontingentFeld_ = new QLineEdit;
+    // Whole days of one year, beyond the stepper's range too.
+    Zahlregel tage;
+    tage.stellen = 0;
+    tage.rest = Zahlregel::Rest::ablehnen;
+    tage.bereich = Zahlregel::Bereich::nichtNegativ;
+    tage.hoechstens = Dezimal(366);
+    kontingentFeld_ = new Zahlfeld(nullptr, tage);
     kontingentFeld_->setObjectName(QStringLiteral("Kontingent"));
     kontingentFeld_->setPlaceholderText(QStringLiteral("Tage"));
     kontingentFeld_->setFixedWidth(60);
@@ -184,11 +191,9 @@ UrlaubAnsicht::UrlaubAnsicht(TilomaDaten& daten, UrlaubUmgebung umgebung, QWidge
     summe->addWidget(kennzahl(QStringLiteral("Noch frei"), freiWert_, freiText_), 0, Qt::AlignTop);
     summe->addStretch(1);
     stapel->addLayout(summe);
-    // The field writes when its editing ends; text that is no whole number goes back.
+    // The field writes when its editing ends; a text it refuses stays marked and writes nothing.
     connect(kontingentFeld_, &QLineEdit::editingFinished, this, [this] {
-        const auto n = ganzeZahl(kontingentFeld_->text());
-        const auto k = daten_.urlaub().kontingent(jahr_);
-        if (n && n != k) kontingentSetzen(*n);
+        kontingentUebernehmen();
         summeNeu();
     });
     connect(kontingentStepper_, &ZahlStepper::geaendert, this, &UrlaubAnsicht::kontingentSetzen);
@@ -337,9 +342,18 @@ void UrlaubAnsicht::bearbeiten(const UrlaubEintrag& e) { entwurfSetzen(UrlaubEnt
 
 void UrlaubAnsicht::schliessen() { entwurfSetzen(std::nullopt); }
 
+void UrlaubAnsicht::kontingentUebernehmen() {
+    const auto n = kontingentFeld_->wert();
+    if (n && n->ganzzahl() != daten_.urlaub().kontingent(jahr_)) kontingentSetzen(n->ganzzahl());
+}
+
 void UrlaubAnsicht::jahrSetzen(std::int64_t jahr) {
     if (jahr == jahr_) return;
+    // A typed quota belongs to the year it was typed for: written before the year changes,
+    // then the field shows the new year's quota even while it keeps the focus.
+    kontingentUebernehmen();
     jahr_ = jahr;
+    kontingentFeld_->wertSetzen(Dezimal(daten_.urlaub().kontingent(jahr_).value_or(0)));
     kopfNeu();
     datenNeu();
     if (gezeigt_) feiertageAnfordern();
@@ -425,8 +439,9 @@ void UrlaubAnsicht::summeNeu() {
     for (const auto& e : u.eintraege)
         if (e.jahr == jahr_) ++n;
     kontingentTitel_->setText(QStringLiteral("Kontingent ") + QString::number(jahr_));
-    if (!kontingentFeld_->hasFocus() || !ganzeZahl(kontingentFeld_->text()))
-        kontingentFeld_->setText(QString::number(k.value_or(0)));
+    // While the user types, the field keeps the text; a refused one stays marked.
+    if (!kontingentFeld_->hasFocus() && (kontingentFeld_->gueltig() || kontingentFeld_->leer()))
+        kontingentFeld_->wertSetzen(Dezimal(k.value_or(0)));
     kontingentStepper_->wertSetzen(k.value_or(0));
     kontingentHinweis_->setText(k ? QStringLiteral("Urlaubstage dieses Jahres") : QStringLiteral("noch nicht eingegeben"));
     verteiltWert_->setText(QString::number(v) + QStringLiteral(" Tage"));

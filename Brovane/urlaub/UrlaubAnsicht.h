@@ -19,6 +19,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class Zahlfeld;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
@@ -64,7 +65,7 @@ public:
     QLabel* jahrText() const { return jahrText_; }
     QLabel* banner() const { return bannerText_; }
     QWidget* bannerZeile() const { return banner_; }
-    QLineEdit* kontingentFeld() const { return kontingentFeld_; }
+    Zahlfeld* kontingentFeld() const { return kontingentFeld_; }
     ZahlStepper* kontingentStepper() const { return kontingentStepper_; }
     QLabel* kontingentTitel() const { return kontingentTitel_; }
     QLabel* kontingentHinweis() const { return kontingentHinweis_; }
@@ -90,6 +91,8 @@ private:
     void entwurfSetzen(std::optional<UrlaubEntwurf> e);
     void datenNeu();
     void summeNeu();
+    // Writes the quota typed into the field for the shown year, when it reads and differs.
+    void kontingentUebernehmen();
     void listeNeu();
     void kaestenNeu();
     void kopfNeu();
@@ -116,7 +119,7 @@ private:
     QWidget* banner_;
     QLabel* bannerText_;
     QLabel* kontingentTitel_;
-    QLineEdit* kontingentFeld_;
+    Zahlfeld* kontingentFeld_;
     ZahlStepper* kontingentStepper_;
     QLabel* kontingentHinweis_;
     QLabel* verteiltWert_;

@@ -14,8 +14,10 @@
 #include <algorithm>
 
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Eingabetaste.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/aufgaben/Rueckfrage.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/urlaub/ZahlStepper.h"
@@ -89,7 +91,12 @@ UrlaubFormular::UrlaubFormular(TilomaDaten& daten, UrlaubEntwurf entwurf, std::f
     auto* tageL = new QHBoxLayout(tageZeile);
     tageL->setContentsMargins(0, 0, 0, 0);
     tageL->setSpacing(6);
-    tage_ = new QLineEdit;
+    // Whole days; a negative count reads but cannot be saved (the form says nothing more).
+    Zahlregel tage;
+    tage.stellen = 0;
+    tage.rest = Zahlregel::Rest::ablehnen;
+    tage.hoechstens = Dezimal(366);
+    tage_ = new Zahlfeld(nullptr, tage);
     tage_->setPlaceholderText(QStringLiteral("Tage"));
     tage_->setFixedWidth(60);
     tage_->setAlignment(Qt::AlignRight);
@@ -141,6 +148,8 @@ UrlaubFormular::UrlaubFormular(TilomaDaten& daten, UrlaubEntwurf entwurf, std::f
     speichern_ = new QPushButton(QStringLiteral("Speichern"));
     speichern_->setDefault(true);
     speichern_->setAutoDefault(true);
+    // Return saves from the dates too.
+    Eingabetaste::standardAusfuehren(this);
     knoepfe->addWidget(loeschen_);
     knoepfe->addStretch(1);
     knoepfe->addWidget(abbrechen_);
@@ -164,15 +173,13 @@ UrlaubFormular::UrlaubFormular(TilomaDaten& daten, UrlaubEntwurf entwurf, std::f
         entwurf_.bis = tagAus(d).datum();
         neuRechnen();
     });
-    connect(tage_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (const auto n = ganzeZahl(t)) {
-            entwurf_.tage = *n;
-            tageStepper_->wertSetzen(*n);
-            anzeigen();
+    connect(tage_, &QLineEdit::textEdited, this, [this] {
+        if (const auto n = tage_->wert()) {
+            entwurf_.tage = n->ganzzahl();
+            tageStepper_->wertSetzen(entwurf_.tage);
         }
+        anzeigen();
     });
-    // Text that is no whole number goes back to the days it stands for.
-    connect(tage_, &QLineEdit::editingFinished, this, [this] { tage_->setText(QString::number(entwurf_.tage)); });
     connect(tage_, &QLineEdit::returnPressed, this, &UrlaubFormular::speichern);
     connect(tageStepper_, &ZahlStepper::geaendert, this, [this](std::int64_t n) {
         entwurf_.tage = n;
@@ -203,7 +210,10 @@ void UrlaubFormular::showEvent(QShowEvent* e) {
 
 std::int64_t UrlaubFormular::gerechnet() const { return urlaubArbeitstage(entwurf_.vonTag(), entwurf_.bisTag()); }
 
-bool UrlaubFormular::gueltig() const { return !(entwurf_.bisTag() < entwurf_.vonTag()) && entwurf_.tage >= 0; }
+bool UrlaubFormular::gueltig() const {
+    // A days text the field refuses (marked) keeps the form from saving.
+    return !(entwurf_.bisTag() < entwurf_.vonTag()) && entwurf_.tage >= 0 && tage_->gueltig();
+}
 
 void UrlaubFormular::neuRechnen() {
     if (!entwurf_.tageVonHand) {

@@ -12,6 +12,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class Zahlfeld;
 class QPushButton;
 class TilomaDaten;
 class ZahlStepper;
@@ -39,7 +40,7 @@ public:
     QLineEdit* nameFeld() const { return name_; }
     QDateEdit* vonFeld() const { return von_; }
     QDateEdit* bisFeld() const { return bis_; }
-    QLineEdit* tageFeld() const { return tage_; }
+    Zahlfeld* tageFeld() const { return tage_; }
     ZahlStepper* tageStepper() const { return tageStepper_; }
     ZahlStepper* jahrStepper() const { return jahrStepper_; }
     QLabel* jahrText() const { return jahrText_; }
@@ -69,7 +70,7 @@ private:
     QDateEdit* von_;
     QDateEdit* bis_;
     QLabel* warnung_;
-    QLineEdit* tage_;
+    Zahlfeld* tage_;
     ZahlStepper* tageStepper_;
     QWidget* gerechnetZeile_;
     QLabel* gerechnetText_;

@@ -1,7 +1,6 @@
 #include "Brovane/urlaub/ZahlStepper.h"
 
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QString>
 #include <QToolButton>
 #include <algorithm>
@@ -43,11 +42,4 @@ void ZahlStepper::schritt(int richtung) {
 void ZahlStepper::knoepfeNeu() {
     weniger_->setEnabled(wert_ > min_);
     mehr_->setEnabled(wert_ < max_);
-}
-
-std::optional<std::int64_t> ganzeZahl(const QString& text) {
-    bool ok = false;
-    const qlonglong n = QLocale(QLocale::German, QLocale::Germany).toLongLong(text.trimmed(), &ok);
-    if (!ok) return std::nullopt;
-    return static_cast<std::int64_t>(n);
 }

@@ -30,8 +30,3 @@ private:
     QToolButton* weniger_;
     QToolButton* mehr_;
 };
-
-class QString;
-// A whole number typed into a number field (German digit grouping accepted); nothing for
-// text that is no whole number or does not fit 64 bits.
-std::optional<std::int64_t> ganzeZahl(const QString& text);

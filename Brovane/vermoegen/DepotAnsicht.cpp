@@ -294,9 +294,10 @@ DepotAnsicht::Zahlen DepotAnsicht::zahlen(const std::vector<Zeile>& zeilen) {
     for (const Zeile& z : zeilen) {
         if (!ausgefuehrt(z)) continue;
         const std::string art = nfcSchnell(z.art);
-        if (art.starts_with("Verkauf")) s.verkauf = s.verkauf + z.erloes;
+        // English exports name the same kinds in English.
+        if (art.starts_with("Verkauf") || art == "Sell" || art == "Sell to Cover") s.verkauf = s.verkauf + z.erloes;
         if (art == "Barauszahlung") s.bar = s.bar + z.erloes;
-        if (art == "Dividende") s.dividenden = s.dividenden + z.erloes;
+        if (art == "Dividende" || art == "Dividend") s.dividenden = s.dividenden + z.erloes;
         s.steuern = s.steuern + z.steuern;
         s.gebuehren = s.gebuehren + z.gebuehren;
     }
@@ -477,6 +478,11 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     neuAufbauen();
 }
 
+void DepotAnsicht::ohneEigeneWahl() {
+    ohneWahl_ = true;
+    depotWahlAktion_->setVisible(false);
+}
+
 void DepotAnsicht::dateiWaehlen(const std::string& dateiname) {
     gewaehlt_ = dateiname;
     neuAufbauen();
@@ -502,7 +508,7 @@ void DepotAnsicht::neuAufbauen() {
     baut_ = true;
     depotWahl_->clear();
     for (const DepotDatei& e : depots) depotWahl_->addItem(anzeigeName(e.dateiname), qt(e.dateiname));
-    depotWahlAktion_->setVisible(depots.size() >= 2);
+    depotWahlAktion_->setVisible(!ohneWahl_ && depots.size() >= 2);
     if (d) depotWahl_->setCurrentIndex(static_cast<int>(d - depots.data()));
     baut_ = false;
     Leiste::geaendert(this);

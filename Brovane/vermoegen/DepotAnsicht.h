@@ -107,6 +107,8 @@ public:
     // The file shown, or none.
     std::optional<std::string> gezeigteDatei() const { return gezeigt_; }
     void dateiWaehlen(const std::string& dateiname);
+    // Inside the depots overview, whose picker is the one that chooses: no picker of its own.
+    void ohneEigeneWahl();
     void artSetzen(const QString& art);
     void sucheSetzen(const QString& suche);
 
@@ -154,6 +156,7 @@ private:
     QLabel* hinweis_ = nullptr;
     QComboBox* depotWahl_ = nullptr;
     QAction* depotWahlAktion_ = nullptr;
+    bool ohneWahl_ = false;
     std::vector<Kennzahl> kennzahlen_;
     bool baut_ = false;
 };

@@ -85,9 +85,11 @@ void DepotsUebersicht::aktualisieren() {
         seite_ = new KeinInhalt(QStringLiteral("Noch kein Depot"), "chart.line.uptrend.xyaxis",
                                 QStringLiteral("Importiere den EquatePlus-Export oder lege unter Konten ein Konto der "
                                                "Art \u201eDepot\u201c an."));
-    else if (istDatei)
-        seite_ = new DepotAnsicht(modell_, id);
-    else {
+    else if (istDatei) {
+        auto* d = new DepotAnsicht(modell_, id);
+        d->ohneEigeneWahl();
+        seite_ = d;
+    } else {
         seite_ = new LVAuswertungAnsicht(modell_, daten_, id, lv_);
         // The pane stays titled as the depots, not as the contracts.
         Leiste::titelSetzen(seite_, QStringLiteral("Verm\u00f6gen"), QStringLiteral("Depots"));

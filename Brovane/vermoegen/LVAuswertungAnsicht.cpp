@@ -29,6 +29,7 @@
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/konten/ManuelleEintraegeBlock.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -112,7 +113,12 @@ RentenfaktorFeld::RentenfaktorFeld(AppModell& modell, LVSicht k, QWidget* eltern
     v->addWidget(titel);
     auto* reihe = new QHBoxLayout;
     reihe->setSpacing(4);
-    feld_ = new QLineEdit;
+    // Euros of pension per 10,000 € of capital: above 0, shown and kept with two
+    // decimals; blank removes the factor.
+    Zahlregel regel = Zahlregel::fuerBetrag(false);
+    regel.bereich = Zahlregel::Bereich::positiv;
+    regel.leerErlaubt = true;
+    feld_ = new Zahlfeld(nullptr, regel);
     feld_->setObjectName("Rentenfaktor");
     feld_->setPlaceholderText(QStringLiteral("z. B. 30,11"));
     feld_->setFixedWidth(80);
@@ -163,12 +169,10 @@ void RentenfaktorFeld::laden() {
 }
 
 void RentenfaktorFeld::speichern() {
-    // Horizontal white space at both ends; a blank text removes the factor.
-    QString t = feld_->text();
-    while (!t.isEmpty() && (t.front().isSpace() && t.front() != QLatin1Char('\n'))) t.remove(0, 1);
-    while (!t.isEmpty() && (t.back().isSpace() && t.back() != QLatin1Char('\n'))) t.chop(1);
-    std::optional<Dezimal> wert;
-    if (!t.isEmpty()) wert = Werte::betragOderNull(utf8(t));
+    // A text the field refuses stores nothing: the field is marked and keeps it.
+    if (!feld_->gueltig()) return;
+    // A blank text removes the factor.
+    const std::optional<Dezimal> wert = feld_->wert();
     modell_.kontenEinstellungenSchreiben(modell_.kontenEinstellungen().rentenfaktorSetzen(k_.dateiname, wert));
     unterschriftAktualisieren();
 }
@@ -535,6 +539,7 @@ void LVAuswertungAnsicht::tabelleZeigen() {
         name.hilfe = name.text;
         name.unten = k.geschlossen ? QStringLiteral("aufgelöst")
                      : !l          ? QStringLiteral("ohne Brief")
+                     : l->wertTag  ? QStringLiteral("Stand ") + tagText(*l->wertTag)
                                    : QStringLiteral("Stand ") + stichtagText(k) + QString::number(l->jahr);
         Zelle ein = zahl(euroGanzText(z.eingezahlt));
         ein.hilfe = hilfeEingezahlt;
@@ -849,13 +854,15 @@ void LVAuswertungAnsicht::zeileZeigen(const LVSicht& k) {
                       b.zinsfuss ? vorzeichenProzent(*b.zinsfuss, 2) + QStringLiteral(" pro Jahr") : strich,
                       quotenFarbe(b.zinsfuss), QStringLiteral("berücksichtigt, wann jeder Beitrag floss")));
     } else {
-        dazu(kennzahl(QStringLiteral("Eingezahlt"), l ? euroGanzText(l->einzahlungGesamt) : strich, {},
-                      k.riester ? QStringLiteral("eigene Beiträge, was vom Giro abgeht")
-                                : QStringLiteral("bis ") + stichtag + jahr));
+        // A depot's value dated before its key day is measured at that day.
+        const QString stand = l && l->wertTag ? tagText(*l->wertTag) : stichtag + jahr;
+        dazu(kennzahl(QStringLiteral("Eingezahlt"),
+                      l ? euroGanzText(l->eingezahltZumWert.value_or(l->einzahlungGesamt)) : strich, {},
+                      k.riester ? QStringLiteral("eigene Beiträge, was vom Giro abgeht") : QStringLiteral("bis ") + stand));
         if (k.riester && k.zulagenGesamt)
             dazu(kennzahl(QStringLiteral("Zuschuss"), euroText(*k.zulagenGesamt), {}, QStringLiteral("Grund- und Kinderzulage vom Staat")));
         dazu(kennzahl(QStringLiteral("Wert laut Brief"), l && l->wert ? euroGanzText(*l->wert) : strich, {},
-                      QStringLiteral("Stand ") + stichtag + jahr));
+                      QStringLiteral("Stand ") + stand));
         if (!k.gesamt) {
             if (l && l->gewinn && l->gewinnProzent)
                 dazu(kennzahl(QStringLiteral("Gewinn über Einzahlung"), euroGanzText(*l->gewinn), betragsFarbe(l->gewinn),

@@ -23,6 +23,7 @@
 
 class AppModell;
 class TilomaDaten;
+class Zahlfeld;
 class Diagramm;
 class KeinInhalt;
 class ManuelleEintraegeBlock;
@@ -45,7 +46,7 @@ public:
     void vertragSetzen(LVSicht k);
     void laden();
     void speichern();
-    QLineEdit* feld() const { return feld_; }
+    Zahlfeld* feld() const { return feld_; }
     QLabel* unterschrift() const { return unterschrift_; }
     QString unterschriftText() const;
 
@@ -53,7 +54,7 @@ private:
     void unterschriftAktualisieren();
     AppModell& modell_;
     LVSicht k_;
-    QLineEdit* feld_ = nullptr;
+    Zahlfeld* feld_ = nullptr;
     QLabel* unterschrift_ = nullptr;
 };
 

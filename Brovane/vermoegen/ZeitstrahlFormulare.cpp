@@ -20,11 +20,13 @@
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/vermoegen/Zellen.h"
 #include "core/basis/Werte.h"
 #include "core/budget/Einnahmenregel.h"
 #include "core/vermoegen/Zeitstrahl.h"
+#include "core/vermoegen/ZeitstrahlZeilenId.h"
 
 namespace {
 
@@ -62,11 +64,26 @@ QString periodeText(const Tag& t, bool monatlich) {
     return QString::fromLatin1(puffer);
 }
 
+// An entry's amount: negative for expenses; 0 is what an exception uses to leave a year out.
+Zahlregel eintragBetrag() { return Zahlregel::fuerBetrag(); }
+
+// "Bis": a year; empty means until the end of the planning.
+Zahlregel bisRegel() {
+    Zahlregel r = Zahlregel::fuerJahr();
+    r.leerErlaubt = true;
+    return r;
+}
+
+std::optional<std::int64_t> bisJahr(const std::string& text) {
+    const auto jahr = bisRegel().pruefen(qt(text)).wert;
+    return jahr ? std::optional(jahr->ganzzahl()) : std::nullopt;
+}
+
 }  // namespace
 
 // --- entry form ---------------------------------------------------------------------------
 
-ZeitstrahlEintrag::Zuordnung ZeitstrahlFormular::ausnahmenLesen(std::string_view text) {
+ZeitstrahlEintrag::Zuordnung ZeitstrahlFormular::ausnahmenLesen(std::string_view text, std::string* falsch) {
     ZeitstrahlEintrag::Zuordnung z;
     std::size_t anfang = 0;
     while (anfang <= text.size()) {
@@ -82,21 +99,33 @@ ZeitstrahlEintrag::Zuordnung ZeitstrahlFormular::ausnahmenLesen(std::string_view
         if (schluesselText.empty() || betragText.empty()) continue;
         const auto schluessel = ZeitstrahlEintrag::schluesselLesen(schluesselText);
         if (!schluessel) continue;
-        z[*schluessel] = Werte::betragOderNull(betragText);
+        // A typo is no 0: 0 would leave the year out.
+        if (const auto b = eintragBetrag().pruefen(qt(betragText)).wert)
+            z[*schluessel] = *b;
+        else if (falsch && falsch->empty())
+            *falsch = std::string(teil);
     }
     return z;
 }
 
 std::optional<QString> ZeitstrahlFormular::fehlerFuer(const ZeitstrahlEntwurf& e) {
     if (ohneBlanks(e.titel).empty()) return QStringLiteral("Bitte einen Titel eingeben.");
-    if (Werte::betragOderNull(e.betrag).istNull())
+    const auto betrag = eintragBetrag().pruefen(qt(e.betrag)).wert;
+    if (!betrag || betrag->istNull())
         return QStringLiteral("Bitte einen Betrag eingeben (negativ f\u00fcr Ausgaben).");
+    if (e.wiederholung != ZeitstrahlWiederholung::einmalig) {
+        if (!bisRegel().pruefen(qt(e.bis)).gueltig())
+            return QStringLiteral("Als letztes Jahr bitte eine Jahreszahl eingeben oder das Feld leer lassen.");
+        std::string falsch;
+        ausnahmenLesen(e.ausnahmen, &falsch);
+        if (!falsch.empty()) return QStringLiteral("Ausnahme nicht lesbar: ") + qt(falsch);
+    }
     return std::nullopt;
 }
 
 ZeitstrahlEintrag ZeitstrahlFormular::eintragBauen(const ZeitstrahlEntwurf& e,
                                                    const std::optional<ZeitstrahlEintrag>& gespeichert) {
-    const Dezimal betrag = Werte::betragOderNull(e.betrag);
+    const Dezimal betrag = eintragBetrag().pruefen(qt(e.betrag)).wert.value_or(Dezimal());
     if (e.nurDiesesJahr && e.schluessel && gespeichert) {
         ZeitstrahlEintrag kopie = *gespeichert;
         kopie.ausnahmen[*e.schluessel] = betrag;
@@ -104,7 +133,7 @@ ZeitstrahlEintrag ZeitstrahlFormular::eintragBauen(const ZeitstrahlEntwurf& e,
     }
     return ZeitstrahlEintrag(e.id, e.spalte, std::string(ohneBlanks(e.titel)), betrag, tagAus(e.datum.date()),
                              e.wiederholung == ZeitstrahlWiederholung::jaehrlich,
-                             e.wiederholung == ZeitstrahlWiederholung::monatlich, Werte::ganzzahl(e.bis),
+                             e.wiederholung == ZeitstrahlWiederholung::monatlich, bisJahr(e.bis),
                              ausnahmenLesen(e.ausnahmen),
                              gespeichert ? gespeichert->erledigt : ZeitstrahlEintrag::Zuordnung{});
 }
@@ -133,7 +162,8 @@ ZeitstrahlFormular::ZeitstrahlFormular(TilomaDaten& daten, ZeitstrahlEntwurf ent
     for (ZeitstrahlSpalte s : ZeitstrahlSpalte::allCases()) spalte_->addItem(qt(s.rawValue()), static_cast<int>(s));
     spalte_->setCurrentIndex(spalte_->findData(static_cast<int>(start_.spalte)));
     form_->addRow(QStringLiteral("Spalte"), spalte_);
-    betrag_ = new QLineEdit(qt(start_.betrag));
+    betrag_ = new Zahlfeld(nullptr, eintragBetrag());
+    betrag_->setText(qt(start_.betrag));
     betrag_->setPlaceholderText(QStringLiteral("negativ f\u00fcr Ausgaben"));
     betrag_->setAlignment(Qt::AlignRight);
     form_->addRow(QStringLiteral("Betrag (\u20ac)"), betrag_);
@@ -148,7 +178,8 @@ ZeitstrahlFormular::ZeitstrahlFormular(TilomaDaten& daten, ZeitstrahlEntwurf ent
     wiederholung_->setCurrentIndex(
         wiederholung_->findData(static_cast<int>(static_cast<ZeitstrahlWiederholung::Fall>(start_.wiederholung))));
     form_->addRow(QStringLiteral("Wiederholung"), wiederholung_);
-    bis_ = new QLineEdit(qt(start_.bis));
+    bis_ = new Zahlfeld(nullptr, bisRegel());
+    bis_->setText(qt(start_.bis));
     bis_->setPlaceholderText(QStringLiteral("leer = bis Ende der Planung"));
     bis_->setAlignment(Qt::AlignRight);
     form_->addRow(QStringLiteral("Letztes Jahr"), bis_);
@@ -207,7 +238,7 @@ ZeitstrahlFormular::ZeitstrahlFormular(TilomaDaten& daten, ZeitstrahlEntwurf ent
         if (schliessen_) schliessen_();
     });
     connect(speichern_, &QPushButton::clicked, this, &ZeitstrahlFormular::speichern);
-    for (QLineEdit* f : {titel_, betrag_, bis_, ausnahmen_})
+    for (QLineEdit* f : std::initializer_list<QLineEdit*>{titel_, betrag_, bis_, ausnahmen_})
         connect(f, &QLineEdit::returnPressed, this, &ZeitstrahlFormular::speichern);
     sichtbarkeit();
 }
@@ -284,22 +315,6 @@ QString ZeitstrahlFormular::fehler() const { return fehlerZeile_->isHidden() ? Q
 
 // --- planning panel -----------------------------------------------------------------------
 
-QString ZeitstrahlPlanung::prozentFeldText(double anteil) {
-    QString t = QString::number(anteil * 100, 'g', 12);
-    t.replace(QLatin1Char('.'), QLatin1Char(','));
-    return t;
-}
-
-std::optional<double> ZeitstrahlPlanung::zahlLesen(const QString& text) {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char('.'));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
-}
-
 ZeitstrahlPlanung::ZeitstrahlPlanung(TilomaDaten& daten, std::function<void()> schliessen, QWidget* eltern)
     : QWidget(eltern), daten_(daten), schliessen_(std::move(schliessen)) {
     setObjectName("ZeitstrahlPlanung");
@@ -310,22 +325,28 @@ ZeitstrahlPlanung::ZeitstrahlPlanung(TilomaDaten& daten, std::function<void()> s
     auto* v = new QVBoxLayout(inhalt);
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(12);
-    auto feld = [] {
-        auto* f = new QLineEdit;
+    auto feld = [](const Zahlregel& r) {
+        auto* f = new Zahlfeld(nullptr, r);
         f->setAlignment(Qt::AlignRight);
         return f;
     };
+    // Percentages: inflation may be negative, a tax rate lies between 0 and 100.
+    Zahlregel inflation;
+    inflation.einheit = QStringLiteral("%");
+    inflation.hoechstens = Dezimal(100);
+    Zahlregel steuer = inflation;
+    steuer.bereich = Zahlregel::Bereich::nichtNegativ;
     auto* planung = new QGroupBox(QStringLiteral("Planung"));
     auto* pf = new QFormLayout(planung);
-    horizont_ = feld();
-    start_ = feld();
+    horizont_ = feld(Zahlregel::fuerJahr());
+    start_ = feld(Zahlregel::fuerJahr());
     pf->addRow(QStringLiteral("Letztes Jahr der Planung"), horizont_);
     pf->addRow(QStringLiteral("Erstes Jahr im Zeitstrahl"), start_);
     v->addWidget(planung);
     auto* annahmen = new QGroupBox(QStringLiteral("Annahmen f\u00fcr die Schalter"));
     auto* af = new QFormLayout(annahmen);
-    inflation_ = feld();
-    steuer_ = feld();
+    inflation_ = feld(inflation);
+    steuer_ = feld(steuer);
     af->addRow(QStringLiteral("Inflation pro Jahr (%)"), inflation_);
     af->addRow(QStringLiteral("Steuersatz auf Riester-Leistungen (%)"), steuer_);
     af->addRow(hinweisLabel(QStringLiteral(
@@ -353,9 +374,10 @@ ZeitstrahlPlanung::ZeitstrahlPlanung(TilomaDaten& daten, std::function<void()> s
     knoepfe->addWidget(speichern_);
     aussen->addLayout(knoepfe);
 
-    for (QLineEdit* f : {horizont_, start_, inflation_, steuer_}) {
+    for (Zahlfeld* f : {horizont_, start_, inflation_, steuer_}) {
         connect(f, &QLineEdit::editingFinished, this, &ZeitstrahlPlanung::uebernehmen);
         connect(f, &QLineEdit::returnPressed, this, &ZeitstrahlPlanung::speichern);
+        connect(f, &Zahlfeld::gueltigGeaendert, speichern_, [this] { speichern_->setEnabled(alleGueltig()); });
     }
     connect(abbrechen_, &QPushButton::clicked, this, [this] {
         if (schliessen_) schliessen_();
@@ -367,25 +389,37 @@ ZeitstrahlPlanung::ZeitstrahlPlanung(TilomaDaten& daten, std::function<void()> s
 ZeitstrahlPlanung::~ZeitstrahlPlanung() {
     // A field losing its focus while the panel goes must not reach it.
     for (QLineEdit* f : {horizont_, start_, inflation_, steuer_}) f->disconnect(this);
+    for (QLineEdit* f : {horizont_, start_, inflation_, steuer_}) f->disconnect(speichern_);
 }
 
 void ZeitstrahlPlanung::laden() {
     e_ = daten_.zeitstrahlEinstellungen();
-    horizont_->setText(QString::number(e_.horizont));
-    start_->setText(QString::number(e_.startJahr));
-    inflation_->setText(prozentFeldText(e_.inflation));
-    steuer_->setText(prozentFeldText(e_.steuersatz));
+    horizont_->wertSetzen(Dezimal(e_.horizont));
+    start_->wertSetzen(Dezimal(e_.startJahr));
+    // Shares are stored as fractions (0.025) and typed as percentages (2,5).
+    auto prozent = [](double anteil) {
+        const auto d = Dezimal::ausDouble(anteil * 100);
+        return d ? std::optional(*d) : std::nullopt;
+    };
+    inflation_->wertSetzen(prozent(e_.inflation));
+    steuer_->wertSetzen(prozent(e_.steuersatz));
+    speichern_->setEnabled(alleGueltig());
+}
+
+bool ZeitstrahlPlanung::alleGueltig() const {
+    return horizont_->gueltig() && start_->gueltig() && inflation_->gueltig() && steuer_->gueltig();
 }
 
 void ZeitstrahlPlanung::uebernehmen() {
-    // Text that does not read leaves the setting as it was.
-    if (auto j = Werte::ganzzahl(utf8(horizont_->text().trimmed()))) e_.horizont = *j;
-    if (auto j = Werte::ganzzahl(utf8(start_->text().trimmed()))) e_.startJahr = *j;
-    if (auto p = zahlLesen(inflation_->text()); p && std::isfinite(*p / 100)) e_.inflation = *p / 100;
-    if (auto p = zahlLesen(steuer_->text()); p && std::isfinite(*p / 100)) e_.steuersatz = *p / 100;
+    // A field that refuses its text leaves the setting as it was.
+    if (auto j = horizont_->wert()) e_.horizont = j->ganzzahl();
+    if (auto j = start_->wert()) e_.startJahr = j->ganzzahl();
+    if (auto p = inflation_->wert()) e_.inflation = p->alsDouble() / 100;
+    if (auto p = steuer_->wert()) e_.steuersatz = p->alsDouble() / 100;
 }
 
 void ZeitstrahlPlanung::speichern() {
+    if (!alleGueltig()) return;
     uebernehmen();
     if (daten_.zeitstrahlPlanungSchreiben(e_.horizont, e_.startJahr, e_.inflation, e_.steuersatz) && schliessen_)
         schliessen_();
@@ -415,7 +449,7 @@ ZeitstrahlAbhakenBlatt::ZeitstrahlAbhakenBlatt(TilomaDaten& daten, ZeitstrahlAbh
     sek.setColor(QPalette::WindowText, farben::sekundaer());
     geplant->setPalette(sek);
     v->addWidget(geplant);
-    betrag_ = new QLineEdit;
+    betrag_ = new Zahlfeld(nullptr, eintragBetrag());
     betrag_->setObjectName("TatsaechlicherBetrag");
     betrag_->setPlaceholderText(QStringLiteral("Tats\u00e4chlicher Betrag (\u20ac)"));
     betrag_->setAccessibleName(QStringLiteral("Tats\u00e4chlicher Betrag (\u20ac)"));
@@ -458,11 +492,13 @@ ZeitstrahlAbhakenBlatt::ZeitstrahlAbhakenBlatt(TilomaDaten& daten, ZeitstrahlAbh
     abhaken_ = new QPushButton(QStringLiteral("Abhaken"));
     abhaken_->setDefault(true);
     connect(abhaken_, &QPushButton::clicked, this,
-            [this] { abhaken(Werte::betragOderNull(utf8(betrag_->text()))); });
+            [this] {
+                if (const auto wert = betrag_->wert()) abhaken(*wert);
+            });
     knoepfe->addWidget(abhaken_);
     v->addLayout(knoepfe);
 
-    auto sperren = [this] { abhaken_->setEnabled(!ohneBlanks(utf8(betrag_->text())).empty()); };
+    auto sperren = [this] { abhaken_->setEnabled(betrag_->gueltig()); };
     connect(betrag_, &QLineEdit::textChanged, this, sperren);
     betrag_->setText(qt(Werte::euroText(bisherWert ? *bisherWert : vorschlagWert ? *vorschlagWert : ziel_.geplant)));
     sperren();
@@ -493,8 +529,9 @@ void ZeitstrahlAbhakenBlatt::abhaken(const std::optional<Dezimal>& wert) {
             da = true;
             break;
         }
-    // A target whose entry is gone closes without writing.
-    if (!da) {
+    // A target whose entry is gone closes without writing. A row without an id in the file is
+    // looked for by what it held; when that changed, the store says so and the amount stays.
+    if (!da && !ZeitstrahlZeilenId::gemacht(id)) {
         accept();
         return;
     }

@@ -22,6 +22,7 @@ class QLineEdit;
 class QMessageBox;
 class QPushButton;
 class TilomaDaten;
+class Zahlfeld;
 
 class ZeitstrahlFormular : public QWidget {
     Q_OBJECT
@@ -30,8 +31,9 @@ public:
                        QWidget* eltern = nullptr);
 
     // --- pure parts -----------------------------------------------------------------
-    // The exceptions text: "|"-separated "key=amount" parts; parts that do not read are dropped.
-    static ZeitstrahlEintrag::Zuordnung ausnahmenLesen(std::string_view text);
+    // The exceptions text: "|"-separated "key=amount" parts; parts that do not read are dropped,
+    // and the first part with a key whose amount the amount field refuses goes to falsch.
+    static ZeitstrahlEintrag::Zuordnung ausnahmenLesen(std::string_view text, std::string* falsch = nullptr);
     // The message that stops saving, or none.
     static std::optional<QString> fehlerFuer(const ZeitstrahlEntwurf& e);
     // The entry as saved over the stored one (none when there is none).
@@ -48,10 +50,10 @@ public:
     QString fehler() const;
     QLineEdit* titelFeld() const { return titel_; }
     QComboBox* spalteWahl() const { return spalte_; }
-    QLineEdit* betragFeld() const { return betrag_; }
+    Zahlfeld* betragFeld() const { return betrag_; }
     QDateEdit* datumFeld() const { return datum_; }
     QComboBox* wiederholungWahl() const { return wiederholung_; }
-    QLineEdit* bisFeld() const { return bis_; }
+    Zahlfeld* bisFeld() const { return bis_; }
     QLineEdit* ausnahmenFeld() const { return ausnahmen_; }
     QCheckBox* nurFuer() const { return nurFuer_; }
     QPushButton* loeschenKnopf() const { return loeschen_; }
@@ -69,10 +71,10 @@ private:
     QFormLayout* form_ = nullptr;
     QLineEdit* titel_ = nullptr;
     QComboBox* spalte_ = nullptr;
-    QLineEdit* betrag_ = nullptr;
+    Zahlfeld* betrag_ = nullptr;
     QDateEdit* datum_ = nullptr;
     QComboBox* wiederholung_ = nullptr;
-    QLineEdit* bis_ = nullptr;
+    Zahlfeld* bis_ = nullptr;
     QLineEdit* ausnahmen_ = nullptr;
     QCheckBox* nurFuer_ = nullptr;
     QWidget* fehlerZeile_ = nullptr;
@@ -89,22 +91,18 @@ public:
     ZeitstrahlPlanung(TilomaDaten& daten, std::function<void()> schliessen, QWidget* eltern = nullptr);
     ~ZeitstrahlPlanung() override;
 
-    // "2" for 0.02, "2,5" for 0.025.
-    static QString prozentFeldText(double anteil);
-    // A German decimal number ("2,5"); none when it does not read or is not finite.
-    static std::optional<double> zahlLesen(const QString& text);
-
     // The store's settings into the fields.
     void laden();
-    // Writes the four settings; closes when written.
+    // Writes the four settings; closes when written. While a field refuses its text,
+    // "Speichern" is off and nothing is written.
     void speichern();
-    // The settings as the fields hold them (typing that does not read leaves a value as it was).
+    // The settings as the fields hold them (a field that refuses its text leaves its value as it was).
     const ZeitstrahlEinstellungen& einstellungen() const { return e_; }
 
-    QLineEdit* horizontFeld() const { return horizont_; }
-    QLineEdit* startFeld() const { return start_; }
-    QLineEdit* inflationFeld() const { return inflation_; }
-    QLineEdit* steuerFeld() const { return steuer_; }
+    Zahlfeld* horizontFeld() const { return horizont_; }
+    Zahlfeld* startFeld() const { return start_; }
+    Zahlfeld* inflationFeld() const { return inflation_; }
+    Zahlfeld* steuerFeld() const { return steuer_; }
     QPushButton* speichernKnopf() const { return speichern_; }
     QPushButton* abbrechenKnopf() const { return abbrechen_; }
 
@@ -114,10 +112,12 @@ private:
     TilomaDaten& daten_;
     std::function<void()> schliessen_;
     ZeitstrahlEinstellungen e_;
-    QLineEdit* horizont_ = nullptr;
-    QLineEdit* start_ = nullptr;
-    QLineEdit* inflation_ = nullptr;
-    QLineEdit* steuer_ = nullptr;
+    bool alleGueltig() const;
+
+    Zahlfeld* horizont_ = nullptr;
+    Zahlfeld* start_ = nullptr;
+    Zahlfeld* inflation_ = nullptr;
+    Zahlfeld* steuer_ = nullptr;
     QPushButton* abbrechen_ = nullptr;
     QPushButton* speichern_ = nullptr;
 };
@@ -135,7 +135,7 @@ public:
     void abhaken(const std::optional<Dezimal>& wert);
 
     QString titelText() const;
-    QLineEdit* betragFeld() const { return betrag_; }
+    Zahlfeld* betragFeld() const { return betrag_; }
     QPushButton* vorschlagKnopf() const { return vorschlag_; }
     QPushButton* entfernenKnopf() const { return entfernen_; }
     QPushButton* abbrechenKnopf() const { return abbrechen_; }
@@ -145,7 +145,7 @@ private:
     TilomaDaten& daten_;
     ZeitstrahlAbhaken ziel_;
     QLabel* titel_ = nullptr;
-    QLineEdit* betrag_ = nullptr;
+    Zahlfeld* betrag_ = nullptr;
     QPushButton* vorschlag_ = nullptr;
     QPushButton* entfernen_ = nullptr;
     QPushButton* abbrechen_ = nullptr;

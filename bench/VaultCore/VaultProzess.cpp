@@ -9,8 +9,9 @@
 // Vaults that keepassxc-cli itself writes (10,000, 50,000 and 100,000
 // entries with the elements another program keeps per entry, some 1.8 KB of
 // XML each) are made once into "keepassxc-tresore" beside this program; each
-// run opens them here and with keepassxc-cli and reports both, with the
-// ratios of time and peak memory (targets: both ratios at most 1).
+// run opens them here and with keepassxc-cli, one right after the other, and
+// reports the medians of both and the ratios of time and peak memory
+// (targets: time at most 0.35 of keepassxc-cli's, peak at most its own).
 //
 // Editing one entry and saving, as a whole process, beside `keepassxc-cli
 // edit` on a copy of the same 10,000- and 50,000-entry files: our save is the
@@ -318,10 +319,18 @@ std::filesystem::path keepassxcTresor(std::int64_t eintraege) {
     return keepassxcOrdner() / keepassxcName(static_cast<int>(eintraege));
 }
 
-// Per run both programs on the same file; the time measured is ours.
+double median(std::vector<double> werte) {
+    std::sort(werte.begin(), werte.end());
+    const std::size_t n = werte.size();
+    return n % 2 ? werte[n / 2] : (werte[n / 2 - 1] + werte[n / 2]) / 2;
+}
+
+// Per run both programs on the same file, one right after the other; the
+// time measured is ours, the ratio that of the medians.
 void keepassxcTresorOeffnen(benchmark::State& state) {
     const auto pfad = keepassxcTresor(state.range(0));
-    double eigeneS = 0, fremdS = 0, eigeneMiB = 0, fremdMiB = 0;
+    std::vector<double> eigeneS, fremdS;
+    double eigeneMiB = 0, fremdMiB = 0;
     for (auto _ : state) {
         const Lauf eigen = starten({selbst(), "--oeffnen", pfad.string(), (ordner().pfad / "pw").string()});
         const Lauf fremd = starten({"keepassxc-cli", "ls", "-R", "-q", pfad.string()});
@@ -330,14 +339,15 @@ void keepassxcTresorOeffnen(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(eigen.sekunden);
-        eigeneS += eigen.sekunden;
-        fremdS += fremd.sekunden;
+        eigeneS.push_back(eigen.sekunden);
+        fremdS.push_back(fremd.sekunden);
         eigeneMiB = std::max(eigeneMiB, eigen.spitzeMiB);
         fremdMiB = std::max(fremdMiB, fremd.spitzeMiB);
     }
     state.counters["DateiMB"] = static_cast<double>(std::filesystem::file_size(pfad)) / 1e6;
-    state.counters["keepassxcMs"] = 1000 * fremdS / static_cast<double>(state.iterations());
-    state.counters["Zeitverhaeltnis"] = eigeneS / fremdS;
+    state.counters["eigeneMs"] = 1000 * median(eigeneS);
+    state.counters["keepassxcMs"] = 1000 * median(fremdS);
+    state.counters["Zeitverhaeltnis"] = median(eigeneS) / median(fremdS);
     state.counters["SpitzeMiB"] = eigeneMiB;
     state.counters["keepassxcSpitzeMiB"] = fremdMiB;
     state.counters["Speicherverhaeltnis"] = eigeneMiB / fremdMiB;
@@ -348,7 +358,7 @@ BENCHMARK(keepassxcTresorOeffnen)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(7);
 
 bool keepassxcDa() {
     static const bool da = std::system("command -v keepassxc-cli > /dev/null 2>&1") == 0;

@@ -721,28 +721,57 @@ std::string schreiben(const Tabelle& tabelle) {
 
 namespace {
 
-// One record of the file with its line ending; line breaks inside quotes belong to the cell.
-std::vector<std::string_view> rohZeilen(std::string_view text) {
-    std::vector<std::string_view> r;
-    std::size_t anfang = 0;
-    bool inQuote = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            inQuote = !inQuote;
+// The records of a file exactly as the reader splits them, each with its line break: a quote
+// opens a quoted cell only at the start of a cell; anywhere else it is a plain character.
+struct Saetze {
+    std::vector<std::string_view> roh;
+    // The last record ends inside a quoted cell that never closes (a sync broken off): its
+    // cell runs to the end of the file, so nothing may follow its bytes.
+    bool offen = false;
+};
+
+Saetze saetzeTeilen(std::string_view text, char trenner) {
+    Saetze s;
+    const std::size_t n = text.size();
+    std::size_t i = 0, anfang = 0;
+    while (i < n) {
+        // At the start of a cell.
+        if (text[i] == '"') {
+            ++i;
+            for (;;) {
+                const std::size_t q = text.find('"', i);
+                if (q == std::string_view::npos) {
+                    i = n;
+                    s.offen = true;
+                    break;
+                }
+                i = q + 1;
+                if (i < n && text[i] == '"') {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+        }
+        while (i < n && text[i] != trenner && text[i] != '\n' && text[i] != '\r') ++i;
+        if (i == n) break;
+        if (text[i] == trenner) {
+            ++i;
             continue;
         }
-        if (inQuote || (c != '\n' && c != '\r')) continue;
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        r.push_back(text.substr(anfang, i + 1 - anfang));
-        anfang = i + 1;
+        if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+        ++i;
+        s.roh.push_back(text.substr(anfang, i - anfang));
+        anfang = i;
     }
-    if (anfang < text.size()) r.push_back(text.substr(anfang));
-    return r;
+    if (anfang < n) s.roh.push_back(text.substr(anfang));
+    return s;
 }
 
+// A closed record ends with exactly one line break.
 std::string_view ohneZeilenende(std::string_view z) {
-    while (!z.empty() && (z.back() == '\n' || z.back() == '\r')) z.remove_suffix(1);
+    if (z.ends_with("\r\n")) return z.substr(0, z.size() - 2);
+    if (z.ends_with('\n') || z.ends_with('\r')) return z.substr(0, z.size() - 1);
     return z;
 }
 
@@ -752,7 +781,14 @@ bool mitQuoten(std::string_view zelle, char trenner) {
                        [trenner](char c) { return c == trenner || c == '"' || c == '\r' || c == '\n'; });
 }
 
-void zeileMitTrenner(const Zeile& zeile, std::string& aus, char trenner, std::string_view zeilenende) {
+// The reader takes the separator from the first line, counting outside quotes, and a leading
+// byte-order mark for one: there, both marks and such a cell go in quotes.
+bool inErsterZeileQuoten(std::string_view zelle, std::size_t i) {
+    return zelle.find_first_of(",;") != std::string_view::npos || (i == 0 && zelle.starts_with(bomBytes));
+}
+
+void zeileMitTrenner(const Zeile& zeile, std::string& aus, char trenner, std::string_view zeilenende,
+                     bool ersteZeile = false) {
     if (zeile.size() == 1 && zeile.front().empty()) {
         aus += "\"\"";
         aus += zeilenende;
@@ -761,7 +797,7 @@ void zeileMitTrenner(const Zeile& zeile, std::string& aus, char trenner, std::st
     for (std::size_t i = 0; i < zeile.size(); ++i) {
         if (i > 0) aus += trenner;
         const std::string_view z = zeile[i];
-        const bool quotieren = mitQuoten(z, trenner);
+        const bool quotieren = mitQuoten(z, trenner) || (ersteZeile && inErsterZeileQuoten(z, i));
         if (!quotieren) {
             aus += z;
             continue;
@@ -811,25 +847,33 @@ struct ZeilenzeigerGleich {
 std::string ganzNeu(const Tabelle& t) {
     std::string aus;
     if (t.bom) aus += bomBytes;
-    zeileMitTrenner(t.kopf, aus, t.trenner, t.zeilenende);
+    zeileMitTrenner(t.kopf, aus, t.trenner, t.zeilenende, true);
     for (const Zeile& z : t.zeilen) zeileMitTrenner(z, aus, t.trenner, t.zeilenende);
     return aus;
 }
 
-}  // namespace
-
-std::string schreibenWie(const Tabelle& tabelle, std::string_view alt) {
-    Tabelle form;
+// Whether `text` reads as exactly the header and rows of `t`; rows without content are
+// never in a file, so they are not looked for.
+bool liestSichAls(std::string_view text, const Tabelle& t, const std::vector<std::string>& kopfSpalten) {
+    Tabelle wieder;
     try {
-        form = lesen(alt);
+        wieder = lesen(text, kopfSpalten);
     } catch (const std::exception&) {
-        return ganzNeu(tabelle);
+        return false;
     }
-    return schreibenWie(tabelle, alt, form);
+    if (!(wieder.kopf == t.kopf)) return false;
+    std::size_t j = 0;
+    for (const Zeile& z : t.zeilen) {
+        if (!hatInhalt(z)) continue;
+        if (j >= wieder.zeilen.size() || !(wieder.zeilen[j] == z)) return false;
+        ++j;
+    }
+    return j == wieder.zeilen.size();
 }
 
-std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tabelle& form) {
-    if (alt.empty() || form.kopf.empty()) return ganzNeu(tabelle);
+// The bytes of the file kept where the table has the same rows; none when the header is not found.
+std::optional<std::string> bewahrend(const Tabelle& tabelle, std::string_view alt, const Tabelle& form) {
+    if (alt.empty() || form.kopf.empty()) return std::nullopt;
     std::string_view rest = alt;
     std::string aus;
     aus.reserve(alt.size() + alt.size() / 8 + 64);
@@ -839,16 +883,23 @@ std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tab
     } else if (tabelle.bom && !form.bom) {
         aus += bomBytes;
     }
-    const std::vector<std::string_view> roh = rohZeilen(rest);
     const char trenner = form.trenner;
+    const Saetze saetze = saetzeTeilen(rest, trenner);
+    const std::vector<std::string_view>& roh = saetze.roh;
+    // A record left open is never kept: whatever follows it would become part of its cell. Its
+    // row, when the table keeps it, is written anew with its quote closed.
+    const std::size_t nutzbar = roh.size() - (saetze.offen ? 1 : 0);
     auto lesenBei = [&](std::size_t i) {
         std::vector<Zeile> z = zeileLesen(ohneZeilenende(roh[i]), trenner);
         return z.empty() ? Zeile() : std::move(z.front());
     };
+    // The records are the reader's rows, so the header stands where the reader found it.
     std::optional<std::size_t> kopf;
-    for (std::size_t i = 0; i < roh.size() && !kopf; ++i)
+    if (const auto k = static_cast<std::size_t>(form.kopfZeile); form.kopfZeile >= 0 && k < nutzbar && lesenBei(k) == form.kopf)
+        kopf = k;
+    for (std::size_t i = 0; i < nutzbar && !kopf; ++i)
         if (lesenBei(i) == form.kopf) kopf = i;
-    if (!kopf) return ganzNeu(tabelle);
+    if (!kopf) return std::nullopt;
     const std::string& ende = form.zeilenende;
     auto mitEnde = [&](std::string_view z) {
         aus += z;
@@ -858,7 +909,7 @@ std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tab
     if (tabelle.kopf == form.kopf)
         mitEnde(roh[*kopf]);
     else
-        zeileMitTrenner(tabelle.kopf, aus, trenner, ende);
+        zeileMitTrenner(tabelle.kopf, aus, trenner, ende, *kopf == 0);
 
     // Each row of the file may stand for one equal row of the table: for each row of the
     // table in order, the earliest unused one. Rows the edit left alone are found without
@@ -870,8 +921,8 @@ std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tab
     };
     // Matched in order from the start: every earlier line is used, so this one is the earliest.
     std::size_t z0 = 0, l0 = *kopf + 1;
-    while (z0 < zeilen.size() && l0 < roh.size() && gleich(l0, zeilen[z0])) ++z0, ++l0;
-    std::size_t z1 = zeilen.size(), l1 = roh.size();
+    while (z0 < zeilen.size() && l0 < nutzbar && gleich(l0, zeilen[z0])) ++z0, ++l0;
+    std::size_t z1 = zeilen.size(), l1 = std::max(nutzbar, l0);
     std::vector<Zeile> gelesen(roh.size());
     // Matched from the end: right when no row or line in between is equal to one of them.
     std::size_t hinten = 0;
@@ -924,6 +975,27 @@ std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tab
     }
     for (std::size_t i = 0; i < hinten; ++i) mitEnde(roh[l1 + i]);
     return aus;
+}
+
+}  // namespace
+
+std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const std::vector<std::string>& kopfSpalten) {
+    Tabelle form;
+    try {
+        form = lesen(alt, kopfSpalten);
+    } catch (const std::exception&) {
+        return ganzNeu(tabelle);
+    }
+    return schreibenWie(tabelle, alt, form, kopfSpalten);
+}
+
+std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tabelle& form,
+                         const std::vector<std::string>& kopfSpalten) {
+    // Kept bytes are only worth as much as what they read back as: where the text would not
+    // give exactly this table, the table is written whole.
+    if (std::optional<std::string> aus = bewahrend(tabelle, alt, form); aus && liestSichAls(*aus, tabelle, kopfSpalten))
+        return std::move(*aus);
+    return ganzNeu(tabelle);
 }
 
 }  // namespace CSV

@@ -26,11 +26,15 @@ inline constexpr std::size_t maxZellen = 10'000'000;
 std::string schreiben(const Tabelle& tabelle);
 // The table written over the file `alt` held: the lines up to the header and every row
 // equal to one of the file keep their bytes; other rows are written in the file's
-// separator and line ending, quoted only where needed. Without a readable `alt` (or
-// when its header is not found), as schreiben but in the table's own separator.
-std::string schreibenWie(const Tabelle& tabelle, std::string_view alt);
-// The same with `form`, what CSV::lesen made of `alt` (separator, header, line ending).
-std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tabelle& form);
+// separator and line ending, quoted only where needed. The file is split into rows exactly
+// as lesen splits it, and the text is read back (with `kopfSpalten`, as the table's reader
+// reads it) before it is given: where it would not give exactly the table's header and
+// rows with content, the table is written whole instead. Without a readable `alt` (or
+// when its header is not found), whole in the table's own separator.
+std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const std::vector<std::string>& kopfSpalten = {});
+// The same with `form`, what lesen made of `alt` with `kopfSpalten`.
+std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tabelle& form,
+                         const std::vector<std::string>& kopfSpalten = {});
 
 // Reads a file piece by piece, so that a large file is never held whole beside
 // its table; the result is that of lesen over all bytes at once.

@@ -38,6 +38,9 @@ struct BudgetEinstellungen {
     std::vector<EigeneEinnahme> eigeneEinnahmen{};
     std::optional<double> summe{};
     std::map<std::string, BudgetZuordnung> zuordnung{};
+    // Own incomes in the file that do not read, by their name (or their JSON when
+    // they have none). They stay in the file and do not count; never written.
+    std::vector<std::string> unlesbareEinnahmen{};
 
     static BudgetEinstellungen standard() { return {}; }
 
@@ -55,6 +58,20 @@ struct BudgetEinstellungen {
     static std::optional<BudgetEinstellungen> ausOrdner(const TilomaOrdner& ordner);
     // Throws DateiFehler, or JsonFehler for a value that cannot be encoded.
     void inOrdnerSchreiben(const TilomaOrdner& ordner) const;
+
+    // What changed from `vorher` to `nachher`, applied to the file's bytes: only the
+    // members and elements that differ, so that keys and elements the program does
+    // not know survive. Without a file, `nachher` whole. Nothing when the bytes on
+    // disk are no settings (they are not overwritten then); throws JsonFehler for a
+    // value that cannot be encoded.
+    static std::optional<std::string> aufDateiAnwenden(const std::optional<std::string>& datei,
+                                                       const BudgetEinstellungen& vorher,
+                                                       const BudgetEinstellungen& nachher);
+    // Reads "Budget.json" under its lock, applies the change and writes it back; gives
+    // the settings as written. Throws DateiFehler, or JsonFehler when the file on disk
+    // is not accepted or a value cannot be encoded.
+    static BudgetEinstellungen imOrdnerAendern(const TilomaOrdner& ordner, const BudgetEinstellungen& vorher,
+                                               const BudgetEinstellungen& nachher);
 
     bool operator==(const BudgetEinstellungen&) const = default;
 };

@@ -172,25 +172,71 @@ Zeile zeile(const PlanEintrag& e, const Zeile& kopfZeile) {
     return z;
 }
 
+namespace {
+
+// The entry written over its old row: only the cells whose field would read back otherwise
+// change, so cells of columns the program does not know, cells it writes in another form
+// ("Einnahme", "12,5") and the Id cell (empty, or the id it shares) stay as they are.
+void ueberschreiben(Zeile& alt, const PlanEintrag& e, const Tabelle& tabelle) {
+    const Zeile voll = zeile(e, tabelle.kopf.empty() ? kopf() : tabelle.kopf);
+    std::optional<PlanEintrag> vorher;
+    const auto nameSpalte = spalte("Name", tabelle);
+    const auto betragSpalte = spalteOder(tabelle, "Amount", "Betrag");
+    if (nameSpalte && betragSpalte) vorher = eintragAusZeile(alt, *nameSpalte, *betragSpalte, tabelle, 0, nullptr);
+    const auto setzen = [&](std::optional<std::size_t> sp, bool gleich) {
+        if (!sp || *sp >= voll.size() || (vorher && gleich)) return;
+        // A short row grows to the header only when a cell beyond its end changes.
+        if (alt.size() < voll.size()) alt.resize(voll.size());
+        alt[*sp] = voll[*sp];
+    };
+    setzen(spalteOder(tabelle, "Type", "Art"), vorher && vorher->typ() == e.typ());
+    setzen(nameSpalte, vorher && vorher->name == e.name);
+    setzen(betragSpalte, vorher && vorher->cent == e.cent);
+    setzen(spalteOder(tabelle, "Every", "Alle"), vorher && vorher->alle == e.alle);
+    setzen(spalteOder(tabelle, "Category", "Kategorie"),
+           vorher && vorher->kategorie == e.kategorie && vorher->einnahme == e.einnahme);
+    setzen(spalte("Start", tabelle), vorher && vorher->start == e.start);
+    setzen(spalteOder(tabelle, "End", "Ende"), vorher && vorher->ende == e.ende);
+}
+
+}  // namespace
+
 void eintragSchreiben(Tabelle& tabelle, const PlanEintrag& eintrag) {
-    Zeile neu = zeile(eintrag, tabelle.kopf.empty() ? kopf() : tabelle.kopf);
     if (const auto position = zeileNachPosition(tabelle, eintrag.id)) {
-        // Its row keeps the Id cell it has (empty, or the id it shares): "mac-3" is no id of the file.
-        Zeile& alt = tabelle.zeilen[*position];
-        if (const auto idSpalte = spalte("Id", tabelle); idSpalte && *idSpalte < neu.size())
-            neu[*idSpalte] = *idSpalte < alt.size() ? alt[*idSpalte] : std::string();
-        alt = std::move(neu);
+        // "mac-3" is no id of the file: the row keeps the Id cell it has.
+        ueberschreiben(tabelle.zeilen[*position], eintrag, tabelle);
         return;
     }
     if (const auto idSpalte = spalte("Id", tabelle)) {
         for (auto& z : tabelle.zeilen) {
             if (z.size() > *idSpalte && z[*idSpalte] == eintrag.id) {
-                z = std::move(neu);
+                ueberschreiben(z, eintrag, tabelle);
                 return;
             }
         }
     }
-    tabelle.zeilen.push_back(std::move(neu));
+    tabelle.zeilen.push_back(zeile(eintrag, tabelle.kopf.empty() ? kopf() : tabelle.kopf));
+}
+
+bool entfernen(Tabelle& tabelle, const PlanEintrag& eintrag) {
+    std::optional<std::size_t> i = zeileNachPosition(tabelle, eintrag.id);
+    if (i) {
+        // A row known by its position only goes while it still holds the entry the user saw.
+        const auto nameSpalte = spalte("Name", tabelle);
+        const auto betragSpalte = spalteOder(tabelle, "Amount", "Betrag");
+        auto jetzt = nameSpalte && betragSpalte
+                         ? eintragAusZeile(tabelle.zeilen[*i], *nameSpalte, *betragSpalte, tabelle, *i, nullptr)
+                         : std::nullopt;
+        if (!jetzt) return false;
+        jetzt->id = eintrag.id;
+        if (!(*jetzt == eintrag)) return false;
+    } else if (const auto idSpalte = spalte("Id", tabelle)) {
+        for (std::size_t j = 0; j < tabelle.zeilen.size() && !i; ++j)
+            if (tabelle.zeilen[j].size() > *idSpalte && tabelle.zeilen[j][*idSpalte] == eintrag.id) i = j;
+    }
+    if (!i) return false;
+    tabelle.zeilen.erase(tabelle.zeilen.begin() + static_cast<std::ptrdiff_t>(*i));
+    return true;
 }
 
 Tabelle ausMeinBudgetPlan(const MeinBudget::Plan& plan) {

@@ -36,8 +36,12 @@ std::optional<std::int64_t> cent(std::string_view text);
 std::string betragText(std::int64_t cent);
 // The entry as a row under the given header, each field in the column the reader takes it from.
 Zeile zeile(const PlanEintrag& eintrag, const Zeile& kopf);
-// Replaces the entry's row (found by its id) or appends it.
+// Writes the entry over its row (found by its id, or by its position for an entry read
+// without one), changing only the cells of fields that differ; else appends a new row.
 void eintragSchreiben(Tabelle& tabelle, const PlanEintrag& eintrag);
+// Removes the entry's row, found as the writer finds it; a row known by its position
+// only while it still holds that entry. False when no row was removed.
+bool entfernen(Tabelle& tabelle, const PlanEintrag& eintrag);
 Tabelle ausMeinBudgetPlan(const MeinBudget::Plan& plan);
 
 std::set<std::string> pruefenIds(const std::optional<Tabelle>& tabelle);

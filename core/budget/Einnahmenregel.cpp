@@ -99,6 +99,8 @@ std::string ohneZeilenvorschub(std::string_view text) {
     return s;
 }
 
+bool istBeschreibung(const Buchung& b) { return b.zellen.size() >= 5 && !b.zellen[4].empty(); }
+
 // The booking text: "Beschreibung" when it has content, else "Gegenpartei".
 std::string_view buchungsText(const Buchung& b) {
     if (b.zellen.size() >= 5 && !b.zellen[4].empty()) return b.zellen[4];
@@ -238,7 +240,10 @@ std::optional<std::string> artAusText(const Buchung& buchung) {
     if (enthaeltTeil(l, "elterngeld")) return "Elterngeld";
     if (enthaeltTeil(l, "finanzamt") || enthaeltTeil(l, "steuererstattung")) return "Steuern";
     if (enthaeltWort(l, "miete") || enthaeltWort(l, "mietzahlung")) return "Miete";
-    return zahlerName(text);
+    if (auto name = zahlerName(text)) return name;
+    // Banks write a salary as "Gehalt 11/2026" with the employer as counterparty only.
+    if (istBeschreibung(buchung)) return zahlerName(ohneZeilenvorschub(buchung.gegenpartei()));
+    return std::nullopt;
 }
 
 std::set<std::string> inhaberNamen(const std::vector<Konto>& konten) {
@@ -356,7 +361,19 @@ std::vector<Posten> posten(const std::vector<Konto>& konten, const std::vector<K
         a.art = bekannt.abbilden(regel && !regel->art.empty() ? regel->art : *text);
         return a;
     };
-    std::unordered_map<std::string_view, TextArt> jeText;
+    // Kind and tests depend on the booking text and, behind a description without payer, the
+    // counterparty; both recur.
+    struct TextSchluessel {
+        std::string_view text, gegenpartei;
+        bool operator==(const TextSchluessel&) const = default;
+    };
+    struct TextHash {
+        std::size_t operator()(const TextSchluessel& k) const {
+            const std::hash<std::string_view> h;
+            return h(k.text) * 31 + h(k.gegenpartei);
+        }
+    };
+    std::unordered_map<TextSchluessel, TextArt, TextHash> jeText;
 
     std::size_t hoechstens = 0;
     for (const auto& konto : konten)
@@ -371,8 +388,8 @@ std::vector<Posten> posten(const std::vector<Konto>& konten, const std::vector<K
             if (m < von || m > bis) continue;
             // Small debits are never incomes, whatever their text; most bookings end here.
             if (b.betrag.vorzeichen() <= 0 && b.betrag > grenzeSteuer) continue;
-            // Kind and tests depend on the booking text alone, which recurs.
-            auto [gemerkt, neu] = jeText.try_emplace(buchungsText(b));
+            auto [gemerkt, neu] = jeText.try_emplace(
+                TextSchluessel{buchungsText(b), istBeschreibung(b) ? std::string_view(b.gegenpartei()) : std::string_view()});
             if (neu) gemerkt->second = artFuer(b);
             const auto& art = gemerkt->second;
             if (!art.gueltig) continue;
@@ -483,19 +500,44 @@ std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vec
     const EinnahmenRegelSatz satz(regeln);
     const BekannteArten bekannt(bekannteArten);
     std::set<std::pair<std::int64_t, std::string>> vorhanden;
+    // Rows per month with their kind and amount, for the months that hold an income under
+    // a kind of the user's own.
+    struct Vorhanden {
+        std::string art;
+        std::optional<Dezimal> betrag;
+        bool vergeben = false;
+    };
+    std::map<std::int64_t, std::vector<Vorhanden>> jeMonat;
     for (const auto& z : einnahmen.zeilen) {
         if (z.size() < 3) continue;
         const auto m = monatLesen(z[0]);
         if (!m) continue;
         std::string art(Unicode::trimmen(z[1]));
         if (const auto* regel = satz.passend(Unicode::klein(art)); regel && !regel->art.empty()) art = regel->art;
-        vorhanden.emplace(*m, bekannt.abbilden(art));
+        art = bekannt.abbilden(art);
+        vorhanden.emplace(*m, art);
+        std::optional<Dezimal> betrag;
+        if (const auto n = Werte::betragNormalisieren(z[2])) betrag = Werte::dezimal(*n);
+        jeMonat[*m].push_back({std::move(art), betrag});
     }
+    // A kind the user chose is one that the bookings of its month do not give.
+    const auto vomNutzer = [&](std::int64_t m, const std::string& art) { return !summen.count({m, art}); };
 
     std::vector<Zeile> zeilen;
     for (const auto& [schluessel, summe] : summen) {
         if (summe.istNull() || vorhanden.count(schluessel)) continue;
         const auto& [m, art] = schluessel;
+        // The same money already entered under the user's kind (a salary first seen under its
+        // employer's name) is not added a second time.
+        if (auto it = jeMonat.find(m); it != jeMonat.end()) {
+            auto gleich = std::find_if(it->second.begin(), it->second.end(), [&](const Vorhanden& v) {
+                return !v.vergeben && v.betrag && *v.betrag == summe && vomNutzer(m, v.art);
+            });
+            if (gleich != it->second.end()) {
+                gleich->vergeben = true;
+                continue;
+            }
+        }
         zeilen.push_back({datumsText(m / 12, m % 12 + 1), art, betragText(summe)});
     }
     return zeilen;

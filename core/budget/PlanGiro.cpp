@@ -25,6 +25,24 @@ std::string normalisiert(std::string_view text) {
     return r;
 }
 
+bool istBargeld(const Buchung& buchung) {
+    static constexpr std::string_view woerter[] = {"bargeldauszahlung", "bargeldabhebung", "barauszahlung",
+                                                   "barabhebung",       "geldautomat",     "ga//"};
+    for (std::size_t i : {3u, 4u, 7u}) {
+        const std::string text = normalisiert(buchung.zelle(i));
+        for (std::string_view w : woerter)
+            if (text.find(w) != std::string::npos) return true;
+    }
+    // "GA NR00001234 BLZ…": the short form some banks put at the start.
+    const std::string beschreibung = Unicode::klein(Unicode::trimmen(buchung.beschreibung()));
+    return beschreibung.starts_with("ga ");
+}
+
+bool Aenderung::auffaellig() const {
+    const std::int64_t unterschied = nachher > vorher ? nachher - vorher : vorher - nachher;
+    return unterschied * 2 > vorher;
+}
+
 namespace {
 
 // A booking of an open giro account up to the day, with its searched text normalised once.
@@ -38,7 +56,7 @@ std::vector<Kandidat> kandidaten(const std::vector<Konto>& konten, const Tag& ta
     for (const auto& k : konten) {
         if (k.geschlossen || Unicode::klein(k.dateiname).find("giro") == std::string::npos) continue;
         for (const auto& b : k.buchungen) {
-            if (!b.datum || tag < *b.datum || b.betrag.vorzeichen() == 0) continue;
+            if (!b.datum || tag < *b.datum || b.betrag.vorzeichen() == 0 || istBargeld(b)) continue;
             std::string text;
             for (std::size_t i : {4u, 7u, 8u})
                 if (b.zellen.size() > i) text += b.zellen[i];
@@ -48,24 +66,33 @@ std::vector<Kandidat> kandidaten(const std::vector<Konto>& konten, const Tag& ta
     return v;
 }
 
-std::optional<std::pair<std::int64_t, Tag>> letzte(std::string_view stichwort, bool einnahme,
-                                                  const std::vector<Kandidat>& alle) {
+struct Treffer {
+    std::int64_t cent = 0;
+    Tag datum;
+    std::vector<const Buchung*> buchungen;
+};
+
+std::optional<Treffer> letzte(std::string_view stichwort, bool einnahme, const std::vector<Kandidat>& alle) {
     const std::string w = normalisiert(stichwort);
     if (w.empty()) return std::nullopt;
-    const Buchung* beste = nullptr;
+    std::vector<const Buchung*> tag;
     for (const auto& [b, text] : alle) {
         if (einnahme ? b->betrag.vorzeichen() <= 0 : b->betrag.vorzeichen() >= 0) continue;
-        if (beste && !(*beste->datum < *b->datum)) continue;
+        if (!tag.empty() && *b->datum < *tag.front()->datum) continue;
         if (text.find(w) == std::string::npos) continue;
-        beste = b;
+        // A later day starts anew; more of the same day (two rates of one loan) add up.
+        if (!tag.empty() && *tag.front()->datum < *b->datum) tag.clear();
+        tag.push_back(b);
     }
-    if (!beste) return std::nullopt;
-    const auto hundertfach = Rechnen::mal(beste->betrag.betragswert(), Dezimal(100));
+    if (tag.empty()) return std::nullopt;
+    Dezimal summe;
+    for (const Buchung* b : tag) summe = Rechnen::plus(summe, b->betrag.betragswert());
+    const auto hundertfach = Rechnen::mal(summe, Dezimal(100));
     if (!hundertfach) return std::nullopt;
     const double cents = std::round(hundertfach->alsDouble());
     // An amount beyond 64 bits of cents changes nothing.
     if (!std::isfinite(cents) || cents >= 9223372036854775808.0) return std::nullopt;
-    return std::pair{static_cast<std::int64_t>(cents), *beste->datum};
+    return Treffer{static_cast<std::int64_t>(cents), *tag.front()->datum, std::move(tag)};
 }
 
 }  // namespace
@@ -73,25 +100,39 @@ std::optional<std::pair<std::int64_t, Tag>> letzte(std::string_view stichwort, b
 std::optional<std::pair<std::int64_t, Tag>> letzteBuchung(std::string_view stichwort, bool einnahme,
                                                          const std::vector<Konto>& konten, const Tag& tag) {
     if (normalisiert(stichwort).empty() || konten.empty()) return std::nullopt;
-    return letzte(stichwort, einnahme, kandidaten(konten, tag));
+    const auto t = letzte(stichwort, einnahme, kandidaten(konten, tag));
+    if (!t) return std::nullopt;
+    return std::pair{t->cent, t->datum};
 }
 
-std::vector<std::string> betraegeAktualisieren(Tabelle& tabelle, const std::map<std::string, std::string>& stichwoerter,
-                                               const std::vector<Konto>& konten, const Tag& tag) {
-    std::vector<std::string> geaendert;
-    if (stichwoerter.empty() || konten.empty()) return geaendert;
+std::vector<Aenderung> aenderungen(Tabelle& tabelle, const std::map<std::string, std::string>& stichwoerter,
+                                   const std::vector<Konto>& konten, const Tag& tag) {
+    std::vector<Aenderung> r;
+    if (stichwoerter.empty() || konten.empty()) return r;
     // Every booking's text is normalised once for all keywords.
     const std::vector<Kandidat> alle = kandidaten(konten, tag);
     for (auto eintrag : BudgetPlanDatei::eintraege(tabelle)) {
         const auto wort = stichwoerter.find(eintrag.id);
         if (wort == stichwoerter.end()) continue;
-        const auto buchung = letzte(wort->second, eintrag.einnahme, alle);
-        if (!buchung || buchung->first <= 0 || buchung->first == eintrag.cent) continue;
-        eintrag.cent = buchung->first;
+        const auto treffer = letzte(wort->second, eintrag.einnahme, alle);
+        if (!treffer || treffer->cent <= 0 || treffer->cent == eintrag.cent) continue;
+        Aenderung a{eintrag.id, eintrag.name, eintrag.cent, treffer->cent, treffer->datum, {}};
+        for (const Buchung* b : treffer->buchungen) {
+            const std::string_view text = b->beschreibung().empty() ? b->gegenpartei() : b->beschreibung();
+            a.texte.emplace_back(Unicode::trimmen(text));
+        }
+        eintrag.cent = treffer->cent;
         BudgetPlanDatei::eintragSchreiben(tabelle, eintrag);
-        geaendert.push_back(eintrag.name);
+        r.push_back(std::move(a));
     }
-    return geaendert;
+    return r;
+}
+
+std::vector<std::string> betraegeAktualisieren(Tabelle& tabelle, const std::map<std::string, std::string>& stichwoerter,
+                                               const std::vector<Konto>& konten, const Tag& tag) {
+    std::vector<std::string> namen;
+    for (auto& a : aenderungen(tabelle, stichwoerter, konten, tag)) namen.push_back(std::move(a.name));
+    return namen;
 }
 
 }  // namespace PlanGiro

@@ -16,10 +16,31 @@ namespace PlanGiro {
 
 // Lower-cased, every white-space character removed.
 std::string normalisiert(std::string_view text);
-// Cents (without sign) and date of the latest booking on an open giro account up to the
-// day whose text contains the search word.
+// Cents (without sign) and date of the latest bookings on open giro accounts up to the day
+// whose text contains the search word; several of that day are summed, cash withdrawals skipped.
 std::optional<std::pair<std::int64_t, Tag>> letzteBuchung(std::string_view stichwort, bool einnahme,
                                                          const std::vector<Konto>& konten, const Tag& tag);
+// A cash withdrawal, known by its booking text ("Bargeldauszahlung", "GA//" and the like): the
+// rates of a bank's loan and its ATM share the bank's name, so a withdrawal never sets an amount.
+bool istBargeld(const Buchung& buchung);
+
+// An automatic amount that changed, with the bookings of the day it follows.
+struct Aenderung {
+    std::string id;
+    std::string name;
+    std::int64_t vorher = 0;   // cents
+    std::int64_t nachher = 0;  // cents
+    Tag datum;
+    std::vector<std::string> texte;  // "Beschreibung" of each booking, else its "Gegenpartei"
+
+    // Up or down by more than half of the old amount: the plan shows it with its booking.
+    bool auffaellig() const;
+    bool operator==(const Aenderung&) const = default;
+};
+
+// Writes the new amounts into the plan table; the changes in table order.
+std::vector<Aenderung> aenderungen(Tabelle& tabelle, const std::map<std::string, std::string>& stichwoerter,
+                                   const std::vector<Konto>& konten, const Tag& tag);
 // Writes the new amounts into the plan table; the names of the changed entries.
 std::vector<std::string> betraegeAktualisieren(Tabelle& tabelle, const std::map<std::string, std::string>& stichwoerter,
                                                const std::vector<Konto>& konten, const Tag& tag);

@@ -46,9 +46,9 @@ EVAuswertung EVAuswertung::berechnen(const NebenkostenAuswertung& a, const EVAnn
     if (!erster) return ergebnis;
     const Kalender::JahrMonat letzter = a.kalender.jahrMonat(a.jetzt);
 
-    const auto stromReihe = a.reihe(strom->spalte);
-    const auto netzReihe = netz ? a.reihe(netz->spalte) : std::vector<Reihenpunkt>{};
-    const auto solarReihe = solar ? a.reihe(solar->spalte) : std::vector<Reihenpunkt>{};
+    const auto stromReihe = a.verbrauchsReihe(strom->spalte);
+    const auto netzReihe = netz ? a.verbrauchsReihe(netz->spalte) : std::vector<Reihenpunkt>{};
+    const auto solarReihe = solar ? a.verbrauchsReihe(solar->spalte) : std::vector<Reihenpunkt>{};
     const auto ladungen = Zaehlerreihe::Ladesummen::aus(a.ev);
     const Kalender::JahrMonat abMonat{annahme.abJahr, annahme.abMonat};
 

@@ -22,6 +22,28 @@ std::int64_t nachkommastellen(const std::string& zelle) {
 
 namespace Zaehlerreihe {
 
+std::vector<bool> wechsel(const std::vector<Reihenpunkt>& reihe) {
+    std::vector<bool> w(reihe.size(), false);
+    for (std::size_t i = 1; i < reihe.size(); ++i) {
+        const double vorher = reihe[i - 1].wert;
+        if (!(reihe[i].wert < vorher)) continue;
+        w[i] = i + 1 == reihe.size() || reihe[i + 1].wert < vorher;
+    }
+    return w;
+}
+
+std::vector<Reihenpunkt> durchgehend(const std::vector<Reihenpunkt>& reihe) {
+    const std::vector<bool> w = wechsel(reihe);
+    std::vector<Reihenpunkt> r = reihe;
+    double versatz = 0;
+    for (std::size_t i = 1; i < r.size(); ++i) {
+        if (w[i]) versatz = r[i - 1].wert;
+        // Without a change the values stay exactly as read.
+        if (versatz != 0) r[i].wert = reihe[i].wert + versatz;
+    }
+    return r;
+}
+
 Verbrauch verbrauch(const std::vector<Reihenpunkt>& reihe, Zeitpunkt von, Zeitpunkt bis) {
     Verbrauch v;
     if (reihe.size() < 2 || !(von < bis)) return v;
@@ -202,28 +224,84 @@ std::optional<Reihenpunkt> NebenkostenAuswertung::letzterWert(std::int64_t spalt
     return std::nullopt;
 }
 
-std::optional<double> NebenkostenAuswertung::differenz(const Ablesung& ablesung, std::int64_t spalte) const {
-    auto eigen = ablesung.werte.find(spalte);
-    if (eigen == ablesung.werte.end()) return std::nullopt;
-    for (auto it = ablesungen.rbegin(); it != ablesungen.rend(); ++it) {
-        if (!(it->zeitpunkt < ablesung.zeitpunkt)) continue;
-        if (auto w = it->werte.find(spalte); w != it->werte.end()) return eigen->second - w->second;
-    }
+std::vector<Reihenpunkt> NebenkostenAuswertung::verbrauchsReihe(std::int64_t spalte) const {
+    return Zaehlerreihe::durchgehend(reihe(spalte));
+}
+
+namespace {
+
+// The reading's place among the readings (sorted by moment), found by its row.
+std::optional<std::size_t> position(const std::vector<Ablesung>& ablesungen, const Ablesung& ablesung) {
+    auto it = std::lower_bound(ablesungen.begin(), ablesungen.end(), ablesung.zeitpunkt,
+                               [](const Ablesung& a, Zeitpunkt t) { return a.zeitpunkt < t; });
+    for (; it != ablesungen.end() && !(ablesung.zeitpunkt < it->zeitpunkt); ++it)
+        if (it->id == ablesung.id) return static_cast<std::size_t>(it - ablesungen.begin());
     return std::nullopt;
 }
 
+// The meter's points from `von` to `bis` (indexes into the readings), plus the next one after
+// `bis`: enough to tell a replaced meter within them from its neighbours alone.
+std::vector<Reihenpunkt> ausschnitt(const std::vector<Ablesung>& ablesungen, std::size_t von, std::size_t bis,
+                                    std::int64_t spalte) {
+    std::vector<Reihenpunkt> r;
+    for (std::size_t i = von; i < ablesungen.size(); ++i) {
+        const auto w = ablesungen[i].werte.find(spalte);
+        if (w == ablesungen[i].werte.end()) continue;
+        r.push_back({ablesungen[i].zeitpunkt, w->second});
+        if (i > bis) break;
+    }
+    return r;
+}
+
+}  // namespace
+
+bool NebenkostenAuswertung::zaehlerwechsel(const Ablesung& ablesung, std::int64_t spalte) const {
+    if (!ablesung.werte.count(spalte)) return false;
+    const auto pos = position(ablesungen, ablesung);
+    if (!pos) return false;
+    std::size_t von = *pos;
+    for (std::size_t i = *pos; i-- > 0;)
+        if (ablesungen[i].werte.count(spalte)) {
+            von = i;
+            break;
+        }
+    if (von == *pos) return false;
+    return Zaehlerreihe::wechsel(ausschnitt(ablesungen, von, *pos, spalte))[1];
+}
+
+std::optional<double> NebenkostenAuswertung::differenz(const Ablesung& ablesung, std::int64_t spalte) const {
+    auto eigen = ablesung.werte.find(spalte);
+    if (eigen == ablesung.werte.end()) return std::nullopt;
+    const auto pos = position(ablesungen, ablesung);
+    // The meter's previous reading at an earlier moment.
+    std::optional<std::size_t> vorher;
+    const std::size_t suche = pos ? *pos : ablesungen.size();
+    for (std::size_t i = suche; i-- > 0;)
+        if (ablesungen[i].zeitpunkt < ablesung.zeitpunkt && ablesungen[i].werte.count(spalte)) {
+            vorher = i;
+            break;
+        }
+    if (!vorher) return std::nullopt;
+    // A reading from elsewhere is compared as read.
+    if (!pos) return eigen->second - ablesungen[*vorher].werte.at(spalte);
+    const auto r = Zaehlerreihe::durchgehend(ausschnitt(ablesungen, *vorher, *pos, spalte));
+    std::size_t eigenerPunkt = 0;
+    for (std::size_t i = *vorher; i <= *pos; ++i) eigenerPunkt += ablesungen[i].werte.count(spalte);
+    return r[eigenerPunkt - 1].wert - r.front().wert;
+}
+
 Verbrauch NebenkostenAuswertung::verbrauchImZeitraum(std::int64_t spalte, Zeitpunkt von, Zeitpunkt bis) const {
-    return Zaehlerreihe::verbrauch(reihe(spalte), von, bis);
+    return Zaehlerreihe::verbrauch(verbrauchsReihe(spalte), von, bis);
 }
 
 MonatsVerbrauch NebenkostenAuswertung::monatsVerbrauch(std::int64_t spalte, std::int64_t jahr,
                                                        std::int64_t monat) const {
     if (monat < 1 || monat > 12) return {};
-    return Zaehlerreihe::monat(reihe(spalte), kalender, {jahr, monat});
+    return Zaehlerreihe::monat(verbrauchsReihe(spalte), kalender, {jahr, monat});
 }
 
 MonatsVergleich NebenkostenAuswertung::monatsVergleich(std::int64_t spalte) const {
-    auto r = reihe(spalte);
+    auto r = verbrauchsReihe(spalte);
     Kalender::JahrMonat jetzt = kalender.jahrMonat(this->jetzt);
     return {Zaehlerreihe::monat(r, kalender, jetzt), Zaehlerreihe::monat(r, kalender, {jetzt.jahr - 1, jetzt.monat}),
             Zaehlerreihe::monat(r, kalender, jetzt.plusMonate(-1))};
@@ -232,7 +310,7 @@ MonatsVergleich NebenkostenAuswertung::monatsVergleich(std::int64_t spalte) cons
 std::optional<double> NebenkostenAuswertung::monatsDurchschnitt(std::int64_t spalte) const {
     Kalender::JahrMonat aktuell = kalender.jahrMonat(jetzt);
     if (!kalender.monatsAnfang(aktuell)) return std::nullopt;
-    auto r = reihe(spalte);
+    auto r = verbrauchsReihe(spalte);
     double werte = 0, anteile = 0;
     for (std::int64_t k = 1; k <= 12; ++k) {
         MonatsVerbrauch m = Zaehlerreihe::monat(r, kalender, aktuell.plusMonate(-k));
@@ -252,13 +330,13 @@ std::optional<Messpunkt> NebenkostenAuswertung::strompunkt() const {
 StromAufteilung NebenkostenAuswertung::evImZeitraum(Zeitpunkt von, Zeitpunkt bis) const {
     auto strom = strompunkt();
     if (!strom) return {};
-    return Zaehlerreihe::aufteilung(reihe(strom->spalte), Zaehlerreihe::Ladesummen::aus(ev), von, bis);
+    return Zaehlerreihe::aufteilung(verbrauchsReihe(strom->spalte), Zaehlerreihe::Ladesummen::aus(ev), von, bis);
 }
 
 MonatsAufteilung NebenkostenAuswertung::stromAufteilung(std::int64_t jahr, std::int64_t monat) const {
     auto strom = strompunkt();
     if (!strom || monat < 1 || monat > 12) return {};
-    return Zaehlerreihe::monatsAufteilung(reihe(strom->spalte), Zaehlerreihe::Ladesummen::aus(ev), kalender,
+    return Zaehlerreihe::monatsAufteilung(verbrauchsReihe(strom->spalte), Zaehlerreihe::Ladesummen::aus(ev), kalender,
                                           {jahr, monat});
 }
 
@@ -267,7 +345,7 @@ std::optional<StromDurchschnitt> NebenkostenAuswertung::evMonatsDurchschnitt() c
     if (!kalender.monatsAnfang(aktuell)) return std::nullopt;
     auto strom = strompunkt();
     if (!strom) return std::nullopt;
-    auto r = reihe(strom->spalte);
+    auto r = verbrauchsReihe(strom->spalte);
     auto ladungen = Zaehlerreihe::Ladesummen::aus(ev);
     double g = 0, e = 0, anteile = 0;
     for (std::int64_t k = 1; k <= 12; ++k) {
@@ -288,7 +366,7 @@ Jahresuebersicht NebenkostenAuswertung::jahresuebersicht(const Messpunkt& punkt)
     Jahresuebersicht j;
     j.werte.assign(12, {});
     j.durchschnitt.assign(12, std::nullopt);
-    auto r = reihe(punkt.spalte);
+    auto r = verbrauchsReihe(punkt.spalte);
     std::optional<std::int64_t> erstes, letztes;
     for (auto it = r.begin(); it != r.end() && !erstes; ++it)
         if (std::int64_t jahr = kalender.jahrMonat(it->zeitpunkt).jahr; jahrImRahmen(jahr)) erstes = jahr;

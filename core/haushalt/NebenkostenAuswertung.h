@@ -123,7 +123,13 @@ struct NebenkostenAuswertung {
     std::vector<Reihenpunkt> reihe(const Messpunkt& punkt) const { return reihe(punkt.spalte); }
     std::optional<Reihenpunkt> letzterWert(std::int64_t spalte) const;
     std::optional<Reihenpunkt> letzterWert(const Messpunkt& punkt) const { return letzterWert(punkt.spalte); }
-    // The change since the meter's previous reading at an earlier moment.
+    // The series that consumption is measured on: behind a replaced meter its readings
+    // continue from the old meter's last one (see Zaehlerreihe::durchgehend).
+    std::vector<Reihenpunkt> verbrauchsReihe(std::int64_t spalte) const;
+    // Whether the meter was replaced before this reading.
+    bool zaehlerwechsel(const Ablesung& ablesung, std::int64_t spalte) const;
+    // The change since the meter's previous reading at an earlier moment; across a
+    // replaced meter the new meter's reading.
     std::optional<double> differenz(const Ablesung& ablesung, std::int64_t spalte) const;
     std::optional<double> differenz(const Ablesung& ablesung, const Messpunkt& punkt) const {
         return differenz(ablesung, punkt.spalte);
@@ -157,6 +163,14 @@ struct NebenkostenAuswertung {
 
 // Figures of one meter series, shared by the evaluations that walk it many times.
 namespace Zaehlerreihe {
+
+// Per point: a new meter starts there. A drop does so when the next reading stays below the
+// reading before the drop too (or there is none yet); a single low reading that the next one
+// climbs back over is a slip and stays a drop.
+std::vector<bool> wechsel(const std::vector<Reihenpunkt>& reihe);
+// The series with each new meter continued from the old one's last reading, so the interval
+// across the change counts the new reading as its consumption.
+std::vector<Reihenpunkt> durchgehend(const std::vector<Reihenpunkt>& reihe);
 
 // Interpolated consumption in [von, bis); the first pair is found by binary search.
 Verbrauch verbrauch(const std::vector<Reihenpunkt>& reihe, Zeitpunkt von, Zeitpunkt bis);

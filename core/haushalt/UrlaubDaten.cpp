@@ -89,15 +89,23 @@ Zeile umsetzen(const Zeile& z, const Zeile& alterKopf, const Zeile& neuerKopf) {
     return neu;
 }
 
+// A file as it lies on disk: its bytes and its table, or neither.
+struct Platte {
+    std::optional<std::string> bytes;
+    std::optional<Tabelle> tabelle;
+};
+
 // Two files, one lock each: both held while they are read, changed and written.
-std::optional<Tabelle> unterSperreLesen(const Dateikoordinator::Sperre& s) {
-    auto bytes = s.lesenFallsVorhanden(UrlaubDaten::maxBytes + 1);
-    if (!bytes) return std::nullopt;
+Platte unterSperreLesen(const Dateikoordinator::Sperre& s) {
+    Platte p;
+    p.bytes = s.lesenFallsVorhanden(UrlaubDaten::maxBytes + 1);
+    if (!p.bytes) return p;
     const std::string name = s.pfad().filename().string();
-    if (bytes->size() > UrlaubDaten::maxBytes)
+    if (p.bytes->size() > UrlaubDaten::maxBytes)
         throw DateiFehler(DateiFehlerFall::zuGross, name, "gelesen", "Die Datei ist zu groß.");
     try {
-        return CSV::lesen(*bytes);
+        p.tabelle = CSV::lesen(*p.bytes);
+        return p;
     } catch (const std::exception& f) {
         // Replacing a file that cannot be read would drop what the phone wrote into it.
         throw DateiFehler(DateiFehlerFall::nichtLesbar, name, "gelesen", f.what());
@@ -189,65 +197,110 @@ UrlaubDaten UrlaubDaten::tabellenLesen(const std::optional<Tabelle>& urlaub, con
     return daten;
 }
 
+namespace {
+
+// The cell of the named column, the column added at the header's end when the file has none.
+void zelleSetzen(Tabelle& t, Zeile& z, std::optional<std::size_t>& spalte, std::string_view name, std::string_view wert) {
+    if (!spalte) {
+        spalte = t.kopf.size();
+        t.kopf.push_back(name);
+    }
+    if (z.size() <= *spalte) z.resize(*spalte + 1);
+    z.setzen(*spalte, wert);
+}
+
+// Only the cells whose value the change makes different are written: an empty "Tage" or
+// "Jahr" the phone left stays empty while the vacation's days and year stay what it reads as.
+void urlaubSetzen(Tabelle& t, UrlaubSpalten& s, Zeile& z, const std::optional<UrlaubEintrag>& alt,
+                  const UrlaubEintrag& neu) {
+    if (!alt || alt->von != neu.von) zelleSetzen(t, z, s.von, "Von", Werte::datumText(neu.von));
+    if (!alt || alt->bis != neu.bis) zelleSetzen(t, z, s.bis, "Bis", Werte::datumText(neu.bis));
+    if (!alt || alt->tage != neu.tage) zelleSetzen(t, z, s.tage, "Tage", std::to_string(neu.tage));
+    if (!alt || alt->jahr != neu.jahr) zelleSetzen(t, z, s.jahr, "Jahr", std::to_string(neu.jahr));
+    if (!alt || alt->name != neu.name) zelleSetzen(t, z, s.name, "Name", neu.name);
+}
+
+// The readable rows sorted by `vor` (stable), then the others in their order.
+template <typename T, typename Vor>
+void ordnen(Tabelle& t, std::vector<std::optional<T>>& gelesen, Vor vor) {
+    std::vector<std::size_t> folge(t.zeilen.size());
+    for (std::size_t i = 0; i < folge.size(); ++i) folge[i] = i;
+    std::stable_sort(folge.begin(), folge.end(), [&](std::size_t x, std::size_t y) {
+        if (gelesen[x].has_value() != gelesen[y].has_value()) return gelesen[x].has_value();
+        return gelesen[x] && vor(*gelesen[x], *gelesen[y]);
+    });
+    std::vector<Zeile> zeilen;
+    zeilen.reserve(folge.size());
+    for (std::size_t i : folge) zeilen.push_back(std::move(t.zeilen[i]));
+    t.zeilen = std::move(zeilen);
+}
+
+// The file's table to be changed: its own header and rows, or, when its header lacks the
+// columns the reader needs, the standard header with the old rows moved under it.
+Tabelle ausgangstabelle(const std::optional<Tabelle>& platte, Tabelle standard, bool lesbar) {
+    if (!platte) return standard;
+    if (lesbar) return *platte;
+    for (const auto& z : platte->zeilen) standard.zeilen.push_back(umsetzen(z, platte->kopf, standard.kopf));
+    return standard;
+}
+
+}  // namespace
+
 std::optional<Tabelle> UrlaubDaten::urlaubAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a) {
     if (a.art == UrlaubAenderung::Art::kontingent) return std::nullopt;
-    std::vector<UrlaubEintrag> eintraege;
-    std::vector<Zeile> rest;
-    Tabelle neu = urlaubTabelle({});
-    if (platte) {
-        const UrlaubSpalten s(*platte);
-        const auto feiertag = UrlaubRechnung::eingebauteFeiertage();
-        for (const auto& z : platte->zeilen) {
-            if (auto e = eintragLesen(z, s, feiertag))
-                eintraege.push_back(std::move(*e));
-            else
-                rest.push_back(umsetzen(z, platte->kopf, neu.kopf));
-        }
-    }
+    const bool lesbar = platte && UrlaubSpalten(*platte).von && UrlaubSpalten(*platte).bis;
+    Tabelle neu = ausgangstabelle(platte, urlaubTabelle({}), lesbar);
+    UrlaubSpalten s(neu);
+    const auto feiertag = UrlaubRechnung::eingebauteFeiertage();
+    std::vector<std::optional<UrlaubEintrag>> gelesen;
+    gelesen.reserve(neu.zeilen.size());
+    for (const auto& z : neu.zeilen) gelesen.push_back(eintragLesen(z, s, feiertag));
+
     // The vacation edited: the first with all its fields, else the first with its start day.
-    auto finden = [&]() -> std::vector<UrlaubEintrag>::iterator {
-        if (!a.original) return eintraege.end();
-        auto it = std::find(eintraege.begin(), eintraege.end(), *a.original);
-        if (it != eintraege.end()) return it;
+    std::optional<std::size_t> treffer;
+    if (a.original) {
+        for (std::size_t i = 0; i < gelesen.size() && !treffer; ++i)
+            if (gelesen[i] == *a.original) treffer = i;
         const std::string id = a.original->id();
-        return std::find_if(eintraege.begin(), eintraege.end(), [&](const UrlaubEintrag& e) { return e.id() == id; });
-    };
-    auto it = finden();
-    if (a.art == UrlaubAenderung::Art::setzen) {
-        if (it != eintraege.end())
-            *it = a.eintrag;
-        else
-            eintraege.push_back(a.eintrag);
-    } else if (it != eintraege.end()) {
-        eintraege.erase(it);
+        for (std::size_t i = 0; i < gelesen.size() && !treffer; ++i)
+            if (gelesen[i] && gelesen[i]->id() == id) treffer = i;
     }
-    std::stable_sort(eintraege.begin(), eintraege.end(), [](const auto& x, const auto& y) { return x.von < y.von; });
-    neu = urlaubTabelle(eintraege);
-    for (auto& z : rest) neu.zeilen.push_back(std::move(z));
+    if (a.art == UrlaubAenderung::Art::setzen) {
+        if (!treffer) {
+            neu.zeilen.push_back(Zeile(neu.kopf.size()));
+            gelesen.emplace_back();
+            treffer = neu.zeilen.size() - 1;
+        }
+        urlaubSetzen(neu, s, neu.zeilen[*treffer], gelesen[*treffer], a.eintrag);
+        gelesen[*treffer] = a.eintrag;
+    } else if (treffer) {
+        neu.zeilen.erase(neu.zeilen.begin() + static_cast<std::ptrdiff_t>(*treffer));
+        gelesen.erase(gelesen.begin() + static_cast<std::ptrdiff_t>(*treffer));
+    }
+    ordnen(neu, gelesen, [](const UrlaubEintrag& x, const UrlaubEintrag& y) { return x.von < y.von; });
     return neu;
 }
 
 std::optional<Tabelle> UrlaubDaten::jahreAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a) {
     if (a.art != UrlaubAenderung::Art::kontingent) return std::nullopt;
-    std::vector<UrlaubJahr> jahre;
-    std::vector<Zeile> rest;
-    Tabelle neu = jahreTabelle({});
-    if (platte) {
-        const JahrSpalten s(*platte);
-        for (const auto& z : platte->zeilen) {
-            if (auto j = jahrLesen(z, s))
-                jahre.push_back(std::move(*j));
-            else
-                rest.push_back(umsetzen(z, platte->kopf, neu.kopf));
-        }
+    const bool lesbar = platte && JahrSpalten(*platte).jahr && JahrSpalten(*platte).kontingent;
+    Tabelle neu = ausgangstabelle(platte, jahreTabelle({}), lesbar);
+    JahrSpalten s(neu);
+    std::vector<std::optional<UrlaubJahr>> gelesen;
+    gelesen.reserve(neu.zeilen.size());
+    for (const auto& z : neu.zeilen) gelesen.push_back(jahrLesen(z, s));
+    std::optional<std::size_t> treffer;
+    for (std::size_t i = 0; i < gelesen.size() && !treffer; ++i)
+        if (gelesen[i] && gelesen[i]->jahr == a.jahr) treffer = i;
+    if (!treffer) {
+        neu.zeilen.push_back(Zeile(neu.kopf.size()));
+        treffer = neu.zeilen.size() - 1;
+        zelleSetzen(neu, neu.zeilen[*treffer], s.jahr, "Jahr", std::to_string(a.jahr));
+        gelesen.push_back(UrlaubJahr{a.jahr, a.kontingent, {}});
     }
-    auto it = std::find_if(jahre.begin(), jahre.end(), [&](const UrlaubJahr& j) { return j.jahr == a.jahr; });
-    if (it != jahre.end())
-        it->kontingent = a.kontingent;
-    else
-        jahre.push_back(UrlaubJahr{a.jahr, a.kontingent, {}});
-    neu = jahreTabelle(jahre);
-    for (auto& z : rest) neu.zeilen.push_back(std::move(z));
+    if (gelesen[*treffer]->kontingent != a.kontingent || Tabelle::zelle(neu.zeilen[*treffer], s.kontingent).empty())
+        zelleSetzen(neu, neu.zeilen[*treffer], s.kontingent, "Kontingent", std::to_string(a.kontingent));
+    ordnen(neu, gelesen, [](const UrlaubJahr& x, const UrlaubJahr& y) { return x.jahr < y.jahr; });
     return neu;
 }
 
@@ -263,17 +316,16 @@ UrlaubDaten UrlaubDaten::aendern(const UrlaubAenderung& a, const std::filesystem
     // Always in this order, so two writers never wait for each other's second lock.
     const Dateikoordinator::Sperre urlaubSperre(urlaubPfad);
     const Dateikoordinator::Sperre jahreSperre(jahrePfad);
-    std::optional<Tabelle> urlaub = unterSperreLesen(urlaubSperre);
-    std::optional<Tabelle> jahre = unterSperreLesen(jahreSperre);
-    if (auto neu = urlaubAendern(urlaub, a)) {
-        urlaubSperre.schreiben(CSV::schreiben(*neu));
-        urlaub = std::move(neu);
-    }
-    if (auto neu = jahreAendern(jahre, a)) {
-        jahreSperre.schreiben(CSV::schreiben(*neu));
-        jahre = std::move(neu);
-    }
-    return tabellenLesen(urlaub, jahre);
+    Platte urlaub = unterSperreLesen(urlaubSperre);
+    Platte jahre = unterSperreLesen(jahreSperre);
+    // Rows the change leaves alone keep their bytes.
+    auto ablegen = [](const Dateikoordinator::Sperre& sperre, Platte& platte, Tabelle neu) {
+        sperre.schreiben(platte.bytes ? CSV::schreibenWie(neu, *platte.bytes, *platte.tabelle) : CSV::schreiben(neu));
+        platte.tabelle = std::move(neu);
+    };
+    if (auto neu = urlaubAendern(urlaub.tabelle, a)) ablegen(urlaubSperre, urlaub, std::move(*neu));
+    if (auto neu = jahreAendern(jahre.tabelle, a)) ablegen(jahreSperre, jahre, std::move(*neu));
+    return tabellenLesen(urlaub.tabelle, jahre.tabelle);
 }
 
 Tabelle UrlaubDaten::urlaubTabelle(const std::vector<UrlaubEintrag>& eintraege) {

@@ -89,13 +89,14 @@ struct UrlaubDaten {
     // Creates the folder when needed and replaces the file; throws DateiFehler.
     static void tabelleSchreiben(const Tabelle& tabelle, const std::filesystem::path& datei);
 
-    // The tables after the change: the readable rows (vacations in start-day order, quotas by
-    // year), then the rows the reader cannot read, as they were. Nothing for a change that
-    // leaves the file alone.
+    // The file's table after the change: its header, columns and rows as they were, only the
+    // cells the change makes different written (a missing column added); the readable rows in
+    // start-day order (quotas by year), then the rows the reader cannot read. Nothing for a
+    // change that leaves the file alone.
     static std::optional<Tabelle> urlaubAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a);
     static std::optional<Tabelle> jahreAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a);
     // Applies the change to the files of the folder under their locks and gives the data as
-    // they now stand. Throws DateiFehler; a file that is there but cannot be read is not replaced.
+    // they now stand; rows the change leaves alone keep their bytes. Throws DateiFehler; a file that is there but cannot be read is not replaced.
     static UrlaubDaten aendern(const UrlaubAenderung& a, const std::filesystem::path& ordner);
 
     // The same for the shared folder's vacation folder (never the root).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/basis/CSV.h"
+#include "core/basis/ImportFehler.h"
 #include "core/basis/Json.h"
 #include "core/basis/Unicode.h"
 #include "plattform/Dateikennung.h"
@@ -271,10 +272,34 @@ Tabelle TilomaOrdner::tabelleLesen(std::string_view tabelle, const std::vector<s
                            kopfSpalten.empty() ? kopfSpaltenVon(tabelle) : kopfSpalten);
 }
 
+namespace {
+
+// The file as it is, when there is one. The phone's file is never replaced by a table it
+// cannot be merged with: one that exists but does not read (not UTF-8, too large, no access)
+// makes the write fail before anything changed, with what keeps it from being read.
+std::optional<std::pair<std::string, Tabelle>> lesbarOderNichts(const Dateikoordinator::Sperre& sperre,
+                                                                const std::vector<std::string>& kopfSpalten) {
+    const std::string name = sperre.pfad().filename().string();
+    try {
+        std::optional<std::string> alt = sperre.lesenFallsVorhanden(TilomaOrdner::maxTabellenBytes);
+        if (!alt) return std::nullopt;
+        Tabelle platte = CSV::lesen(*alt, kopfSpalten);
+        return std::pair{std::move(*alt), std::move(platte)};
+    } catch (const DateiFehler& f) {
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben", f.grund());
+    } catch (const ImportFehler& f) {
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben", f.what());
+    }
+}
+
+}  // namespace
+
 void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const {
     fs::path ziel = zielUrl(std::string(name) + ".csv");
     ordnerAnlegen(ziel);
-    Dateikoordinator::schreiben(ziel, CSV::schreiben(tabelle));
+    Dateikoordinator::Sperre sperre(ziel);
+    lesbarOderNichts(sperre, kopfSpaltenVon(name));  // throws for a file that does not read
+    sperre.schreiben(CSV::schreiben(tabelle));
 }
 
 Tabelle TilomaOrdner::tabelleBewahrendSchreiben(std::string_view name,
@@ -282,24 +307,11 @@ Tabelle TilomaOrdner::tabelleBewahrendSchreiben(std::string_view name,
     fs::path ziel = zielUrl(std::string(name) + ".csv");
     ordnerAnlegen(ziel);
     Dateikoordinator::Sperre sperre(ziel);
-    std::optional<std::string> alt;
-    try {
-        alt = sperre.lesenFallsVorhanden(maxTabellenBytes);
-    } catch (const DateiFehler&) {
-        // Not readable: written anew; the write reports what is wrong.
-    }
+    const std::vector<std::string> kopfSpalten = kopfSpaltenVon(name);
     // One reading serves the caller's choice and the byte-keeping write.
-    std::optional<Tabelle> platte;
-    if (alt) {
-        try {
-            platte = CSV::lesen(*alt, kopfSpaltenVon(name));
-        } catch (const std::exception&) {
-            // Not a table: the chosen one is written in its own form.
-        }
-    }
-    Tabelle tabelle = waehlen(platte ? &*platte : nullptr);
-    sperre.schreiben(!alt ? CSV::schreiben(tabelle)
-                          : platte ? CSV::schreibenWie(tabelle, *alt, *platte) : CSV::schreibenWie(tabelle, *alt));
+    const auto alt = lesbarOderNichts(sperre, kopfSpalten);
+    Tabelle tabelle = waehlen(alt ? &alt->second : nullptr);
+    sperre.schreiben(alt ? CSV::schreibenWie(tabelle, alt->first, alt->second, kopfSpalten) : CSV::schreiben(tabelle));
     return tabelle;
 }
 

@@ -63,11 +63,13 @@ struct TilomaOrdner {
     // much a later row's text looks like a bank's header ("*": any first row, for a table
     // read by position). Empty for tables without a reader.
     static std::vector<std::string> kopfSpaltenVon(std::string_view tabelle);
-    // Creates the planned folder when missing; throws DateiFehler.
+    // Both writers create the planned folder when missing and throw DateiFehler. A file that
+    // exists but does not read is never replaced: the write fails (nichtSchreibbar) with the
+    // reason it does not read, and the file stays as it is.
     void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
     // Over the file as it is, under its lock: lines up to the header and unchanged rows keep their
-    // bytes. `waehlen` gets the table the file holds (none when missing or not readable) and gives
-    // the one to write, which is returned.
+    // bytes, and the text reads back as the table written. `waehlen` gets the table the file
+    // holds (none when there is no file) and gives the one to write, which is returned.
     Tabelle tabelleBewahrendSchreiben(std::string_view name,
                                       const std::function<Tabelle(const Tabelle* platte)>& waehlen) const;
 

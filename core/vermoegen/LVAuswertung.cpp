@@ -28,6 +28,14 @@ std::optional<double> endlich(double x) {
 std::optional<double> anteil(const Dezimal& a, const Dezimal& b) { return endlich((a / b).alsDouble()); }
 
 bool istZahlung(const Buchung& b) { return b.art() == "Beitrag" || b.art() == "Erstattung"; }
+
+// Cells 9 and 10 hold guarantees only under their own names; a share depot keeps its share
+// count and price there.
+bool hatGarantieSpalten(const Konto& konto) {
+    const Zeile& kopf = konto.tabelle->kopf;
+    if (kopf.size() < 11 || kopf[9] != "Garantierte Auszahlung") return false;
+    return kopf[10] == "Garantierte Monatsrente" || kopf[10] == "Garantierte Rente";
+}
 bool istBrief(const Buchung& b) {
     return b.art() == "Wertanpassung" && b.datum && b.zellen.size() >= 10 && !b.zellen[9].empty();
 }
@@ -101,6 +109,7 @@ const Buchung* letzte(const Konto& konto, Test test) {
 
 std::vector<const Buchung*> briefeNachDatum(const Konto& konto) {
     std::vector<const Buchung*> briefe;
+    if (!hatGarantieSpalten(konto)) return briefe;
     for (const Buchung& b : konto.buchungen)
         if (istBrief(b)) briefe.push_back(&b);
     std::stable_sort(briefe.begin(), briefe.end(), [](const Buchung* a, const Buchung* b) { return *a->datum < *b->datum; });
@@ -175,9 +184,14 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
     }
 
     std::map<std::int64_t, Dezimal> w;
+    std::map<std::int64_t, Tag> wTag;
     for (const Buchung& b : konto.buchungen)
-        if (b.art() == "Wertanpassung" && b.datum && b.id >= 0 && static_cast<std::size_t>(b.id) < salden.size())
+        if (b.art() == "Wertanpassung" && b.datum && b.id >= 0 && static_cast<std::size_t>(b.id) < salden.size()) {
             w[vj(*b.datum)] = salden[static_cast<std::size_t>(b.id)];
+            wTag[vj(*b.datum)] = *b.datum;
+        }
+    // A depot's year ends on 31 December, but its value often comes from an earlier statement.
+    const bool depot = LVAuswertung::istDepot(konto);
 
     struct Garantie {
         std::optional<Dezimal> kapital, rente;
@@ -185,6 +199,7 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
     };
     std::map<std::int64_t, Garantie> g;
     for (const Buchung& b : konto.buchungen) {
+        if (!hatGarantieSpalten(konto)) break;
         if (b.zellen.size() < 12 || b.zellen[11].empty()) continue;
         const auto gilt = Werte::datum(b.zellen[11]);
         if (!gilt) continue;
@@ -241,6 +256,7 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
 
     Dezimal gesamt;
     std::optional<std::pair<std::int64_t, Dezimal>> letzterWert, letzteGarantie, letzteRente;
+    std::optional<Tag> letzterWertTag;
     for (std::int64_t l = *von; l <= *bis; ++l) {
         LVJahr r;
         r.jahr = l;
@@ -248,13 +264,17 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
         gesamt += r.einzahlung;
         r.einzahlungGesamt = gesamt;
         if (auto it = w.find(l); it != w.end()) r.wert = it->second;
+        if (r.wert && depot) {
+            r.wertTag = wTag.at(l);
+            r.eingezahltZumWert = summeBetrag[index(*r.wertTag)];
+        }
 
         if (r.wert) {
             if (letzterWert) {
                 const auto [m, vm] = *letzterWert;
                 r.jahreSeitLetztemStand = l - m;
-                const auto start = Tag::init(m, st.monat, st.tag);
-                const auto ende = Tag::init(l, st.monat, st.tag);
+                const auto start = depot && letzterWertTag ? letzterWertTag : Tag::init(m, st.monat, st.tag);
+                const auto ende = r.wertTag ? r.wertTag : Tag::init(l, st.monat, st.tag);
                 if (!start || !ende) {
                     r.jahreSeitLetztemStand = 1;
                 } else {
@@ -277,6 +297,7 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
                 }
             }
             letzterWert = std::pair{l, *r.wert};
+            letzterWertTag = r.wertTag;
         }
 
         if (auto it = g.find(l); it != g.end()) {
@@ -300,8 +321,9 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
 
         if (!riester) {
             if (r.wert) {
-                r.gewinn = *r.wert - gesamt;
-                if (positiv(gesamt)) r.gewinnProzent = anteil(*r.gewinn, gesamt);
+                const Dezimal eingezahlt = r.eingezahltZumWert.value_or(gesamt);
+                r.gewinn = *r.wert - eingezahlt;
+                if (positiv(eingezahlt)) r.gewinnProzent = anteil(*r.gewinn, eingezahlt);
             }
         } else if (r.wert && r.garantie) {
             r.gewinn = *r.wert - *r.garantie;
@@ -359,7 +381,7 @@ std::optional<LVGesamt> gesamtBerechnen(const Konto& konto, const std::vector<De
     const Einzahlungen zahlungen(konto);
     Dezimal einzahlungen = zahlungen.bis(stand);
     std::erase_if(fluesse, [&](const auto& f) { return stand < f.first; });
-    if (LVAuswertung::istRiester(konto) && istBrief(*letzterWert)) {
+    if (LVAuswertung::istRiester(konto) && hatGarantieSpalten(konto) && istBrief(*letzterWert)) {
         einzahlungen = garantiert(*letzterWert);
         Dezimal vorher;
         for (const Buchung* brief : briefeNachDatum(konto)) {
@@ -416,7 +438,7 @@ std::optional<Dezimal> LVSicht::letzterGewinn() const {
 }
 
 Dezimal LVSicht::eingezahltBisher() const {
-    if (auto s = letzterStand()) return s->einzahlungGesamt;
+    if (auto s = letzterStand()) return s->eingezahltZumWert.value_or(s->einzahlungGesamt);
     for (auto it = jahre.rbegin(); it != jahre.rend(); ++it)
         if (!it->prognose) return it->einzahlungGesamt;
     return Dezimal(0);
@@ -517,6 +539,7 @@ std::optional<LVGesamt> gesamt(const Konto& konto) {
 }
 
 std::optional<LVGarantie> garantie(const Konto& konto) {
+    if (!hatGarantieSpalten(konto)) return std::nullopt;
     const Buchung* b = letzte(konto, [](const Buchung& x) {
         return x.zellen.size() > 10 && (!x.zellen[9].empty() || !x.zellen[10].empty());
     });
@@ -524,7 +547,7 @@ std::optional<LVGarantie> garantie(const Konto& konto) {
 }
 
 std::optional<RiesterGarantie> riesterGarantie(const Konto& konto) {
-    if (!istRiester(konto) || !imRahmen(konto)) return std::nullopt;
+    if (!istRiester(konto) || !hatGarantieSpalten(konto) || !imRahmen(konto)) return std::nullopt;
     const Buchung* brief = letzte(konto, istBrief);
     if (!brief) return std::nullopt;
     const Tag stand = *brief->datum;
@@ -549,7 +572,7 @@ std::optional<RiesterGarantie> riesterGarantie(const Konto& konto) {
 }
 
 std::optional<Dezimal> zulagenGesamt(const Konto& konto) {
-    if (!istRiester(konto) || !imRahmen(konto)) return std::nullopt;
+    if (!istRiester(konto) || !hatGarantieSpalten(konto) || !imRahmen(konto)) return std::nullopt;
     const Buchung* brief = letzte(konto, istBrief);
     if (!brief) return std::nullopt;
     return garantiert(*brief) - Einzahlungen(konto).bis(*brief->datum);

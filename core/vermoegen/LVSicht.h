@@ -31,6 +31,10 @@ struct LVJahr {
     std::optional<Dezimal> monatsbeitrag;
     bool prognose = false;
     std::optional<Dezimal> zulagen;
+    // A depot's value may be dated before its key day: that day, and what was paid in up to it,
+    // which the gain is measured against.
+    std::optional<Tag> wertTag;
+    std::optional<Dezimal> eingezahltZumWert;
 
     std::int64_t id() const { return jahr; }
     bool operator==(const LVJahr&) const = default;

@@ -9,8 +9,8 @@
 #include "core/basis/ImportFehler.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
+#include "core/vermoegen/ZeitstrahlZeilenId.h"
 #include "plattform/Dateikoordinator.h"
-#include "plattform/Uuid.h"
 
 namespace {
 
@@ -76,6 +76,7 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
     const auto ausnahmen = tabelle.spaltenIndex("Ausnahmen");
     const auto erledigt = tabelle.spaltenIndex("Erledigt");
 
+    const std::vector<std::optional<std::string>> gemachteIds = ZeitstrahlZeilenId::fuerTabelle(tabelle, id);
     std::vector<ZeitstrahlEintrag> eintraege;
     eintraege.reserve(tabelle.zeilen.size());
     for (std::size_t n = 0; n < tabelle.zeilen.size(); ++n) {
@@ -86,7 +87,7 @@ std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::tabelleLesen(const Tabelle& tabe
         if (!tag) continue;
         const auto idText = roh(zeile, id);
         const auto rhythmus = Unicode::klein(roh(zeile, wiederholung));
-        eintraege.emplace_back(idText.empty() ? Uuid::neu() : std::string(idText), *art,
+        eintraege.emplace_back(idText.empty() ? *gemachteIds[n] : std::string(idText), *art,
                                std::string(roh(zeile, titel)), Werte::betragOderNull(roh(zeile, betrag)), *tag,
                                rhythmus.starts_with('j'), rhythmus.starts_with('m'), Werte::ganzzahl(roh(zeile, bis)),
                                zuordnungLesen(roh(zeile, ausnahmen)), zuordnungLesen(roh(zeile, erledigt)));
@@ -111,8 +112,19 @@ ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::strin
     Geaendert g;
     for (std::size_t n = 0; n < t.zeilen.size() && !g.zeile; ++n)
         if (roh(t.zeilen[n], index[0]) == id) g.zeile = n;
-    if (!g.zeile && position && *position < t.zeilen.size() && roh(t.zeilen[*position], index[0]).empty())
-        g.zeile = position;
+    // A row without an id is found by what it held when it was read, never by its place: the
+    // phone may have removed or added rows since. When it holds something else now, the change
+    // it was meant for is not written.
+    static_cast<void>(position);
+    if (!g.zeile && ZeitstrahlZeilenId::gemacht(id)) {
+        const auto gemachteIds = ZeitstrahlZeilenId::fuerTabelle(t, index[0]);
+        for (std::size_t n = 0; n < gemachteIds.size() && !g.zeile; ++n)
+            if (gemachteIds[n] == id) g.zeile = n;
+        if (!g.zeile)
+            throw ZeitstrahlFehler::nichtLesbar(
+                "Der Eintrag steht nicht mehr unverändert in Zeitstrahl.csv (inzwischen anderswo geändert oder "
+                "entfernt). Es wurde nichts gespeichert.");
+    }
 
     std::optional<ZeitstrahlEintrag> vorher;
     if (g.zeile) {

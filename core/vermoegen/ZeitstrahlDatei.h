@@ -37,14 +37,17 @@ inline constexpr std::size_t maxBytes = 16u * 1024 * 1024;
 // or "Datum" is missing; rows with an unknown column or an unreadable date are dropped.
 std::vector<ZeitstrahlEintrag> tabelleLesen(const Tabelle& tabelle);
 // The same; `ohneId` gets the id given to each row read without an "ID", with that row's
-// position among the data rows (such ids exist only in memory).
+// position among the data rows. Such ids live only in memory; each is made from what its row
+// holds (ZeitstrahlZeilenId), so it stays the same at every read while the row does.
 std::vector<ZeitstrahlEintrag> tabelleLesen(const Tabelle& tabelle, std::map<std::string, std::size_t>* ohneId);
 
 // One entry changed in the table as it is: its row is the first whose "ID" is `id`, else, for an
-// entry read without an id, the row at `position` while that row still has none. `f` gets that
-// row's entry (none when there is no such row) and returns the new one (none: the row goes).
-// The new entry takes the row's place or is appended; every other row, unknown columns and the
-// row's own unknown cells stay. Throws ZeitstrahlFehler when the table lacks a needed column.
+// id made for a row without one, the row without id it is made from; `position` is not used (a
+// place hits another row once the phone removed or added one). `f` gets that row's entry (none
+// when there is no such row) and returns the new one (none: the row goes). The new entry takes
+// the row's place or is appended; every other row, unknown columns and the row's own unknown
+// cells stay. Throws ZeitstrahlFehler when the table lacks a needed column, and when no row
+// holds what the made id stands for any more (nothing is changed then).
 using Aenderung = std::function<std::optional<ZeitstrahlEintrag>(const std::optional<ZeitstrahlEintrag>&)>;
 struct Geaendert {
     std::optional<std::size_t> zeile;  // the row found, before the change

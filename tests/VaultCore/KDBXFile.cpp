@@ -593,6 +593,41 @@ TEST(KDBXFile, GzipBombe) {
     EXPECT_EQ(genug.left(), (std::size_t{8} << 20) - vorn.size() - (std::size_t{4} << 20));
 }
 
+// Handed on in pieces, the payload draws on the budget as read draws on it:
+// a bomb is refused before a piece is handed on, and a payload that fits
+// takes exactly what read takes, packed or not.
+TEST(KDBXFile, GzipBombeInStuecken) {
+    const Bytes innerKey(64, 0x33);
+    Bytes vorn = verbinden({feld(1, ByteTools::uint32LE(3)), feld(2, innerKey), feld(0, {})});
+    const std::string xml = "<KeePassFile><Meta/><Root><Group><Name>";
+    vorn.insert(vorn.end(), xml.begin(), xml.end());
+    const auto lesen = [&](const Bytes& datei, MemoryBudget& budget) {
+        std::size_t gereicht = 0;
+        KDBXFile::readInPieces(
+            datei, schluessel, std::nullopt, [](const KDBXFile&) {},
+            [&](std::span<std::uint8_t> stueck) { gereicht += stueck.size(); }, &budget);
+        return gereicht;
+    };
+
+    const Bytes bombe = mitInnerem(Cipher::chacha20, gzipStrom(vorn, std::size_t{300} << 20), true);
+    MemoryBudget fuerBombe = MemoryBudget::forFile(bombe.size());
+    std::size_t gereicht = 0;
+    EXPECT_EQ(fehler([&] { gereicht = lesen(bombe, fuerBombe); }), VaultError::damaged());
+    EXPECT_EQ(gereicht, 0u);
+
+    const std::size_t xmlGroesse = xml.size() + (std::size_t{4} << 20);
+    for (const bool gepackt : {true, false}) {
+        Bytes inneres = vorn;
+        inneres.resize(vorn.size() + (std::size_t{4} << 20), ' ');
+        const Bytes datei = mitInnerem(Cipher::chacha20, gepackt ? KDBXFile::gzip(inneres) : inneres, gepackt);
+        MemoryBudget knapp(std::size_t{4} << 20);
+        EXPECT_EQ(fehler([&] { lesen(datei, knapp); }), VaultError::damaged()) << gepackt;
+        MemoryBudget genug(std::size_t{8} << 20);
+        EXPECT_EQ(lesen(datei, genug), xmlGroesse) << gepackt;
+        EXPECT_EQ(genug.left(), (std::size_t{8} << 20) - inneres.size()) << gepackt;
+    }
+}
+
 // A header that asks for a derivation of minutes is legal: reading it runs
 // the derivation under the caller's progress, which can cancel it; only
 // memory beyond the bound is refused, before anything runs.

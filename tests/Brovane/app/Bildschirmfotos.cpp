@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include "Brovane/ansicht/Benachrichtigungen.h"
+#include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/ansicht/Text.h"
 #include "tests/hilfe/QtUmgebung.h"
@@ -30,6 +31,7 @@ struct Lauf {
     QMainWindow fenster;
     QStringList gepostet;
     bool beendet = false;
+    QStringList aufgenommen;
     QMetaObject::Connection e, m;
 
     Lauf() {
@@ -47,8 +49,13 @@ struct Lauf {
         QObject::disconnect(e);
         QObject::disconnect(m);
     }
-    void starten(const QString& ziel, const QString& ausweich) {
+    void starten(const QString& ziel, const QString& ausweich, std::vector<std::string> listen = {"Wocheneinkauf", "Zutaten"}) {
         Bildschirmfotos::Optionen o;
+        o.listen = [listen] { return listen; };
+        o.aufgenommen = [this](const Bildschirmfotos::Aufnahme& a, QWidget* f) {
+            EXPECT_EQ(f, &fenster);
+            aufgenommen << qt(a.datei);
+        };
         o.anfang = 1ms;
         o.nachEintrag = 1ms;
         o.nachModus = 1ms;
@@ -86,14 +93,38 @@ TEST(Bildschirmfotos, SerieSchreibtNeunzehnBilderUndEndet) {
     EXPECT_EQ(l.gepostet.mid(0, 5),
               (QStringList{"E b:ausgaben", "E b:nebenkosten", "E b:nebenkosten", "M Jahre", "E b:gewohnheiten"}));
     EXPECT_EQ(l.gepostet.size(), 26 + 9);
-    EXPECT_TRUE(l.gepostet.contains("E l:Einkaufsliste"));
+    EXPECT_EQ(l.aufgenommen.size(), 26);
+    // The first list the folder holds.
+    EXPECT_TRUE(l.gepostet.contains("E l:Wocheneinkauf"));
     EXPECT_TRUE(l.gepostet.contains("E a:heute"));
     EXPECT_TRUE(l.gepostet.contains("E v:wiederkehrend"));
     EXPECT_TRUE(l.gepostet.contains("M Nach Art"));
     EXPECT_TRUE(l.gepostet.contains("E b:kontenUebersicht"));
     EXPECT_EQ(l.gepostet.mid(l.gepostet.size() - 10),
               (QStringList{"E b:vermoegen", "M Kredite", "E b:vermoegen", "M Lebensversicherung", "E b:vermoegen",
-                           QString::fromUtf8("M Übersicht"), "E b:vermoegen", "M Rente", "E b:vermoegen", "M Depots"}));
+                           "M Ansicht", "E b:vermoegen", "M Rente", "E b:vermoegen", "M Depots"}));
+    // Every mode posted is one the window takes.
+    for (const QString& p : l.gepostet)
+        if (p.startsWith("M ") && p != "M Nach Art") EXPECT_TRUE(BereichAnsicht::modusAus(p.mid(2))) << utf8(p);
+}
+
+// A folder without lists: the list shot is left out rather than showing a missing file.
+TEST(Bildschirmfotos, OhneListeKeinListenbild) {
+    TempOrdner tmp;
+    const QString ziel = qt((tmp / "bilder").string());
+    Lauf l;
+    l.starten(ziel, qt((tmp / "ausweich").string()), {});
+    EXPECT_FALSE(QFileInfo::exists(QDir(ziel).filePath("liste.png")));
+    EXPECT_EQ(QDir(ziel).entryList(QDir::Files).size(), 25);
+    for (const QString& p : l.gepostet) EXPECT_FALSE(p.startsWith("E l:")) << utf8(p);
+}
+
+TEST(Bildschirmfotos, ListenImOrdner) {
+    TempOrdner tmp;
+    for (const char* n : {"b.md", "A.md", ".versteckt.md", "notiz.txt", "c.md.bak"}) testhilfe::dateiSchreiben(tmp / n, "x");
+    std::filesystem::create_directories(tmp / "ordner.md");
+    EXPECT_EQ(Bildschirmfotos::listenIn(tmp.pfad()), (std::vector<std::string>{"A", "b"}));
+    EXPECT_TRUE(Bildschirmfotos::listenIn(tmp / "fehlt").empty());
 }
 
 // A target that cannot be made a writable folder (here: below a plain file, which

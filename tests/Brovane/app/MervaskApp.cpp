@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QUndoStack>
 
+#include "Brovane/ansicht/Benachrichtigungen.h"
 #include "Brovane/app/AktualisierungsPruefung.h"
 #include "Brovane/app/Befehle.h"
 #include "Brovane/fenster/DetailSpalte.h"
@@ -214,8 +215,17 @@ TEST(MervaskApp, UeberTexte) {
 TEST(MervaskApp, BildschirmfotoSerie) {
     TempOrdner ziel;
     Programm q("https://127.0.0.1:1/version.json", true, qt((ziel / "bilder").string()));
+    // The list shot shows a list the folder holds.
+    testhilfe::dateiSchreiben(q.tmp / "Tiloma" / "Listen" / "Wocheneinkauf.md", "- Brot\n");
+    QStringList listen;
+    auto verbindung = QObject::connect(&Benachrichtigungen::instanz(), &Benachrichtigungen::MervaskZeigeEintrag,
+                                       [&](const QVariant& v) {
+                                           if (v.toString().startsWith("l:")) listen << v.toString();
+                                       });
     q.zeigen();
     ASSERT_TRUE(warteBis([&] { return q.beendet; }));
+    QObject::disconnect(verbindung);
+    EXPECT_EQ(listen, QStringList{"l:Wocheneinkauf"});
     EXPECT_EQ(QDir(qt((ziel / "bilder").string())).entryList(QDir::Files).size(), 26);
     EXPECT_TRUE(QImage(qt((ziel / "bilder" / "konten.png").string())).size() == QSize(1200, 760));
     EXPECT_EQ(q.app->fenster().eintragRoh(), "b:vermoegen");

@@ -296,6 +296,12 @@ TEST(AufgabenAnsicht, LeererSpeicherZeigtHinweis) {
     l.show();
     EXPECT_TRUE(l.leerHinweis()->isVisible());
     EXPECT_EQ(l.leerHinweis()->titel(), "Keine Aufgaben");
+    // A change that waits for a task file another program is still writing is marked unsaved.
+    EXPECT_FALSE(l.wartenHinweis()->isVisible());
+    s.tiloma->aufgabenWartenSetzen(true);
+    EXPECT_TRUE(l.wartenHinweis()->isVisible());
+    s.tiloma->aufgabenWartenSetzen(false);
+    EXPECT_FALSE(l.wartenHinweis()->isVisible());
 }
 
 TEST(AufgabenAnsicht, BereichAufgabenZeigtAlleAufgaben) {

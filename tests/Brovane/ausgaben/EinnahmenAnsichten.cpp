@@ -13,6 +13,7 @@
 #include <QStandardItemModel>
 
 #include "Brovane/ansicht/Benachrichtigungen.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/ansicht/Diagramm.h"
 #include "Brovane/ausgaben/EinnahmenAnsicht.h"
@@ -249,8 +250,9 @@ TEST(EinnahmenAnsichtBlatt, HinzufuegenSchreibtAnDieStelleImJahr) {
         const char* art;
         const char* betrag;
         bool an;
-    } eingaben[] = {{"  ", "-50", false}, {"Steuern", "abc", false}, {"Steuern", "0", false},
-                    {"Steuern", "2000000000000", false}, {"Steuern", "-50", true}};
+    } eingaben[] = {{"  ", "-50", false},         {"Steuern", "abc", false},    {"Steuern", "0", false},
+                    {"Steuern", "1,5e3", false},   {"Steuern", "0,004", false},  {"Steuern", "2000000000000", false},
+                    {"Steuern", "-50", true}};
     for (const auto& e : eingaben) {
         b->artFeld()->setText(e.art);
         b->betragFeld()->setText(e.betrag);

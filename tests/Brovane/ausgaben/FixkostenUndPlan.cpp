@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ausgaben/AusgabenPlanAnsicht.h"
 #include "Brovane/ausgaben/AusgabenStil.h"
@@ -287,8 +288,17 @@ TEST(AusgabenPlan, EinstellungenImRechtenBereich) {
     EXPECT_EQ(blatt->budgetFeld()->text(), QStringLiteral("2.200,00\u00a0\u20ac"));
     ausgabenhilfe::bild(&v, "einstellungen");
 
-    // A budget that does not read keeps the stored one; unchanged values write the defaults.
-    blatt->budgetFeld()->setText("viel");
+    // A budget that does not read, or is negative, is refused: marked, "Sichern" off, nothing written.
+    for (const char* falsch : {"viel", "-500", "1,5e3"}) {
+        blatt->budgetFeld()->setText(falsch);
+        EXPECT_TRUE(blatt->budgetFeld()->property("abgelehnt").toBool()) << falsch;
+        EXPECT_FALSE(blatt->sichernKnopf()->isEnabled()) << falsch;
+        EXPECT_FALSE(blatt->sichern()) << falsch;
+        EXPECT_EQ(v.seite()->form(), blatt);
+        EXPECT_FALSE(m.gespeichert()) << falsch;
+    }
+    // Unchanged values write the defaults.
+    blatt->budgetFeld()->setText(QStringLiteral("2.200,00\u00a0\u20ac"));
     blatt->sichernKnopf()->click();
     EXPECT_FALSE(v.seite()->form());
     EXPECT_FALSE(v.einstellungen());

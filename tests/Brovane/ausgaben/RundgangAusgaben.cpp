@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ausgaben/AusgabenJahreAnsicht.h"
 #include "Brovane/ausgaben/AusgabenMonateAnsicht.h"
 #include "Brovane/ausgaben/AusgabenPlanAnsicht.h"
@@ -83,8 +84,10 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     ASSERT_TRUE(ein);
     EXPECT_EQ(titel(), "Einnahmen");
     EXPECT_EQ(ein->sicht(), "Jahre");
-    ASSERT_EQ(ein->jahrZeilen().size(), 2u);
-    EXPECT_EQ(ein->jahrZeilen()[0].jahr, "12025");
+    // The start adds the salary booked as "Gehalt MM/YYYY" from "Muster GmbH" under "Muster" for
+    // June 2024 to November 2026: no month holds its amount under "Gehalt".
+    ASSERT_TRUE(testhilfe::warteBis([&] { return ein->jahrZeilen().size() == 3u; }));
+    EXPECT_EQ(ein->jahrZeilen()[0].jahr, "12024");
     EXPECT_TRUE(ein->prognose());
     EXPECT_TRUE(untertitel().startsWith(QStringLiteral("Prognose 12026: Jan\u2013Nov "))) << untertitel().toStdString();
     bild("jahre");
@@ -94,13 +97,13 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     EXPECT_EQ(ein->sicht(), "Monate");
     ASSERT_TRUE(ein->monatTabelle());
     EXPECT_EQ(ein->aktuellerMonat()->key, "12026 Nov");
-    ASSERT_EQ(ein->monatModell()->rowCount(), 2);
+    ASSERT_EQ(ein->monatModell()->rowCount(), 3);
     // Unticking the salary takes it out of every sum and is kept in the settings.
     hakenKlicken(ein->monatTabelle(), 0);
     aufraeumen();
     EXPECT_EQ(einstellungen().value("einnahmenAusgeschlossen").toString(),
               QStringLiteral("12026 Nov|Gehalt|3.852,33 \u20ac"));
-    EXPECT_EQ(ein->summeGewaehlt(), Dezimal(255));
+    EXPECT_EQ(ein->summeGewaehlt(), *Dezimal::lesen("4114.04"));  // 255 + 3.859,04 from "Muster"
     bild("monate");
 
     ASSERT_TRUE(knopfKlicken(QStringLiteral("Einnahme hinzuf\u00fcgen \u2026")));
@@ -109,13 +112,14 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     ASSERT_TRUE(blatt && blatt->isVisible());
     blatt->monatFeld()->setDate(QDate(2026, 11, 20));
     QTest::keyClicks(blatt->artFeld(), "Steuererstattung");
-    QTest::keyClicks(blatt->betragFeld(), "412,30");
+    // "1.500" is fifteen hundred, as the prompt "1.234,56" shows it.
+    QTest::keyClicks(blatt->betragFeld(), "1.500");
     testhilfe::testbild(blatt, "blatt");
     QTest::mouseClick(blatt->hinzufuegenKnopf(), Qt::LeftButton);
     aufraeumen();
     EXPECT_FALSE(blatt->isVisible());
     const std::string csv = datei("Einnahmen");
-    EXPECT_NE(csv.find(QStringLiteral("12026 Nov;Steuererstattung;412,30 \u20ac").toStdString()), std::string::npos) << csv;
+    EXPECT_NE(csv.find(QStringLiteral("12026 Nov;Steuererstattung;1.500,00 \u20ac").toStdString()), std::string::npos) << csv;
     EXPECT_EQ(ein->sicht(), "Monate");
     EXPECT_EQ(ein->monat(), "12026 Nov");
 
@@ -188,11 +192,14 @@ TEST_F(PlanRundgang, AbhakenUndEinstellungen) {
     auto* blatt = sichtbar<PlanEinstellungenBlatt>();
     ASSERT_TRUE(blatt);
     bild("einstellungen");
-    blatt->budgetFeld()->setText("2.400,00");
+    blatt->budgetFeld()->selectAll();
+    QTest::keyClicks(blatt->budgetFeld(), "2.400");
     ASSERT_TRUE(knopfKlicken("Sichern"));
     aufraeumen();
     EXPECT_FALSE(sichtbar<PlanEinstellungenBlatt>());
     EXPECT_EQ(PlanEinstellungen::ausOrdner(TilomaOrdner(ordner()))->budget, 2400);
+    const std::string json = testhilfe::dateiLesen(TilomaOrdner(ordner()).url("Plan.json"));
+    EXPECT_NE(json.find("\"budget\" : 2400"), std::string::npos) << json;
 }
 
 namespace {

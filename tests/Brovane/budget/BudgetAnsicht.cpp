@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QLocale>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <condition_variable>
 
 #include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
@@ -34,6 +37,7 @@
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/CSV.h"
+#include "core/basis/Json.h"
 #include "core/budget/BudgetVorschlaege.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/QtUmgebung.h"
@@ -528,6 +532,43 @@ TEST(BudgetEinnahmenSchritt, ZeilenSummenUndEinstellungen) {
     EXPECT_EQ(modell()->rowCount(), 3);
 }
 
+// The phone's "Budget.json" with an own income the program cannot read and a key it does
+// not know: the readable income counts, the other is named, and a click elsewhere keeps both.
+TEST(BudgetEinnahmenSchritt, UnlesbareEigeneEinnahmeBleibtUndWirdGenannt) {
+    Lager l;
+    const auto datei = l.tmp / "Tiloma" / "Auswertungen" / "Budget.json";
+    testhilfe::dateiSchreiben(datei, R"({"eigeneEinnahmen": [{"aktiv": true, "betrag": 180, "name": "Nachhilfe Maren"},
+        {"betrag": 40, "name": "Flohmarkt"}], "monate": 12, "notizen": "mit Jan abgleichen"})");
+    l.daten->neuLaden();
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !l.daten->budget().eigeneEinnahmen.empty(); }));
+    BudgetAnsicht a(*l.daten, *l.konten, {heute, dreiEinnahmen()});
+    a.resize(900, 700);
+    a.show();
+    a.schrittSetzen(2);
+    ASSERT_TRUE(warteAufAnalyse(a));
+    ruhen();
+    // 3000 + 250 + 180.
+    EXPECT_EQ(finden<QLabel>(&a, "ausDenZeilen")->text(), QString("3.430\u00a0€"));
+    QLabel* genannt = finden<QLabel>(&a, "unlesbareEinnahmen");
+    ASSERT_TRUE(genannt);
+    EXPECT_TRUE(genannt->text().contains("„Flohmarkt“")) << genannt->text().toStdString();
+    EXPECT_FALSE(genannt->text().contains("Nachhilfe"));
+    testhilfe::testbild(&a, "unlesbare-einnahme");
+
+    a.schrittSetzen(1);
+    ruhen();
+    for (auto* r : a.findChildren<QRadioButton*>())
+        if (r->text() == "Letzte 6 Monate" && r->isVisibleTo(&a)) klick(r);
+    ruhen();
+    const auto j = Json::lesen(testhilfe::dateiLesen(datei));
+    ASSERT_TRUE(j);
+    EXPECT_EQ((*j)["monate"], 6);
+    EXPECT_EQ((*j)["notizen"], "mit Jan abgleichen");
+    ASSERT_EQ((*j)["eigeneEinnahmen"].size(), 2u);
+    EXPECT_EQ((*j)["eigeneEinnahmen"][1], (nlohmann::json{{"betrag", 40}, {"name", "Flohmarkt"}}));
+    EXPECT_EQ(l.daten->budget().unlesbareEinnahmen, std::vector<std::string>{"Flohmarkt"});
+}
+
 TEST(BudgetEinnahmenSchritt, OhneGiroWarnung) {
     Lager l;
     BudgetEinstellungen b = l.daten->budget();
@@ -617,6 +658,21 @@ TEST(BudgetAbbuchungenSchritt, AbschnitteUndZuordnungen) {
     };
     using K = BudgetKategorie;
     using G = BudgetGruppe;
+    // A change made scrolled down draws the step anew where it was.
+    a.resize(1000, 420);
+    ruhen();
+    auto* vorher = qobject_cast<QAbstractScrollArea*>(a.inhalt());
+    ASSERT_TRUE(vorher);
+    const int unten = vorher->verticalScrollBar()->maximum();
+    ASSERT_GT(unten, 0);
+    vorher->verticalScrollBar()->setValue(unten);
+    setzen("Kita", BudgetPostenModell::gruppe, int(G::needs));
+    auto* nachher = qobject_cast<QAbstractScrollArea*>(a.inhalt());
+    ASSERT_TRUE(nachher);
+    EXPECT_NE(nachher, vorher) << "not drawn anew: the case shows nothing";
+    EXPECT_EQ(nachher->verticalScrollBar()->value(), unten);
+    a.resize(1000, 760);
+    ruhen();
     // Each step: a choice, then what "Budget.json" holds for that name.
     setzen("Netflix", BudgetPostenModell::gruppe, int(G::needs));
     EXPECT_EQ(zuordnung("Netflix"), (BudgetZuordnung{std::nullopt, G::needs, false}));
@@ -755,7 +811,23 @@ TEST(BudgetErgebnisSchritt, VorschlaegeAblegen) {
 
     const std::string netflix = BudgetVorschlaege::kennung("ausgabe", "Netflix");
     l.einstellungen.setValue("budgetVorschlagWerte", qt("{\"" + netflix + "\":\"12.5\"}"));
+    // Clicked low in a short pane: the message shows where the user is.
+    a.resize(1000, 420);
+    ruhen();
+    auto* rollen = qobject_cast<QScrollArea*>(a.inhalt());
+    ASSERT_TRUE(rollen);
+    rollen->ensureWidgetVisible(knopfMit(&a, "Vorschläge für das iPhone ablegen"));
+    ASSERT_GT(rollen->verticalScrollBar()->value(), 0);
     klick(knopfMit(&a, "Vorschläge für das iPhone ablegen"));
+    ruhen();
+    {
+        auto* neu = qobject_cast<QScrollArea*>(a.inhalt());
+        auto* meldung = finden<QLabel>(&a, "vorschlaegeMeldung");
+        ASSERT_TRUE(neu && meldung);
+        const QRect r(meldung->mapTo(neu->viewport(), QPoint(0, 0)), meldung->size());
+        EXPECT_TRUE(neu->viewport()->rect().contains(r)) << r.y() << " in " << neu->viewport()->height();
+    }
+    a.resize(1000, 760);
     ruhen();
     const auto ordner = l.tmp / "Tiloma" / "Auswertungen";
     const std::string ein = testhilfe::dateiLesen(ordner / "BudgetVorschlaegeEinnahmen.csv");
@@ -848,10 +920,12 @@ TEST(BudgetErgebnisSchritt, ErrechnetUndVorschlag) {
         const char* getippt;
         std::optional<std::string> danach;  // the stored override; none: no entry
     };
-    // One after the other, each on what the one before left.
+    // One after the other, each on what the one before left. Read as the amount field
+    // reads ("3.112" is 3112), kept as a plain decimal; the computed value removes the override.
     const Fall faelle[] = {
-        {" 12,5\t", "12.5"}, {"1e5", "12.5"},    {"12abc", "12.5"}, {"inf", "12.5"},
-        {"13.00", std::nullopt}, {"13", "13"},   {"", std::nullopt}, {"-4.", "-4."},
+        {" 12,5\t", "12.5"},      {"1e5", "12.5"},          {"12abc", "12.5"},   {"inf", "12.5"},
+        {"13.00", std::nullopt},  {"3.112", "3112"},         {"13", std::nullopt}, {"1.234,56 €", "1234.56"},
+        {"", std::nullopt},       {"0,125", "0.13"},         {"-4", "0.13"},
     };
     for (const Fall& f : faelle) {
         m->setData(m->index(netflix, BudgetVorschlagModell::vorschlag), QString(f.getippt), Qt::EditRole);
@@ -912,4 +986,44 @@ TEST(BudgetSeitenformulare, KnoepfeOeffnenDieFormulareRechts) {
     for (const auto& z : qobject_cast<BudgetPostenModell*>(finden<QTableView>(&a, "notwendig")->model())->zeilen())
         namen.push_back(z.name);
     EXPECT_NE(std::find(namen.begin(), namen.end(), "Kita"), namen.end());
+}
+
+// An income per month is 0 or more: the row's field reads what it shows and refuses the rest.
+TEST(BudgetEinnahmenSchritt, BetragsfeldDerZeilen) {
+    testhilfe::qtAnwendung();
+    BudgetEinnahmenModell m;
+    m.setzen({{"Gehalt", Dezimal(3000), Dezimal(3000), true, true, false}});
+    std::vector<double> gesetzt;
+    QObject::connect(&m, &BudgetEinnahmenModell::betragGesetzt, [&](int, double x) { gesetzt.push_back(x); });
+    BudgetBetragDelegat d;
+    QWidget eltern;
+    const QModelIndex i = m.index(0, BudgetEinnahmenModell::betrag);
+    std::unique_ptr<QWidget> editor(d.createEditor(&eltern, {}, i));
+    auto* feld = qobject_cast<Zahlfeld*>(editor.get());
+    ASSERT_TRUE(feld);
+    for (const char* falsch : {"-2.500,50", "1,5e3", "viel"}) {
+        feld->setText(falsch);
+        d.setModelData(feld, &m, i);
+        EXPECT_TRUE(feld->property("abgelehnt").toBool()) << falsch;
+    }
+    EXPECT_TRUE(gesetzt.empty());
+    for (const char* gut : {"2.500,50", "2500.5", "2.500,50 €"}) {
+        feld->setText(gut);
+        d.setModelData(feld, &m, i);
+    }
+    EXPECT_EQ(gesetzt, (std::vector<double>{2500.5, 2500.5, 2500.5}));
+}
+
+// Overrides go to the phone as plain decimals of what the field reads, also those stored
+// as typed by earlier versions; an unreadable one leaves the computed amount.
+TEST(BudgetErgebnisSchritt, VorschlaegeAlsDezimalzahl) {
+    Tabelle t;
+    t.kopf = {"ID", "Name", "Betrag", "Alle"};
+    t.zeilen = {{"a", "A", "10.00", "1"}, {"b", "B", "10.00", "1"}, {"c", "C", "10.00", "1"}, {"d", "D", "10.00", "1"},
+                {"e", "E", "10.00", "1"}};
+    const Tabelle r = BudgetAnsicht::vorschlaegeAnwenden(
+        t, {{"a", "3.112"}, {"b", "12.5"}, {"c", "1.234,56"}, {"d", "viel"}, {"x", "7"}});
+    std::vector<std::string> betraege;
+    for (const auto& z : r.zeilen) betraege.push_back(z[2]);
+    EXPECT_EQ(betraege, (std::vector<std::string>{"3112", "12.5", "1234.56", "10.00", "10.00"}));
 }

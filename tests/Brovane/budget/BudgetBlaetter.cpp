@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "Brovane/ansicht/Symbole.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/budget/BudgetBlaetter.h"
 #include "Brovane/fenster/RechteSeite.h"

@@ -9,19 +9,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QTreeView>
 #include <atomic>
 
 #include "Brovane/ansicht/Symbole.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/budget/ManuellesBudgetAnsicht.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
+#include "core/basis/CSV.h"
 #include "core/budget/BudgetPlanDatei.h"
+#include "core/konten/Konto.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
@@ -240,6 +245,58 @@ TEST(ManuellesBudget, KategorieLoeschenLaesstDenPlanUnberuehrt) {
     EXPECT_EQ(e.ansicht->modell()->index(0, 0, ohne).data().toString(), "Miete");
 }
 
+// "Spaß" keeps its name whatever the file holds, so its menu offers no rename;
+// a category of the household's own does.
+TEST(ManuellesBudget, SpassOhneUmbenennen) {
+    Editor e;
+    e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "v1;Variable;Kino;30.00;1;fun;;\r\n"
+                                                              "v2;Variable;Verein;20.00;1;household;;\r\n");
+    PlanGruppen g = PlanGruppen::standard();
+    g.gruppen.push_back({"g-hobby", "Hobby", true});
+    g.zuordnung["v2"] = "g-hobby";
+    e.datei("Auswertungen/PlanGruppen.json", g.jsonDaten());
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    e.ansicht->baum()->expandAll();
+    QCoreApplication::processEvents();
+    auto menue = [&](const char* id) {
+        const QModelIndex i = e.ansicht->indexVon(PlanBaumModell::abschnitt, id);
+        EXPECT_TRUE(i.isValid()) << id;
+        emit e.ansicht->baum()->customContextMenuRequested(e.ansicht->baum()->visualRect(i).center());
+        QStringList texte;
+        if (e.ansicht->menue())
+            for (QAction* a : e.ansicht->menue()->actions()) texte << a->text();
+        if (e.ansicht->menue()) e.ansicht->menue()->close();
+        e.spaeter();
+        return texte;
+    };
+    EXPECT_EQ(menue("fun"), QStringList{"Löschen …"});
+    EXPECT_EQ(menue("g-hobby"), (QStringList{"Umbenennen …", "Löschen …"}));
+}
+
+// A save draws the tree anew where the user had scrolled it.
+TEST(ManuellesBudget, SichernBehaeltDenRollstand) {
+    Editor e;
+    std::string plan = planKopf;
+    for (int i = 0; i < 40; ++i)
+        plan += "f" + std::to_string(i) + ";Fixed;Posten " + std::to_string(i) + ";10.00;1;housing;2026-01-03;\r\n";
+    e.datei("Ausgaben/BudgetPlan.csv", plan);
+    PlanGruppen g = PlanGruppen::standard();
+    g.gruppen.push_back({"g-hobby", "Hobby", true});
+    e.datei("Auswertungen/PlanGruppen.json", g.jsonDaten());
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    e.spaeter();
+    QScrollBar* b = e.ansicht->baum()->verticalScrollBar();
+    ASSERT_GT(b->maximum(), 0);
+    b->setValue(b->maximum());
+    const int unten = b->value();
+    e.ansicht->dialogSichern(true, *e.ansicht->gruppen().gruppeMitId("g-hobby"), "Sport");
+    e.spaeter();
+    EXPECT_EQ(e.ansicht->indexVon(PlanBaumModell::abschnitt, "g-hobby").data().toString(), "Sport");
+    EXPECT_EQ(b->value(), unten);
+}
+
 TEST(ManuellesBudget, PruefenSchreibtNurWasSichAendert) {
     Editor e;
     e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "f1;Fixed;Miete;900.00;1;housing;2026-01-03;\r\n"
@@ -285,6 +342,107 @@ TEST(ManuellesBudget, UnschreibbarerPlanHaeltDasFormular) {
     EXPECT_FALSE(fs::exists(e.gruppenDatei()));
     ASSERT_TRUE(e.daten->fehler());
     EXPECT_NE(e.daten->fehler()->find("BudgetPlan.csv konnte nicht geschrieben werden"), std::string::npos);
+}
+
+// A column the program does not know ("Notiz") keeps its cells: through "Weiter" on an
+// unchanged item, a changed amount and the automatic amount from the giro.
+TEST(ManuellesBudget, UnbekannteSpalteUeberlebtJedesSchreiben) {
+    Editor e;
+    e.datei("Ausgaben/BudgetPlan.csv", "Id;Type;Name;Amount;Every;Category;Start;End;Notiz\r\n"
+                                       "h1;Fixed;Hausgeld Lindenzeile;350;1;housing;2026-01-01;;WEG-Konto\r\n"
+                                       "s1;Fixed;Strom EnBW;85.00;1;utilities;2026-01-05;;Abschlag lt. Vertrag 4711\r\n");
+    e.datei("Ausgaben/BudgetPlanGiro.csv", "Id;Stichwort\r\ns1;EnBW\r\n");
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    const std::string vorher = testhilfe::dateiLesen(e.planDatei());
+
+    e.ansicht->bearbeiten(*e.aufPlatte("h1"));
+    ASSERT_TRUE(e.ansicht->entwurfSichern(e.ansicht->formular()->entwurf()));
+    ASSERT_TRUE(e.ansicht->entwurf());
+    EXPECT_EQ(e.ansicht->entwurf()->original->id, "s1");
+    EXPECT_EQ(testhilfe::dateiLesen(e.planDatei()), vorher);
+
+    PlanEntwurf ent = e.ansicht->formular()->entwurf();
+    ent.betrag = "90";
+    ASSERT_TRUE(e.ansicht->entwurfSichern(ent));
+    EXPECT_NE(testhilfe::dateiLesen(e.planDatei()).find("s1;Fixed;Strom EnBW;90.00;1;utilities;2026-01-05;;Abschlag lt. Vertrag 4711\r\n"),
+              std::string::npos)
+        << testhilfe::dateiLesen(e.planDatei());
+
+    bool fertig = false;
+    QObject::connect(e.ansicht.get(), &ManuellesBudgetAnsicht::giroFertig, [&] { fertig = true; });
+    e.konten->kontenSetzen({Konto::ausTabelle(
+        "Konto_Bank_Giro_Anna.csv",
+        CSV::lesen("Konto;Datum;Wertstellung;Art;Beschreibung;Betrag;Währung;Gegenpartei;Referenz\n"
+                   "Giro Anna;01.12.2026;01.12.2026;Lastschrift;Abschlag;-92,00 €;EUR;EnBW Energie;R1\n"))});
+    ASSERT_TRUE(testhilfe::warteBis([&] { return fertig; }));
+    const std::string nachher = testhilfe::dateiLesen(e.planDatei());
+    EXPECT_NE(nachher.find("s1;Fixed;Strom EnBW;92.00;1;utilities;2026-01-05;;Abschlag lt. Vertrag 4711\r\n"), std::string::npos)
+        << nachher;
+    EXPECT_NE(nachher.find("h1;Fixed;Hausgeld Lindenzeile;350;1;housing;2026-01-01;;WEG-Konto\r\n"), std::string::npos) << nachher;
+}
+
+// "Tiloma.json" cut off mid-sync and no "BudgetPlan.csv": the editor says so and writes
+// nothing, so the phone's plan is not replaced by the one new item.
+TEST(ManuellesBudget, UnlesbarerTelefonplanWirdGemeldetUndNichtUeberschrieben) {
+    Editor e;
+    const std::string ganz = R"({"budget": {"tx": []}, "budgetPlan": {
+        "incomes": [{"id": "p1", "name": "Gehalt", "amount": 300000, "every": 1}], "items": []}})";
+    e.datei("Tiloma.json", ganz.substr(0, 70));
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    auto* hinweis = e.ansicht->findChild<QLabel*>("telefonplanUnlesbar");
+    ASSERT_TRUE(hinweis);
+    EXPECT_TRUE(hinweis->isVisible());
+    EXPECT_TRUE(hinweis->text().contains("Tiloma.json"));
+
+    e.ansicht->neuerEntwurf(true, "-fix");
+    PlanFormular* f = e.ansicht->formular();
+    QTest::keyClicks(f->nameFeld(), "Nebenjob");
+    QTest::keyClicks(f->betragFeld(), "200");
+    testhilfe::testbild(e.ansicht.get(), "telefonplan-unlesbar");
+    planKlick(f->hauptKnopf());
+    e.spaeter();
+    EXPECT_FALSE(fs::exists(e.planDatei()));
+    ASSERT_EQ(e.meldungen.size(), 1u);
+    EXPECT_EQ(e.meldungen[0].text, "Der Plan der iPhone-App lässt sich nicht lesen.");
+    ASSERT_TRUE(e.ansicht->formular());
+    EXPECT_EQ(e.ansicht->formular()->nameFeld()->text(), "Nebenjob");
+
+    // Whole again: the income goes in beside the phone's plan.
+    e.datei("Tiloma.json", ganz);
+    const int bisher = e.ladungen;
+    e.ansicht->laden();
+    ASSERT_TRUE(e.geladen(bisher + 1));
+    EXPECT_FALSE(hinweis->isVisible());
+    planKlick(e.ansicht->formular()->hauptKnopf());
+    e.spaeter();
+    EXPECT_TRUE(e.aufPlatte("p1"));
+    const auto alle = BudgetPlanDatei::eintraege(TilomaOrdner(e.wurzel()).tabelleLesen(BudgetPlanDatei::name));
+    ASSERT_EQ(alle.size(), 2u);
+    EXPECT_EQ(alle[1].name, "Nebenjob");
+}
+
+// Rows without an id are known by their position: "Löschen", confirmed, removes that row.
+TEST(ManuellesBudget, LoeschenEinerZeileOhneId) {
+    Editor e;
+    e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "f1;Fixed;Miete;900.00;1;housing;;\r\n"
+                                                              ";Fixed;Garage;60.00;1;housing;;\r\n"
+                                                              ";Fixed;Stellplatz;40.00;1;housing;;\r\n");
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    const QModelIndex knopf = e.ansicht->indexVon(PlanBaumModell::posten, "mac-1", PlanBaumModell::loeschenSpalte);
+    ASSERT_TRUE(knopf.isValid());
+    EXPECT_EQ(knopf.siblingAtColumn(0).data().toString(), "Garage");
+    e.antwort = 0;
+    e.ansicht->baum()->scrollTo(knopf);
+    QTest::mouseClick(e.ansicht->baum()->viewport(), Qt::LeftButton, {}, e.ansicht->baum()->visualRect(knopf).center());
+    e.spaeter();
+    ASSERT_EQ(e.meldungen.size(), 1u);
+    EXPECT_EQ(testhilfe::dateiLesen(e.planDatei()), std::string(planKopf) + "f1;Fixed;Miete;900.00;1;housing;;\r\n"
+                                                                           ";Fixed;Stellplatz;40.00;1;housing;;\r\n");
+    EXPECT_FALSE(e.ansicht->indexVon(PlanBaumModell::posten, "mac-2").isValid());
+    EXPECT_EQ(e.ansicht->indexVon(PlanBaumModell::posten, "mac-1").data().toString(), "Stellplatz");
 }
 
 TEST(ManuellesBudget, SpaeteLadungBehaeltDenNeuenNamen) {
@@ -356,19 +514,28 @@ struct Formular {
 }  // namespace
 
 TEST(PlanFormular, BetraegeUndMeldungen) {
-    for (const char* gut : {"12,50", "12.50", " 12,5 "}) {
+    const struct {
+        const char* betrag;
+        std::int64_t cent;
+    } gute[] = {{"12,50", 1250}, {"12.50", 1250}, {" 12,5 ", 1250}, {"12,50 €", 1250},
+                {"1.234,56", 123456}, {"2.400", 240000}, {"0,005", 1}};
+    for (const auto& gut : gute) {
         Formular t(PlanEntwurf::neu(false, "housing", planHeute()));
-        t.tippen("Strom", gut);
-        ASSERT_TRUE(t.gesichert) << gut;
-        EXPECT_EQ(t.gesichert->zuEintrag(PlanGruppen::standard(), [] { return std::string("x"); }).eintrag.cent, 1250) << gut;
+        t.tippen("Strom", gut.betrag);
+        ASSERT_TRUE(t.gesichert) << gut.betrag;
+        EXPECT_EQ(t.gesichert->zuEintrag(PlanGruppen::standard(), [] { return std::string("x"); }).eintrag.cent, gut.cent)
+            << gut.betrag;
         EXPECT_FALSE(t.f->fehler());
     }
     struct Fall {
         const char *name, *betrag, *meldung;
     };
-    for (const Fall fall : {Fall{"Strom", "1.234,56", "Bitte einen Betrag über 0 eingeben."},
-                            Fall{"Strom", "12 €", "Bitte einen Betrag über 0 eingeben."},
+    for (const Fall fall : {Fall{"Strom", "abc", "Bitte einen Betrag über 0 eingeben."},
+                            Fall{"Strom", "1,5e3", "Bitte einen Betrag über 0 eingeben."},
+                            Fall{"Strom", "-12", "Bitte einen Betrag über 0 eingeben."},
                             Fall{"Strom", "0", "Bitte einen Betrag über 0 eingeben."},
+                            // Rounds to 0 cents: the form stays open and says so.
+                            Fall{"Strom", "0,004", "Auf Cent gerundet ist der Betrag 0. Bitte einen Betrag über 0 eingeben."},
                             Fall{"  ", "12 €", "Bitte einen Namen eingeben."}}) {
         Formular t(PlanEntwurf::neu(false, "housing", planHeute()));
         t.tippen(fall.name, fall.betrag);
@@ -450,4 +617,32 @@ TEST(ManuellesBudget, TabellenkalkulationsdateiUndKaputteGruppendatei) {
     ASSERT_TRUE(e.ansicht->entwurfSichern(ent));
     EXPECT_EQ(e.aufPlatte("f1")->cent, 95000);
     EXPECT_NE(testhilfe::dateiLesen(e.planDatei()).find("Ohne Betrag"), std::string::npos);
+}
+
+// An automatic amount that jumps by more than half shows the booking it follows; a cash
+// withdrawal at the same bank's ATM never sets it.
+TEST(ManuellesBudget, SprungDesAutomatischenBetragsZeigtSeineBuchung) {
+    Editor e;
+    e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "d;Fixed;Darlehen (beide);100.00;1;loans;;\r\n");
+    e.datei("Ausgaben/BudgetPlanGiro.csv", "Id;Stichwort\r\nd;Volksbank Kraichgau\r\n");
+    e.datei("Konten/Konto_Commerzbank_Giro_Haushalt.csv",
+            "Konto;Datum;Wertstellung;Art;Beschreibung;Betrag;Währung;Gegenpartei;Referenz\r\n"
+            "Giro;30.11.2026;;Lastschrift;Darlehen 4711 Rate;-810,69 €;EUR;Volksbank Kraichgau;\r\n"
+            "Giro;30.11.2026;;Lastschrift;Darlehen 4712 Rate;-499,50 €;EUR;Volksbank Kraichgau;\r\n"
+            "Giro;02.12.2026;;Lastschrift;GA//Volksbank Kraichgau//Bargeldauszahlung;-100,00 €;EUR;;\r\n");
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    e.konten->ordnerSetzen(e.wurzel());
+    ASSERT_TRUE(testhilfe::warteBis([&] {
+        const auto d = e.aufPlatte("d");
+        return d && d->cent == 131019;
+    }));
+    ASSERT_TRUE(testhilfe::warteBis([&] {
+        const QModelIndex i = e.ansicht->indexVon(PlanBaumModell::posten, "d", 3);
+        return i.isValid() && i.data().toString().startsWith("war 100,00");
+    }));
+    const QString info = e.ansicht->indexVon(PlanBaumModell::posten, "d", 3).data().toString();
+    EXPECT_TRUE(info.contains("Buchung vom 30.11.2026: Darlehen 4711 Rate + Darlehen 4712 Rate")) << info.toStdString();
+    e.ansicht->resize(1200, 760);
+    testhilfe::testbild(e.ansicht.get(), "giro-sprung");
 }

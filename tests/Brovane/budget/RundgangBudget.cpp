@@ -10,9 +10,12 @@
 #include <QPixmap>
 #include <QTest>
 
+#include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/budget/BudgetAnsicht.h"
 #include "Brovane/budget/BudgetBlaetter.h"
 #include "Brovane/budget/BudgetPostenModell.h"
+#include "Brovane/budget/BudgetVorschlagModell.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/budget/BudgetWurzel.h"
 #include "Brovane/ansicht/Text.h"
 #include "core/basis/CSV.h"
@@ -73,6 +76,12 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
     aufraeumen();
     for (auto* l : sichtbar<BudgetAnsicht>()->findChildren<QLabel*>())
         EXPECT_FALSE(l->isVisible() && l->text().contains("Kein Giro-Konto gewählt")) << l->text().toStdString();
+    // The salary is booked as "Gehalt MM/2026" with the employer as counterparty only. June to
+    // November: 3.864,07 + 3.867,92 + 3.839,60 + 3.853,89 + 3.859,34 + 3.859,04 = 23.143,86 €,
+    // 3.857,31 € a month.
+    auto* ausDenZeilen = sichtbar<QLabel>("ausDenZeilen");
+    ASSERT_TRUE(ausDenZeilen);
+    EXPECT_EQ(ausDenZeilen->text(), QString::fromUtf8("3.857\u00a0€"));
 
     // An own income through the form in the right-hand pane.
     ASSERT_TRUE(knopfKlicken("Einnahme hinzufügen …"));
@@ -127,8 +136,29 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
 
     ASSERT_TRUE(knopfKlicken("Weiter"));
     EXPECT_EQ(untertitel(), "5 von 7 · Ergebnis");
-    EXPECT_TRUE(sichtbar<QTableView>("vorschlaege"));
+    auto* vorschlaege = sichtbar<QTableView>("vorschlaege");
+    ASSERT_TRUE(vorschlaege);
     bild("ergebnis");
+
+    // "3.112" typed as a suggestion is 3112, handed to the phone as a plain decimal.
+    const QModelIndex erste = vorschlaege->model()->index(0, BudgetVorschlagModell::vorschlag);
+    EXPECT_EQ(erste.siblingAtColumn(BudgetVorschlagModell::posten).data(BudgetPostenModell::detailRolle).toString().left(8),
+              "Einnahme");
+    vorschlaege->scrollTo(erste);
+    vorschlaege->setCurrentIndex(erste);
+    vorschlaege->edit(erste);
+    aufraeumen();
+    auto* feld = vorschlaege->findChild<Zahlfeld*>();
+    ASSERT_TRUE(feld);
+    feld->selectAll();
+    QTest::keyClicks(feld, "3.112");
+    QTest::keyClick(feld, Qt::Key_Return);
+    aufraeumen();
+    ASSERT_TRUE(knopfKlicken("Vorschläge für das iPhone ablegen"));
+    const Tabelle einnahmen =
+        CSV::lesen(testhilfe::dateiLesen(ordner() / "Auswertungen" / "BudgetVorschlaegeEinnahmen.csv"));
+    ASSERT_FALSE(einnahmen.zeilen.empty());
+    EXPECT_EQ(Tabelle::zelle(einnahmen.zeilen[0], 2), "3112");
 
     ASSERT_TRUE(modusKlicken("Manuell"));
     EXPECT_EQ(einstellungen().value("budgetModus").toString(), "manuell");
@@ -147,8 +177,15 @@ class BudgetFotoRundgang : public Rundgang {
 protected:
     void umgebungAnpassen(MervaskApp::Umgebung& u) override {
         serie.einstellen(u);
+        // What the window showed when the budget was photographed.
+        u.fotoOptionen.aufgenommen = [this](const Bildschirmfotos::Aufnahme& a, QWidget* f) {
+            if (a.datei != "budget") return;
+            for (const QLabel* l : f->findChildren<QLabel*>())
+                if (l->isVisible()) budgetTexte << l->text();
+        };
     }
     testhilfe::Fotoserie serie;
+    QStringList budgetTexte;
 };
 
 }  // namespace
@@ -158,4 +195,7 @@ TEST_F(BudgetFotoRundgang, SerieZeigtDenAssistenten) {
     const QImage bild(qt((serie.pfad() / "budget.png").string()));
     ASSERT_FALSE(bild.isNull());
     testhilfe::testbild(QPixmap::fromImage(bild), "budget");
+    // The giro account's row: the fixture's 280 bookings, the last of 16 December 2026.
+    EXPECT_TRUE(budgetTexte.contains(QString::fromUtf8("280 Buchungen · letzte am 16.12.2026")))
+        << budgetTexte.join(" | ").toStdString();
 }

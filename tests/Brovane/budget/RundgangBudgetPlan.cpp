@@ -9,7 +9,9 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/budget/BudgetAnsicht.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/budget/FixeAusgabenZuordnen.h"
 #include "Brovane/budget/ManuellesBudgetAnsicht.h"
 #include "Brovane/budget/MeinBudgetAnsicht.h"
@@ -114,8 +116,7 @@ TEST_F(PlanRundgang, SchritteSechsUndSiebenZeigenDasBudgetDesTelefons) {
 
 namespace {
 
-// The settings group has no section in the window: the assignment is the window's
-// remembered selection, as after a start that restores it.
+// The assignment as the window's remembered selection, as after a start that restores it.
 class ZuordnenRundgang : public PlanRundgang {
 protected:
     void vorbereiten(QSettings& s) override { s.setValue(Hauptfenster::eintragSchluessel, "b:fixeAusgabenZuordnen"); }
@@ -159,8 +160,19 @@ class PlanFotoRundgang : public Rundgang {
 protected:
     void umgebungAnpassen(MervaskApp::Umgebung& u) override {
         serie.einstellen(u);
+        // The rows the assignment showed when it was photographed: name and its line of figures.
+        u.fotoOptionen.aufgenommen = [this](const Bildschirmfotos::Aufnahme& a, QWidget* f) {
+            if (a.datei != "fixe-zuordnen") return;
+            for (auto* z : f->findChildren<FixeAusgabenZuordnen*>()) {
+                if (!z->isVisible()) continue;
+                for (int r = 0; r < z->modell()->rowCount(); ++r)
+                    zeilen << z->modell()->index(r, FixeAusgabenZuordnen::nameSpalte).data().toString() + " | " +
+                                  z->modell()->index(r, FixeAusgabenZuordnen::infoSpalte).data().toString();
+            }
+        };
     }
     testhilfe::Fotoserie serie;
+    QStringList zeilen;
 };
 
 }  // namespace
@@ -170,4 +182,7 @@ TEST_F(PlanFotoRundgang, SerieZeigtDieZuordnung) {
     const QImage bild(qt((serie.pfad() / "fixe-zuordnen.png").string()));
     ASSERT_FALSE(bild.isNull());
     testhilfe::testbild(QPixmap::fromImage(bild), "fixe-zuordnen");
+    // The electricity instalment, 95,00 € on the 5th of every month from the giro account.
+    EXPECT_TRUE(zeilen.contains(QString::fromUtf8("Strom | Monatlich · 95,00\u00a0€ · Sparkasse Giro Haushalt")))
+        << zeilen.join("; ").toStdString();
 }

@@ -4,6 +4,7 @@
 // name sheet's texts, the settings tab and the sidebar's symbols.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -192,6 +193,45 @@ TEST(BildBetrachter, EchteDateienInIhrerGroesse) {
     EXPECT_FALSE(kaputt.findChild<QAction*>("Vergroessern")->isVisible());
 }
 
+// A baseline grayscale JPEG of one flat grey, written by hand: one Huffman code of one bit for
+// the DC difference 0 and one for end-of-block, so every 8×8 block takes two zero bits and
+// even 108 megapixels fit in 420 kB.
+std::string flachesJpeg(int breite, int hoehe) {
+    auto wort = [](int n) { return std::string{char(n >> 8), char(n & 0xFF)}; };
+    std::string j = "\xFF\xD8";
+    j += "\xFF\xDB" + wort(67) + '\0' + std::string(64, '\1');
+    j += "\xFF\xC0" + wort(11) + '\x08' + wort(hoehe) + wort(breite) + std::string("\x01\x01\x11\x00", 4);
+    for (const char klasse : {'\x00', '\x10'})
+        j += "\xFF\xC4" + wort(20) + klasse + '\1' + std::string(15, '\0') + '\0';
+    j += "\xFF\xDA" + wort(8) + std::string("\x01\x01\x00\x00\x3F\x00", 6);
+    const std::int64_t bloecke = std::int64_t((breite + 7) / 8) * ((hoehe + 7) / 8);
+    j += std::string(std::size_t((bloecke * 2 + 7) / 8), '\0');
+    if (bloecke % 4) j.back() = char(0xFF >> (bloecke % 4 * 2));
+    j += "\xFF\xD9";
+    return j;
+}
+
+// Photos of today's phone cameras lie far above the pixel limit: they open decoded at a step
+// of the decoder's own scaling whose whole picture fits in the limit.
+TEST(BildBetrachter, GrosseJpegsOeffnenVerkleinert) {
+    struct Fall {
+        QSize datei, bild;
+    };
+    for (const Fall& f : {Fall{{12000, 9000}, {9000, 6750}}, Fall{{16000, 12500}, {8000, 6250}},
+                          Fall{{8193, 8192}, {7168, 7168}}, Fall{{65536, 65536}, {8192, 8192}},
+                          Fall{{70000, 70000}, {}}})
+        EXPECT_EQ(BildLesen::jpegZiel(f.datei), f.bild) << f.datei.width() << "×" << f.datei.height();
+
+    testhilfe::qtAnwendung();
+    testhilfe::TempOrdner t;
+    testhilfe::dateiSchreiben(t / "foto.jpg", flachesJpeg(12000, 9000));
+    const BildLesen::Ergebnis e = BildLesen::lesen(qt((t / "foto.jpg").string()));
+    ASSERT_FALSE(e.bild.isNull());
+    EXPECT_EQ(e.groesse, QSize(12000, 9000));
+    EXPECT_EQ(e.bild.size(), QSize(9000, 6750));
+    EXPECT_EQ(qGray(e.bild.pixel(4500, 3000)), 128);
+}
+
 TEST(BildBetrachter, EinpassenZoomUndUntertitel) {
     testhilfe::qtAnwendung();
     testhilfe::TempOrdner t;
@@ -251,11 +291,24 @@ TEST(DokumentDetails, FaktenBildEigenschaftenUndExif) {
     testhilfe::dateiSchreiben(t / "a.txt", "Hallo");
     EXPECT_TRUE(DokumentDetails::bildEigenschaften(t / "a.txt").empty());
 
+    // The dates with seconds, in local time.
+    {
+        QFile f(qt(jpg.string()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(8, 15, 48)), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(DokumentDetails::datumText(QDateTime()), "–");
     DokumentDetails d(jpg);
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.vollstaendig(); }, 5000));
     ASSERT_GE(d.zeilen().size(), 4u);
     EXPECT_EQ(d.zeilen()[0], (std::pair<QString, QString>{"Name", "Foto.jpg"}));
     EXPECT_EQ(d.zeilen()[3].first, "Größe");
+    auto zeile = [&](const QString& name) {
+        for (const auto& [n, w] : d.zeilen())
+            if (n == name) return w;
+        return QStringLiteral("fehlt");
+    };
+    EXPECT_EQ(zeile("Geändert"), "15.12.2026, 08:15:48");
     d.resize(1000, 740);
     d.show();
     testhilfe::testbild(&d, "jpeg-exif");

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTableView>
+#include <QTest>
+#include <QTextDocument>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -74,6 +78,33 @@ TEST(CsvBetrachter, ZellenUnterDemKopf) {
     // A paragraph is cut after its second line.
     EXPECT_EQ(zelle(*b, 2, 0), "eins\nzwei …");
     EXPECT_EQ(zelle(*b, 2, 1), "<b>fett</b>");
+}
+
+// The title is the file's name without extension; Ctrl+C copies the whole cell; a cell's
+// tooltip shows its characters, never markup.
+TEST(CsvBetrachter, TitelKopierenUndTooltip) {
+    testhilfe::TempOrdner tmp;
+    const fs::path datei = tmp / "Kosten.csv";
+    const std::string bild = "<img src=\"file://" + (tmp / "geheim.png").string() + "\"> und noch viel mehr Text dazu";
+    std::string zelleImText = bild;
+    for (std::size_t i = 0; (i = zelleImText.find('"', i)) != std::string::npos; i += 2) zelleImText.insert(i, 1, '"');
+    testhilfe::dateiSchreiben(datei, "A;B\n\"eins\nzwei\ndrei\";\"" + zelleImText + "\"\n");
+    auto b = geoeffnet(datei);
+    ASSERT_TRUE(b->tabelle());
+    EXPECT_EQ(b->property("brovaneLeisteTitel").toString(), "Kosten");
+    EXPECT_EQ(b->property("brovaneLeisteUntertitel").toString(), "1 Zeilen · 2 Spalten");
+
+    b->show();
+    QTableView* t = b->tabellenAnsicht();
+    t->setCurrentIndex(t->model()->index(0, 0));
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "eins\nzwei\ndrei");
+
+    const QString tipp = t->model()->data(t->model()->index(0, 1), Qt::ToolTipRole).toString();
+    QTextDocument gezeigt;
+    gezeigt.setHtml(tipp);
+    EXPECT_EQ(gezeigt.toPlainText(), QString::fromStdString(bild));
+    EXPECT_FALSE(tipp.contains("<img"));
 }
 
 TEST(CsvBetrachter, NichtLesbar) {

@@ -261,6 +261,44 @@ TEST_F(Notiz, FremdeBytesBleibenUnveraendert) {
     EXPECT_EQ(dateiLesen(win), "\xEF\xBB\xBF# A\r\n- x\r\n- y\r\n");
 }
 
+TEST_F(Notiz, TippenAendertNurDasGetippte) {
+    // No-break space, line and paragraph separator and a lone CR are no plain-text
+    // line ends or spaces; a round trip through the editor's text would convert them.
+    const std::string alt = "Summe 12,50\u00A0\u20AC\nEins\u2028Zwei\u2029Drei\rVier\n";
+    dateiSchreiben(einkauf, alt);
+    auto a = ansicht(einkauf);
+    a->show();
+    QTextCursor c = a->editor()->textCursor();
+    c.movePosition(QTextCursor::End);
+    a->editor()->setTextCursor(c);
+    QTest::keyClicks(a->editor(), "x");
+    a->faelligesSpeichern();
+    EXPECT_EQ(dateiLesen(einkauf), alt + "x");
+
+    // In the middle: "!" after "Eins", Return and Shift+Return after "Drei".
+    c.setPosition(static_cast<int>(QString::fromUtf8("Summe 12,50\u00A0\u20AC\nEins").size()));
+    a->editor()->setTextCursor(c);
+    QTest::keyClicks(a->editor(), "!");
+    c = a->editor()->textCursor();
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 10);
+    a->editor()->setTextCursor(c);
+    const int nachDrei = c.position();
+    QTest::keyClick(a->editor(), Qt::Key_Return);
+    QTest::keyClick(a->editor(), Qt::Key_Return, Qt::ShiftModifier);
+    a->faelligesSpeichern();
+    EXPECT_EQ(dateiLesen(einkauf), "Summe 12,50\u00A0\u20AC\nEins!\u2028Zwei\u2029Drei\n\n\rVier\nx");
+    // The cursor stayed where typing left it: the shown text was not set anew.
+    EXPECT_EQ(a->editor()->textCursor().position(), nachDrei + 2);
+
+    // Deleting the line separator and undoing it brings back the same character.
+    c.setPosition(static_cast<int>(QString::fromUtf8("Summe 12,50\u00A0\u20AC\nEins!\u2028").size()));
+    a->editor()->setTextCursor(c);
+    QTest::keyClick(a->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(a->text(), "Summe 12,50\u00A0\u20AC\nEins!Zwei\u2029Drei\n\n\rVier\nx");
+    a->editor()->undo();
+    EXPECT_EQ(a->text(), "Summe 12,50\u00A0\u20AC\nEins!\u2028Zwei\u2029Drei\n\n\rVier\nx");
+}
+
 TEST_F(Notiz, FehlendeDateiWirdBeimErstenSpeichernAngelegt) {
     const fs::path neu = listen / "Neu.md";
     auto a = ansicht(neu, true, NotizListeAnsicht::Modus::ansicht);

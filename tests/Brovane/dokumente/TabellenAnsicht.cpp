@@ -16,6 +16,7 @@
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/dokumente/TabellenAnsicht.h"
 #include "Brovane/speicher/TilomaDaten.h"
+#include "core/basis/CSV.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
 #include "tests/hilfe/Testbild.h"
@@ -66,43 +67,132 @@ struct Tabellen : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Tabellen, ZeilenHinzufuegenUndEinfuegen) {
+TEST_F(Tabellen, ZeilenEinfuegen) {
     struct Fall {
         std::set<std::size_t> auswahl;
-        bool einfuegen;
         std::size_t position;  // of the first new row
-        std::size_t neue;
     };
     const std::string text = "a\tb\n\t\n1\t2\t3\t4\t5\t6\t7\t8\t9\t10\n";
-    for (const Fall& f : {Fall{{}, false, 3, 1}, Fall{{0, 1}, false, 2, 1}, Fall{{}, true, 3, 2}, Fall{{1, 2}, true, 1, 2}}) {
+    for (const Fall& f : {Fall{{}, 3}, Fall{{1, 2}, 1}}) {
         SCOPED_TRACE(f.position);
         const Tabelle vorher = tabelle("Karten");
         auto a = ansicht("Karten");
         a->auswahlSetzen(f.auswahl);
-        if (f.einfuegen) {
-            QApplication::clipboard()->setText(QString::fromStdString(text));
-            a->einfuegen();
-            warten();
-        } else {
-            a->zeileHinzufuegen();
-        }
+        QApplication::clipboard()->setText(QString::fromStdString(text));
+        a->einfuegen();
+        warten();
         const Tabelle& nachher = tabelle("Karten");
-        ASSERT_EQ(nachher.zeilen.size(), vorher.zeilen.size() + f.neue);
+        ASSERT_EQ(nachher.zeilen.size(), vorher.zeilen.size() + 2);
         const Zeile& erste = nachher.zeilen[f.position];
         EXPECT_EQ(erste.size(), vorher.kopf.size());
-        if (f.einfuegen) {
-            EXPECT_EQ(erste[0], "a");
-            EXPECT_EQ(erste[2], "");
-            EXPECT_EQ(nachher.zeilen[f.position + 1][7], "8");
-        } else {
-            EXPECT_TRUE(std::all_of(erste.begin(), erste.end(), [](const std::string& c) { return c.empty(); }));
-        }
+        EXPECT_EQ(erste[0], "a");
+        EXPECT_EQ(erste[2], "");
+        EXPECT_EQ(nachher.zeilen[f.position + 1][7], "8");
         // The selection stays on the same positions.
         EXPECT_EQ(a->auswahl(), f.auswahl);
         undo.undo();
         EXPECT_EQ(tabelle("Karten"), vorher);
     }
     EXPECT_FALSE(undo.canRedo());
+}
+
+// An added row is only shown until a cell of it gets content; then it is written where it
+// stands, and the next cell typed lands in it, not in a neighbour.
+TEST_F(Tabellen, NeueZeileErstMitInhaltGeschrieben) {
+    struct Fall {
+        std::set<std::size_t> auswahl;
+        std::size_t position;
+    };
+    const std::string original = dateiLesen(karten());
+    for (const Fall& f : {Fall{{}, 3}, Fall{{0, 1}, 2}}) {
+        SCOPED_TRACE(f.position);
+        const Tabelle vorher = tabelle("Karten");
+        auto a = ansicht("Karten");
+        a->show();
+        a->auswahlSetzen(f.auswahl);
+        a->zeileHinzufuegen();
+        QAbstractItemModel* m = a->tabellenAnsicht()->model();
+        EXPECT_EQ(a->neueZeile(), f.position);
+        ASSERT_EQ(m->rowCount(), 4);
+        EXPECT_EQ(a->tabellenAnsicht()->currentIndex().row(), static_cast<int>(f.position));
+        EXPECT_EQ(a->auswahl(), f.auswahl);
+        // Blanks are no content: still nothing written, no step to undo.
+        ASSERT_TRUE(m->setData(m->index(static_cast<int>(f.position), 2), "  "));
+        EXPECT_EQ(dateiLesen(karten()), original);
+        EXPECT_EQ(tabelle("Karten"), vorher);
+        EXPECT_EQ(undo.count(), 0);
+
+        ASSERT_TRUE(m->setData(m->index(static_cast<int>(f.position), 1), "Neu1"));
+        EXPECT_FALSE(a->neueZeile());
+        EXPECT_EQ(m->rowCount(), 4);
+        ASSERT_TRUE(m->setData(m->index(static_cast<int>(f.position), 2), "Neu2"));
+        const Tabelle& t = tabelle("Karten");
+        ASSERT_EQ(t.zeilen.size(), 4u);
+        EXPECT_EQ(t.zeilen[f.position], (Zeile{"", "Neu1", "Neu2", "", "", "", "", ""}));
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(t.zeilen[i < f.position ? i : i + 1], vorher.zeilen[i]);
+        EXPECT_EQ(CSV::lesen(dateiLesen(karten())).zeilen, t.zeilen);
+        EXPECT_EQ(undo.undoText(), "Zelle ändern");
+        undo.undo();
+        EXPECT_EQ(undo.undoText(), "Zeile hinzufügen");
+        undo.undo();
+        EXPECT_EQ(dateiLesen(karten()), original);
+        undo.clear();
+    }
+}
+
+// Left empty, the added row goes and nothing is written; until then it keeps its place under
+// its row when the phone adds one above.
+TEST_F(Tabellen, LeereNeueZeileVergehtOhneSchreiben) {
+    auto a = ansicht("Karten");
+    a->show();
+    a->auswahlSetzen({0});
+    a->zeileHinzufuegen();
+    EXPECT_EQ(a->neueZeile(), 1u);
+    const std::string datei = dateiLesen(karten());
+    const std::string kopf = datei.substr(0, datei.find("\r\n") + 2);
+    const std::string telefon = kopf + "9F9E8B2A-7C65-4E4D-9F3A-5B9C4D0E1F99;Tankstelle;Jonas;;000981;Barcode;;red\r\n" +
+                                datei.substr(kopf.size());
+    dateiSchreiben(karten(), telefon);
+    neuGelesen();
+    EXPECT_EQ(a->neueZeile(), 2u);
+    QTableView* v = a->tabellenAnsicht();
+    EXPECT_EQ(v->model()->rowCount(), 5);
+    EXPECT_EQ(v->model()->index(1, 1).data().toString(), "Payback");
+    v->selectionModel()->setCurrentIndex(v->model()->index(0, 1), QItemSelectionModel::ClearAndSelect);
+    warten();
+    EXPECT_FALSE(a->neueZeile());
+    EXPECT_EQ(v->model()->rowCount(), 4);
+    EXPECT_EQ(dateiLesen(karten()), telefon);
+    EXPECT_EQ(undo.count(), 0);
+}
+
+// A file that exists but does not read is not replaced; the store says which and why, and
+// what was typed stays: in the cell's editor, and in the added row.
+TEST_F(Tabellen, UnlesbareDateiBleibtUndDasGetippteAuch) {
+    const std::string inhalt = dateiLesen(karten()) + "9;B\xe4" "ckerei;Jonas;;1;QR;;red\r\n";
+    dateiSchreiben(karten(), inhalt);
+    auto a = ansicht("Karten");
+    a->show();
+    QTableView* v = a->tabellenAnsicht();
+    QAbstractItemModel* m = v->model();
+    ASSERT_TRUE(m->setData(m->index(1, 1), "Rossmann"));
+    EXPECT_EQ(dateiLesen(karten()), inhalt);
+    EXPECT_EQ(daten->fehler(), "Karten.csv konnte nicht geschrieben werden: Die Datei ist nicht als UTF-8 lesbar.");
+    warten();
+    auto* feld = v->findChild<QLineEdit*>();
+    ASSERT_TRUE(feld);
+    EXPECT_EQ(feld->text(), "Rossmann");
+    EXPECT_EQ(v->currentIndex(), m->index(1, 1));
+    QTest::keyClick(feld, Qt::Key_Escape);
+
+    a->zeileHinzufuegen();
+    ASSERT_TRUE(a->neueZeile());
+    const int neu = static_cast<int>(*a->neueZeile());
+    ASSERT_TRUE(m->setData(m->index(neu, 1), "Neu1"));
+    EXPECT_EQ(dateiLesen(karten()), inhalt);
+    EXPECT_EQ(a->neueZeile(), static_cast<std::size_t>(neu));
+    EXPECT_EQ(m->index(neu, 1).data().toString(), "Neu1");
+    EXPECT_EQ(undo.count(), 0);
 }
 
 TEST_F(Tabellen, FilterUndSuche) {
@@ -220,7 +310,7 @@ TEST_F(Tabellen, AenderungVonAussenLeertDieAuswahl) {
     auto a = ansicht("Karten");
     a->auswahlSetzen({1});
     // An own change keeps it.
-    a->zeileHinzufuegen();
+    a->zelleSichern(1, 1, "Rossmann", *a->tabelle());
     EXPECT_EQ(a->auswahl(), std::set<std::size_t>{1});
     std::string datei = dateiLesen(karten());
     dateiSchreiben(karten(), datei + ";;;;;;;\r\n;;;;;x;;\r\n");

@@ -4,16 +4,22 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
 
 #include <chrono>
 #include <thread>
 
+#include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Benachrichtigungen.h"
+#include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/fenster/BereichSeite.h"
 #include "Brovane/fenster/DetailSpalte.h"
 #include "Brovane/fenster/RechteSeite.h"
 #include "Brovane/fenster/Hauptfenster.h"
@@ -104,6 +110,8 @@ TEST(Hauptfenster, SeitenleisteStart) {
         Hauptfenster zweites(*f.tiloma, Hauptfenster::Umgebung{&f.einstellungen, [](const Meldung&, auto) {}, {}, {}, {}, {}, {}});
         EXPECT_EQ(zweites.abschnittOffen(Hauptfenster::Abschnitt::applikationen), offen);
         EXPECT_EQ(zweites.abschnittOffen(Hauptfenster::Abschnitt::dokumente), offen);
+        EXPECT_EQ(zweites.abschnittOffen(Hauptfenster::Abschnitt::auswertungen), offen);
+        EXPECT_EQ(zweites.abschnittOffen(Hauptfenster::Abschnitt::einstellungen), offen);
     }
 }
 
@@ -431,8 +439,53 @@ TEST(Hauptfenster, FormBereichReihenfolgeDerImporte) {
     fenster.show();
     QApplication::processEvents();
     testhilfe::testbild(&fenster, "depot");
+    // Return in the sheet runs its default "Übernehmen", although no dialog holds it.
+    QTest::keyClick(blatt, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(konten.depotPlan().has_value());
     konten.depotPlanSetzen(std::nullopt);
     EXPECT_NE(seite->findChild<ImportBlatt*>(), nullptr) << zeigt().toStdString();
     konten.alleImporteAbbrechen();
     EXPECT_EQ(seite->form(), nullptr);
+}
+
+// The title block keeps its width while the subtitle changes, so the mode picker
+// after it stays under the pointer; a long subtitle ends in "…" and shows whole as tooltip.
+TEST(Hauptfenster, LeisteBleibtAmPlatz) {
+    Fenster f(true);
+    QWidget* ansicht = nullptr;
+    f.fenster->bereichRouten().registrieren("NebenkostenAnsicht", [&](const BereichAnsicht::Eingaben& e) {
+        ansicht = new QWidget;
+        ansicht->setObjectName("NebenkostenAnsicht");
+        Leiste::titelSetzen(ansicht, e.titel, QStringLiteral("Juni"));
+        return ansicht;
+    });
+    f.fenster->eintragSetzen(Eintrag::bereich(Funktion::nebenkosten));
+    QApplication::processEvents();
+    auto* seite = qobject_cast<BereichSeite*>(f.fenster->detailSpalte()->ansicht());
+    ASSERT_NE(seite, nullptr);
+    ASSERT_NE(ansicht, nullptr);
+    QWidget* auswahl = seite->bereich()->modusAuswahl();
+    ASSERT_TRUE(auswahl && auswahl->isVisible());
+    auto platz = [&] {
+        QApplication::processEvents();
+        return auswahl->mapTo(f.fenster.get(), QPoint(0, 0));
+    };
+    const QPoint vorher = platz();
+    const QString lang = QStringLiteral("Juni 2025 · Strom 1.234,56 € · Wasser 456,78 € · Gas 789,01 € · Heizöl 99,00 €");
+    for (const QString& untertitel : {QString(), lang, QStringLiteral("2025")}) {
+        SCOPED_TRACE(untertitel.toStdString());
+        Leiste::titelSetzen(ansicht, QStringLiteral("Nebenkosten"), untertitel);
+        Leiste::geaendert(ansicht);
+        EXPECT_EQ(platz(), vorher);
+        EXPECT_EQ(f.fenster->ansichtLeiste()->untertitel(), untertitel);
+    }
+    Leiste::titelSetzen(ansicht, QStringLiteral("Nebenkosten"), lang);
+    Leiste::geaendert(ansicht);
+    QApplication::processEvents();
+    QWidget* block = f.fenster->ansichtLeiste()->titelElement();
+    EXPECT_EQ(block->toolTip(), QStringLiteral("Nebenkosten\n") + lang);
+    bool gekuerzt = false;
+    for (QLabel* l : block->findChildren<QLabel*>()) gekuerzt |= l->text().endsWith(QChar(0x2026));
+    EXPECT_TRUE(gekuerzt);
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -15,6 +19,8 @@ struct Gastgeber {
     bool zeigen = false;
     QString kennung = "a";
     int gebaut = 0;
+    // Builds the form; empty: a label with the identity.
+    std::function<QWidget*()> form;
     QWidget fenster;
     RechteSeite* seite = nullptr;
 
@@ -30,7 +36,7 @@ struct Gastgeber {
             [this] {
                 return RechteSeite::Seite{kennung, [this] {
                                               ++gebaut;
-                                              return new QLabel(kennung);
+                                              return form ? form() : new QLabel(kennung);
                                           }};
             });
         l->addWidget(seite);
@@ -110,4 +116,73 @@ TEST(RechteSeite, SchliessenAusserhalbUndVerschachtelt) {
     EXPECT_TRUE(aussen.zeigen);
     SeiteSchliessen::fuer(innen->inhalt()).aktion();
     EXPECT_FALSE(aussen.zeigen);
+}
+
+// Outside a dialog the pane answers the keys a dialog would: Return runs the
+// form's default button from every field that does not answer Return itself, and
+// Escape closes the pane.
+TEST(RechteSeite, ReturnUndEscape) {
+    Gastgeber g;
+    int uebernommen = 0;
+    int eigene = 0;
+    QPushButton* uebernehmen = nullptr;
+    g.form = [&] {
+        auto* f = new QWidget;
+        auto* l = new QVBoxLayout(f);
+        auto* name = new QLineEdit(f);
+        name->setObjectName("Name");
+        auto* datum = new QDateEdit(f);
+        datum->setObjectName("Datum");
+        auto* suche = new QLineEdit(f);
+        suche->setObjectName("Suche");
+        QObject::connect(suche, &QLineEdit::returnPressed, f, [&] { ++eigene; });
+        auto* abbrechen = new QPushButton("Abbrechen", f);
+        uebernehmen = new QPushButton("Übernehmen", f);
+        uebernehmen->setDefault(true);
+        QObject::connect(uebernehmen, &QPushButton::clicked, f, [&] { ++uebernommen; });
+        for (QWidget* w : std::initializer_list<QWidget*>{name, datum, suche, abbrechen, uebernehmen}) l->addWidget(w);
+        return f;
+    };
+    g.setzen(true);
+    g.fenster.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g.fenster));
+    QWidget* form = g.seite->form();
+    ASSERT_NE(form, nullptr);
+    auto druecken = [&](const char* feld, Qt::Key taste, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+        QWidget* w = form->findChild<QWidget*>(feld);
+        w->setFocus();
+        QTest::keyClick(w, taste, mod);
+        QApplication::processEvents();
+    };
+    struct Fall {
+        const char* feld;
+        Qt::Key taste;
+        Qt::KeyboardModifiers mod;
+        int uebernommen;
+        int eigene;
+    };
+    const Fall faelle[] = {
+        {"Name", Qt::Key_Return, Qt::NoModifier, 1, 0},
+        {"Datum", Qt::Key_Return, Qt::NoModifier, 1, 0},
+        {"Name", Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+        // The field's own answer, not both.
+        {"Suche", Qt::Key_Return, Qt::NoModifier, 0, 1},
+        {"Name", Qt::Key_Return, Qt::ControlModifier, 0, 0},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.feld) + " " + std::to_string(f.taste));
+        uebernommen = eigene = 0;
+        druecken(f.feld, f.taste, f.mod);
+        EXPECT_EQ(uebernommen, f.uebernommen);
+        EXPECT_EQ(eigene, f.eigene);
+    }
+    // A disabled default does nothing.
+    uebernommen = 0;
+    uebernehmen->setEnabled(false);
+    druecken("Name", Qt::Key_Return);
+    EXPECT_EQ(uebernommen, 0);
+
+    druecken("Datum", Qt::Key_Escape);
+    EXPECT_FALSE(g.zeigen);
+    EXPECT_EQ(g.seite->form(), nullptr);
 }

@@ -7,6 +7,8 @@
 #include <QTableView>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
+#include <QStandardItem>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
@@ -36,6 +38,29 @@ namespace {
         if (!w->isWindow()) ++n;
     if (n == 1) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << n << " Ansichten im Detailbereich";
+}
+
+// Clicks the disclosure arrow of one of the sidebar's sections.
+::testing::AssertionResult abschnittAufklappen(Hauptfenster& f, Hauptfenster::Abschnitt a) {
+    QStandardItem* kopf = f.abschnitt(a);
+    if (!kopf) return ::testing::AssertionFailure() << "kein solcher Abschnitt";
+    QTreeView* baum = f.seitenleiste();
+    if (baum->isExpanded(kopf->index())) return ::testing::AssertionSuccess();
+    baum->scrollTo(kopf->index());
+    const QRect r = baum->visualRect(kopf->index());
+    QTest::mouseClick(baum->viewport(), Qt::LeftButton, {}, QPoint(r.left() - baum->indentation() / 2, r.center().y()));
+    QCoreApplication::processEvents();
+    if (!baum->isExpanded(f.abschnitt(a)->index()))
+        return ::testing::AssertionFailure() << "der Pfeil von „" << kopf->text().toStdString() << "“ schaltet nicht";
+    return ::testing::AssertionSuccess();
+}
+
+// The row with that text directly under a section.
+QModelIndex unter(Hauptfenster& f, Hauptfenster::Abschnitt a, const QString& text) {
+    QStandardItem* kopf = f.abschnitt(a);
+    for (int r = 0; kopf && r < kopf->rowCount(); ++r)
+        if (kopf->child(r)->text() == text) return kopf->child(r)->index();
+    return {};
 }
 
 }  // namespace
@@ -88,6 +113,8 @@ TEST_F(Rundgang, JedeZeileUndJederModus) {
     for (const char* abschnitt : {"Applikationen", "Aufgaben", "Kategorien", "Haushalt", "Familie", "Kinder",
                                   "Finanzen", "Konten", "Giro", "Sparen", "Renten", "Kredite", "Depots", "Archiv", "Dokumente"})
         ASSERT_TRUE(aufklappen(abschnitt)) << abschnitt;
+    ASSERT_TRUE(abschnittAufklappen(fenster(), Hauptfenster::Abschnitt::auswertungen));
+    ASSERT_TRUE(abschnittAufklappen(fenster(), Hauptfenster::Abschnitt::einstellungen));
 
     SeitenleistenModell* m = fenster().seitenModell();
     const QModelIndexList alle =
@@ -120,6 +147,39 @@ TEST_F(Rundgang, JedeZeileUndJederModus) {
         }
     }
     EXPECT_GE(geklickt, 30);
+}
+
+// The functions that only the sections "Auswertungen" and "Einstellungen" list
+// open with a click on their row.
+TEST_F(Rundgang, AuswertungenUndEinstellungen) {
+    using A = Hauptfenster::Abschnitt;
+    ASSERT_TRUE(abschnittAufklappen(fenster(), A::auswertungen));
+    ASSERT_TRUE(abschnittAufklappen(fenster(), A::einstellungen));
+    struct Fall {
+        A abschnitt;
+        const char* zeile;
+        const char* eintrag;
+    };
+    const Fall faelle[] = {
+        {A::auswertungen, "Fixe Ausgaben", "b:fixeAusgaben"},
+        {A::auswertungen, "Ausgaben Plan", "b:ausgabenPlan"},
+        {A::einstellungen, "Einnahmen: Arten", "b:einnahmenArten"},
+        {A::einstellungen, "Fixe Ausgaben: Zuordnen", "b:fixeAusgabenZuordnen"},
+        {A::einstellungen, "Fixe Ausgaben: Arten", "b:fixeAusgabenArten"},
+        {A::einstellungen, "Fixe Ausgaben: Wörter", "b:fixeAusgabenWoerter"},
+        {A::einstellungen, "Budget: Eigene Posten", "b:budgetPosten"},
+        {A::einstellungen, "Aufgaben: Projekte", "b:projekte"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.zeile);
+        ASSERT_TRUE(zeileKlicken(unter(fenster(), f.abschnitt, QString::fromUtf8(f.zeile))));
+        EXPECT_EQ(eintrag(), f.eintrag);
+        const DetailRoute route = detailRoute(Eintrag::init(f.eintrag), {}, true, true, {});
+        EXPECT_TRUE(zeigt(ansichtWidget(), route.ansichtName()));
+        EXPECT_FALSE(titel().isEmpty());
+        EXPECT_TRUE(eineAnsicht(ansichtWidget()));
+    }
+    bild("auswertungen-einstellungen");
 }
 
 // Opened sections stay open, and closed ones closed, when a task change rebuilds the rows;

@@ -106,9 +106,19 @@ std::string ohneBom(std::string s) { return s.starts_with("\xEF\xBB\xBF") ? s.su
 TEST(Seitenleiste, AufbauInStandardreihenfolge) {
     Seitenleiste s;
     const SeitenleistenModell& m = s.modell();
-    ASSERT_EQ(m.rowCount(), 2);
+    ASSERT_EQ(m.rowCount(), 4);
     EXPECT_EQ(m.index(0, 0).data().toString(), "Applikationen");
     EXPECT_EQ(m.index(1, 0).data().toString(), "Dokumente");
+    EXPECT_EQ(m.index(2, 0).data().toString(), "Auswertungen");
+    EXPECT_EQ(m.index(3, 0).data().toString(), "Einstellungen");
+    // Einnahmen, Budget and Vermögen stand under "Applikationen" already.
+    EXPECT_EQ(s.zeilen(m.index(2, 0)), (std::vector<std::string>{"Fixe Ausgaben", "Ausgaben Plan"}));
+    EXPECT_EQ(s.zeilen(m.index(3, 0)),
+              (std::vector<std::string>{"Essen-Vorschläge", "Ausgaben-Vorschläge", "Einnahmen: Arten",
+                                        "Fixe Ausgaben: Zuordnen", "Fixe Ausgaben: Arten", "Fixe Ausgaben: Wörter",
+                                        "Budget: Eigene Posten", "Aufgaben: Projekte"}));
+    EXPECT_EQ(m.index(1, 0, m.index(2, 0)).data(SeitenleistenModell::eintragRolle).toString(), "b:ausgabenPlan");
+    EXPECT_EQ(m.index(7, 0, m.index(3, 0)).data(SeitenleistenModell::eintragRolle).toString(), "b:projekte");
     EXPECT_EQ(s.zeilen(m.index(0, 0)),
               (std::vector<std::string>{"Aufgaben", "Ausgaben", "Budget", "Einnahmen", "Einstellungen", "Gewohnheiten",
                                         "Journal", "Karten", "Konten", "Nebenkosten", "Passwörter", "Urlaub", "Vermögen"}));
@@ -148,7 +158,80 @@ TEST(Seitenleiste, GespeicherteListenOrdnenUndBlendenAus) {
                                    "konten,nebenkosten,passwoerter,urlaub,vermoegen");
     s.fertig();
     EXPECT_TRUE(s.zeilen(s.modell().index(0, 0)).empty());
-    EXPECT_EQ(s.modell().rowCount(), 2);
+    EXPECT_EQ(s.modell().rowCount(), 4);
+    // What the applications no longer show, the evaluations list in their own order.
+    EXPECT_EQ(s.zeilen(s.modell().abschnitt(Gruppe::auswertungen)->index()),
+              (std::vector<std::string>{"Einnahmen", "Budget", "Fixe Ausgaben", "Ausgaben Plan", "Vermögen"}));
+}
+
+// The evaluations and settings follow the orders of the settings tab and move
+// past each other only; the first two sections keep their places.
+TEST(Seitenleiste, AuswertungenUndEinstellungen) {
+    Seitenleiste s([](QSettings& e) {
+        e.setValue("reihenfolgeAuswertungen", "vermoegen,ausgabenPlan");
+        e.setValue("reihenfolgeEinstellungen", "budgetPosten,fixeAusgabenWoerter");
+        e.setValue("gruppenReihenfolge", "einstellungen,listen,tiloma,auswertungen");
+    });
+    SeitenleistenModell& m = s.modell();
+    auto titel = [&] {
+        std::vector<std::string> t;
+        for (int r = 0; r < m.rowCount(); ++r) t.push_back(utf8(m.index(r, 0).data().toString()));
+        return t;
+    };
+    EXPECT_EQ(titel(), (std::vector<std::string>{"Applikationen", "Dokumente", "Einstellungen", "Auswertungen"}));
+    EXPECT_EQ(s.zeilen(m.abschnitt(Gruppe::auswertungen)->index()),
+              (std::vector<std::string>{"Ausgaben Plan", "Fixe Ausgaben"}));
+    const auto einstellungen = s.zeilen(m.abschnitt(Gruppe::einstellungen)->index());
+    ASSERT_EQ(einstellungen.size(), 8u);
+    EXPECT_EQ(einstellungen[0], "Budget: Eigene Posten");
+    EXPECT_EQ(einstellungen[1], "Fixe Ausgaben: Wörter");
+    EXPECT_EQ(einstellungen[2], "Essen-Vorschläge");
+    EXPECT_EQ(einstellungen.back(), "Aufgaben: Projekte");
+
+    // A change in the settings tab shows at once.
+    s.fenster->listen()->schreiben("reihenfolgeAuswertungen", "fixeAusgaben");
+    s.fertig();
+    EXPECT_EQ(s.zeilen(m.abschnitt(Gruppe::auswertungen)->index()),
+              (std::vector<std::string>{"Fixe Ausgaben", "Ausgaben Plan"}));
+
+    auto menue = [&](Gruppe g) {
+        std::unique_ptr<QMenu> mm(s.fenster->gruppenMenue(g, nullptr));
+        return std::make_pair(mm->actions()[0]->isEnabled(), mm->actions()[1]->isEnabled());
+    };
+    EXPECT_EQ(menue(Gruppe::einstellungen), std::make_pair(false, true));
+    EXPECT_EQ(menue(Gruppe::auswertungen), std::make_pair(true, false));
+    // "Gruppe nach unten" on the settings swaps the two and leaves tiloma and listen where they were.
+    std::unique_ptr<QMenu> mm(s.fenster->gruppenMenue(Gruppe::einstellungen, nullptr));
+    mm->actions()[1]->trigger();
+    s.fertig();
+    EXPECT_EQ(s.einstellungen.value("gruppenReihenfolge").toString(), "auswertungen,listen,tiloma,einstellungen");
+    EXPECT_EQ(titel(), (std::vector<std::string>{"Applikationen", "Dokumente", "Auswertungen", "Einstellungen"}));
+    // Invoked anyway at the end, it changes nothing.
+    m.hintereGruppeVerschieben(Gruppe::einstellungen, 1);
+    EXPECT_EQ(s.einstellungen.value("gruppenReihenfolge").toString(), "auswertungen,listen,tiloma,einstellungen");
+
+    // Dragging: the other of the two is taken, the documents and applications are not.
+    const QModelIndex auswertungen = m.abschnitt(Gruppe::auswertungen)->index();
+    std::unique_ptr<QMimeData> gezogen(m.mimeData({auswertungen}));
+    EXPECT_EQ(gezogen->text(), "mervask-gruppe:auswertungen");
+    EXPECT_FALSE(s.ablegen("mervask-gruppe:listen", auswertungen));
+    EXPECT_FALSE(s.ablegen("mervask-gruppe:tiloma", m.abschnitt(Gruppe::auswertungen)->index()));
+    EXPECT_TRUE(s.ablegen("mervask-gruppe:einstellungen", m.abschnitt(Gruppe::auswertungen)->index()));
+    EXPECT_EQ(s.einstellungen.value("gruppenReihenfolge").toString(), "einstellungen,listen,tiloma,auswertungen");
+    EXPECT_EQ(titel(), (std::vector<std::string>{"Applikationen", "Dokumente", "Einstellungen", "Auswertungen"}));
+
+    // They fold like the others, and a rebuild keeps that.
+    QTreeView* baum = s.fenster->seitenleiste();
+    baum->expand(m.abschnitt(Gruppe::auswertungen)->index());
+    EXPECT_TRUE(s.fenster->abschnittOffen(Hauptfenster::Abschnitt::auswertungen));
+    EXPECT_FALSE(s.fenster->abschnittOffen(Hauptfenster::Abschnitt::einstellungen));
+    s.tiloma->kategoriefarbenSchreiben(Kategoriefarben());
+    s.fertig();
+    EXPECT_TRUE(baum->isExpanded(m.abschnitt(Gruppe::auswertungen)->index()));
+    EXPECT_FALSE(baum->isExpanded(m.abschnitt(Gruppe::einstellungen)->index()));
+    // A row selects its function.
+    baum->setCurrentIndex(m.finden(Art::funktion, "fixeAusgabenZuordnen"));
+    EXPECT_EQ(s.fenster->eintragRoh(), "b:fixeAusgabenZuordnen");
 }
 
 TEST(Seitenleiste, AufgabenAufBaenderZiehen) {

@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <algorithm>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeView>
 #include <QUrl>
 
@@ -149,4 +151,38 @@ TEST(SeitenleisteDokumente, VerknuepfungenZiehen) {
     std::rotate(erwartet.begin(), erwartet.end() - 1, erwartet.end());
     EXPECT_EQ(namen(), erwartet);
     EXPECT_EQ(f.zeilen(f.modell().dokumente()->index()).front(), erwartet.front());
+}
+
+// A click on a folder row low in a long sidebar, and the rebuild of the rows that
+// follows when the folder's contents arrive, leave the sidebar where it was scrolled.
+TEST(SeitenleisteDokumente, OrdnerKlickBehaeltRollstand) {
+    Fenster f(Fenster::standardKontenOhneArg, {2024, 3, 20}, true, true);
+    testhilfe::TempOrdner quelle;
+    for (const char* o : {"Archiv", "Belege", "Rechnungen"}) {
+        fs::create_directories(quelle / o / "Unterordner");
+        testhilfe::dateiSchreiben(quelle / o / "liesmich.md", "x");
+        f.dokumente->verknuepfen(quelle / o);
+    }
+    f.fertig();
+    QTreeView* baum = f.fenster->seitenleiste();
+    baum->expand(f.modell().dokumente()->index());
+    f.fertig();
+    QScrollBar* rollen = baum->verticalScrollBar();
+    ASSERT_GT(rollen->maximum(), 0);
+    rollen->setValue(rollen->maximum());
+    f.fertig();
+    const int unten = rollen->value();
+    const QModelIndex kopf = f.modell().dokumente()->index();
+    QModelIndex ordner;
+    for (int r = f.modell().rowCount(kopf) - 1; r >= 0 && !ordner.isValid(); --r)
+        if (SeitenleistenModell::art(f.modell().index(r, 0, kopf)) == Art::dokumentOrdner) ordner = f.modell().index(r, 0, kopf);
+    ASSERT_TRUE(ordner.isValid());
+    const QRect r = baum->visualRect(ordner);
+    ASSERT_TRUE(baum->viewport()->rect().contains(r.center()));
+    QTest::mouseClick(baum->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 20, r.center().y()));
+    f.fertig();
+    EXPECT_EQ(rollen->value(), unten);
+    f.modell().neuAufbauen();
+    f.fertig();
+    EXPECT_EQ(rollen->value(), unten);
 }

@@ -256,6 +256,21 @@ TEST(Wettlauf, AenderungenBeiderSeitenBleiben) {
     };
     std::map<std::string, std::vector<const Aenderung*>> nachId;
     for (const Aenderung& a : aenderungen) nachId[a.id].push_back(&a);
+    // A task's history from both sides' logs, for the message of a failure: each change with
+    // the moments its side read and replaced the file, in ms from the start.
+    const long long beginnNs = duration_cast<nanoseconds>(beginn.time_since_epoch()).count();
+    const auto verlauf = [&](const std::string& id) {
+        std::ostringstream aus;
+        aus << "\nVerlauf von " << id << " (S Speicher, T Telefon; gelesen .. ersetzt, ms ab Beginn):";
+        for (const Aenderung* a : nachId[id]) {
+            aus << "\n  " << a->seite << ' ' << (a->zustand ? "\"" + a->zustand->first + "\"" : std::string("gelöscht"));
+            if (a->zustand && a->zustand->second) aus << " erledigt";
+            if (a->seite != 'I')
+                aus << "  " << (a->gelesen - beginnNs) / 1e6 << " .. " << (a->fertig - beginnNs) / 1e6
+                    << (sicher(*a) ? "" : "  (überlappt)");
+        }
+        return aus.str();
+    };
 
     const std::vector<Aufgabe> ende = aufgabenAus(Dateikoordinator::lesen(aufgaben));
     std::map<std::string, const Aufgabe*> aufDatei;
@@ -271,7 +286,7 @@ TEST(Wettlauf, AenderungenBeiderSeitenBleiben) {
             std::any_of(liste.begin(), liste.end(), [](const Aenderung* a) { return a->seite == 'T' && !a->zustand; });
         const auto it = aufDatei.find(id);
         if (telefonGeloescht) {
-            EXPECT_TRUE(it == aufDatei.end()) << id << " kam nach dem Löschen auf dem Telefon zurück";
+            EXPECT_TRUE(it == aufDatei.end()) << id << " kam nach dem Löschen auf dem Telefon zurück" << verlauf(id);
             continue;
         }
         // The last change that cannot have been lost, and every one after it, are acceptable.
@@ -284,7 +299,7 @@ TEST(Wettlauf, AenderungenBeiderSeitenBleiben) {
             }
         if (it == aufDatei.end()) {
             EXPECT_FALSE(sichereGefunden) << id << " fehlt, zuletzt sicher " << liste[ab]->seite << " \""
-                                          << liste[ab]->zustand->first << "\"";
+                                          << liste[ab]->zustand->first << "\"" << verlauf(id);
             ++verlorenErlaubt;
             continue;
         }
@@ -296,7 +311,7 @@ TEST(Wettlauf, AenderungenBeiderSeitenBleiben) {
         for (std::size_t i = ab; i < liste.size(); ++i)
             erwartet += " " + (liste[i]->zustand ? liste[i]->zustand->first : std::string("-"));
         EXPECT_TRUE(passt) << id << " steht als \"" << it->second->titel << "\" (erledigt " << it->second->erledigt
-                           << ") in der Datei, erwartet eines von:" << erwartet;
+                           << ") in der Datei, erwartet eines von:" << erwartet << verlauf(id);
         if (passt && ab > 0 && liste[ab]->zustand->first != it->second->titel) ++verlorenErlaubt;
     }
     std::printf("Wettlauf: %ld Änderungen je Seite, %zu Aufgaben am Ende, %ld überlagert, %.1f s\n", runden,

@@ -131,3 +131,20 @@ TEST(NebenkostenAnsicht, KeineDatenUndKeineAblesungen) {
     EXPECT_FALSE(leer.leerText()->isHidden());
     EXPECT_EQ(untertitel(&leer), "0 Ablesungen");
 }
+
+// A swapped water meter: the first reading of the new one is marked and counts as the change.
+TEST(NebenkostenAnsicht, ZaehlerwechselInDenAblesungen) {
+    Lager lager;
+    const Tabelle tab = Tabelle::ausDaten("Datum;Wasser (m³)\n01.09.2025;1380,000\n22.09.2025;1387,878\n"
+                                          "23.09.2025;0,840\n01.10.2025;5,000\n");
+    NebenkostenAnsicht ablesungen(*lager.tiloma, tab, true, jetzt);
+    const auto& liste = ablesungen.liste()->modell()->karten();
+    ASSERT_EQ(liste.size(), 4u);
+    // Newest first.
+    ASSERT_EQ(liste[1].zeilen.size(), 2u);
+    EXPECT_EQ(liste[1].zeilen[1].links, "💧 Wasser · Zählerwechsel");
+    EXPECT_EQ(liste[1].zeilen[1].rahmen, "+0,84");  // the view drops trailing zeros
+    EXPECT_EQ(liste[0].zeilen[1].links, "💧 Wasser");
+    EXPECT_EQ(liste[0].zeilen[1].rahmen, "+4,16");
+    EXPECT_EQ(liste[2].zeilen[1].rahmen, "+7,878");
+}

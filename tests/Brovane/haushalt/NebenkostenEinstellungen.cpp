@@ -31,6 +31,11 @@ TEST(NebenkostenEinstellungen, SchwelleZwischenNullUndHundert) {
     EXPECT_EQ(s.schwelle()->value(), 0);
     EXPECT_NE(zaehlerDatei(lager).find("\"schwelle\" : 0"), std::string::npos);
     EXPECT_EQ(s.schwellenText()->text(), "Gelb bei ± 0 % vom Durchschnitt");
+    // Typed digits are no input: only stepping changes the threshold.
+    QTest::keyClicks(s.schwelle(), "55");
+    EXPECT_EQ(s.schwelle()->value(), 0);
+    QTest::keyClick(s.schwelle(), Qt::Key_Up);
+    EXPECT_EQ(s.schwelle()->value(), 1);
 }
 
 TEST(NebenkostenEinstellungen, ZaehlerZeilenSchreibenEineAenderung) {

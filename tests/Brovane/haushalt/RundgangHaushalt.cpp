@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/haushalt/GewohnheitenAnsicht.h"
 #include "Brovane/haushalt/GewohnheitenEntwicklung.h"
@@ -133,6 +134,46 @@ TEST_F(HaushaltRundgang, NebenkostenModiUndZaehler) {
     ASSERT_TRUE(knopfKlicken("Fertig"));
     aufraeumen();
     EXPECT_FALSE(sichtbar<NebenkostenEinstellungen>());
+}
+
+// A phone's change to another table reloads the store and builds the meter views anew:
+// the meter and the year chosen stay.
+TEST_F(HaushaltRundgang, NebenkostenBehaeltWahlBeimNeuLaden) {
+    auto telefon = [&] {
+        const std::filesystem::path journal = ordner() / "Journal" / "Journal.csv";
+        testhilfe::dateiSchreiben(journal, testhilfe::dateiLesen(journal) + "2026-12-16;Sport;2;Laufen\r\n");
+        fenster().allesNeuLaden();
+        ASSERT_TRUE(testhilfe::warteBis([&] { return !daten().laedt(); }));
+        aufraeumen();
+    };
+    ASSERT_TRUE(klicken("Nebenkosten"));
+    ASSERT_TRUE(modusKlicken("Jahre"));
+    aufraeumen();
+    auto* jahre = sichtbar<NebenkostenJahreAnsicht>();
+    ASSERT_TRUE(jahre);
+    ASSERT_TRUE(knopfKlicken("Nächster Zähler"));
+    telefon();
+    auto* neu = sichtbar<NebenkostenJahreAnsicht>();
+    ASSERT_TRUE(neu);
+    EXPECT_NE(neu, jahre) << "kein neuer Aufbau: der Fall prüft nichts";
+    EXPECT_EQ(neu->titel()->text(), "🔌 Netz (kWh)");
+
+    ASSERT_TRUE(modusKlicken("EV"));
+    aufraeumen();
+    auto* ev = sichtbar<NebenkostenEVAnsicht>();
+    ASSERT_TRUE(ev);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return ev->stand().has_value(); }));
+    ASSERT_GE(ev->jahrAuswahl()->segmente().size(), 2);
+    const QString jahr = ev->jahrAuswahl()->segmente().last();
+    ASSERT_TRUE(knopfKlicken(jahr));
+    EXPECT_EQ(QString::number(ev->jahr()), jahr);
+    telefon();
+    auto* ev2 = sichtbar<NebenkostenEVAnsicht>();
+    ASSERT_TRUE(ev2);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return ev2->stand().has_value(); }));
+    aufraeumen();
+    EXPECT_EQ(QString::number(ev2->jahr()), jahr);
+    EXPECT_EQ(ev2->jahrAuswahl()->segmente().value(ev2->jahrAuswahl()->gewaehlt()), jahr);
 }
 
 namespace {

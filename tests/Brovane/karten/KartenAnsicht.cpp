@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include "Brovane/karten/KartenAnsicht.h"
 #include "Brovane/karten/KartenModell.h"
@@ -196,4 +197,29 @@ TEST(KartenAnsicht, Bilder) {
     KartenAnsicht b(*leer.tiloma, {}, leer.melder());
     bild(b, "kartenansicht-leer");
     EXPECT_FALSE(b.leerText()->isHidden());
+}
+
+// A right click on another row opens that row's menu and leaves selection and form,
+// with what was typed, as they were.
+TEST(KartenAnsicht, RechtsklickLaesstAuswahlUndFormular) {
+    Aufbau s(kopf + "A;DM;Eva;;1;Barcode;code128;\r\nB;Rewe;Max;;2;Barcode;ean13;\r\n");
+    KartenAnsicht a(*s.tiloma, {}, s.melder());
+    a.resize(1000, 600);
+    a.show();
+    ereignisse();
+    a.auswaehlen(0);
+    ereignisse();
+    ASSERT_TRUE(a.formular());
+    a.formular()->karteFeld()->setText("DM Markt, nicht gesichert");
+    QTableView* t = a.tabellenAnsicht();
+    const QPoint zweite = t->visualRect(t->model()->index(1, 0)).center();
+    QTest::mousePress(t->viewport(), Qt::RightButton, {}, zweite);
+    QTest::mouseRelease(t->viewport(), Qt::RightButton, {}, zweite);
+    ereignisse();
+    EXPECT_EQ(a.auswahl(), "A");
+    ASSERT_TRUE(a.formular());
+    EXPECT_EQ(a.formular()->karteFeld()->text(), "DM Markt, nicht gesichert");
+    const QModelIndexList gewaehlt = t->selectionModel()->selectedRows();
+    ASSERT_EQ(gewaehlt.size(), 1);
+    EXPECT_EQ(gewaehlt.front().row(), 0);
 }

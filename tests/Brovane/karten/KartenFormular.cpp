@@ -115,3 +115,25 @@ TEST(KartenFormular, FarbenUndFormate) {
     EXPECT_EQ(KartenFormular::formatName("pdf417"), "PDF417");
     EXPECT_EQ(KartenFormular::formatName("upca"), "upca");
 }
+
+// Return saves once from the expiry date and the format choice as from a text field.
+TEST(KartenFormular, ReturnSpeichertAusJedemFeld) {
+    testhilfe::qtAnwendung();
+    for (const char* feld : {"ablauf", "format", "nummer"}) {
+        SCOPED_TRACE(feld);
+        Form f(KartenEntwurf{});
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.f.get()));
+        f->karteFeld()->setText("Lidl Plus");
+        f->nummerFeld()->setText("007123");
+        f->laeuftAb()->setChecked(true);
+        QWidget* w = std::string(feld) == "ablauf"   ? static_cast<QWidget*>(f->ablaufFeld())
+                     : std::string(feld) == "format" ? static_cast<QWidget*>(f->formatAuswahl())
+                                                     : static_cast<QWidget*>(f->nummerFeld());
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        ASSERT_EQ(f.gespeichert.size(), 1u);
+        EXPECT_EQ(f.gespeichert[0].nummer, "007123");
+    }
+}

@@ -492,6 +492,26 @@ TEST(TilomaDaten, AufgabenSchreibenLaesstGeloeschteWegUndMeldetFehler) {
     EXPECT_EQ(daten->fehler(), "Aufgaben.csv konnte nicht geschrieben werden: Das ist ein Ordner");
 }
 
+// A task file that is there but does not read (a title in Latin-1) is no state to merge with:
+// the write leaves it as it is, says so and shows the list last written.
+TEST(TilomaDaten, UnlesbareAufgabendateiWirdNichtErsetzt) {
+    Umgebung u;
+    u.schreiben("Aufgaben/Aufgaben.csv", aufgabenDaten(aufgabenListe(2)));
+    auto daten = u.mitOrdner();
+    std::string fremd = aufgabenDaten(aufgabenListe(2));
+    fremd.replace(fremd.find("Aufgabe 1"), 9, "Gr\xFC\xDF" "e");
+    u.schreiben("Aufgaben/Aufgaben.csv", fremd);
+
+    Aufgabe a = daten->aufgaben()[0];
+    a.titel = "Hier geändert";
+    daten->aufgabeSpeichern(a);
+    daten->aufgabenAbwarten();
+    EXPECT_EQ(dateiLesen(u.datei("Aufgaben/Aufgaben.csv")), fremd);
+    ASSERT_TRUE(daten->fehler());
+    EXPECT_EQ(daten->fehler()->rfind("Aufgaben.csv konnte nicht geschrieben werden: ", 0), 0u) << *daten->fehler();
+    EXPECT_EQ(titel(daten->aufgaben()), titel(aufgabenListe(2)));
+}
+
 TEST(TilomaDaten, VerlustwaechterSchwellen) {
     struct Fall {
         int vorher;

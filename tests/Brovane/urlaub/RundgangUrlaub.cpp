@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "Brovane/urlaub/UrlaubAnsicht.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/urlaub/UrlaubFormular.h"
 #include "Brovane/urlaub/UrlaubMonatsKasten.h"
 #include "tests/hilfe/Rundgang.h"

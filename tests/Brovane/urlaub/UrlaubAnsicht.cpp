@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/urlaub/UrlaubAnsicht.h"
 #include "Brovane/urlaub/UrlaubFormular.h"
 #include "Brovane/urlaub/UrlaubZeile.h"
@@ -175,16 +176,19 @@ TEST(UrlaubAnsicht, Kontingent) {
     EXPECT_EQ(a.freiWert()->text(), "-5 Tage");
     EXPECT_EQ(a.freiText()->text(), "mehr verteilt als im Kontingent");
     EXPECT_NE(a.freiWert()->styleSheet().indexOf(negativFarbe().name()), -1);
-    // Not a whole number (also one beyond 64 bits): nothing is written, the field shows the quota.
-    for (const char* text : {"zehn", "99999999999999999999"}) {
+    // Not a whole number of days (also one beyond 64 bits): nothing is written, the field
+    // keeps the text and is marked.
+    for (const char* text : {"zehn", "99999999999999999999", "2,5", "-1", "367"}) {
         a.kontingentFeld()->setText(text);
         emit a.kontingentFeld()->editingFinished();
         EXPECT_EQ(s.jahreDatei(), kopfJahre + "2025;10;Notiz\r\n");
+        EXPECT_TRUE(a.kontingentFeld()->property("abgelehnt").toBool()) << text;
     }
     a.kontingentFeld()->clearFocus();
     a.kontingentFeld()->setText("x");
     emit a.kontingentFeld()->editingFinished();
-    EXPECT_EQ(a.kontingentFeld()->text(), "10");
+    EXPECT_EQ(a.kontingentFeld()->text(), "x");
+    EXPECT_EQ(s.jahreDatei(), kopfJahre + "2025;10;Notiz\r\n");
     // Any whole number is taken from the field, beyond the stepper's range too.
     a.kontingentFeld()->setText("150");
     emit a.kontingentFeld()->editingFinished();
@@ -203,6 +207,19 @@ TEST(UrlaubAnsicht, Kontingent) {
     a.kontingentStepper()->mehr()->click();
     EXPECT_EQ(s.jahreDatei(), kopfJahre + "2025;15;Notiz\r\n2026;1;\r\n");
     EXPECT_EQ(a.kontingentFeld()->text(), "1");
+
+    // A typed quota belongs to the year it was typed for: "Heute" before the field's editing
+    // ends writes it for 2026; 2025 keeps its own and is shown with it.
+    a.kontingentFeld()->setFocus();
+    a.kontingentFeld()->setText("33");
+    a.heuteZeigen();
+    EXPECT_EQ(a.kontingentTitel()->text(), "Kontingent 2025");
+    EXPECT_EQ(a.kontingentFeld()->text(), "15");
+    emit a.kontingentFeld()->editingFinished();
+    EXPECT_EQ(s.jahreDatei(), kopfJahre + "2025;15;Notiz\r\n2026;33;\r\n");
+    EXPECT_EQ(a.freiText()->text(), "alles verteilt");
+    a.jahrVor();
+    EXPECT_EQ(a.kontingentFeld()->text(), "33");
 
     // An empty year.
     a.jahrVor();

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "Brovane/urlaub/UrlaubFormular.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/urlaub/ZahlStepper.h"
 #include "tests/Brovane/urlaub/UrlaubAufbau.h"
 
@@ -108,6 +109,27 @@ TEST(UrlaubFormular, SpeichernMitNeuemTag) {
     const auto& liste = s.tiloma->aufgaben();
     ASSERT_EQ(liste.size(), 2u);
     EXPECT_EQ(liste[0].tags, (std::vector<std::string>{"x", "urlaub-2025-08-05"}));
+}
+
+// Return saves once from every field: from a date as from the name, whose own Return
+// action is not run a second time.
+TEST(UrlaubFormular, ReturnSpeichertAusJedemFeld) {
+    for (const char* feld : {"von", "bis", "name"}) {
+        SCOPED_TRACE(feld);
+        Aufbau s(sommer, "2025;28;\r\n", {});
+        Form f(s, UrlaubEntwurf::aus(s.tiloma->urlaub().eintraege[0]));
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.f.get()));
+        QWidget* w = std::string(feld) == "von"   ? static_cast<QWidget*>(f->vonFeld())
+                     : std::string(feld) == "bis" ? static_cast<QWidget*>(f->bisFeld())
+                                                  : static_cast<QWidget*>(f->nameFeld());
+        datum(f->vonFeld(), 2025, 8, 5);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_EQ(f.geschlossen, 1);
+        EXPECT_EQ(s.urlaubDatei(), kopfUrlaub + "05.08.12025 (Di);15.08.12025 (Fr);9;2025;Sommer\r\n");
+    }
 }
 
 // Two vacations on one start day stay two when one of them is changed or deleted; deleting

@@ -209,3 +209,38 @@ TEST(DepotAnsicht, DateiWahl) {
     m->depotsSetzen({datei("Depot_0.csv", zeilen(1)), datei("Depot_B.csv", equatePlus())});
     EXPECT_EQ(v.gezeigteDatei(), "Depot_0.csv");
 }
+
+// An English export names its kinds in English: they count as the German ones.
+TEST(DepotAnsicht, EnglischeArtenZaehlenWieDeutsche) {
+    struct Fall {
+        const char* art;
+        const char* verkauf;
+        const char* dividenden;
+    };
+    const Fall faelle[] = {
+        {"Sell", "100", "0"},          {"Sell to Cover", "100", "0"}, {"Verkauf zur Deckung", "100", "0"},
+        {"Dividend", "0", "100"},      {"sell", "0", "0"},            {"Sell to Close", "0", "0"},
+        {"Dividend Reinvest", "0", "0"},
+    };
+    for (const Fall& f : faelle) {
+        DepotAnsicht::Zeile z;
+        z.art = f.art;
+        z.erloes = *Dezimal::lesen("100");
+        const auto s = DepotAnsicht::zahlen({z});
+        EXPECT_EQ(s.verkauf, *Dezimal::lesen(f.verkauf)) << f.art;
+        EXPECT_EQ(s.dividenden, *Dezimal::lesen(f.dividenden)) << f.art;
+    }
+    // 9 rows "Sell to Cover" beside the German sales: all of them in the proceeds.
+    std::vector<DepotAnsicht::Zeile> zeilen;
+    for (int i = 0; i < 9; ++i) {
+        DepotAnsicht::Zeile z;
+        z.art = "Sell to Cover";
+        z.erloes = *Dezimal::lesen("96.40");
+        zeilen.push_back(z);
+    }
+    DepotAnsicht::Zeile verkauf;
+    verkauf.art = "Verkauf";
+    verkauf.erloes = *Dezimal::lesen("9460");
+    zeilen.push_back(verkauf);
+    EXPECT_EQ(DepotAnsicht::zahlen(zeilen).verkauf, *Dezimal::lesen("10327.60"));
+}

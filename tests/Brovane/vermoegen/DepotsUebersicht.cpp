@@ -106,6 +106,12 @@ TEST(DepotsUebersicht, SeitenJeDepot) {
     // The same entry after a reload keeps its page; gone, the first entry shows again.
     o.m->depotsSetzen({depot("Depot_EquatePlus_Ulvard.csv"), depot("Depot_B.csv")});
     EXPECT_EQ(v.seite(), datei);
+    // Two files: the overview's segment is the one picker, the page brings none.
+    EXPECT_EQ(v.auswahl()->segmente(), (QStringList{"Bank DEPOT Ostrelle", "EquatePlus Ulvard", "B"}));
+    EXPECT_FALSE(datei->depotWahlAktion()->isVisible());
+    // The same page opened by itself keeps its picker.
+    DepotAnsicht allein(*o.m, std::string("Depot_B.csv"));
+    EXPECT_TRUE(allein.depotWahlAktion()->isVisible());
     o.m->depotsSetzen({depot("Depot_B.csv")});
     EXPECT_EQ(v.gezeigt(), "Konto_Bank_DEPOT_Ostrelle.csv");
     EXPECT_EQ(v.auswahl()->gewaehlt(), 0);

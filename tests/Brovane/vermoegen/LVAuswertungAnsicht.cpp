@@ -11,7 +11,9 @@
 #include <atomic>
 #include <filesystem>
 
+#include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Diagramm.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -260,17 +262,25 @@ TEST(LVAuswertungSeite, SummenAuszahlungUndRentenfaktor) {
     bild(&a, "vertrag");
     bild(a.kennzahlenZeile()->parentWidget(), "vertrag-bereich");
 
-    // Blanks remove the factor; letters store 0.
+    // A text the field refuses stores nothing and is marked: letters, 0, a negative
+    // factor, 61 digits. A German "1.234,5" is read as shown and shown back.
+    for (const char* falsch : {"abc", "0", "-3", "1,5e3", "1234567890123456789012345678901234567890123456789012345678901"}) {
+        f->feld()->setText(falsch);
+        QTest::keyClick(f->feld(), Qt::Key_Return);
+        EXPECT_EQ(o.gespeichert().rentenfaktor(nl), Dezimal::lesen("30.11")) << falsch;
+        EXPECT_TRUE(f->feld()->property("abgelehnt").toBool()) << falsch;
+    }
+    f->feld()->setText("1.234,5");
+    QTest::keyClick(f->feld(), Qt::Key_Return);
+    EXPECT_EQ(o.gespeichert().rentenfaktor(nl), Dezimal::lesen("1234.5"));
+    EXPECT_EQ(f->feld()->text(), "1.234,50");
+    // Blanks remove the factor.
     f->feld()->setText("   ");
     QTest::keyClick(f->feld(), Qt::Key_Return);
     EXPECT_FALSE(m.kontenEinstellungen().rentenfaktor(nl));
     EXPECT_FALSE(o.gespeichert().rentenfaktor(nl));
     EXPECT_EQ(f->feld()->text(), "   ");
     EXPECT_EQ(f->unterschrift()->text(), "laut Vertrag, lebenslang garantiert");
-    f->feld()->setText("abc");
-    QTest::keyClick(f->feld(), Qt::Key_Return);
-    ASSERT_TRUE(m.kontenEinstellungen().rentenfaktor(nl));
-    EXPECT_TRUE(m.kontenEinstellungen().rentenfaktor(nl)->istNull());
 
     // A write that fails: the model's alert, and the picker springs back to the stored kind.
     fs::remove(o.konten() / "Konten.csv");
@@ -348,4 +358,29 @@ TEST(LVAuswertungSeite, DepotUndLeer) {
     EXPECT_EQ(anders.leer()->titel(), "Keine Lebensversicherung");
     EXPECT_TRUE(anders.leer()->isVisible());
     bild(&anders, "leer");
+}
+
+// A depot whose only 2026 value is dated 30 June shows it with that day and with what was paid
+// in up to it: 11.800 €, not the 12.550 € up to 31 December.
+TEST(LVAuswertungSeite, DepotwertVorDemStichtag) {
+    LVOrdner o;
+    std::string text = std::string(lvKopf) + "\n"
+                       "D;01.01.2025;;Beitrag;Sparplan;10.000,00;EUR;Bank;D-9;;;\n"
+                       "D;31.12.2025;;Wertanpassung;Stand;300,00;EUR;Bank;D-9;;;\n";
+    for (int m = 1; m <= 6; ++m) text += "D;01.0" + std::to_string(m) + ".2026;;Beitrag;Sparplan;300,00;EUR;Bank;D-9;;;\n";
+    text += "D;30.06.2026;;Wertanpassung;Stand;-305,00;EUR;Bank;D-9;;;\n";
+    for (int m = 7; m <= 11; ++m)
+        text += std::string("D;01.") + (m < 10 ? "0" : "") + std::to_string(m) + ".2026;;Beitrag;Sparplan;150,00;EUR;Bank;D-9;;;\n";
+    testhilfe::dateiSchreiben(o.datei("Konto_Consorsbank_Depot_Maren.csv"), text);
+    AppModell& m = o.laden();
+    LVAuswertungAnsicht a(m, *o.daten, std::string("Konto_Consorsbank_Depot_Maren.csv"), o.umgebungAnsicht());
+    a.resize(1200, 760);
+    a.show();
+    ASSERT_TRUE(warteGeladen(a));
+    QCoreApplication::processEvents();
+    const QStringList t = labelTexte(a.findChild<QWidget*>("KennzahlenZeile"));
+    EXPECT_TRUE(t.contains("bis 30.06.2026")) << t.join(" | ").toStdString();
+    EXPECT_TRUE(t.contains("Stand 30.06.2026")) << t.join(" | ").toStdString();
+    EXPECT_FALSE(t.join(" ").contains("31.12.2026"));
+    EXPECT_TRUE(t.contains(euroGanzText(Dezimal(11800))));
 }

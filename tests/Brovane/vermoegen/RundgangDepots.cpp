@@ -9,6 +9,7 @@
 #include <QTreeView>
 
 #include "Brovane/vermoegen/DepotAnsicht.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/vermoegen/DepotImportBlatt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/vermoegen/DepotsUebersicht.h"
@@ -119,12 +120,13 @@ TEST_F(RundgangDepots, ZeitstrahlEintragPlanungUndHaken) {
     aufraeumen();
     auto* planung = qobject_cast<ZeitstrahlPlanung*>(zeit->rechterInhalt());
     ASSERT_NE(planung, nullptr);
-    tippen(planung->inflationFeld(), "3");
+    // "2.5" is 2,5 %, never 25 %.
+    tippen(planung->inflationFeld(), "2.5");
     bild("planung");
     QTest::mouseClick(planung->speichernKnopf(), Qt::LeftButton);
     aufraeumen(100);
     const std::string json = testhilfe::dateiLesen(ordner() / "Auswertungen" / "Zeitstrahl.json");
-    EXPECT_NE(json.find("0.03"), std::string::npos) << json;
+    EXPECT_NE(json.find("0.025"), std::string::npos) << json;
 
     // The year of the new entry, opened; its circle opens the check-off sheet.
     ZeitstrahlJahreModell* m = zeit->jahresModell();

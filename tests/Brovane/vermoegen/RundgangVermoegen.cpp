@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/vermoegen/KreditAnsicht.h"
 #include "Brovane/vermoegen/LVAuswertungAnsicht.h"
 #include "Brovane/vermoegen/Zellen.h"
@@ -120,4 +121,26 @@ TEST_F(RundgangVermoegen, KrediteUndLebensversicherung) {
     EXPECT_NE(konten.find("Konto_NeueLeben_LV_Ulvard.csv;"), std::string::npos) << konten;
     EXPECT_NE(konten.find("Einmalig"), std::string::npos) << konten;
     testhilfe::testbild(&fenster(), "lebensversicherung-einmalig");
+
+    // The pension factor: "28,75" is stored; a typo afterwards is refused and destroys nothing.
+    RentenfaktorFeld* faktor = lv->rentenfaktorFeld();
+    ASSERT_NE(faktor, nullptr);
+    QTest::mouseClick(faktor->feld(), Qt::LeftButton);
+    QTest::keyClicks(faktor->feld(), "28,75");
+    QTest::keyClick(faktor->feld(), Qt::Key_Return);
+    aufraeumen(100);
+    const auto faktorZeile = [&] {
+        const std::string k = testhilfe::dateiLesen(ordner() / "Konten" / "Konten.csv");
+        const auto anfang = k.find("Konto_NeueLeben_LV_Ulvard.csv;");
+        return anfang == std::string::npos ? std::string() : k.substr(anfang, k.find('\n', anfang) - anfang);
+    };
+    EXPECT_NE(faktorZeile().find(";28,75"), std::string::npos) << faktorZeile();
+    faktor->feld()->selectAll();
+    QTest::keyClicks(faktor->feld(), "abc");
+    QTest::keyClick(faktor->feld(), Qt::Key_Return);
+    aufraeumen(100);
+    EXPECT_NE(faktorZeile().find(";28,75"), std::string::npos) << faktorZeile();
+    EXPECT_TRUE(faktor->feld()->property("abgelehnt").toBool());
+    EXPECT_EQ(faktor->feld()->text(), "abc") << "what was typed stays";
+    testhilfe::testbild(&fenster(), "rentenfaktor-abgelehnt");
 }

@@ -2,17 +2,22 @@
 // and the three pension contracts, reached by clicks in the real window.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
 
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/vermoegen/RenteAnsicht.h"
+#include "Brovane/vermoegen/ZeitstrahlFormulare.h"
 #include "Brovane/vermoegen/ZeitstrahlAnsicht.h"
 #include "Brovane/vermoegen/ZeitstrahlJahreModell.h"
 #include "Brovane/vermoegen/Zellen.h"
 #include "tests/hilfe/Rundgang.h"
+#include "core/basis/CSV.h"
 #include "tests/hilfe/Testbild.h"
 
 namespace {
@@ -79,4 +84,62 @@ TEST_F(RundgangZeitstrahl, UebersichtUndRente) {
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->drvBasis(), "hochrechnung");
     ASSERT_TRUE(QTest::qWaitFor([&] { return z->geladen(); }, 30000));
+}
+
+// A row the phone wrote without an id, edited after the store loaded the file again: the edit
+// lands in that row, which gets the form's id, and no second row appears.
+TEST_F(RundgangZeitstrahl, ZeileOhneIdNachNeuemLaden) {
+    const auto datei = ordner() / "Auswertungen" / "Zeitstrahl.csv";
+    ASSERT_TRUE(std::filesystem::exists(datei));
+    testhilfe::dateiSchreiben(datei, testhilfe::dateiLesen(datei) +
+                                         ";Tagesgeld;Ohne ID;300,00 \u20AC;01.06.12028 (Do);einmalig;;;\r\n");
+    daten().neuLaden();
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !daten().laedt(); }));
+
+    ASSERT_TRUE(vermoegenOeffnen());
+    ASSERT_TRUE(modusKlicken(QString::fromUtf8("\u00DCbersicht")));
+    auto* z = sichtbar<ZeitstrahlAnsicht>("ZeitstrahlAnsicht");
+    ASSERT_NE(z, nullptr) << ansicht().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return z->geladen(); }, 30000));
+    QTreeView* liste = z->jahresListe();
+    const QModelIndex jahr = z->jahresModell()->index(z->jahresModell()->zeileVon(2028), 0);
+    liste->scrollTo(jahr);
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(jahr).center());
+    aufraeumen();
+    QModelIndex zeile;
+    for (int i = 0; i < z->jahresModell()->rowCount(jahr); ++i) {
+        const QModelIndex k = z->jahresModell()->index(i, 0, jahr);
+        if (const ZeitstrahlDetail* d = z->jahresModell()->detail(k); d && d->titel == "Ohne ID") zeile = k;
+    }
+    ASSERT_TRUE(zeile.isValid());
+    liste->scrollTo(zeile);
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, ZeitstrahlDelegat::stiftRect(liste->visualRect(zeile)).center());
+    aufraeumen();
+    ASSERT_TRUE(z->entwurf());
+    const std::string id = z->entwurf()->id;
+
+    // The store loads again, as after every change on the phone.
+    daten().neuLaden();
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !daten().laedt(); }));
+    aufraeumen();
+    ASSERT_NE(z->rechterInhalt(), nullptr);
+    auto* form = qobject_cast<ZeitstrahlFormular*>(z->rechterInhalt());
+    if (!form) form = z->rechterInhalt()->findChild<ZeitstrahlFormular*>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    form->betragFeld()->selectAll();
+    QTest::keyClicks(form->betragFeld(), "350,00");
+    QTest::mouseClick(form->speichernKnopf(), Qt::LeftButton);
+    aufraeumen();
+    EXPECT_FALSE(z->entwurf());
+
+    const Tabelle t = CSV::lesen(testhilfe::dateiLesen(datei));
+    int gefunden = 0;
+    for (const Zeile& r : t.zeilen) {
+        if (Tabelle::zelle(r, t.spaltenIndex("Titel")) != "Ohne ID") continue;
+        ++gefunden;
+        EXPECT_EQ(Tabelle::zelle(r, t.spaltenIndex("Betrag")), "350,00 \u20AC");
+        EXPECT_EQ(Tabelle::zelle(r, t.spaltenIndex("ID")), id);
+    }
+    EXPECT_EQ(gefunden, 1);
 }

@@ -1,4 +1,5 @@
 #include "Brovane/vermoegen/ZeitstrahlFormulare.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,32 @@ struct Ordner {
     static std::string zelle(const Tabelle& t, std::size_t zeile, std::string_view spalte) {
         return Tabelle::zelle(t.zeilen.at(zeile), t.spaltenIndex(spalte));
     }
+    // The file replaced (by the phone) and, when asked, loaded by the store.
+    void datei(const std::string& inhalt, bool laden) {
+        testhilfe::dateiSchreiben(csv(), inhalt);
+        if (laden) neuLaden();
+    }
+    void neuLaden() {
+        daten->neuLaden();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !daten->laedt(); }, 10000));
+    }
 };
+
+// Four rows without an id: their ids live in memory only and change at every load.
+const std::string ohneIds = kopf +
+                            ";Tagesgeld;Erste ohne ID;111,00 €;01.05.2028;einmalig;;;\r\n"
+                            ";Tagesgeld;Ohne ID;300,00 €;01.06.2028;einmalig;;;\r\n"
+                            ";Tagesgeld;Zweite ohne ID;222,00 €;01.07.2028;einmalig;;;\r\n"
+                            ";Tagesgeld;Dritte ohne ID;500,00 €;01.08.2028;einmalig;;;\r\n";
+
+// The titles and amounts of the file's rows, and the rows that have an id.
+std::vector<std::string> zeilenText(const Tabelle& t) {
+    std::vector<std::string> r;
+    for (std::size_t i = 0; i < t.zeilen.size(); ++i)
+        r.push_back(Ordner::zelle(t, i, "Titel") + " " + Ordner::zelle(t, i, "Betrag") +
+                    (Ordner::zelle(t, i, "ID").empty() ? "" : " mit ID"));
+    return r;
+}
 
 Dezimal d(const char* text) { return *Dezimal::lesen(text); }
 
@@ -88,8 +114,13 @@ TEST(ZeitstrahlFormular, AusnahmenText) {
     for (const Fall& f : {Fall{"2030=20.000,00 €|2031=0,00 €", {{2030, d("20000")}, {2031, Dezimal()}}},
                           Fall{"2027-3=5|x=1|2028|=|2029=", {{202703, d("5")}}},
                           Fall{" 2027-03 = 1.200,00 € ", {{202703, d("1200")}}},
-                          Fall{"==2030=1|2030=2", {{2030, d("2")}}}, Fall{"", {}}})
+                          Fall{"==2030=1|2030=2", {{2030, d("2")}}}, Fall{"", {}},
+                          // A typo is dropped, never read as 0 (which would leave the year out).
+                          Fall{"2030=1.2OO|2031=2.400", {{2031, d("2400")}}}})
         EXPECT_EQ(ZeitstrahlFormular::ausnahmenLesen(f.text), f.erwartet) << f.text;
+    std::string falsch;
+    ZeitstrahlFormular::ausnahmenLesen("2030=1|2031=12abc|2032=x", &falsch);
+    EXPECT_EQ(falsch, "2031=12abc");
 }
 
 TEST(ZeitstrahlFormular, NeuerEintragPrueftUndHaengtAn) {
@@ -110,6 +141,7 @@ TEST(ZeitstrahlFormular, NeuerEintragPrueftUndHaengtAn) {
     };
     for (const Fall& fall : {Fall{"Reise", "0,00 €", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
                              Fall{"Reise", "abc", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
+                             Fall{"Reise", "1,5e3", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
                              Fall{" \t ", "-3.500,00 €", "Bitte einen Titel eingeben."}}) {
         f.titelFeld()->setText(QString::fromUtf8(fall.titel));
         f.betragFeld()->setText(QString::fromUtf8(fall.betrag));
@@ -226,6 +258,71 @@ TEST(ZeitstrahlFormular, UnlesbareDateiHaeltDasFormularOffen) {
     EXPECT_NE(o.daten->fehler()->find("Titel"), std::string::npos) << *o.daten->fehler();
 }
 
+// A form opened on a row without an id finds that row by what it held when it opened: after the
+// store loaded the file again, and after the phone removed an earlier row. The saved row gets the
+// form's id; the other rows keep theirs empty. A row the phone changed is not written over.
+TEST(ZeitstrahlFormular, ZeileOhneIdWirdAnIhremInhaltGefunden) {
+    using Liste = std::vector<std::string>;
+    Ordner o;
+    o.datei(ohneIds, true);
+    {
+        ZeitstrahlFormular f(*o.daten, ZeitstrahlEntwurf::ausEintrag(o.eintrag("Ohne ID"), Tag{2028, 6, 1}), o.zu());
+        // A load gives the unchanged row the same id.
+        o.neuLaden();
+        EXPECT_EQ(o.eintrag("Ohne ID").id, f.entwurf().id);
+        f.betragFeld()->setText("350,00 €");
+        f.speichernKnopf()->click();
+        EXPECT_EQ(o.geschlossen, 1);
+        EXPECT_EQ(zeilenText(o.tabelle()), (Liste{"Erste ohne ID 111,00 €", "Ohne ID 350,00 € mit ID",
+                                                  "Zweite ohne ID 222,00 €", "Dritte ohne ID 500,00 €"}));
+        EXPECT_EQ(Ordner::zelle(o.tabelle(), 1, "ID"), f.entwurf().id);
+    }
+    o.datei(ohneIds, true);
+    {
+        ZeitstrahlFormular f(*o.daten, ZeitstrahlEntwurf::ausEintrag(o.eintrag("Ohne ID"), Tag{2028, 6, 1}), o.zu());
+        o.neuLaden();
+        f.loeschen();
+        EXPECT_EQ(o.geschlossen, 2);
+        EXPECT_EQ(zeilenText(o.tabelle()),
+                  (Liste{"Erste ohne ID 111,00 €", "Zweite ohne ID 222,00 €", "Dritte ohne ID 500,00 €"}));
+    }
+    // The phone removed the first row, the store has not loaded since.
+    o.datei(ohneIds, true);
+    {
+        ZeitstrahlFormular f(*o.daten, ZeitstrahlEntwurf::ausEintrag(o.eintrag("Zweite ohne ID"), Tag{2028, 7, 1}),
+                             o.zu());
+        std::string ohneErste = ohneIds;
+        ohneErste.erase(ohneErste.find(";Tagesgeld;Erste"), ohneErste.find(";Tagesgeld;Ohne ID") - ohneErste.find(";Tagesgeld;Erste"));
+        o.datei(ohneErste, false);
+        f.betragFeld()->setText("223,00 €");
+        f.speichernKnopf()->click();
+        EXPECT_EQ(o.geschlossen, 3);
+        EXPECT_EQ(zeilenText(o.tabelle()),
+                  (Liste{"Ohne ID 300,00 €", "Zweite ohne ID 223,00 € mit ID", "Dritte ohne ID 500,00 €"}));
+    }
+    // The phone changed the row meanwhile: nothing is written, the form and its typing stay.
+    o.datei(ohneIds, true);
+    for (const bool loeschen : {false, true}) {
+        SCOPED_TRACE(loeschen);
+        ZeitstrahlFormular f(*o.daten, ZeitstrahlEntwurf::ausEintrag(o.eintrag("Ohne ID"), Tag{2028, 6, 1}), o.zu());
+        std::string geaendert = ohneIds;
+        geaendert.replace(geaendert.find("300,00"), 6, "310,00");
+        o.datei(geaendert, false);
+        f.betragFeld()->setText("350,00 €");
+        if (loeschen)
+            f.loeschen();
+        else
+            f.speichernKnopf()->click();
+        EXPECT_EQ(o.geschlossen, 3);
+        EXPECT_EQ(o.bytes(), geaendert);
+        EXPECT_EQ(f.betragFeld()->text(), "350,00 €");
+        ASSERT_TRUE(o.daten->fehler());
+        EXPECT_NE(o.daten->fehler()->find("steht nicht mehr unverändert in Zeitstrahl.csv"), std::string::npos)
+            << *o.daten->fehler();
+        o.datei(ohneIds, true);
+    }
+}
+
 TEST(ZeitstrahlPlanung, SchreibtNurSeineVierWerte) {
     Ordner o;
     {
@@ -247,12 +344,26 @@ TEST(ZeitstrahlPlanung, SchreibtNurSeineVierWerte) {
     testhilfe::testbild(&p, "planung");
     p.inflationFeld()->setText("3");
     p.horizontFeld()->setText("2035");
-    p.startFeld()->setText("99999999999999999999");  // beyond 64 bits: left as it was
     p.steuerFeld()->setText("2,5");
+    // A text a field refuses keeps "Speichern" off and writes nothing.
+    const std::string vorher = testhilfe::dateiLesen(o.json());
+    for (auto [feld, falsch] : {std::pair{p.startFeld(), "99999999999999999999"}, std::pair{p.startFeld(), "2025,5"},
+                                std::pair{p.steuerFeld(), "-1"}, std::pair{p.inflationFeld(), "2,5e1"}}) {
+        const QString alt = feld->text();
+        feld->setText(falsch);
+        EXPECT_FALSE(p.speichernKnopf()->isEnabled()) << falsch;
+        QTest::keyClick(feld, Qt::Key_Return);
+        EXPECT_EQ(o.geschlossen, 1) << falsch;
+        EXPECT_EQ(testhilfe::dateiLesen(o.json()), vorher) << falsch;
+        feld->setText(alt);
+    }
+    // "2.5" is 2,5 %, never 25 %.
+    p.inflationFeld()->setText("2.5");
+    EXPECT_TRUE(p.speichernKnopf()->isEnabled());
     p.speichernKnopf()->click();
     EXPECT_EQ(o.geschlossen, 2);
     const ZeitstrahlEinstellungen e = ZeitstrahlEinstellungen::lesen(o.json());
-    EXPECT_DOUBLE_EQ(e.inflation, 0.03);
+    EXPECT_DOUBLE_EQ(e.inflation, 0.025);
     EXPECT_DOUBLE_EQ(e.steuersatz, 0.025);
     EXPECT_EQ(e.horizont, 2035);
     EXPECT_EQ(e.startJahr, 2025);
@@ -262,7 +373,7 @@ TEST(ZeitstrahlPlanung, SchreibtNurSeineVierWerte) {
     EXPECT_TRUE(e.ownMonatlichUebernommen);
     EXPECT_NE(testhilfe::dateiLesen(o.json()).find("\"extra\""), std::string::npos);
     ZeitstrahlPlanung wieder(*o.daten, o.zu());
-    EXPECT_EQ(wieder.inflationFeld()->text(), "3");
+    EXPECT_EQ(wieder.inflationFeld()->text(), "2,5");
     EXPECT_EQ(wieder.steuerFeld()->text(), "2,5");
 }
 
@@ -298,12 +409,47 @@ TEST(ZeitstrahlAbhakenBlatt, AbhakenUndHakenEntfernen) {
     wieder.entfernenKnopf()->click();
     EXPECT_EQ(o.eintrag("Sparplan").erledigt, (ZeitstrahlEintrag::Zuordnung{{202605, d("1000")}}));
 
-    // "abc" records 0 under the year of a yearly entry.
+    // "abc" is refused and keeps "Abhaken" off; 0 records 0 under the year of a yearly entry.
     ZeitstrahlAbhakenBlatt jahr(*o.daten, {o.eintrag("Bonus 2027"), Tag{2030, 3, 1}, d("5000")});
     EXPECT_EQ(jahr.titelText(), "Bonus 2027 2030");
     jahr.betragFeld()->setText("abc");
+    EXPECT_FALSE(jahr.abhakenKnopf()->isEnabled());
+    EXPECT_TRUE(o.eintrag("Bonus 2027").erledigt.empty());
+    jahr.betragFeld()->setText("0");
     jahr.abhakenKnopf()->click();
     EXPECT_EQ(o.eintrag("Bonus 2027").erledigt, (ZeitstrahlEintrag::Zuordnung{{2030, Dezimal()}}));
+}
+
+// The sheet on a row without an id: checked off after the store loaded again; when the phone
+// removed that row and the store loaded the file, nothing is written and the typed amount stays.
+TEST(ZeitstrahlAbhakenBlatt, ZeileOhneId) {
+    Ordner o;
+    o.datei(ohneIds, true);
+    {
+        ZeitstrahlAbhakenBlatt b(*o.daten, {o.eintrag("Dritte ohne ID"), Tag{2028, 8, 1}, d("500")});
+        o.neuLaden();
+        b.betragFeld()->setText("480,00 €");
+        b.abhakenKnopf()->click();
+        EXPECT_EQ(b.result(), QDialog::Accepted);
+        const Tabelle t = o.tabelle();
+        ASSERT_EQ(t.zeilen.size(), 4u);
+        EXPECT_EQ(Ordner::zelle(t, 3, "Erledigt"), "2028=480,00 €");
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(Ordner::zelle(t, i, "ID"), "");
+            EXPECT_EQ(Ordner::zelle(t, i, "Erledigt"), "");
+        }
+    }
+    o.datei(ohneIds, true);
+    ZeitstrahlAbhakenBlatt b(*o.daten, {o.eintrag("Dritte ohne ID"), Tag{2028, 8, 1}, d("500")});
+    const std::string ohneDritte = ohneIds.substr(0, ohneIds.find(";Tagesgeld;Dritte"));
+    o.datei(ohneDritte, true);
+    b.betragFeld()->setText("480,00 €");
+    b.abhakenKnopf()->click();
+    EXPECT_NE(b.result(), QDialog::Accepted);
+    EXPECT_EQ(b.betragFeld()->text(), "480,00 €");
+    EXPECT_EQ(o.bytes(), ohneDritte);
+    ASSERT_TRUE(o.daten->fehler());
+    EXPECT_NE(o.daten->fehler()->find("steht nicht mehr unverändert"), std::string::npos) << *o.daten->fehler();
 }
 
 TEST(ZeitstrahlAbhakenBlatt, BonusVorschlag) {

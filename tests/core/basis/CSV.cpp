@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <variant>
 
 #include "core/basis/CSV.h"
@@ -667,4 +669,204 @@ TEST(CSV, UnveraenderteZeilenBehaltenIhreBytes) {
     // Nothing to go by: the table in its own form.
     Tabelle leer = CSV::lesen("a,b\n1,2\n");
     EXPECT_EQ(CSV::schreibenWie(leer, ""), "a,b\n1,2\n");
+}
+
+// The writer splits the old file into rows exactly as the reader does: a quote inside an
+// unquoted cell is a plain character, and a cell left open at the end of the file takes no
+// later row into it.
+TEST(CSV, BewahrendWieDerLeserLiest) {
+    struct Fall {
+        const char* name;
+        std::string alt;
+        std::vector<Zeile> zeilen;
+        std::string erwartet;
+    };
+    const std::vector<Fall> faelle = {
+        {"Quote in ungequoteter Zelle",
+         bom + "Datum;Betrag;Titel\r\n2026-01-05;-250.00;Monitor 27\" Dell\r\n2026-01-06;-16.42;Kabel\r\n"
+               "2026-01-07;-5.00;Porto\r\n",
+         {{"2026-01-05", "-250.00", "Monitor 27\" Dell"}, {"2026-01-06", "-16.42", "Kabel"},
+          {"2026-01-07", "-5.50", "Porto"}},
+         bom + "Datum;Betrag;Titel\r\n2026-01-05;-250.00;Monitor 27\" Dell\r\n2026-01-06;-16.42;Kabel\r\n"
+               "2026-01-07;-5.50;Porto\r\n"},
+        {"Quote nach dem schliessenden", "Id;Text\n1;\"ab\"c\"d\n2;x\n", {{"1", "abc\"d"}, {"2", "y"}},
+         "Id;Text\n1;\"ab\"c\"d\n2;y\n"},
+        {"offene Quote am Ende", "Id;Card;Holder\r\n1;Payback;Anna\r\n2;dm;\"Jonas",
+         {{"1", "Payback", "Anna"}, {"2", "dm", "Jonas"}, {"3", "Tankstelle", "Maren"}},
+         "Id;Card;Holder\r\n1;Payback;Anna\r\n2;dm;Jonas\r\n3;Tankstelle;Maren\r\n"},
+        {"offene Quote mit Zeilenumbruch", "Id;Card\n1;\"a\n", {{"1", "a\n"}, {"2", "b"}}, "Id;Card\n1;\"a\n\"\n2;b\n"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Tabelle t = CSV::lesen(f.alt);
+        t.zeilen = f.zeilen;
+        const std::string geschrieben = CSV::schreibenWie(t, f.alt);
+        EXPECT_EQ(geschrieben, f.erwartet);
+        EXPECT_EQ(CSV::lesen(geschrieben).zeilen, f.zeilen);
+    }
+}
+
+// Where keeping bytes cannot give the table meant, it is written whole: without rows below
+// it, the export's header would no longer be found under the kept preamble line.
+TEST(CSV, BewahrendSonstGanz) {
+    const std::string alt = "Konto;DE12\nDatum;Betrag;Buchungstext\n1.1.2025;3;x\n";
+    Tabelle t = CSV::lesen(alt);
+    ASSERT_EQ(t.kopfZeile, 1);
+    t.zeilen.clear();
+    EXPECT_EQ(CSV::schreibenWie(t, alt), "Datum;Betrag;Buchungstext\n");
+    // A changed header in the first line quotes its commas, which would decide the separator.
+    const std::string zwei = "Id;Text\n1;a\n";
+    Tabelle k = CSV::lesen(zwei);
+    k.kopf = {"Id", "Text, lang"};
+    EXPECT_EQ(CSV::schreibenWie(k, zwei), "Id;\"Text, lang\"\n1;a\n");
+}
+
+// Random files with the cases that tripped the byte-keeping writer (quotes inside unquoted
+// cells, a cell left open at the end, mixed line ends, a byte-order mark, blank lines, equal
+// rows in other bytes) and random edits of their table: every write reads back as exactly the
+// table meant, and every row the edit left alone keeps its bytes. Seeded and bounded.
+TEST(CSV, EigenschaftBewahrendGeschriebenGelesenGleich) {
+    const std::vector<std::string> zellen = {"",     "a",  "x y",  "17",        "Monitor 27\" Dell", "\"zitiert\"",
+                                             "a;b",  "c,d", "z\r\nw", "z\nw",   " ",                 "\xC3\xA4",
+                                             "-5.50", "a\"\"b", "1"};
+    const std::vector<std::string> koepfe = {"Name", "Wert", "a,b", "x\"y", "Notiz;2"};
+    const std::vector<std::string> enden = {"\r\n", "\n", "\r"};
+    std::uint64_t z = 0x2545F4914F6CDD1DULL;
+    auto zufall = [&z] {
+        z ^= z << 13;
+        z ^= z >> 7;
+        z ^= z << 17;
+        return z;
+    };
+    auto waehle = [&](const std::vector<std::string>& v) { return v[zufall() % v.size()]; };
+    auto zufallsZeile = [&] {
+        std::vector<std::string> r(1 + zufall() % 4);
+        for (auto& c : r) c = waehle(zellen);
+        return Zeile(r);
+    };
+    auto mitInhalt = [](const Zeile& r) {
+        return std::any_of(r.begin(), r.end(), [](const std::string& c) {
+            return c.find_first_not_of(" \r\n") != std::string::npos;
+        });
+    };
+    for (int fall = 0; fall < 2500; ++fall) {
+        const char trenner = zufall() % 3 ? ';' : ',';
+        const std::vector<std::string> kopfSpalten = zufall() % 2 ? std::vector<std::string>{"*"} : std::vector<std::string>{};
+        // A cell as the file holds it: plain where the reader takes it so (never in the first
+        // line, whose quotes and marks decide the separator), sometimes quoted all the same.
+        auto zelleText = [&](std::string_view c, bool ersteZeile) {
+            const bool schlicht = c.find(trenner) == std::string_view::npos &&
+                                  c.find_first_of("\r\n") == std::string_view::npos && !c.starts_with('"') &&
+                                  !(ersteZeile && c.find_first_of("\",;") != std::string_view::npos);
+            if (schlicht && zufall() % 4) return std::string(c);
+            std::string q = "\"";
+            for (char ch : c) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            return q + "\"";
+        };
+        auto zeileText = [&](const Zeile& r, bool ersteZeile) {
+            std::string s;
+            for (std::size_t i = 0; i < r.size(); ++i) s += (i ? std::string(1, trenner) : "") + zelleText(r[i], ersteZeile);
+            return s;
+        };
+
+        std::string datei = zufall() % 2 ? bom : "";
+        if (trenner == ';' && zufall() % 4 == 0) datei += waehle(enden) == "\r" ? "\n" : "\r\n";
+        std::vector<std::string> kopf = {"Id"};
+        for (std::size_t i = 1 + zufall() % 3; i > 0; --i) kopf.push_back(waehle(koepfe));
+        const std::string kopfSatz = zeileText(Zeile(kopf), true);
+        datei += kopfSatz + waehle(enden);
+        std::vector<std::string> saetze;  // the bytes of each row with content, without line end
+        for (std::size_t n = zufall() % 9; n > 0; --n) {
+            if (zufall() % 6 == 0) {
+                datei += (zufall() % 2 ? std::string(2, trenner) : std::string()) + "\n";
+                continue;
+            }
+            const Zeile r = zufallsZeile();
+            const std::string satz = zeileText(r, false);
+            datei += satz + waehle(enden);
+            if (mitInhalt(r)) saetze.push_back(satz);
+        }
+        bool offen = false;
+        switch (zufall() % 4) {
+            case 0: datei.resize(datei.size() - (datei.ends_with("\r\n") ? 2 : 1)); break;
+            case 1:
+                datei += "9" + std::string(1, trenner) + "\"offen" + (zufall() % 2 ? "\r\nx" : "");
+                saetze.push_back("");
+                offen = true;
+                break;
+            default: break;
+        }
+        const std::string spur = "Fall " + std::to_string(fall) + "\n[" + datei + "]";
+        const Tabelle t = CSV::lesen(datei, kopfSpalten);
+        ASSERT_EQ(t.kopf, Zeile(kopf)) << spur;
+        ASSERT_EQ(t.zeilen.size(), saetze.size()) << spur;
+
+        // Edits; each row remembers the row of the file it is unchanged from.
+        struct Z {
+            Zeile zeile;
+            std::optional<std::size_t> von;
+        };
+        std::vector<Z> neu;
+        for (std::size_t i = 0; i < t.zeilen.size(); ++i) neu.push_back({t.zeilen[i], i});
+        Tabelle soll = t;
+        for (std::size_t n = zufall() % 4; n > 0; --n) {
+            const std::size_t stelle = neu.empty() ? 0 : zufall() % neu.size();
+            switch (zufall() % 5) {
+                case 0:
+                    if (neu.empty()) break;
+                    if (Zeile& r = neu[stelle].zeile; r.size() > 0) {
+                        const std::size_t i = r.size() - 1;
+                        const std::string vorher = std::as_const(r)[i];
+                        const std::string wert = waehle(zellen);
+                        r[i] = wert;
+                        if (wert != vorher) neu[stelle].von.reset();
+                    }
+                    break;
+                case 1:
+                    if (!neu.empty()) neu.erase(neu.begin() + static_cast<std::ptrdiff_t>(stelle));
+                    break;
+                case 2: neu.insert(neu.begin() + static_cast<std::ptrdiff_t>(stelle), Z{zufallsZeile(), std::nullopt}); break;
+                case 3:
+                    if (!neu.empty()) neu.insert(neu.begin() + static_cast<std::ptrdiff_t>(zufall() % neu.size()), Z{neu[stelle].zeile, std::nullopt});
+                    break;
+                default: soll.kopf[soll.kopf.size() - 1] = waehle(koepfe); break;
+            }
+        }
+        soll.zeilen.clear();
+        for (const Z& r : neu) soll.zeilen.push_back(r.zeile);
+
+        const std::string geschrieben = zufall() % 2 ? CSV::schreibenWie(soll, datei, t, kopfSpalten)
+                                                     : CSV::schreibenWie(soll, datei, kopfSpalten);
+        const std::string spur2 = spur + "\n[" + geschrieben + "]";
+        const Tabelle wieder = CSV::lesen(geschrieben, kopfSpalten);
+        ASSERT_EQ(wieder.kopf, soll.kopf) << spur2;
+        std::vector<Zeile> gemeint;
+        for (const Zeile& r : soll.zeilen)
+            if (mitInhalt(r)) gemeint.push_back(r);
+        ASSERT_EQ(wieder.zeilen, gemeint) << spur2;
+
+        // Kept bytes, in order, each a whole line: the header's when it stayed, and each row's
+        // that is the only one of its content before and after (equal rows are
+        // interchangeable) and not left open at the end of the file.
+        auto einmal = [](const std::vector<Zeile>& v, const Zeile& r) { return std::count(v.begin(), v.end(), r) == 1; };
+        std::vector<std::string> behalten;
+        if (soll.kopf == t.kopf) behalten.push_back(kopfSatz);
+        for (const Z& r : neu)
+            if (r.von && !(offen && *r.von + 1 == saetze.size()) && einmal(t.zeilen, r.zeile) && einmal(soll.zeilen, r.zeile))
+                behalten.push_back(saetze[*r.von]);
+        std::size_t ab = 0;
+        for (const std::string& satz : behalten) {
+            std::size_t p = geschrieben.find(satz, ab);
+            auto zeilenGrenze = [&](std::size_t i) {
+                return i == 0 || i == geschrieben.size() || geschrieben[i - 1] == '\n' || geschrieben[i - 1] == '\r' ||
+                       (i == bom.size() && geschrieben.starts_with(bom));
+            };
+            auto endetZeile = [&](std::size_t i) {
+                return i == geschrieben.size() || geschrieben[i] == '\n' || geschrieben[i] == '\r';
+            };
+            while (p != std::string::npos && !(zeilenGrenze(p) && endetZeile(p + satz.size()))) p = geschrieben.find(satz, p + 1);
+            ASSERT_NE(p, std::string::npos) << spur2 << "\nfehlt: [" << satz << "]";
+            ab = p + satz.size();
+        }
+    }
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "core/budget/BudgetEinstellungen.h"
+
+#include "core/basis/Json.h"
+#include "tests/hilfe/TestHilfe.h"
 
 TEST(BudgetEinstellungen, TolerantesLesen) {
     auto e = BudgetEinstellungen::ausJSON(R"({
@@ -33,11 +37,14 @@ TEST(BudgetEinstellungen, TolerantesLesen) {
         std::optional<BudgetEinstellungen> erwartet;
     } faelle[] = {
         {"leeres Objekt", "{}", BudgetEinstellungen::standard()},
-        {"ein Element ohne aktiv leert die Liste",
-         R"({"monate": 6, "eigeneEinnahmen": [{"name": "A", "betrag": 1, "aktiv": true}, {"name": "B", "betrag": 2}]})",
+        {"ein Element ohne aktiv fehlt allein und wird genannt",
+         R"({"monate": 6, "eigeneEinnahmen": [{"name": "A", "betrag": 1, "aktiv": true}, {"name": "B", "betrag": 2},
+             {"betrag": 3, "aktiv": true}, 7]})",
          [] {
              BudgetEinstellungen b;
              b.monate = 6;
+             b.eigeneEinnahmen = {{"A", 1, true}};
+             b.unlesbareEinnahmen = {"B", R"({"aktiv":true,"betrag":3})", "7"};
              return b;
          }()},
         {"ein Wert kein Objekt leert die Zuordnung", R"({"zuordnung": {"A": {"aus": true}, "B": 1}})",
@@ -82,4 +89,125 @@ TEST(BudgetEinstellungenKonten, Umbenennen) {
     const auto u = e.kontoUmbenannt("A.csv", "B.csv");
     EXPECT_EQ(u.konten, (std::vector<std::string>{"B.csv", "C.csv", "B.csv"}));
     EXPECT_EQ(u.monate, 6);
+}
+
+namespace {
+
+// A lived-in file: a key and members the program does not know, and an own income it cannot read.
+constexpr const char* gelebteDatei = R"({
+  "eigeneEinnahmen" : [
+    {"aktiv" : true, "betrag" : 180, "name" : "Nachhilfe Maren", "seit" : "2025-09"},
+    {"betrag" : 40, "name" : "Flohmarkt"}
+  ],
+  "einnahmenBetrag" : {"Gehalt" : 3100, "Kindergeld" : 255},
+  "monate" : 12,
+  "notizen" : "Zahlen mit Jan abgleichen",
+  "zuordnung" : {"Netflix" : {"aus" : false, "farbe" : "rot", "kategorie" : "Unterhaltung"}}
+})";
+
+nlohmann::json alsJson(std::string_view text) { return *Json::lesen(text); }
+
+}  // namespace
+
+TEST(BudgetEinstellungen, LesbareEinnahmenZaehlenUnlesbareWerdenGenannt) {
+    const auto b = BudgetEinstellungen::ausJSON(gelebteDatei);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->eigeneEinnahmen, (std::vector<EigeneEinnahme>{{"Nachhilfe Maren", 180, true}}));
+    EXPECT_EQ(b->unlesbareEinnahmen, std::vector<std::string>{"Flohmarkt"});
+    EXPECT_EQ(b->einnahmenBetrag.size(), 2u);
+}
+
+// Each control's change lands on the file as it is: only its own member changes, whatever
+// else the file holds stays.
+TEST(BudgetEinstellungen, AenderungTrifftNurIhrenSchluessel) {
+    const BudgetEinstellungen vorher = *BudgetEinstellungen::ausJSON(gelebteDatei);
+    const nlohmann::json datei = alsJson(gelebteDatei);
+    struct Fall {
+        const char* name;
+        std::function<void(BudgetEinstellungen&)> aendern;
+        std::function<void(nlohmann::json&)> erwartet;
+    };
+    const Fall faelle[] = {
+        {"Zeitraum", [](auto& b) { b.monate = 6; }, [](auto& j) { j["monate"] = 6; }},
+        {"Einnahme dazu",
+         [](auto& b) { b.eigeneEinnahmen.push_back({"Ferienjob", 450.5, true}); },
+         [](auto& j) { j["eigeneEinnahmen"].push_back({{"aktiv", true}, {"betrag", 450.5}, {"name", "Ferienjob"}}); }},
+        {"Einnahme aus",
+         [](auto& b) { b.eigeneEinnahmen[0].aktiv = false; },
+         [](auto& j) { j["eigeneEinnahmen"][0]["aktiv"] = false; }},
+        {"Einnahme weg",
+         [](auto& b) { b.eigeneEinnahmen.clear(); },
+         [](auto& j) { j["eigeneEinnahmen"].erase(0); }},
+        {"Betrag zurückgesetzt",
+         [](auto& b) { b.einnahmenBetrag.erase("Gehalt"); },
+         [](auto& j) { j["einnahmenBetrag"].erase("Gehalt"); }},
+        {"Kategorie gewählt",
+         [](auto& b) { b.zuordnung["Netflix"].gruppe = BudgetGruppe::wants; },
+         [](auto& j) { j["zuordnung"]["Netflix"]["gruppe"] = "wants"; }},
+        {"Zuordnung neu und Summe",
+         [](auto& b) {
+             b.zuordnung["Bahn"].aus = true;
+             b.summe = 3500;
+         },
+         [](auto& j) {
+             j["zuordnung"]["Bahn"] = {{"aus", true}};
+             j["summe"] = 3500;
+         }},
+        {"Konten gewählt",
+         [](auto& b) { b.konten = std::vector<std::string>{"Giro.csv"}; },
+         [](auto& j) { j["konten"] = nlohmann::json::array({"Giro.csv"}); }},
+    };
+    for (const auto& f : faelle) {
+        BudgetEinstellungen nachher = vorher;
+        f.aendern(nachher);
+        const auto neu = BudgetEinstellungen::aufDateiAnwenden(std::string(gelebteDatei), vorher, nachher);
+        ASSERT_TRUE(neu) << f.name;
+        nlohmann::json erwartet = datei;
+        f.erwartet(erwartet);
+        EXPECT_EQ(alsJson(*neu), erwartet) << f.name;
+        auto gelesen = BudgetEinstellungen::ausJSON(*neu);
+        ASSERT_TRUE(gelesen);
+        EXPECT_EQ(*gelesen, nachher) << f.name;
+    }
+
+    // The phone changed the file since the store read it: both changes stay.
+    nlohmann::json telefon = datei;
+    telefon["eigeneEinnahmen"].push_back({{"aktiv", true}, {"betrag", 12}, {"name", "Pfand"}});
+    BudgetEinstellungen nachher = vorher;
+    nachher.monate = 3;
+    const auto neu = BudgetEinstellungen::aufDateiAnwenden(telefon.dump(), vorher, nachher);
+    ASSERT_TRUE(neu);
+    telefon["monate"] = 3;
+    EXPECT_EQ(alsJson(*neu), telefon);
+
+    // Without a file the settings are written whole; a file that is no settings is not touched.
+    EXPECT_EQ(BudgetEinstellungen::aufDateiAnwenden(std::nullopt, vorher, nachher), nachher.jsonDaten());
+    for (const char* kaputt : {"{\"monate\": 6", "[]", "\xFF"})
+        EXPECT_EQ(BudgetEinstellungen::aufDateiAnwenden(std::string(kaputt), vorher, nachher), std::nullopt) << kaputt;
+}
+
+TEST(BudgetEinstellungen, ImOrdnerAendernLaesstFremdeDateiStehen) {
+    testhilfe::TempOrdner tmp;
+    const TilomaOrdner o(tmp.pfad());
+    const auto datei = o.zielUrl(BudgetEinstellungen::dateiname);
+    std::filesystem::create_directories(datei.parent_path());
+    const BudgetEinstellungen vorher = *BudgetEinstellungen::ausJSON(gelebteDatei);
+    BudgetEinstellungen nachher = vorher;
+    nachher.monate = 6;
+    testhilfe::dateiSchreiben(datei, gelebteDatei);
+    EXPECT_EQ(BudgetEinstellungen::imOrdnerAendern(o, vorher, nachher), nachher);
+    EXPECT_EQ(alsJson(testhilfe::dateiLesen(datei))["notizen"], "Zahlen mit Jan abgleichen");
+
+    // A sum that cannot be encoded leaves the file as it is.
+    const std::string geschrieben = testhilfe::dateiLesen(datei);
+    BudgetEinstellungen unendlich = nachher;
+    unendlich.summe = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(BudgetEinstellungen::imOrdnerAendern(o, nachher, unendlich), JsonFehler);
+    EXPECT_EQ(testhilfe::dateiLesen(datei), geschrieben);
+
+    // Cut off mid-sync: refused, and the file stays as it is.
+    const std::string abgeschnitten = std::string(gelebteDatei).substr(0, 80);
+    testhilfe::dateiSchreiben(datei, abgeschnitten);
+    EXPECT_THROW(BudgetEinstellungen::imOrdnerAendern(o, vorher, nachher), JsonFehler);
+    EXPECT_EQ(testhilfe::dateiLesen(datei), abgeschnitten);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/budget/PlanGiro.h"
 #include "core/basis/CSV.h"
 #include "tests/core/budget/BudgetTestHilfe.h"
@@ -139,6 +141,75 @@ TEST(BudgetPlanDatei, DoppelteUndLeereIds) {
     }
 }
 
+// Writing over a row changes only the cells of fields that changed: a column the program
+// does not know, cells in another form ("Ausgabe", "350", "180,5") and a short row's
+// missing cells stay as they were.
+TEST(BudgetPlanDatei, SchreibenBehaeltFremdeZellen) {
+    const Tabelle datei = plan({"Id", "Type", "Name", "Amount", "Every", "Category", "Start", "End", "Notiz"},
+                               {{"h1", "Ausgabe", "Hausgeld", "350", "", "housing", "2026-01-01", "", "WEG-Konto"},
+                                {"", "Einnahme", "Nachhilfe", "180,5", "1", "", "", "", "bar"},
+                                {"k", "Fixed", "Kurz", "5"}});
+    const auto e = BudgetPlanDatei::eintraege(datei);
+    ASSERT_EQ(e.size(), 3u);
+    Tabelle t = datei;
+    for (const auto& x : e) BudgetPlanDatei::eintragSchreiben(t, x);
+    EXPECT_EQ(t, datei) << "unchanged entries";
+
+    struct Fall {
+        const char* name;
+        std::size_t n;
+        std::function<void(PlanEintrag&)> aendern;
+        Zeile erwartet;
+    };
+    const Fall faelle[] = {
+        {"Betrag", 0, [](auto& x) { x.cent = 36000; },
+         {"h1", "Ausgabe", "Hausgeld", "360.00", "", "housing", "2026-01-01", "", "WEG-Konto"}},
+        {"variable Kategorie", 0, [](auto& x) { x.kategorie = PlanKategorie::fun; },
+         {"h1", "Variable", "Hausgeld", "350", "", "fun", "2026-01-01", "", "WEG-Konto"}},
+        {"Ende ohne Id", 1, [](auto& x) { x.ende = "2027-06-30"; },
+         {"", "Einnahme", "Nachhilfe", "180,5", "1", "", "", "2027-06-30", "bar"}},
+        {"Einnahme wird Ausgabe", 1, [](auto& x) { x.einnahme = false; },
+         {"", "Fixed", "Nachhilfe", "180,5", "1", "utilities", "", "", "bar"}},
+        {"kurze Zeile", 2, [](auto& x) { x.alle = 3; }, {"k", "Fixed", "Kurz", "5", "3", "", "", "", ""}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Tabelle neu = datei;
+        PlanEintrag x = e[f.n];
+        f.aendern(x);
+        BudgetPlanDatei::eintragSchreiben(neu, x);
+        ASSERT_EQ(neu.zeilen.size(), datei.zeilen.size());
+        for (std::size_t i = 0; i < datei.zeilen.size(); ++i)
+            EXPECT_EQ(neu.zeilen[i], i == f.n ? f.erwartet : datei.zeilen[i]) << i;
+        EXPECT_EQ(BudgetPlanDatei::eintraege(neu)[f.n], x);
+    }
+}
+
+// Removing finds the row as the writer does: by id, and a row without an id (or with one an
+// earlier row holds) by its position, but only while it still holds what the user saw.
+TEST(BudgetPlanDatei, EntfernenAuchOhneId) {
+    const Tabelle datei = plan(BudgetPlanDatei::kopf(), {{"a", "Fixed", "Miete", "900", "1", "housing", "", ""},
+                                                         {"", "Fixed", "Garage", "60", "1", "housing", "", ""},
+                                                         {"a", "Fixed", "Zweite", "10", "1", "housing", "", ""},
+                                                         {"", "Fixed", "Garage", "60", "1", "housing", "", ""}});
+    const auto e = BudgetPlanDatei::eintraege(datei);
+    ASSERT_EQ(e.size(), 4u);
+    for (std::size_t n = 0; n < e.size(); ++n) {
+        Tabelle t = datei;
+        ASSERT_TRUE(BudgetPlanDatei::entfernen(t, e[n])) << n;
+        auto erwartet = datei.zeilen;
+        erwartet.erase(erwartet.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_EQ(t.zeilen, erwartet) << n;
+    }
+    Tabelle t = datei;
+    t.zeilen[1][3] = "65";
+    EXPECT_FALSE(BudgetPlanDatei::entfernen(t, e[1])) << "changed meanwhile";
+    t.zeilen.pop_back();
+    EXPECT_FALSE(BudgetPlanDatei::entfernen(t, e[3])) << "row gone";
+    EXPECT_FALSE(BudgetPlanDatei::entfernen(t, PlanEintrag::init("x", false, "X", 1, 1, PlanKategorie::housing, "", "")));
+    EXPECT_EQ(t.zeilen.size(), 3u);
+}
+
 TEST(BudgetPlanDatei, TelefonPlanPruefenUndGiro) {
     MeinBudget::Plan p;
     p.einnahmen = {{"e1", "Gehalt", 300000, 1, "", "", ""}};
@@ -183,4 +254,73 @@ TEST(PlanGiro, LetzteBuchungUndAktualisieren) {
     EXPECT_EQ(t.zeilen[0][3], "980.00");
     EXPECT_EQ(t.zeilen[2][3], "0.05");
     EXPECT_TRUE(PlanGiro::betraegeAktualisieren(t, woerter, konten, heute).empty());
+}
+
+// A loan's rates and the ATM of the same bank share its name: the withdrawal never sets the amount,
+// and the two rates of one day add up.
+TEST(PlanGiro, BargeldZaehltNichtUndRatenEinesTagesAddierenSich) {
+    const Tag heute = tag(2026, 12, 10);
+    const auto giro = konto("Konto_Commerzbank_Giro_Haushalt.csv",
+                            {{tag(2026, 10, 30), "Darlehen 4711 Rate", d("-1310.19"), "Volksbank Kraichgau"},
+                             {tag(2026, 11, 30), "Darlehen 4711 Rate", d("-810.69"), "Volksbank Kraichgau"},
+                             {tag(2026, 11, 30), "Darlehen 4712 Rate", d("-499.50"), "Volksbank Kraichgau"},
+                             {tag(2026, 12, 2), "GA//Volksbank Kraichgau//Bargeldauszahlung", d("-100"), ""},
+                             {tag(2026, 12, 3), "Volksbank Kraichgau", d("-50"), "Geldautomat 12"}});
+    const std::vector<Konto> konten{giro};
+    EXPECT_EQ(PlanGiro::letzteBuchung("Volksbank Kraichgau", false, konten, heute),
+              (std::pair<std::int64_t, Tag>{131019, tag(2026, 11, 30)}));
+
+    Tabelle t = BudgetPlanDatei::leereTabelle();
+    BudgetPlanDatei::eintragSchreiben(t, PlanEintrag::init("d", false, "Darlehen (beide)", 131019, 1, PlanKategorie::loans, "", ""));
+    const Tabelle vorher = t;
+    EXPECT_TRUE(PlanGiro::aenderungen(t, {{"d", "Volksbank Kraichgau"}}, konten, heute).empty());
+    EXPECT_EQ(t, vorher);
+
+    // From a plan amount of 100,00: a jump, shown with both bookings of the day.
+    Tabelle alt = BudgetPlanDatei::leereTabelle();
+    BudgetPlanDatei::eintragSchreiben(alt, PlanEintrag::init("d", false, "Darlehen (beide)", 10000, 1, PlanKategorie::loans, "", ""));
+    const auto a = PlanGiro::aenderungen(alt, {{"d", "Volksbank Kraichgau"}}, konten, heute);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0], (PlanGiro::Aenderung{"d", "Darlehen (beide)", 10000, 131019, tag(2026, 11, 30),
+                                         {"Darlehen 4711 Rate", "Darlehen 4712 Rate"}}));
+    EXPECT_TRUE(a[0].auffaellig());
+    EXPECT_EQ(alt.zeilen[0][3], "1310.19");
+}
+
+TEST(PlanGiro, BargeldAmBuchungstext) {
+    struct Fall {
+        const char* art;
+        const char* text;
+        bool bargeld;
+    };
+    const Fall faelle[] = {
+        {"Lastschrift", "GA//Volksbank Kraichgau", true},
+        {"Lastschrift", "Bargeldauszahlung Volksbank Kraichgau", true},
+        {"Bargeldauszahlung", "Volksbank Kraichgau", true},
+        {"Lastschrift", "GA NR00001234 BLZ66000000 0 Volksbank", true},
+        {"Lastschrift", "Geldautomat Volksbank Kraichgau", true},
+        {"Lastschrift", "Darlehen 4711 Volksbank Kraichgau", false},
+        {"Lastschrift", "Gartenbau Volksbank", false},
+        {"Gutschrift", "Gage Konzert", false},
+        {"Lastschrift", "Bargeldlos GmbH Rechnung 12", false},
+    };
+    for (const Fall& f : faelle) {
+        const Buchung b = Buchung::ausZeile(0, Zeile{"Bank", "01.12.2026", "", f.art, f.text, "-100,00 €", "EUR", "", ""});
+        EXPECT_EQ(PlanGiro::istBargeld(b), f.bargeld) << f.art << " " << f.text;
+    }
+}
+
+TEST(PlanGiro, SprungUmMehrAlsDieHaelfte) {
+    struct Fall {
+        std::int64_t vorher, nachher;
+        bool auffaellig;
+    };
+    const Fall faelle[] = {{100000, 140000, false}, {100000, 150000, false}, {100000, 150001, true},
+                           {100000, 50000, false},  {100000, 49999, true},   {131019, 10000, true}};
+    for (const Fall& f : faelle) {
+        PlanGiro::Aenderung a;
+        a.vorher = f.vorher;
+        a.nachher = f.nachher;
+        EXPECT_EQ(a.auffaellig(), f.auffaellig) << f.vorher << " -> " << f.nachher;
+    }
 }

@@ -76,7 +76,8 @@ TEST(EinnahmenregelText, ArtAusText) {
     EXPECT_EQ(art("Whg.(Miete)"), "Miete");
     EXPECT_EQ(art("Mietzahlung Juni"), "Miete");
     EXPECT_EQ(art("", "Nordwind GmbH"), "Nordwind");
-    EXPECT_EQ(art(" ", "Nordwind GmbH"), std::nullopt);  // a blank counts as content
+    // A blank counts as content, but names no payer: the counterparty does.
+    EXPECT_EQ(art(" ", "Nordwind GmbH"), "Nordwind");
 }
 
 TEST(EinnahmenregelText, InhaberNamenUndKanonischeArt) {
@@ -202,4 +203,29 @@ TEST(EinnahmenArtRegel, AnwendenUndNeueZeilen) {
               (std::vector<Zeile>{{"Kindergeld", "Kindergeld", ""}, {"Miete", "Miete", ""}}));
     EXPECT_EQ(EinnahmenArtRegel::neueZeilen({"Mietkaution", "Nordwind AG", "Bonus"}, regeln),
               (std::vector<Zeile>{{"Bonus", "Bonus", ""}}));
+}
+
+// Banks write a salary as "Gehalt 11/2026" with the employer only as counterparty.
+TEST(EinnahmenregelText, GegenparteiWennDieBeschreibungKeinenZahlerNennt) {
+    struct Fall {
+        const char* beschreibung;
+        const char* gegenpartei;
+        std::optional<std::string> art;
+    };
+    const Fall faelle[] = {
+        {"Gehalt 11/2026", "Nordwind GmbH", "Nordwind"},
+        {"Lohn/Gehalt 03.2026", "Muster GmbH & Co. KG", "Muster Co."},  // "Co." is no legal-form word
+        {"LOHN 11/2026", "Nordwind\nGmbH", "Nordwind"},
+        {"Gehalt 11/2026", "", std::nullopt},
+        {"Gehalt 11/2026", "Ref. 4711", std::nullopt},
+        // The built-in tests still decide on the description.
+        {"Kaution Rückzahlung", "Nordwind GmbH", std::nullopt},
+        {"Familienkasse", "Nordwind GmbH", "Kindergeld"},
+        // A description that names a payer keeps it.
+        {"Nordwind GmbH Gehalt 12/2025", "Südwind AG", "Nordwind"},
+    };
+    for (const Fall& f : faelle) {
+        const Buchung b = Buchung::ausZeile(0, zeile({tag(2026, 11, 30), f.beschreibung, d("3250"), f.gegenpartei}));
+        EXPECT_EQ(Einnahmenregel::artAusText(b), f.art) << f.beschreibung << " / " << f.gegenpartei;
+    }
 }

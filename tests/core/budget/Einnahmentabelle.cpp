@@ -208,3 +208,29 @@ TEST(EinnahmenAktualisierenGrenzen, RiesigeBetraegeWerfenNicht) {
     EXPECT_NO_THROW(Einnahmenregel::wiederkehrende({k}, {k}, einnahmenTabelle({}), {}, 2026, 3));
     EXPECT_NO_THROW(FixeAusgaben::erkennen({k}, {}, std::nullopt, 2026, 3));
 }
+
+// "Gehalt MM/YYYY" from "Nordwind GmbH": recognised by its counterparty; months that already hold
+// the same amount under the user's own kind get no second row.
+TEST_F(EinnahmenAktualisieren, GehaltMitArbeitgeberAlsGegenpartei) {
+    for (std::int64_t m = R - 12; m <= R - 1; ++m)
+        buchungen.push_back({tagIm(m, 28), "Gehalt " + std::to_string(m % 12 + 1) + "/" + std::to_string(m / 12),
+                             d("3250"), "Nordwind GmbH"});
+    const auto leer = neu(einnahmenTabelle({}));
+    ASSERT_EQ(leer.size(), 12u);
+    EXPECT_EQ(leer.front(), (Zeile{"12025 Mär", "Nordwind", "3.250,00 €"}));
+    EXPECT_EQ(leer.back(), (Zeile{"12026 Feb", "Nordwind", "3.250,00 €"}));
+
+    // December to February under "Gehalt" with the same amount, November with another one,
+    // January also with an allowance of 3.250 € beside it; October already as "Nordwind".
+    const Tabelle t = einnahmenTabelle({{"12025 Okt", "Nordwind", "3.250,00 €"},
+                                        {"12025 Nov", "Gehalt", "3.200,00 €"},
+                                        {"12025 Dez", "Gehalt", "3.250,00 €"},
+                                        {"12026 Jan", "Gehalt", "3.250,00 €"},
+                                        {"12026 Jan", "Zuschuss", "3.250,00 €"},
+                                        {"12026 Feb", "Gehalt", "3.250,00 €"}});
+    const auto z = neu(t);
+    // March to September and November: eight months.
+    ASSERT_EQ(z.size(), 8u);
+    EXPECT_EQ(z[6], (Zeile{"12025 Sep", "Nordwind", "3.250,00 €"}));
+    EXPECT_EQ(z[7], (Zeile{"12025 Nov", "Nordwind", "3.250,00 €"}));
+}

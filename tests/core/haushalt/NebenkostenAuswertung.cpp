@@ -146,9 +146,10 @@ TEST(Zaehler, GleicheMomenteUndFallendeWerte) {
                          {{um(2024, 6, 1), {100}}, {um(2024, 6, 10), {190}}, {um(2024, 6, 10), {500}},
                           {um(2024, 6, 20), {20}}},
                          um(2024, 8, 15));
-        // The jump at 10 June is no consumption; the fall afterwards is negative consumption.
+        // The jump at 10 June is no consumption; the fall afterwards, with no reading climbing
+        // back, is a new meter whose 20 are the interval's consumption.
         auto v = a.verbrauchImZeitraum(2, um(2024, 6, 1), um(2024, 6, 20));
-        EXPECT_DOUBLE_EQ(v.wert, 90 - 480);
+        EXPECT_DOUBLE_EQ(v.wert, 90 + 20);
         EXPECT_EQ(v.sekunden, 19 * tag);
     });
 }
@@ -360,3 +361,47 @@ TEST(Zaehler, JahresuebersichtDurchschnittNurAusVollenMonaten) {
 }
 
 }  // namespace
+
+// A replaced meter starts anew when the reading after the drop stays below the one before it;
+// a single slip that the next reading climbs back over stays a drop.
+TEST(Zaehler, ZaehlerwechselUndTippfehler) {
+    inBerlinUndUtc([] {
+        struct Fall {
+            const char* name;
+            std::vector<double> werte;  // readings on the 1st, 11th and 21st from September 2025
+            double verbrauch;
+            std::vector<bool> wechsel;
+        };
+        const std::vector<Fall> faelle = {
+            {"Tausch", {1380, 1387.878, 0.840, 5}, 7.878 + 0.840 + 4.16, {false, false, true, false}},
+            {"Tippfehler", {1000, 100, 1010}, -900 + 910, {false, false, false}},
+            {"zurueck auf gleich", {1000, 100, 1000}, -900 + 900, {false, false, false}},
+            {"Tausch zuletzt", {500, 20}, 20, {false, true}},
+            {"zwei Tausche", {100, 200, 10, 20, 5, 8}, 100 + 10 + 10 + 5 + 3, {false, false, true, false, true, false}},
+        };
+        for (const Fall& f : faelle) {
+            std::vector<std::pair<Zeitpunkt, Werte>> z;
+            for (std::size_t i = 0; i < f.werte.size(); ++i)
+                z.push_back({um(2025, 9 + static_cast<std::int64_t>(i / 3), 1 + 10 * static_cast<std::int64_t>(i % 3)),
+                             {f.werte[i]}});
+            // Solar panels count the same way; only their colours differ.
+            for (const char* name : {"Wasser", "Solar"}) {
+                auto a = zaehler({name}, z, um(2026, 1, 1));
+                EXPECT_NEAR(a.verbrauchImZeitraum(2, um(2025, 1, 1), um(2026, 1, 1)).wert, f.verbrauch, 1e-9) << f.name;
+                for (std::size_t i = 0; i < a.ablesungen.size(); ++i)
+                    EXPECT_EQ(a.zaehlerwechsel(a.ablesungen[i], 2), f.wechsel[i]) << f.name << " " << i;
+            }
+        }
+        // The readings view's change: the new meter's reading, never a negative one.
+        auto a = zaehler({"Wasser"},
+                         {{um(2025, 9, 1), {1380}}, {um(2025, 9, 22), {1387.878}}, {um(2025, 9, 23), {0.840}},
+                          {um(2025, 10, 1), {5}}},
+                         um(2026, 1, 1));
+        EXPECT_NEAR(*a.differenz(a.ablesungen[2], 2), 0.840, 1e-9);
+        EXPECT_NEAR(*a.differenz(a.ablesungen[3], 2), 4.16, 1e-9);
+        // September, covered from its first to its last moment: 7.878 up to the change, 0.840
+        // across it, 4.16 from 23 September to 1 October.
+        EXPECT_NEAR(a.monatsVerbrauch(2, 2025, 9).wert, 7.878 + 0.840 + 4.16, 1e-9);
+        EXPECT_DOUBLE_EQ(a.monatsVerbrauch(2, 2025, 9).abgedeckt, 1);
+    });
+}

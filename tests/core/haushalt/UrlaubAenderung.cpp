@@ -57,6 +57,61 @@ TEST(UrlaubAenderung, WirktAufDieDateiWieSieIst) {
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"), urlaubVorher);
 }
 
+// Rows the change does not touch keep their bytes: no days or year filled in, no column
+// the program does not know dropped, the file's quoting and line ends kept.
+TEST(UrlaubAenderung, NurDieGeaenderteZeileWirdGeschrieben) {
+    testhilfe::TempOrdner tmp;
+    const auto ordner = tmp / "Urlaub";
+    std::filesystem::create_directories(ordner);
+    testhilfe::dateiSchreiben(ordner / "Urlaub.csv",
+                              "Von;Bis;Tage;Jahr;Name;Wer\n"
+                              "03.03.2025;07.03.2025;;;\"Vom Handy\";Maren\n"
+                              "04.08.12025 (Mo);15.08.12025 (Fr);10;2025;Sommer;Jonas\n");
+    const UrlaubEintrag handy({2025, 3, 3}, {2025, 3, 7}, 5, 2025, "Vom Handy");
+
+    UrlaubEintrag sommer2 = sommer();
+    sommer2.name = "Sommer 2";
+    UrlaubDaten d = UrlaubDaten::aendern(UrlaubAenderung::setzen(sommer(), sommer2), ordner);
+    EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
+              "Von;Bis;Tage;Jahr;Name;Wer\n"
+              "03.03.2025;07.03.2025;;;\"Vom Handy\";Maren\n"
+              "04.08.12025 (Mo);15.08.12025 (Fr);10;2025;Sommer 2;Jonas\n");
+    ASSERT_EQ(d.eintraege.size(), 2u);
+    EXPECT_EQ(d.eintraege[0], handy);
+
+    // A new vacation goes where its start day belongs.
+    d = UrlaubDaten::aendern(
+        UrlaubAenderung::setzen(std::nullopt, UrlaubEintrag({2025, 5, 1}, {2025, 5, 2}, 2, 2025, "Mai")), ordner);
+    EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
+              "Von;Bis;Tage;Jahr;Name;Wer\n"
+              "03.03.2025;07.03.2025;;;\"Vom Handy\";Maren\n"
+              "01.05.12025 (Do);02.05.12025 (Fr);2;2025;Mai;\n"
+              "04.08.12025 (Mo);15.08.12025 (Fr);10;2025;Sommer 2;Jonas\n");
+
+    // Renaming the phone's vacation writes its name only: days and year stay empty.
+    UrlaubEintrag fruehling = handy;
+    fruehling.name = "Frühling";
+    UrlaubDaten::aendern(UrlaubAenderung::setzen(handy, fruehling), ordner);
+    EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
+              "Von;Bis;Tage;Jahr;Name;Wer\n"
+              "03.03.2025;07.03.2025;;;Frühling;Maren\n"
+              "01.05.12025 (Do);02.05.12025 (Fr);2;2025;Mai;\n"
+              "04.08.12025 (Mo);15.08.12025 (Fr);10;2025;Sommer 2;Jonas\n");
+
+    d = UrlaubDaten::aendern(UrlaubAenderung::entfernen(sommer2), ordner);
+    EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
+              "Von;Bis;Tage;Jahr;Name;Wer\n"
+              "03.03.2025;07.03.2025;;;Frühling;Maren\n"
+              "01.05.12025 (Do);02.05.12025 (Fr);2;2025;Mai;\n");
+    EXPECT_EQ(d.eintraege.size(), 2u);
+
+    // The quota file alike.
+    testhilfe::dateiSchreiben(ordner / "UrlaubJahre.csv", "Jahr;Kontingent;Notiz;Extra\n2024;25;\"alt\";x\n2025;28;;y\n");
+    d = UrlaubDaten::aendern(UrlaubAenderung::kontingentSetzen(2025, 30), ordner);
+    EXPECT_EQ(testhilfe::dateiLesen(ordner / "UrlaubJahre.csv"), "Jahr;Kontingent;Notiz;Extra\n2024;25;\"alt\";x\n2025;30;;y\n");
+    EXPECT_EQ(d.kontingent(2025), 30);
+}
+
 // Two vacations that start on one day stay two: the one edited is found by all its
 // fields, by its start day only when none equals it.
 TEST(UrlaubAenderung, ZweiUrlaubeAmSelbenTag) {

@@ -86,3 +86,25 @@ TEST(ZaehlerEinstellungen, AenderungAufDerDatei) {
                                                         A::schwelleSetzen(5)));
     EXPECT_FALSE(ZaehlerEinstellungen::aufDateiAnwenden(std::string("kaputt"), stand, A::schwelleSetzen(5)));
 }
+
+// Numbers the change leaves alone keep the text the phone wrote, also where a double
+// would spell them otherwise; a changed threshold is written anew.
+TEST(ZaehlerEinstellungen, UnberuehrteZahlenBehaltenIhrenText) {
+    using A = ZaehlerEinstellungen::Aenderung;
+    const std::string telefon =
+        "\xEF\xBB\xBF" R"({"format":1,"schwelle":10.0,"gross":12345678901234567890123,"faktor":1E2,)"
+        R"("liste":[0.10,[-0.0,2.50]],"zaehler":[{"name":"Gas","ziel":7.0,"x":{"y":1e-7}}]})";
+    const ZaehlerEinstellungen stand(1, 10, {});
+    auto neu = ZaehlerEinstellungen::aufDateiAnwenden(telefon, stand, A::emojiSetzen("Gas", "🔥"));
+    ASSERT_TRUE(neu);
+    for (const char* text : {"\"gross\" : 12345678901234567890123", "\"faktor\" : 1E2", "\"schwelle\" : 10.0",
+                             "0.10", "-0.0", "2.50", "\"ziel\" : 7.0", "\"y\" : 1e-7"})
+        EXPECT_NE(neu->find(text), std::string::npos) << text << "\n" << *neu;
+    ASSERT_TRUE(ZaehlerEinstellungen::ausJSON(*neu));
+    EXPECT_EQ(ZaehlerEinstellungen::ausJSON(*neu)->zaehler[0].emoji, "🔥");
+
+    neu = ZaehlerEinstellungen::aufDateiAnwenden(*neu, stand, A::schwelleSetzen(20));
+    ASSERT_TRUE(neu);
+    EXPECT_NE(neu->find("\"schwelle\" : 20,"), std::string::npos) << *neu;
+    EXPECT_NE(neu->find("\"gross\" : 12345678901234567890123,"), std::string::npos) << *neu;
+}

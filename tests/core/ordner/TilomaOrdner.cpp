@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <map>
 #include <thread>
@@ -330,6 +331,43 @@ TEST(TilomaOrdner, TabellenLesenUndSchreiben) {
     dateiSchreiben(t / "Karten", "kein Ordner");
     EXPECT_THROW(o.tabelleSchreiben(tabelle("x"), "Karten"), DateiFehler);
     EXPECT_FALSE(fs::exists(t / "Karten.csv"));
+}
+
+// The phone's file that does not read (a line another tool wrote in Latin-1) is replaced by
+// neither writer: the write fails saying which file and why, the bytes stay, nothing is chosen. Without a
+// file, both write the table.
+TEST(TilomaOrdner, UnlesbareTabelleBleibtStehen) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    const fs::path karten = t / "Karten" / "Karten.csv";
+    const std::string inhalt = "Id;Card;Holder\r\n1;Payback;Anna\r\n2;B\xe4" "ckerei;Jonas\r\n";
+    bool gewaehlt = false;
+    const std::vector<std::function<void()>> schreiber = {
+        [&] { o.tabelleSchreiben(tabelle("x"), "Karten"); },
+        [&] {
+            o.tabelleBewahrendSchreiben("Karten", [&](const Tabelle* platte) {
+                gewaehlt = true;
+                EXPECT_FALSE(platte);
+                return tabelle("x");
+            });
+        },
+    };
+    for (const auto& schreiben : schreiber) {
+        dateiSchreiben(karten, inhalt);
+        try {
+            schreiben();
+            ADD_FAILURE() << "ersetzt";
+        } catch (const DateiFehler& f) {
+            EXPECT_EQ(f.fall(), DateiFehlerFall::nichtSchreibbar);
+            EXPECT_STREQ(f.what(), "Karten.csv konnte nicht geschrieben werden: Die Datei ist nicht als UTF-8 lesbar.");
+        }
+        EXPECT_EQ(dateiLesen(karten), inhalt);
+        EXPECT_FALSE(gewaehlt);
+        fs::remove(karten);
+        schreiben();
+        EXPECT_EQ(o.tabelleLesen("Karten", {"*"}).zeilen, tabelle("x").zeilen);
+    }
+    EXPECT_TRUE(gewaehlt);
 }
 
 // A row whose words look like a bank header outscores the table's own header, which has

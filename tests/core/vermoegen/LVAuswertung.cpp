@@ -514,3 +514,75 @@ TEST(LVSicht, FeindlicheKonten) {
     EXPECT_FALSE(LVAuswertung::auswerten(Konto::ausTabelle("Konto_V_LV_X.csv", riesig), {}, heute));
     EXPECT_TRUE(LVAuswertung::auswerten(Konto::ausTabelle("Konto_V_LV_X.csv", viele), {}, heute));
 }
+
+// Cells 9 and 10 are guarantees only under their names; a share depot keeps share count and price there.
+TEST(LVGarantien, NurUnterIhrenSpaltennamen) {
+    struct Fall {
+        const char* spalte9;
+        const char* spalte10;
+        bool garantie;
+    };
+    const Fall faelle[] = {
+        {"Garantierte Auszahlung", "Garantierte Monatsrente", true},
+        {"Garantierte Auszahlung", "Garantierte Rente", true},
+        {"Menge", "Einstandskurs", false},
+        {"Garantierte Auszahlung", "Einstandskurs", false},
+        {"Menge", "Garantierte Monatsrente", false},
+    };
+    for (const Fall& f : faelle) {
+        Tabelle t = Konto::neueTabelle();
+        t.kopf.insert(t.kopf.end(), {f.spalte9, f.spalte10, "Garantie gilt zum"});
+        t.zeilen = {{"SAP Depot", "01.03.2026", "", "Beitrag", "", "1.000,00", "EUR", "", "", "", "", ""},
+                    {"SAP Depot", "31.12.2026", "", "Wertanpassung", "", "50,00", "EUR", "", "", "464,1283", "223,19",
+                     "31.12.2026"}};
+        const Konto k = Konto::ausTabelle("Konto_SAP_Depot_Ulvard.csv", std::move(t));
+        const auto g = LVAuswertung::garantie(k);
+        const auto j = LVAuswertung::jahre(k, Tag{2026, 12, 31});
+        ASSERT_EQ(j.size(), 1u) << f.spalte9;
+        if (f.garantie) {
+            EXPECT_EQ(g, (LVGarantie{Tag{2026, 12, 31}, d("464.1283"), d("223.19")})) << f.spalte9;
+            EXPECT_EQ(j[0].garantie, d("464.1283"));
+            EXPECT_EQ(j[0].garantieRente, d("223.19"));
+        } else {
+            EXPECT_FALSE(g) << f.spalte9 << " " << f.spalte10;
+            EXPECT_FALSE(j[0].garantie);
+            EXPECT_FALSE(j[0].garantieRente);
+            EXPECT_FALSE(j[0].abstandGarantie);
+        }
+        // The value and the gain stay as they were: 1.050 € against 1.000 € paid in.
+        EXPECT_EQ(j[0].wert, d("1050"));
+        EXPECT_EQ(j[0].gewinn, d("50"));
+    }
+}
+
+// A depot's only 2026 value is dated 30 June: measured against what was paid in up to that day,
+// not up to 31 December.
+TEST(LVJahre, DepotwertVorDemStichtag) {
+    std::vector<R> z{{Tag{2025, 1, 1}, "Beitrag", "10000"}, {Tag{2025, 12, 31}, "Wertanpassung", "300"}};
+    for (int m = 1; m <= 6; ++m) z.push_back({Tag{2026, m, 1}, "Beitrag", "300"});
+    z.push_back({Tag{2026, 6, 30}, "Wertanpassung", "-305"});  // 10.300 + 1.800 − 305 = 11.795
+    for (int m = 7; m <= 11; ++m) z.push_back({Tag{2026, m, 1}, "Beitrag", "150"});
+    const Konto depot = konto(z, "Konto_Consorsbank_Depot_Maren.csv");
+    const auto j = LVAuswertung::jahre(depot, Tag{2026, 12, 10});
+    ASSERT_EQ(j.size(), 2u);
+    const LVJahr& j25 = j[0];
+    EXPECT_EQ(j25.wertTag, (Tag{2025, 12, 31}));
+    EXPECT_EQ(j25.gewinn, d("300"));
+    const LVJahr& j26 = j[1];
+    EXPECT_EQ(j26.wert, d("11795"));
+    EXPECT_EQ(j26.wertTag, (Tag{2026, 6, 30}));
+    EXPECT_EQ(j26.einzahlungGesamt, d("12550"));  // the year's column keeps July to November
+    EXPECT_EQ(j26.eingezahltZumWert, d("11800"));
+    EXPECT_EQ(j26.gewinn, d("-5"));
+    EXPECT_NEAR(*j26.gewinnProzent, -5.0 / 11800.0, 1e-12);
+    // From 31.12.2025 to 30.06.2026 (181 days): 1.800 paid in, weighted by the days left
+    // (180 + 149 + 121 + 90 + 60 + 29) / 181; the 750 of July to November take no part.
+    EXPECT_NEAR(*j26.rendite, -305.0 / (10300.0 + 300.0 * 629.0 / 181.0), 1e-9);
+    // The totals agree: 11.795 against 11.800.
+    const auto g = LVAuswertung::gesamt(depot);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->gewinn(), d("-5"));
+    // A contract's year keeps its key day.
+    const auto lv = LVAuswertung::jahre(konto(z, "Konto_Versicherer_LV_X.csv"), Tag{2026, 12, 10});
+    EXPECT_FALSE(lv.back().wertTag);
+}

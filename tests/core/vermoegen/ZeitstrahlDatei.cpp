@@ -65,8 +65,16 @@ TEST(ZeitstrahlDatei, KopfUndFehlendeSpalten) {
     EXPECT_FALSE(e[0].id.empty());
     EXPECT_FALSE(e[0].wiederkehrend());
     EXPECT_TRUE(e[0].ausnahmen.empty());
-    // An empty id becomes a new one at every read.
+    // An empty id is made from the row: the same at every read while the row stays (an empty
+    // cell at its end aside), another for equal rows and for a changed row.
+    const auto zweimal = ZeitstrahlDatei::ausDaten("ID;Spalte;Titel;Betrag;Datum\n;Own;T;1;01.01.2027\n"
+                                                   ";Own;T;1;01.01.2027;\n;Own;T;2;01.01.2027\n");
+    ASSERT_EQ(zweimal.size(), 3u);
+    EXPECT_EQ(ZeitstrahlDatei::ausDaten("ID;Spalte;Titel;Betrag;Datum\n;Own;T;1;01.01.2027\n")[0].id, zweimal[0].id);
+    EXPECT_NE(zweimal[1].id, zweimal[0].id);
+    EXPECT_NE(zweimal[2].id, zweimal[0].id);
     EXPECT_NE(ZeitstrahlDatei::ausDaten("Spalte;Titel;Betrag;Datum\nOwn;T;1;01.01.2027\n")[0].id, e[0].id);
+    for (const auto& x : zweimal) EXPECT_EQ(x.id.size(), 36u);
 
     EXPECT_TRUE(ZeitstrahlDatei::ausDaten("\xEF\xBB\xBF" + kopf).empty());
 

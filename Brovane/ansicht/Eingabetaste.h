@@ -1,0 +1,18 @@
+#pragma once
+// Return outside a dialog: no button answers it by itself there, so a form or
+// the pane around it hands an unanswered Return to its default button.
+class QKeyEvent;
+class QWidget;
+
+namespace Eingabetaste {
+
+// Runs the first visible, enabled default button inside `form` when `e` is a plain
+// Return or Enter that the focused field does not answer itself (a line with its
+// own Return action keeps it); true when a button ran.
+bool ausfuehren(QWidget* form, QKeyEvent* e);
+
+// Every Return that reaches `form` unanswered (from a date, a choice, a check box
+// or a line without an action of its own) runs its default button.
+void standardAusfuehren(QWidget* form);
+
+}  // namespace Eingabetaste

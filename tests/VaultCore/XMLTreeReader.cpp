@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VaultCore/ChaCha20.h"
+#include "VaultCore/MemoryBudget.h"
+#include "VaultCore/VaultError.h"
+#include "VaultCore/XMLTreeReader.h"
+
+namespace {
+
+const Bytes innerKey(64, 0x5A);
+
+struct Ergebnis {
+    XMLNodePtr baum;
+    std::string fehler;
+};
+
+// The whole document at once, as the parser reads it.
+Ergebnis amStueck(std::string_view xml, std::size_t maxElemente, std::optional<std::size_t> budget) {
+    std::optional<MemoryBudget> b;
+    if (budget) b.emplace(*budget, MemoryBudget::perXmlByte);
+    try {
+        return {XMLTreeReader::parse(ByteTools::view(xml), innerKey, maxElemente, b ? &*b : nullptr), {}};
+    } catch (const VaultError& e) {
+        return {nullptr, e.what()};
+    }
+}
+
+// The same document handed over in pieces of `groesse` bytes.
+Ergebnis inStuecken(std::string_view xml, std::size_t groesse, std::size_t maxElemente,
+                    std::optional<std::size_t> budget) {
+    std::optional<MemoryBudget> b;
+    if (budget) b.emplace(*budget, MemoryBudget::perXmlByte);
+    try {
+        XMLTreeReader::Builder builder(innerKey, maxElemente, b ? &*b : nullptr);
+        for (std::size_t at = 0; at < xml.size(); at += groesse) {
+            Bytes stueck(xml.begin() + static_cast<std::ptrdiff_t>(at),
+                         xml.begin() + static_cast<std::ptrdiff_t>(std::min(xml.size(), at + groesse)));
+            builder.add(stueck);
+            EXPECT_TRUE(std::all_of(stueck.begin(), stueck.end(), [](std::uint8_t x) { return x == 0; }));
+        }
+        return {builder.finish(), {}};
+    } catch (const VaultError& e) {
+        return {nullptr, e.what()};
+    }
+}
+
+std::string sealed(std::string_view klartext, std::size_t vorher) {
+    // The inner stream runs over every protected value in document order.
+    ChaCha20 strom = ChaCha20::kdbxInnerStream(innerKey);
+    Bytes weg(vorher, 0);
+    strom.applyInPlace(weg);
+    Bytes b(klartext.begin(), klartext.end());
+    strom.applyInPlace(b);
+    return ByteTools::base64(b);
+}
+
+// A vault document as KeePass programs write it: declaration, indentation,
+// protected values, references and text beyond ASCII.
+std::string tresorDokument(int eintraege) {
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KeePassFile>\n\t<Meta>\n\t\t<Generator>KeePassXC</Generator>\n"
+                    "\t</Meta>\n\t<Root>\n\t\t<Group>\n\t\t\t<Name>Wurzel &amp; Co</Name>\n";
+    std::size_t strom = 0;
+    for (int i = 0; i < eintraege; ++i) {
+        const std::string geheim = "Geheim-" + std::to_string(i) + "-xK9#q";
+        x += "\t\t\t<Entry>\n\t\t\t\t<UUID>AAECAwQFBgcICQoLDA0ODw==</UUID>\n\t\t\t\t<Tags/>\n"
+             "\t\t\t\t<String>\n\t\t\t\t\t<Key>Title</Key>\n\t\t\t\t\t<Value>Grüße 🔑 &lt;" + std::to_string(i) +
+             "&gt; &#10;&#x1F600;&#13;</Value>\n\t\t\t\t</String>\n\t\t\t\t<String>\n\t\t\t\t\t<Key>Password</Key>\n"
+             "\t\t\t\t\t<Value Protected=\"True\">" + sealed(geheim, strom) + "</Value>\n\t\t\t\t</String>\n"
+             "\t\t\t\t<AutoType><Association><Window>a ]] b ] c</Window><KeystrokeSequence /></Association>"
+             "</AutoType>\n\t\t\t</Entry>\n";
+        strom += geheim.size();
+    }
+    return x + "\t\t</Group>\n\t</Root>\n</KeePassFile>\n";
+}
+
+}  // namespace
+
+// Whatever way the document arrives, in pieces of any size or at once, the
+// tree, the refusal and its text (with the line) are the same: plain
+// documents, everything outside the plain form KeePass programs write, and
+// every kind of damage, at any place of the document.
+TEST(XMLTreeReader, InStueckenWieAmStueck) {
+    const std::string kopf = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>\n";
+    const std::string fuss = "\n</r>\n";
+    const std::vector<std::string> rumpf = {
+        "",
+        "<a b=\"1\" c='2' d = \"x'y\" e='x\"y'>t</a>",
+        "<a b=\"\t1\n2&#9;3&#10;4&#13;\" c=\"&lt;&gt;&amp;&quot;&apos;\"/>",
+        "<a>Grüße ä 🔑 \x7f \xc2\x85 \xef\xb7\x90 &#x10FFFF; &#65;&#0065;</a>",
+        "<a>x ] y ]] z ]>]</a><b/><c >\n</c ><d\n/>",
+        "<a><![CDATA[<roh>&]]>!</a>",
+        "<a><!-- Notiz --></a><?pi daten?>",
+        "<a>x\r\ny\rz</a>",
+        "<a b=\"1\r\n2\"/>",
+        "<ä>x</ä>",
+        "<a:b x:y=\"1\">t</a:b><_a.b-c/>",
+        "<a>&e;</a>",
+        "<a>&#0;</a>",
+        "<a>&#xD800;</a>",
+        "<a>&#X41;</a>",
+        "<a>&#1234567890;</a>",
+        "<a>x]]>y</a>",
+        "<a>\xff</a>",
+        "<a>\xc0\x80</a>",
+        "<a>\xed\xa0\x80</a>",
+        "<a>\xef\xbf\xbe</a>",
+        "<a>\xf4\x90\x80\x80</a>",
+        "<a>\x01</a>",
+        "<a b=\"1\" b=\"2\"/>",
+        "<a b=\"1\"c=\"2\"/>",
+        "<a b=\"<\"/>",
+        "<a b=1/>",
+        "<a><b></a></b>",
+        "<1a/>",
+        "< a/>",
+        "</>",
+        "<a/ >",
+        "<a V=\"True\" Protected=\"True\">" + ByteTools::base64(ByteTools::view(std::string_view("x"))) + "</a>",
+        "<V Protected=\"True\">Y*Jj</V>",
+    };
+    std::vector<std::string> dokumente;
+    for (const std::string& r : rumpf) dokumente.push_back(kopf + r + fuss);
+    // The end of the document and what may follow it.
+    for (const std::string& ende : {"", " ", "<!-- c -->", "x", "<r/>", "</r>", "<?pi?>", "\r\n"})
+        dokumente.push_back(kopf + "<a/>\n</r>" + ende);
+    for (const std::string& abgeschnitten : {"<a", "<a b=\"1", "<a>t", "<a>&am", "</r", "<a>\xc3"})
+        dokumente.push_back(kopf + abgeschnitten);
+    // Prologues that keep the whole document with the parser.
+    dokumente.push_back("<!DOCTYPE r [<!ENTITY e \"zwei\">]><r><a>&e;</a></r>");
+    dokumente.push_back("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>\xe4</a></r>");
+    dokumente.push_back("\xef\xbb\xbf<r>\n<a>x</a></r>");
+    dokumente.push_back(std::string("<\0r\0>\0<\0a\0/\0>\0<\0/\0r\0>\0", 22));
+    dokumente.push_back("<r/>");
+    dokumente.push_back("<r></r>");
+    dokumente.push_back("<r>\r\n<a>x</a></r>");
+    dokumente.push_back("");
+    dokumente.push_back(tresorDokument(3));
+
+    for (const std::string& xml : dokumente) {
+        const Ergebnis erwartet = amStueck(xml, XMLTreeReader::defaultMaxElements, std::nullopt);
+        for (const std::size_t groesse : {std::size_t{1}, std::size_t{3}, std::size_t{17}, std::size_t{4096}}) {
+            const Ergebnis e = inStuecken(xml, groesse, XMLTreeReader::defaultMaxElements, std::nullopt);
+            EXPECT_EQ(e.fehler, erwartet.fehler) << groesse << ": " << xml;
+            ASSERT_EQ(e.baum != nullptr, erwartet.baum != nullptr) << groesse << ": " << xml;
+            if (e.baum) EXPECT_TRUE(e.baum->matches(*erwartet.baum)) << groesse << ": " << xml;
+        }
+    }
+    // The document of the vault reads through without falling back: its
+    // protected values open to what was sealed.
+    const Ergebnis tresor = inStuecken(tresorDokument(3), 64, XMLTreeReader::defaultMaxElements, std::nullopt);
+    ASSERT_TRUE(tresor.baum);
+    const XMLNodePtr eintrag = tresor.baum->child("Root")->child("Group")->childrenNamed("Entry")[2];
+    const XMLNodePtr wert = eintrag->childrenNamed("String")[1]->child("Value");
+    ASSERT_TRUE(wert->protectedValue);
+    EXPECT_EQ(wert->protectedValue->string(), "Geheim-2-xK9#q");
+    EXPECT_EQ(eintrag->childrenNamed("String")[0]->childText("Value"), "Grüße 🔑 <2> \n😀\r");
+}
+
+// The bounds hold however the document arrives: depth, the number of
+// elements and the memory the tree may take.
+TEST(XMLTreeReader, GrenzenInStuecken) {
+    std::string tief = "<r>";
+    for (std::size_t i = 0; i < XMLTreeReader::maxDepth; ++i) tief += "<a>";
+    for (std::size_t i = 0; i < XMLTreeReader::maxDepth; ++i) tief += "</a>";
+    tief += "</r>";
+    std::string flut = "<r>\n";
+    for (int i = 0; i < 20'000; ++i) flut += "<a/>";
+    flut += "</r>";
+    struct Fall {
+        std::string xml;
+        std::size_t maxElemente;
+        std::optional<std::size_t> budget;
+        bool liest;
+    };
+    const Fall faelle[] = {
+        {tief, XMLTreeReader::defaultMaxElements, std::nullopt, false},
+        {tief.substr(3, tief.size() - 7), XMLTreeReader::defaultMaxElements, std::nullopt, true},
+        {flut, 20'001, std::nullopt, true},
+        {flut, 20'000, std::nullopt, false},
+        {flut, XMLTreeReader::defaultMaxElements, std::size_t{1} << 20, false},
+        {flut, XMLTreeReader::defaultMaxElements, std::size_t{16} << 20, true},
+    };
+    for (const Fall& f : faelle) {
+        const Ergebnis erwartet = amStueck(f.xml, f.maxElemente, f.budget);
+        EXPECT_EQ(erwartet.baum != nullptr, f.liest) << f.maxElemente;
+        for (const std::size_t groesse : {std::size_t{7}, std::size_t{65536}}) {
+            const Ergebnis e = inStuecken(f.xml, groesse, f.maxElemente, f.budget);
+            EXPECT_EQ(e.fehler, erwartet.fehler) << f.maxElemente << " " << groesse;
+            EXPECT_EQ(e.baum != nullptr, f.liest) << f.maxElemente << " " << groesse;
+        }
+    }
+}
