@@ -9,6 +9,7 @@
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 
 BudgetPostenModell::BudgetPostenModell(QObject* eltern) : QAbstractTableModel(eltern) {}
 
@@ -37,7 +38,7 @@ QVariant BudgetPostenModell::data(const QModelIndex& index, int rolle) const {
             if (rolle == Qt::DisplayRole) return qt(a.name);
             if (rolle == detailRolle) return detailText(a);
             // A narrow pane cuts the name: the whole text stays a hover away.
-            if (rolle == Qt::ToolTipRole) return qt(a.name) + QStringLiteral("\n") + detailText(a);
+            if (rolle == Qt::ToolTipRole) return tooltipText(qt(a.name) + QStringLiteral("\n") + detailText(a));
             if (rolle == Qt::CheckStateRole) return a.aktiv ? Qt::Checked : Qt::Unchecked;
             if (rolle == Qt::ForegroundRole && !a.aktiv) return QPalette().brush(QPalette::PlaceholderText);
             if (rolle == Qt::AccessibleDescriptionRole) return QString("Zählt");
