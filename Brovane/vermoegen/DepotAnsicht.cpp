@@ -174,6 +174,14 @@ QVariant DepotTabellenModell::data(const QModelIndex& i, int rolle) const {
         case Qt::AccessibleTextRole:
             return s == instrumentSp ? r.instrument + QStringLiteral(", ") + r.produkt : text(i.row(), s);
         case produktRolle: return r.produkt;
+        case Qt::ToolTipRole:
+            // Names may be cut in a narrow column; the tooltip holds them whole, as plain text.
+            if (s == artSp && !r.art.isEmpty()) return QStringLiteral("<qt>") + r.art.toHtmlEscaped() + QStringLiteral("</qt>");
+            if (s == instrumentSp && !r.instrument.isEmpty())
+                return QStringLiteral("<qt>") + r.instrument.toHtmlEscaped() +
+                       (r.produkt.isEmpty() ? QString() : QStringLiteral("<br>") + r.produkt.toHtmlEscaped()) +
+                       QStringLiteral("</qt>");
+            return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment((betrag ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
         case Qt::ForegroundRole: {
@@ -443,14 +451,10 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     tabelle_->verticalHeader()->setDefaultSectionSize(depotZeilenHoehe);
     tabelle_->horizontalHeader()->setFixedHeight(40);
     tabelle_->horizontalHeader()->setHighlightSections(false);
-    tabelle_->horizontalHeader()->setMinimumSectionSize(60);
+    tabelle_->horizontalHeader()->setMinimumSectionSize(40);
     for (int c = 0; c < spaltenAnzahl; ++c) tabelle_->setColumnWidth(c, depotBreiten[c].second);
     tabelle_->horizontalHeader()->setSectionResizeMode(instrumentSp, QHeaderView::Stretch);
-    tabelle_->setMinimumWidth([] {
-        int s = 0;
-        for (const auto& b : depotBreiten) s += b.first;
-        return s;
-    }());
+    tabelle_->viewport()->installEventFilter(this);
     tabelle_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tabelle_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabelle_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -602,6 +606,58 @@ void DepotAnsicht::filtern() {
     const int n = tabModell_->rowCount();
     anzahl_->setText(QString::number(n) + QStringLiteral(" Zeilen"));
     tabelle_->setFixedHeight(tabellenHoehe(n));
+    spaltenVerteilen();
+}
+
+bool DepotAnsicht::eventFilter(QObject* o, QEvent* e) {
+    if (o == tabelle_->viewport() && e->type() == QEvent::Resize) spaltenVerteilen();
+    return QWidget::eventFilter(o, e);
+}
+
+std::vector<int> DepotAnsicht::spaltenBedarf() const {
+    std::vector<int> b(spaltenAnzahl, 0);
+    const QFontMetrics kopf(tabelle_->horizontalHeader()->font());
+    QFont fett = tabelle_->font();
+    fett.setWeight(QFont::DemiBold);
+    const QFontMetrics normal(tabelle_->font()), dick(fett);
+    for (int c = 0; c < spaltenAnzahl; ++c) {
+        b[static_cast<std::size_t>(c)] = kopf.horizontalAdvance(QString::fromUtf8(depotSpaltenTitel[c])) + 16;
+        if (c == artSp || c == instrumentSp) continue;
+        for (int r = 0; r < tabModell_->rowCount(); ++r)
+            b[static_cast<std::size_t>(c)] = std::max(
+                b[static_cast<std::size_t>(c)], (c == erloesSp ? dick : normal).horizontalAdvance(tabModell_->text(r, c)) + 16);
+    }
+    return b;
+}
+
+void DepotAnsicht::spaltenVerteilen() {
+    // Figures keep what they need; the names (kind, instrument) give up width first and end in "…".
+    const std::vector<int> bedarf = spaltenBedarf();
+    std::vector<int> eng(spaltenAnzahl), ideal(spaltenAnzahl);
+    for (int c = 0; c < spaltenAnzahl; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        const bool name = c == artSp || c == instrumentSp;
+        eng[i] = name ? depotBreiten[c].first / 2 + 10 : bedarf[i];
+        ideal[i] = std::max(depotBreiten[c].second, bedarf[i]);
+    }
+    int summeEng = 0, summeIdeal = 0;
+    for (int c = 0; c < spaltenAnzahl; ++c) {
+        summeEng += eng[static_cast<std::size_t>(c)];
+        summeIdeal += ideal[static_cast<std::size_t>(c)];
+    }
+    tabelle_->setMinimumWidth(summeEng + 2 * tabelle_->frameWidth());
+    const int platz = tabelle_->viewport()->width();
+    QHeaderView* kopf = tabelle_->horizontalHeader();
+    for (int c = 0; c < spaltenAnzahl; ++c) {
+        if (c == instrumentSp) continue;  // stretches over what is left
+        const auto i = static_cast<std::size_t>(c);
+        int w = ideal[i];
+        if (summeIdeal > platz)
+            w = platz <= summeEng ? eng[i]
+                                  : eng[i] + static_cast<int>(static_cast<long long>(ideal[i] - eng[i]) * (platz - summeEng) /
+                                                             std::max(1, summeIdeal - summeEng));
+        if (kopf->sectionSize(c) != w) kopf->resizeSection(c, w);
+    }
 }
 
 QString DepotAnsicht::kopfText() const { return name_->text(); }
