@@ -371,7 +371,7 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     auto* inhalt = new QWidget;
     inhalt->setMaximumWidth(1250);
     auto* spalte = new QVBoxLayout(inhalt);
-    spalte->setContentsMargins(20, 20, 20, 20);
+    spalte->setContentsMargins(16, 20, 16, 20);
     spalte->setSpacing(20);
 
     // 1. Name, count and range, then the figures.
@@ -621,11 +621,11 @@ std::vector<int> DepotAnsicht::spaltenBedarf() const {
     fett.setWeight(QFont::DemiBold);
     const QFontMetrics normal(tabelle_->font()), dick(fett);
     for (int c = 0; c < spaltenAnzahl; ++c) {
-        b[static_cast<std::size_t>(c)] = kopf.horizontalAdvance(QString::fromUtf8(depotSpaltenTitel[c])) + 16;
+        b[static_cast<std::size_t>(c)] = kopf.horizontalAdvance(QString::fromUtf8(depotSpaltenTitel[c])) + 8;
         if (c == artSp || c == instrumentSp) continue;
         for (int r = 0; r < tabModell_->rowCount(); ++r)
             b[static_cast<std::size_t>(c)] = std::max(
-                b[static_cast<std::size_t>(c)], (c == erloesSp ? dick : normal).horizontalAdvance(tabModell_->text(r, c)) + 16);
+                b[static_cast<std::size_t>(c)], (c == erloesSp ? dick : normal).horizontalAdvance(tabModell_->text(r, c)) + 8);
     }
     return b;
 }
@@ -637,7 +637,7 @@ void DepotAnsicht::spaltenVerteilen() {
     for (int c = 0; c < spaltenAnzahl; ++c) {
         const auto i = static_cast<std::size_t>(c);
         const bool name = c == artSp || c == instrumentSp;
-        eng[i] = name ? depotBreiten[c].first / 2 + 10 : bedarf[i];
+        eng[i] = name ? 44 : bedarf[i];
         ideal[i] = std::max(depotBreiten[c].second, bedarf[i]);
     }
     int summeEng = 0, summeIdeal = 0;

@@ -111,8 +111,10 @@ TEST_F(RundgangUrlaubOhneNetz, LegendeOhneNetz) {
     QScrollArea* seite = seiteVon(a->kasten(1));
     ASSERT_TRUE(seite);
     const QRect sicht = seite->viewport()->rect();
+    // Sideways: the page scrolls down, never across.
     auto ganzZuSehen = [&](QWidget* w) {
-        return sicht.contains(QRect(w->mapTo(seite->viewport(), QPoint(0, 0)), w->size()));
+        const int links = w->mapTo(seite->viewport(), QPoint(0, 0)).x();
+        return links >= 0 && links + w->width() <= sicht.width();
     };
     EXPECT_EQ(seite->horizontalScrollBar()->maximum(), 0);
     for (int m : {4, 8, 12}) EXPECT_TRUE(ganzZuSehen(a->kasten(m))) << m;
@@ -131,10 +133,15 @@ TEST_F(RundgangUrlaubOhneNetz, LegendeOhneNetz) {
             EXPECT_TRUE(l->text().isEmpty());
         }
     EXPECT_EQ(kapseln, 2);
+    seite->ensureWidgetVisible(a->fehlerText());
+    aufraeumen();
     bild("legende-ohne-netz");
 
     ASSERT_TRUE(knopfKlicken("Neuer Urlaub"));
     ASSERT_TRUE(a->formular());
     aufraeumen(100);
+    // Beside the form the four month columns still fit.
+    EXPECT_EQ(seite->horizontalScrollBar()->maximum(), 0);
+    for (int m : {4, 8, 12}) EXPECT_TRUE(ganzZuSehen(a->kasten(m))) << m;
     bild("formular-ohne-netz");
 }
