@@ -544,6 +544,9 @@ void DepotAnsicht::neuAufbauen() {
         reihen.push_back(std::move(r));
     }
     tabModell_->setzen(std::move(reihen));
+    // Measured over the whole file, so that a filter never moves the columns.
+    bedarf_ = spaltenBedarf();
+    spaltenVerteilen();
 
     name_->setText(anzeigeName(d->dateiname));
     QString unter = QString::number(ausgefuehrte) + QStringLiteral(" Transaktionen");
@@ -606,7 +609,6 @@ void DepotAnsicht::filtern() {
     const int n = tabModell_->rowCount();
     anzahl_->setText(QString::number(n) + QStringLiteral(" Zeilen"));
     tabelle_->setFixedHeight(tabellenHoehe(n));
-    spaltenVerteilen();
 }
 
 bool DepotAnsicht::eventFilter(QObject* o, QEvent* e) {
@@ -620,19 +622,30 @@ std::vector<int> DepotAnsicht::spaltenBedarf() const {
     QFont fett = tabelle_->font();
     fett.setWeight(QFont::DemiBold);
     const QFontMetrics normal(tabelle_->font()), dick(fett);
+    const int n = tabModell_->rowCount();
     for (int c = 0; c < spaltenAnzahl; ++c) {
-        b[static_cast<std::size_t>(c)] = kopf.horizontalAdvance(QString::fromUtf8(depotSpaltenTitel[c])) + 8;
+        auto& w = b[static_cast<std::size_t>(c)];
+        w = kopf.horizontalAdvance(QString::fromUtf8(depotSpaltenTitel[c])) + 8;
         if (c == artSp || c == instrumentSp) continue;
-        for (int r = 0; r < tabModell_->rowCount(); ++r)
-            b[static_cast<std::size_t>(c)] = std::max(
-                b[static_cast<std::size_t>(c)], (c == erloesSp ? dick : normal).horizontalAdvance(tabModell_->text(r, c)) + 8);
+        // Ten thousand rows are not measured one by one: a figure's width follows its length,
+        // so only the longest texts of the column are.
+        qsizetype laengste = 0;
+        for (int r = 0; r < n; ++r) laengste = std::max(laengste, tabModell_->text(r, c).size());
+        int gemessen = 0;
+        for (int r = 0; r < n && gemessen < 40; ++r) {
+            const QString t = tabModell_->text(r, c);
+            if (t.size() + 1 < laengste) continue;
+            ++gemessen;
+            w = std::max(w, (c == erloesSp ? dick : normal).horizontalAdvance(t) + 8);
+        }
     }
     return b;
 }
 
 void DepotAnsicht::spaltenVerteilen() {
     // Figures keep what they need; the names (kind, instrument) give up width first and end in "…".
-    const std::vector<int> bedarf = spaltenBedarf();
+    const std::vector<int>& bedarf = bedarf_;
+    if (bedarf.size() != spaltenAnzahl) return;
     std::vector<int> eng(spaltenAnzahl), ideal(spaltenAnzahl);
     for (int c = 0; c < spaltenAnzahl; ++c) {
         const auto i = static_cast<std::size_t>(c);

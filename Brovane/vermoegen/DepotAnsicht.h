@@ -162,5 +162,6 @@ private:
     QComboBox* depotWahl_ = nullptr;
     QAction* depotWahlAktion_ = nullptr;
     std::vector<Kennzahl> kennzahlen_;
+    std::vector<int> bedarf_;
     bool baut_ = false;
 };
