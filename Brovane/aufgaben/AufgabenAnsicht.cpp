@@ -669,7 +669,7 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     const QFontMetrics fm(tabelle_->font());
     const int datumBreite = fm.horizontalAdvance(QStringLiteral("30. Sept. 2026, 23:59")) + 16;
     kopf->resizeSection(AufgabenModell::datum, std::max(datumBreite, 110));
-    kopf->resizeSection(AufgabenModell::dauer, std::max(60, fm.horizontalAdvance(QStringLiteral("999 min")) + 16));
+    kopf->resizeSection(AufgabenModell::dauer, std::max(60, fm.horizontalAdvance(QStringLiteral("999 min")) + 8));
     kopf->resizeSection(AufgabenModell::prioritaet, 60);
     // The title takes what is left; the category keeps a width the user can drag, and gives
     // it up first when the list gets narrow (spaltenVerteilen).
