@@ -61,8 +61,8 @@ ZeitstrahlAnsicht::ZeitstrahlAnsicht(AppModell& modell, TilomaDaten& daten, Umge
 
     auto* aussen = new QVBoxLayout(this);
     aussen->setContentsMargins(0, 0, 0, 0);
-    // Years and the opened form need more room than a window beside the sidebar may have:
-    // the pane then scrolls sideways instead of cutting the form off.
+    // Only a pane narrower than the years' and the form's least widths scrolls sideways,
+    // instead of cutting the form off.
     rahmen_ = new QScrollArea(this);
     rahmen_->setObjectName(QStringLiteral("ZeitstrahlRahmen"));
     rahmen_->setFrameShape(QFrame::NoFrame);

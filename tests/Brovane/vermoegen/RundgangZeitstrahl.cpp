@@ -2,10 +2,10 @@
 // and the three pension contracts, reached by clicks in the real window.
 #include <gtest/gtest.h>
 
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <filesystem>
 
 #include "Brovane/ansicht/KeinInhalt.h"
@@ -15,6 +15,7 @@
 #include "Brovane/vermoegen/ZeitstrahlJahreModell.h"
 #include "Brovane/vermoegen/Zellen.h"
 #include "tests/Brovane/vermoegen/ZeitstrahlMessen.h"
+
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
 
