@@ -2,10 +2,10 @@
 // and the three pension contracts, reached by clicks in the real window.
 #include <gtest/gtest.h>
 
-#include <QTest>
-#include <QTreeView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
 #include <filesystem>
 
 #include "Brovane/ansicht/KeinInhalt.h"
@@ -15,7 +15,6 @@
 #include "Brovane/vermoegen/ZeitstrahlJahreModell.h"
 #include "Brovane/vermoegen/Zellen.h"
 #include "tests/Brovane/vermoegen/ZeitstrahlMessen.h"
-
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
 
@@ -112,4 +111,3 @@ TEST_F(RundgangZeitstrahl, UebersichtUndRente) {
     EXPECT_EQ(z->drvBasis(), "hochrechnung");
     ASSERT_TRUE(QTest::qWaitFor([&] { return z->geladen(); }, 30000));
 }
-
