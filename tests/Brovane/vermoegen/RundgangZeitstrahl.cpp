@@ -2,8 +2,6 @@
 // and the three pension contracts, reached by clicks in the real window.
 #include <gtest/gtest.h>
 
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
@@ -70,10 +68,7 @@ TEST_F(RundgangZeitstrahl, UebersichtUndRente) {
     ASSERT_TRUE(knopfKlicken("Neuer Eintrag"));
     aufraeumen(100);
     ASSERT_TRUE(z->rechteSpalte()->isVisible());
-    auto* rahmen = z->findChild<QScrollArea*>("ZeitstrahlRahmen");
-    ASSERT_TRUE(rahmen);
-    EXPECT_EQ(rahmen->horizontalScrollBar()->value(), 0);
-    EXPECT_EQ(rahmen->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(zeitmessen::seitwaerts(z), 0);
     EXPECT_TRUE(zeitmessen::zahlenGanz(z));
     {
         const QModelIndex i = z->jahresModell()->index(z->jahresModell()->zeileVon(2052), 0);

@@ -6,8 +6,6 @@
 #include <QDialog>
 #include <QHelpEvent>
 #include <QProgressBar>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolTip>
 #include <QTest>
 #include <QTreeView>
@@ -526,9 +524,7 @@ TEST(ZeitstrahlBild, PlatzNebenDerSeitenleiste) {
     QCoreApplication::processEvents();
     kontenhilfe::bild(rahmen.fenster, "formular", 970, 700);
     QCoreApplication::processEvents();
-    auto* rahmenFlaeche = a.findChild<QScrollArea*>("ZeitstrahlRahmen");
-    ASSERT_TRUE(rahmenFlaeche);
-    EXPECT_EQ(rahmenFlaeche->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(zeitmessen::seitwaerts(&a), 0);
     EXPECT_TRUE(zeitmessen::zahlenGanz(&a));
     EXPECT_TRUE(zeitmessen::spalteVier(&a, false));
     EXPECT_TRUE(zeitmessen::alleMeilensteine(&a, 2045, 2, false));

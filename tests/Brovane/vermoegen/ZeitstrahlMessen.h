@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTreeView>
 #include <cstdint>
@@ -12,6 +14,12 @@
 #include "Brovane/vermoegen/Zellen.h"
 
 namespace zeitmessen {
+
+// How far the timeline's pane can scroll sideways (0: everything fits); -1 without its frame.
+inline int seitwaerts(ZeitstrahlAnsicht* z) {
+    auto* rahmen = z->findChild<QScrollArea*>("ZeitstrahlRahmen");
+    return rahmen ? rahmen->horizontalScrollBar()->maximum() : -1;
+}
 
 // Every figure of every year row fits its column at the list's width: a text too wide for one
 // line may go onto more at its " · " but loses nothing and is never cut.
