@@ -155,8 +155,10 @@ void Diagramm::hover(const QString& text) {
 }
 
 QCategoryAxis* Diagramm::zahlenAchse(double min, double max, Achsenart art, bool innen) {
-    // Dates are long labels: fewer of them, so that none is cut.
-    std::vector<double> ticks = achsenTicks(min, max, art == Achsenart::tag ? 3 : 5);
+    // Dates are long labels: fewer of them, so that none is cut. Years along x are short: about
+    // twelve of them, as the columns of a long schedule get.
+    const int marken = art == Achsenart::tag ? 3 : innen && art == Achsenart::jahr ? 12 : 5;
+    std::vector<double> ticks = achsenTicks(min, max, marken);
     if (ganzzahlig(art)) {
         // Whole steps only: years and days have no fractions.
         std::vector<double> ganz;

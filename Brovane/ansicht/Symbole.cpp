@@ -132,6 +132,29 @@ constexpr std::pair<std::string_view, std::string_view> tabelle[] = {
     {"text.alignleft", "format-justify-left"},
     // Meter views
     {"gauge", "speedometer"},
+    // Budget categories and asset kinds
+    {"house", "go-home"},
+    {"umbrella", "security-medium"},
+    {"car", "routeplanning"},
+    {"wrench.and.screwdriver", "tools"},
+    {"cross.case", "cross-shape"},
+    {"figure.and.child.holdinghands", "system-users"},
+    {"pawprint", "animal"},
+    {"figure.run", "games-highscores"},
+    {"questionmark.circle", "help-about"},
+    {"tv", "tv"},
+    {"tshirt", "preferences-desktop-theme-global"},
+    {"circle.hexagongrid", "hexagon-shape"},
+    // Toolbars and buttons
+    {"chart.line.downtrend.xyaxis", "office-chart-line-forecast"},
+    {"arrow.triangle.2.circlepath.circle", "emblem-synchronizing-symbolic"},
+    {"sidebar.right", "sidebar-expand-right"},
+    {"clock.badge.exclamationmark", "appointment-reminder"},
+    {"exclamationmark.circle.fill", "emblem-important"},
+    {"iphone.and.arrow.forward", "kdeconnect"},
+    {"checkmark.seal", "emblem-checked"},
+    {"checkmark.shield", "security-high"},
+    {"lock.open", "object-unlocked"},
 };
 
 }  // namespace

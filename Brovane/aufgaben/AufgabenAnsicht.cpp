@@ -319,6 +319,9 @@ QVariant AufgabenModell::data(const QModelIndex& index, int rolle) const {
             return {};
         case Qt::ToolTipRole:
             if (s == titel) return tx.tooltip;
+            // A narrow category column cuts the name; the tooltip holds it whole, as plain text.
+            if (s == kategorie && !tx.kategorie.isEmpty())
+                return QStringLiteral("<qt>") + tx.kategorie.toHtmlEscaped() + QStringLiteral("</qt>");
             if (s == prioritaet) {
                 QStringList t;
                 if (a.wichtigkeit && *a.wichtigkeit >= 3) t << QStringLiteral("Wichtig");
@@ -663,14 +666,16 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     kopf->resizeSection(AufgabenModell::erledigt, 24);
     kopf->setSectionResizeMode(AufgabenModell::titel, QHeaderView::Stretch);
     kopf->setMinimumSectionSize(24);
-    // The longest date with a time ("30. Sept. 2026, 23:59"), within 110 to 150.
-    const int datumBreite = QFontMetrics(tabelle_->font()).horizontalAdvance(QStringLiteral("30. Sept. 2026, 23:59")) + 16;
-    kopf->resizeSection(AufgabenModell::datum, std::clamp(datumBreite, 110, 150));
-    kopf->resizeSection(AufgabenModell::dauer, 60);
+    // The longest date with a time ("30. Sept. 2026, 23:59"), at least 110: a date is never cut.
+    const QFontMetrics fm(tabelle_->font());
+    const int datumBreite = fm.horizontalAdvance(QStringLiteral("30. Sept. 2026, 23:59")) + 16;
+    kopf->resizeSection(AufgabenModell::datum, std::max(datumBreite, 110));
+    kopf->resizeSection(AufgabenModell::dauer, std::max(60, fm.horizontalAdvance(QStringLiteral("999 min")) + 8));
     kopf->resizeSection(AufgabenModell::prioritaet, 60);
-    // The title takes what is left; the category keeps a width the user can drag.
+    // The title takes what is left; the category keeps a width the user can drag, and gives
+    // it up first when the list gets narrow (spaltenVerteilen).
     kopf->setSectionResizeMode(AufgabenModell::kategorie, QHeaderView::Interactive);
-    kopf->resizeSection(AufgabenModell::kategorie, 150);
+    kopf->resizeSection(AufgabenModell::kategorie, kategorieWunsch_);
     kopf->setStretchLastSection(false);
     kopf->setSortIndicatorShown(true);
     kopf->setSectionsClickable(true);
@@ -735,6 +740,10 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
     Teilung::merken(split_, einstellungen(), QStringLiteral("AufgabenAnsicht"));
     seite_->setVisible(zeigeDetails());
 
+    connect(kopf, &QHeaderView::sectionResized, this, [this](int spalte, int, int neu) {
+        if (spalte == AufgabenModell::kategorie && !verteilt_) kategorieWunsch_ = std::max(neu, kategorieMindestens);
+    });
+    tabelle_->viewport()->installEventFilter(this);
     connect(kopf, &QHeaderView::sortIndicatorChanged, this, [this](int spalte, Qt::SortOrder richtung) {
         if (spalte != AufgabenModell::titel && spalte != AufgabenModell::datum && spalte != AufgabenModell::kategorie) {
             // Not sortable: keep the indicator where the order is.
@@ -796,6 +805,27 @@ AufgabenAnsicht::AufgabenAnsicht(TilomaDaten& daten, Eingaben eingaben, Umgebung
             if (schluessel == QLatin1String(farbeNachKategorieSchluessel)) neuBerechnen();
         });
     neuBerechnen();
+}
+
+bool AufgabenAnsicht::eventFilter(QObject* o, QEvent* e) {
+    if (o == tabelle_->viewport() && e->type() == QEvent::Resize) spaltenVerteilen();
+    return QWidget::eventFilter(o, e);
+}
+
+void AufgabenAnsicht::spaltenVerteilen() {
+    QHeaderView* kopf = tabelle_->horizontalHeader();
+    int fest = 0;
+    for (int c = 0; c < kopf->count(); ++c)
+        if (c != AufgabenModell::titel && c != AufgabenModell::kategorie && !kopf->isSectionHidden(c))
+            fest += kopf->sectionSize(c);
+    // The title gets its room before the category; a name may end in "…", a figure never.
+    const int rest = tabelle_->viewport()->width() - fest;
+    const int titelMindestens = std::max(titelWunsch, rest * 11 / 20);
+    const int k = std::clamp(rest - titelMindestens, kategorieMindestens, kategorieWunsch_);
+    if (k == kopf->sectionSize(AufgabenModell::kategorie)) return;
+    verteilt_ = true;
+    kopf->resizeSection(AufgabenModell::kategorie, k);
+    verteilt_ = false;
 }
 
 Tag AufgabenAnsicht::heute() const {

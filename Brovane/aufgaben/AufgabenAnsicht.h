@@ -277,7 +277,15 @@ public:
     void alsKalenderSetzen(bool an);
     QWidget* kalender() const { return kalender_; }
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
+    // Width the title column gets before the category keeps more than its narrowest.
+    static constexpr int titelWunsch = 280;
+    static constexpr int kategorieMindestens = 90;
+    // Gives the category what the title leaves of the list's width.
+    void spaltenVerteilen();
     Tag heute() const;
     QSettings& einstellungen() const;
     AufgabenZeilen::Auswahl zeilenAuswahl() const;
@@ -307,6 +315,8 @@ private:
     Qt::SortOrder sortRichtung_ = Qt::AscendingOrder;
     bool synchron_ = false;
     bool fragtLoeschen_ = false;
+    int kategorieWunsch_ = 150;
+    bool verteilt_ = false;
 
     QSplitter* split_;
     QTableView* tabelle_;

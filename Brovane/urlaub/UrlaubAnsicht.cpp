@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,13 +72,38 @@ QWidget* kennzahl(const QString& titel, QLabel*& wert, QLabel*& text) {
     return w;
 }
 
-QWidget* legendenEintrag(const QString& zeichen, const QString& text, const QString& farbe) {
+// A capsule as the legend draws it, filled or outlined: no packaged font has "⬬" and "⬭".
+QPixmap kapsel(const QFont& schrift, const QColor& farbe, bool gefuellt) {
+    const int h = std::max(6, QFontMetrics(schrift).ascent() * 3 / 5);
+    const QSize groesse(h * 2, h);
+    const qreal dpr = 2.0;
+    QPixmap bild(groesse * dpr);
+    bild.setDevicePixelRatio(dpr);
+    bild.fill(Qt::transparent);
+    QPainter p(&bild);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(QPointF(0, 0), QSizeF(groesse)).adjusted(0.75, 0.75, -0.75, -0.75);
+    p.setPen(gefuellt ? Qt::NoPen : QPen(farbe, 1.5));
+    p.setBrush(gefuellt ? QBrush(farbe) : Qt::NoBrush);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    return bild;
+}
+
+QWidget* legendenEintrag(const QString& zeichen, const QString& text, const QString& farbe,
+                         std::optional<bool> kapselGefuellt = std::nullopt) {
     auto* w = new QWidget;
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
     auto* z = klartext(zeichen);
     auto* t = klartext(text);
+    if (kapselGefuellt) {
+        QFont f = z->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        const QColor c = farbe.isEmpty() ? z->palette().color(QPalette::PlaceholderText) : QColor::fromString(farbe);
+        z->setPixmap(kapsel(f, c, *kapselGefuellt));
+        z->setAccessibleName(*kapselGefuellt ? QStringLiteral("gefüllte Kapsel") : QStringLiteral("Kapsel"));
+    }
     for (QLabel* x : {z, t}) {
         QFont f = x->font();
         f.setPointSizeF(f.pointSizeF() * 0.85);
@@ -214,12 +241,16 @@ UrlaubAnsicht::UrlaubAnsicht(TilomaDaten& daten, UrlaubUmgebung umgebung, QWidge
     legende->setSpacing(16);
     legende->addWidget(legendenEintrag(QStringLiteral("●"), QStringLiteral("Feiertag"), QStringLiteral("rgb(255,59,48)")));
     legende->addWidget(legendenEintrag(QStringLiteral("■"), QStringLiteral("Schulferien"), QStringLiteral("rgb(52,199,89)")));
-    legende->addWidget(legendenEintrag(QStringLiteral("⬬"), QStringLiteral("Urlaub"), QStringLiteral("rgb(48,176,199)")));
-    legende->addWidget(legendenEintrag(QStringLiteral("⬭"), QStringLiteral("zählt nicht (Wochenende, Feiertag, 24. und 31.12.)"), {}));
+    legende->addWidget(legendenEintrag({}, QStringLiteral("Urlaub"), QStringLiteral("#30b0c7"), true));
+    legende->addWidget(legendenEintrag({}, QStringLiteral("zählt nicht (Wochenende, Feiertag, 24. und 31.12.)"), {}, false));
     legende->addStretch(1);
-    fehlerText_ = sekundaer({}, 0.85);
-    legende->addWidget(fehlerText_);
     stapel->addLayout(legende);
+    // A failed holiday load can say much: it wraps below the legend instead of widening the page.
+    fehlerText_ = sekundaer({}, 0.85);
+    fehlerText_->setObjectName(QStringLiteral("FeiertageFehler"));
+    fehlerText_->setWordWrap(true);
+    fehlerText_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    stapel->addWidget(fehlerText_);
 
     // List.
     auto* kopf = new QHBoxLayout;
@@ -415,6 +446,7 @@ void UrlaubAnsicht::kopfNeu() {
     banner_->setVisible(kasten_.anfang.has_value());
     laedtAktion_->setVisible(daten_.feiertageLaedt());
     fehlerText_->setText(daten_.feiertageFehler() ? qt(*daten_.feiertageFehler()) : QString());
+    fehlerText_->setHidden(fehlerText_->text().isEmpty());
 }
 
 void UrlaubAnsicht::datenNeu() {

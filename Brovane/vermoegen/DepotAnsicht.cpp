@@ -174,6 +174,14 @@ QVariant DepotTabellenModell::data(const QModelIndex& i, int rolle) const {
         case Qt::AccessibleTextRole:
             return s == instrumentSp ? r.instrument + QStringLiteral(", ") + r.produkt : text(i.row(), s);
         case produktRolle: return r.produkt;
+        case Qt::ToolTipRole:
+            // Names may be cut in a narrow column; the tooltip holds them whole, as plain text.
+            if (s == artSp && !r.art.isEmpty()) return QStringLiteral("<qt>") + r.art.toHtmlEscaped() + QStringLiteral("</qt>");
+            if (s == instrumentSp && !r.instrument.isEmpty())
+                return QStringLiteral("<qt>") + r.instrument.toHtmlEscaped() +
+                       (r.produkt.isEmpty() ? QString() : QStringLiteral("<br>") + r.produkt.toHtmlEscaped()) +
+                       QStringLiteral("</qt>");
+            return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment((betrag ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
         case Qt::ForegroundRole: {
@@ -364,7 +372,7 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     auto* inhalt = new QWidget;
     inhalt->setMaximumWidth(1250);
     auto* spalte = new QVBoxLayout(inhalt);
-    spalte->setContentsMargins(20, 20, 20, 20);
+    spalte->setContentsMargins(16, 20, 16, 20);
     spalte->setSpacing(20);
 
     // 1. Name, count and range, then the figures.
@@ -444,14 +452,10 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     tabelle_->verticalHeader()->setDefaultSectionSize(depotZeilenHoehe);
     tabelle_->horizontalHeader()->setFixedHeight(40);
     tabelle_->horizontalHeader()->setHighlightSections(false);
-    tabelle_->horizontalHeader()->setMinimumSectionSize(60);
+    tabelle_->horizontalHeader()->setMinimumSectionSize(40);
     for (int c = 0; c < spaltenAnzahl; ++c) tabelle_->setColumnWidth(c, depotBreiten[c].second);
     tabelle_->horizontalHeader()->setSectionResizeMode(instrumentSp, QHeaderView::Stretch);
-    tabelle_->setMinimumWidth([] {
-        int s = 0;
-        for (const auto& b : depotBreiten) s += b.first;
-        return s;
-    }());
+    tabelle_->viewport()->installEventFilter(this);
     tabelle_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tabelle_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabelle_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -546,6 +550,9 @@ void DepotAnsicht::neuAufbauen() {
         reihen.push_back(std::move(r));
     }
     tabModell_->setzen(std::move(reihen));
+    // Measured over the whole file, so that a filter never moves the columns.
+    bedarf_ = spaltenBedarf();
+    spaltenVerteilen();
 
     name_->setText(anzeigeName(d->dateiname));
     QString unter = QString::number(ausgefuehrte) + QStringLiteral(" Transaktionen");
@@ -608,6 +615,68 @@ void DepotAnsicht::filtern() {
     const int n = tabModell_->rowCount();
     anzahl_->setText(QString::number(n) + QStringLiteral(" Zeilen"));
     tabelle_->setFixedHeight(tabellenHoehe(n));
+}
+
+bool DepotAnsicht::eventFilter(QObject* o, QEvent* e) {
+    if (o == tabelle_->viewport() && e->type() == QEvent::Resize) spaltenVerteilen();
+    return QWidget::eventFilter(o, e);
+}
+
+std::vector<int> DepotAnsicht::spaltenBedarf() const {
+    std::vector<int> b(spaltenAnzahl, 0);
+    const QFontMetrics kopf(tabelle_->horizontalHeader()->font());
+    QFont fett = tabelle_->font();
+    fett.setWeight(QFont::DemiBold);
+    const QFontMetrics normal(tabelle_->font()), dick(fett);
+    const int n = tabModell_->rowCount();
+    for (int c = 0; c < spaltenAnzahl; ++c) {
+        auto& w = b[static_cast<std::size_t>(c)];
+        w = kopf.horizontalAdvance(QString::fromUtf8(depotSpaltenTitel[c])) + 8;
+        if (c == artSp || c == instrumentSp) continue;
+        // Ten thousand rows are not measured one by one: a figure's width follows its length,
+        // so only the longest texts of the column are.
+        qsizetype laengste = 0;
+        for (int r = 0; r < n; ++r) laengste = std::max(laengste, tabModell_->text(r, c).size());
+        int gemessen = 0;
+        for (int r = 0; r < n && gemessen < 40; ++r) {
+            const QString t = tabModell_->text(r, c);
+            if (t.size() + 1 < laengste) continue;
+            ++gemessen;
+            w = std::max(w, (c == erloesSp ? dick : normal).horizontalAdvance(t) + 8);
+        }
+    }
+    return b;
+}
+
+void DepotAnsicht::spaltenVerteilen() {
+    // Figures keep what they need; the names (kind, instrument) give up width first and end in "…".
+    const std::vector<int>& bedarf = bedarf_;
+    if (bedarf.size() != spaltenAnzahl) return;
+    std::vector<int> eng(spaltenAnzahl), ideal(spaltenAnzahl);
+    for (int c = 0; c < spaltenAnzahl; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        const bool name = c == artSp || c == instrumentSp;
+        eng[i] = name ? 44 : bedarf[i];
+        ideal[i] = std::max(depotBreiten[c].second, bedarf[i]);
+    }
+    int summeEng = 0, summeIdeal = 0;
+    for (int c = 0; c < spaltenAnzahl; ++c) {
+        summeEng += eng[static_cast<std::size_t>(c)];
+        summeIdeal += ideal[static_cast<std::size_t>(c)];
+    }
+    tabelle_->setMinimumWidth(summeEng + 2 * tabelle_->frameWidth());
+    const int platz = tabelle_->viewport()->width();
+    QHeaderView* kopf = tabelle_->horizontalHeader();
+    for (int c = 0; c < spaltenAnzahl; ++c) {
+        if (c == instrumentSp) continue;  // stretches over what is left
+        const auto i = static_cast<std::size_t>(c);
+        int w = ideal[i];
+        if (summeIdeal > platz)
+            w = platz <= summeEng ? eng[i]
+                                  : eng[i] + static_cast<int>(static_cast<long long>(ideal[i] - eng[i]) * (platz - summeEng) /
+                                                             std::max(1, summeIdeal - summeEng));
+        if (kopf->sectionSize(c) != w) kopf->resizeSection(c, w);
+    }
 }
 
 QString DepotAnsicht::kopfText() const { return name_->text(); }

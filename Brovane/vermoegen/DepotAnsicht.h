@@ -131,9 +131,16 @@ public:
     };
     std::vector<Kennzahl> kennzahlen() const { return kennzahlen_; }
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void neuAufbauen();
     void filtern();
+    // What the header and the shown cells of each column need.
+    std::vector<int> spaltenBedarf() const;
+    // Widths for the table's width: figures whole, names shrink first.
+    void spaltenVerteilen();
 
     AppModell& modell_;
     std::optional<std::string> dateiname_;
@@ -158,5 +165,6 @@ private:
     QAction* depotWahlAktion_ = nullptr;
     bool ohneWahl_ = false;
     std::vector<Kennzahl> kennzahlen_;
+    std::vector<int> bedarf_;
     bool baut_ = false;
 };

@@ -1,5 +1,6 @@
 #include "Brovane/vermoegen/RenteAnsicht.h"
 
+#include <QFontMetrics>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineSeries>
@@ -325,14 +326,17 @@ void RenteAnsicht::gesetzlichBauen(QVBoxLayout* l, const Konto& k) {
         diagramm_->setzen(Diagramm::Art::linie, {reihe});
         for (QAbstractSeries* s : diagramm_->chart()->series())
             if (auto* ls = qobject_cast<QLineSeries*>(s)) ls->setPointsVisible(true);
+        int hoehe = 220;
         if (auto* achse = diagramm_->chart()->axes(Qt::Vertical).value(0)) {
             QFont f = achse->titleFont();
             f.setPointSizeF(f.pointSizeF() * 0.8);
             achse->setTitleFont(f);
             achse->setTitleText(hoch ? QStringLiteral("Hochrechnung der Monatsrente in €")
                                      : QStringLiteral("erreichte Monatsrente in €"));
+            // The title runs along the plot's height: the chart is tall enough to hold it whole.
+            hoehe = std::max(hoehe, QFontMetrics(f).horizontalAdvance(achse->titleText()) + 90);
         }
-        diagramm_->setFixedHeight(220);
+        diagramm_->setFixedHeight(hoehe);
         l->addWidget(diagramm_);
     }
     l->addWidget(sekundaerLabel(

@@ -61,8 +61,8 @@ ZeitstrahlAnsicht::ZeitstrahlAnsicht(AppModell& modell, TilomaDaten& daten, Umge
 
     auto* aussen = new QVBoxLayout(this);
     aussen->setContentsMargins(0, 0, 0, 0);
-    // Years and the opened form need more room than a window beside the sidebar may have:
-    // the pane then scrolls sideways instead of cutting the form off.
+    // Only a pane narrower than the years' and the form's least widths scrolls sideways,
+    // instead of cutting the form off.
     rahmen_ = new QScrollArea(this);
     rahmen_->setObjectName(QStringLiteral("ZeitstrahlRahmen"));
     rahmen_->setFrameShape(QFrame::NoFrame);
@@ -77,11 +77,16 @@ ZeitstrahlAnsicht::ZeitstrahlAnsicht(AppModell& modell, TilomaDaten& daten, Umge
     });
 
     auto* links = new QWidget(teilung_);
-    links->setMinimumWidth(820);
+    // The columns fit themselves to the width (ZeitstrahlDelegat::breitenFuer): beside the
+    // form the years keep "Jahr" and "Tagesgeld" in view instead of scrolling them away.
+    links->setMinimumWidth(520);
     auto* ll = new QVBoxLayout(links);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
-    ll->addWidget(new ZeitstrahlKopf(links));
+    auto* delegat = new ZeitstrahlDelegat([this](std::int64_t j) { return offen_.count(j) > 0; }, this);
+    delegat_ = delegat;
+    kopf_ = new ZeitstrahlKopf(delegat, links);
+    ll->addWidget(kopf_);
     auto* linie = new QFrame(links);
     linie->setFrameShape(QFrame::HLine);
     linie->setFrameShadow(QFrame::Plain);
@@ -119,8 +124,8 @@ ZeitstrahlAnsicht::ZeitstrahlAnsicht(AppModell& modell, TilomaDaten& daten, Umge
     liste_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     liste_->setMouseTracking(true);
     liste_->header()->setStretchLastSection(true);
-    auto* delegat = new ZeitstrahlDelegat([this](std::int64_t j) { return offen_.count(j) > 0; }, liste_);
     liste_->setItemDelegate(delegat);
+    liste_->viewport()->installEventFilter(this);
     connect(delegat, &ZeitstrahlDelegat::jahrGeklickt, this, [this](std::int64_t j) { offenUmschalten(j); });
     connect(delegat, &ZeitstrahlDelegat::hakenGeklickt, this, [this](const QModelIndex& i) {
         if (const ZeitstrahlDetail* d = jahresModell_->detail(i)) abhakenOeffnen(*d);
@@ -467,11 +472,29 @@ void ZeitstrahlAnsicht::anzeigeAktualisieren() {
     }
     ZeitAnzeige a{nachSteuer(), preiseHeute(), heute().jahr};
     jahresModell_->setzen(jahre_, aktien_, depotStand_, a);
+    spaltenAnpassen();
     for (std::int64_t j : offen_) {
         const int z = jahresModell_->zeileVon(j);
         if (z >= 0) liste_->setExpanded(jahresModell_->index(z, 0), true);
     }
     titelAktualisieren();
+}
+
+void ZeitstrahlAnsicht::spaltenAnpassen() {
+    const auto b = ZeitstrahlDelegat::breitenFuer(liste_->viewport()->width(),
+                                                  ZeitstrahlDelegat::bedarf(*jahresModell_, liste_->font()));
+    const bool anders = b != delegat_->aktuelleBreiten() || liste_->viewport()->width() != gemesseneBreite_;
+    gemesseneBreite_ = liste_->viewport()->width();
+    if (!anders) return;
+    delegat_->breitenSetzen(b);
+    kopf_->update();
+    // Row heights depend on the widths (wrapped lines and chips).
+    liste_->doItemsLayout();
+}
+
+bool ZeitstrahlAnsicht::eventFilter(QObject* o, QEvent* e) {
+    if (o == liste_->viewport() && e->type() == QEvent::Resize) spaltenAnpassen();
+    return QWidget::eventFilter(o, e);
 }
 
 void ZeitstrahlAnsicht::zumHeutigenJahr() {

@@ -46,7 +46,9 @@ class QTreeView;
 class QVBoxLayout;
 class TilomaDaten;
 class VermoegenSchalter;
+class ZeitstrahlDelegat;
 class ZeitstrahlJahreModell;
+class ZeitstrahlKopf;
 
 class ZeitstrahlAnsicht : public QWidget, public FolgtDenDaten {
     Q_OBJECT
@@ -149,6 +151,7 @@ public:
     // --- the parts, for tests and the walk ----------------------------------------------
     QTreeView* jahresListe() const { return liste_; }
     ZeitstrahlJahreModell* jahresModell() const { return jahresModell_; }
+    ZeitstrahlDelegat* delegat() const { return delegat_; }
     QWidget* fortschritt() const { return fortschritt_; }
     // The right column; hidden when it shows nothing. Its one child is the form or the panel.
     QWidget* rechteSpalte() const { return rechts_; }
@@ -165,6 +168,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     // The hosted views; they close through entwurfSetzen(nullopt), planungOffenSetzen(false),
@@ -183,6 +187,8 @@ private:
     void anzeigeAktualisieren();
     void titelAktualisieren();
     void zumHeutigenJahr();
+    // The columns' widths for the list's width and the rows' texts.
+    void spaltenAnpassen();
 
     AppModell& modell_;
     TilomaDaten& daten_;
@@ -212,6 +218,9 @@ private:
     QWidget* fortschritt_ = nullptr;
     QTreeView* liste_ = nullptr;
     ZeitstrahlJahreModell* jahresModell_ = nullptr;
+    ZeitstrahlDelegat* delegat_ = nullptr;
+    ZeitstrahlKopf* kopf_ = nullptr;
+    int gemesseneBreite_ = -1;
     QWidget* rechts_ = nullptr;
     QVBoxLayout* rechtsLayout_ = nullptr;
     QPointer<QWidget> rechterInhalt_;

@@ -252,19 +252,120 @@ QColor chipFarbe(const QString& text) {
     return c;
 }
 
-// The column rectangles of a year row: x and width of columns 1 to 6.
-std::array<QRect, 6> spaltenRects(const QRect& r) {
+const QString trenner = QStringLiteral(" \u00b7 ");
+
+// The row width the list gives its rows; the painter's rectangle where it has none.
+int zeilenBreite(const QStyleOptionViewItem& o) {
+    if (const auto* v = qobject_cast<const QAbstractItemView*>(o.widget)) return v->viewport()->width();
+    return o.rect.width() > 0 ? o.rect.width() : 820;
+}
+
+}  // namespace
+
+QStringList ZeitstrahlDelegat::zeilen(const QString& text, const QFontMetrics& fm, int breite) {
+    if (fm.horizontalAdvance(text) <= breite || !text.contains(trenner)) return {text};
+    QStringList aus;
+    QString jetzt;
+    for (const QString& teil : text.split(trenner)) {
+        if (jetzt.isEmpty()) {
+            jetzt = teil;
+        } else if (fm.horizontalAdvance(jetzt + trenner + teil) <= breite) {
+            jetzt += trenner + teil;
+        } else {
+            aus << jetzt;
+            jetzt = teil;
+        }
+    }
+    aus << jetzt;
+    return aus;
+}
+
+std::array<QRect, 6> ZeitstrahlDelegat::spalten(const QRect& r, const Breiten& b) {
     std::array<QRect, 6> a;
     int x = r.left() + 12;
-    for (std::size_t i = 0; i < 5; ++i) {
-        a[i] = QRect(x, r.top() + 6, ZeitstrahlDelegat::breiten[i], r.height() - 12);
-        x += ZeitstrahlDelegat::breiten[i];
+    a[0] = QRect(x, r.top() + 6, b[0], r.height() - 12);
+    x += b[0];
+    for (std::size_t i = 1; i < 5; ++i) {
+        a[i] = QRect(x + luecke, r.top() + 6, std::max(0, b[i] - luecke), r.height() - 12);
+        x += b[i];
     }
     a[5] = QRect(x + 16, r.top() + 6, std::max(0, r.right() - 12 - x - 16), r.height() - 12);
     return a;
 }
 
-}  // namespace
+ZeitstrahlDelegat::Bedarf ZeitstrahlDelegat::bedarf(const ZeitstrahlJahreModell& m, const QFont& schrift) {
+    Bedarf b;
+    const QFontMetrics gross(schrift);
+    const QFontMetrics kl(klein(schrift));
+    const QFontMetrics kopf(ZeitstrahlKopf::schrift(schrift));
+    b.ganz[0] = b.schmal[0] = breiten[0];
+    for (std::size_t s = 1; s < 5; ++s) b.ganz[s] = b.schmal[s] = kopf.horizontalAdvance(ZeitstrahlKopf::titel()[s]);
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const ZeitJahrZeile* z = m.jahrZeile(r);
+        if (!z) continue;
+        for (const QString& c : z->chips) b.chip = std::max(b.chip, kl.horizontalAdvance(c) + 12);
+        for (std::size_t s = 0; s < 4; ++s)
+            for (const ZeitText& t : z->spalten[s]) {
+                const QFontMetrics& fm = t.klein ? kl : gross;
+                b.ganz[s + 1] = std::max(b.ganz[s + 1], fm.horizontalAdvance(t.text));
+                for (const QString& teil : t.text.split(trenner))
+                    b.schmal[s + 1] = std::max(b.schmal[s + 1], fm.horizontalAdvance(teil));
+            }
+    }
+    return b;
+}
+
+ZeitstrahlDelegat::Breiten ZeitstrahlDelegat::breitenFuer(int zeilenBreite, const Bedarf& b) {
+    constexpr int chipsMindestens = 90;
+    Breiten ideal = breiten, ganz = breiten, eng = breiten;
+    for (std::size_t i = 1; i < 5; ++i) {
+        ganz[i] = b.ganz[i] + luecke;
+        eng[i] = std::min(b.schmal[i] + luecke, ganz[i]);
+        ideal[i] = std::max(breiten[i], ganz[i]);
+    }
+    int platz = zeilenBreite - 24 - 16 - std::clamp(b.chip, chipsMindestens, 280);
+    auto summe = [](const Breiten& x) {
+        int n = 0;
+        for (int w : x) n += w;
+        return n;
+    };
+    // Between two steps: the narrower plus a share of what the wider would add.
+    auto zwischen = [&](const Breiten& unten, const Breiten& oben) {
+        const int mehr = summe(oben) - summe(unten);
+        const int frei = platz - summe(unten);
+        Breiten aus = unten;
+        if (mehr <= 0) return aus;
+        for (std::size_t i = 0; i < 5; ++i)
+            aus[i] += static_cast<int>(static_cast<long long>(oben[i] - unten[i]) * frei / mehr);
+        return aus;
+    };
+    if (summe(ideal) <= platz) return ideal;
+    if (summe(ganz) <= platz) return zwischen(ganz, ideal);
+    // The milestones wrap and end in "…" before a figure goes onto a second line.
+    platz = zeilenBreite - 24 - 16 - chipsMindestens;
+    if (summe(ganz) <= platz) return ganz;
+    if (summe(eng) < platz) return zwischen(eng, ganz);
+    return eng;
+}
+
+std::vector<QRect> ZeitstrahlDelegat::chipRects(const QStringList& chips, const QFont& schrift, const QRect& spalte) {
+    const QFontMetrics fm(klein(schrift));
+    const int h = fm.height() + 2;
+    int x = spalte.left();
+    int y = spalte.top() + std::max(0, (zeilenHoehe(schrift) - h) / 2);
+    std::vector<QRect> aus;
+    for (const QString& c : chips) {
+        const int w = fm.horizontalAdvance(c) + 12;
+        // A chip that does not fit beside the others starts a new line.
+        if (x + w > spalte.right() + 1 && x > spalte.left()) {
+            x = spalte.left();
+            y += h + 3;
+        }
+        aus.emplace_back(x, y, std::max(0, std::min(w, spalte.right() - x + 1)), h);
+        x += w + 4;
+    }
+    return aus;
+}
 
 ZeitstrahlDelegat::ZeitstrahlDelegat(std::function<bool(std::int64_t)> offen, QObject* eltern)
     : QStyledItemDelegate(eltern), offen_(std::move(offen)) {}
@@ -280,12 +381,19 @@ QSize ZeitstrahlDelegat::sizeHint(const QStyleOptionViewItem& o, const QModelInd
     if (!i.parent().isValid()) {
         const ZeitJahrZeile* z = m->jahrZeile(i.row());
         int hoehe = h;
-        if (z)
-            for (const auto& s : z->spalten) {
+        if (z) {
+            const auto sp = spalten(QRect(0, 0, zeilenBreite(o), 1000), breiten_);
+            const QFontMetrics gross(o.font);
+            const QFontMetrics kl(klein(o.font));
+            for (std::size_t s = 0; s < 4; ++s) {
                 int sh = 0;
-                for (std::size_t k = 0; k < s.size(); ++k) sh += k == 0 ? h : hk;
+                for (const ZeitText& t : z->spalten[s])
+                    sh += static_cast<int>(zeilen(t.text, t.klein ? kl : gross, sp[s + 1].width()).size()) * (t.klein ? hk : h);
                 hoehe = std::max(hoehe, sh);
             }
+            const auto chips = chipRects(QStringList(z->chips.begin(), z->chips.end()), o.font, sp[5]);
+            if (!chips.empty()) hoehe = std::max(hoehe, chips.back().bottom() + 1 - sp[5].top());
+        }
         return {820, hoehe + 12 + 1};
     }
     auto d = m->detailZeile(i);
@@ -312,9 +420,15 @@ void ZeitstrahlDelegat::paint(QPainter* p, const QStyleOptionViewItem& o, const 
         p->setFont(g);
         p->setPen(farbeVon(t.farbe, o.palette));
         const int zh = t.klein ? hk : h;
-        const QString s = QFontMetrics(g).elidedText(t.text, Qt::ElideRight, feld.width());
-        p->drawText(QRect(feld.left(), y, feld.width(), zh), a | Qt::AlignVCenter, s);
-        return zh;
+        const QFontMetrics fm(g);
+        int hoch = 0;
+        for (const QString& zeile : zeilen(t.text, fm, feld.width())) {
+            // Measured to fit: drawn whole (elidedText may cut a text that fits by a fraction).
+            p->drawText(QRect(feld.left(), y + hoch, feld.width(), zh), a | Qt::AlignVCenter,
+                        fm.horizontalAdvance(zeile) <= feld.width() ? zeile : fm.elidedText(zeile, Qt::ElideRight, feld.width()));
+            hoch += zh;
+        }
+        return hoch;
     };
 
     if (!i.parent().isValid()) {
@@ -332,7 +446,7 @@ void ZeitstrahlDelegat::paint(QPainter* p, const QStyleOptionViewItem& o, const 
             grund.setAlphaF(0.05);
         }
         if (grund.isValid()) p->fillRect(r, grund);
-        const auto sp = spaltenRects(r.adjusted(0, 0, 0, -1));
+        const auto sp = spalten(r.adjusted(0, 0, 0, -1), breiten_);
         // Column 1: chevron and year.
         const bool auf = offen_ && offen_(z->jahr);
         const QIcon pfeil = Symbole::icon(auf ? "chevron.down" : "chevron.right");
@@ -348,21 +462,21 @@ void ZeitstrahlDelegat::paint(QPainter* p, const QStyleOptionViewItem& o, const 
             int y = sp[s + 1].top();
             for (const ZeitText& t : z->spalten[s]) y += text(sp[s + 1], t, y, Qt::AlignRight);
         }
-        // Column 6: chips.
-        int x = sp[5].left();
+        // Column 6: chips, wrapped; one wider than the column ends in "…" (the tooltip names all).
         p->setFont(kf);
         const QFontMetrics fm(kf);
-        for (const QString& c : z->chips) {
-            const int w = fm.horizontalAdvance(c) + 12;
-            if (x + w > sp[5].right() + 1 && x > sp[5].left()) break;
-            const QRect cr(x, sp[5].top() + (h - (hk + 2)) / 2, std::min(w, sp[5].right() - x + 1), hk + 2);
+        const auto orte = chipRects(QStringList(z->chips.begin(), z->chips.end()), o.font, sp[5]);
+        for (std::size_t k = 0; k < orte.size(); ++k) {
+            const QString& c = z->chips[k];
+            const QRect& cr = orte[k];
+            if (cr.width() <= 12) continue;
             QPainterPath pfad;
             pfad.addRoundedRect(cr, cr.height() / 2.0, cr.height() / 2.0);
             p->setRenderHint(QPainter::Antialiasing);
             p->fillPath(pfad, chipFarbe(c));
             p->setPen(o.palette.color(QPalette::Text));
-            p->drawText(cr.adjusted(6, 0, -6, 0), Qt::AlignCenter, fm.elidedText(c, Qt::ElideRight, cr.width() - 12));
-            x += w + 4;
+            const bool passt = fm.horizontalAdvance(c) <= cr.width() - 12;
+            p->drawText(cr.adjusted(6, 0, -6, 0), Qt::AlignCenter, passt ? c : fm.elidedText(c, Qt::ElideRight, cr.width() - 12));
         }
         p->setPen(QColor(0, 0, 0, 30));
         p->drawLine(r.bottomLeft(), r.bottomRight());
@@ -445,10 +559,17 @@ bool ZeitstrahlDelegat::helpEvent(QHelpEvent* e, QAbstractItemView* v, const QSt
             else if (stiftRect(o.rect).contains(e->pos())) hilfe = d->stiftHilfe;
         }
     } else if (const ZeitJahrZeile* z = m->jahrZeile(i.row())) {
-        const auto sp = spaltenRects(o.rect);
+        const auto sp = spalten(o.rect, breiten_);
         if (sp[3].contains(e->pos()))
             for (const ZeitText& t : z->spalten[2])
                 if (!t.hilfe.isEmpty()) hilfe = t.hilfe;
+        if (sp[5].adjusted(-16, 0, 0, 0).contains(e->pos()) && !z->chips.empty()) {
+            // Every milestone by name, also one whose chip ends in "…"; as plain text.
+            QStringList namen;
+            for (const QString& c : z->chips) namen << c.toHtmlEscaped();
+            QToolTip::showText(e->globalPos(), QStringLiteral("<qt>") + namen.join(QStringLiteral("<br>")) + QStringLiteral("</qt>"), v);
+            return true;
+        }
     }
     if (hilfe.isEmpty()) {
         QToolTip::hideText();
@@ -461,27 +582,31 @@ bool ZeitstrahlDelegat::helpEvent(QHelpEvent* e, QAbstractItemView* v, const QSt
 
 // --- header ----------------------------------------------------------------------------------
 
-ZeitstrahlKopf::ZeitstrahlKopf(QWidget* eltern) : QWidget(eltern) {
+ZeitstrahlKopf::ZeitstrahlKopf(const ZeitstrahlDelegat* delegat, QWidget* eltern) : QWidget(eltern), delegat_(delegat) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize ZeitstrahlKopf::sizeHint() const {
-    QFont f = klein(font());
-    f.setBold(true);
-    return {820, QFontMetrics(f).height() + 12};
+const std::array<QString, 6>& ZeitstrahlKopf::titel() {
+    static const std::array<QString, 6> t{QStringLiteral("Jahr"),           QStringLiteral("Tagesgeld"),
+                                          QStringLiteral("Immobilien (Rest)"), QStringLiteral("Rente einmalig"),
+                                          QStringLiteral("Rente monatlich"), QStringLiteral("Meilensteine")};
+    return t;
 }
+
+QFont ZeitstrahlKopf::schrift(const QFont& basis) {
+    QFont f = klein(basis);
+    f.setBold(true);
+    return f;
+}
+
+QSize ZeitstrahlKopf::sizeHint() const { return {400, QFontMetrics(schrift(font())).height() + 12}; }
 
 void ZeitstrahlKopf::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window).darker(103));
-    QFont f = klein(font());
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(schrift(font()));
     p.setPen(farben::sekundaer());
-    const auto sp = spaltenRects(rect());
-    static const char* titel[] = {"Jahr", "Tagesgeld", "Immobilien (Rest)", "Rente einmalig", "Rente monatlich",
-                                  "Meilensteine"};
+    const auto sp = ZeitstrahlDelegat::spalten(rect(), delegat_ ? delegat_->aktuelleBreiten() : ZeitstrahlDelegat::breiten);
     for (std::size_t s = 0; s < 6; ++s)
-        p.drawText(sp[s], (s == 0 || s == 5 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                   QString::fromUtf8(titel[s]));
+        p.drawText(sp[s], (s == 0 || s == 5 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, titel()[s]);
 }

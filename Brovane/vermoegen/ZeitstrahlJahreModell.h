@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <array>
 #include <cstdint>
@@ -103,8 +104,17 @@ private:
 class ZeitstrahlDelegat : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // Widths of the year row's columns 1 to 5; column 6 takes the rest.
-    static constexpr std::array<int, 5> breiten{56, 150, 140, 190, 120};
+    using Breiten = std::array<int, 5>;
+    // The widths of the year row's columns 1 to 5 where there is room; column 6 takes the rest.
+    static constexpr Breiten breiten{56, 150, 140, 190, 120};
+    // Space before the text of columns 2 to 5, so that neighbouring figures never touch.
+    static constexpr int luecke = 12;
+    // What the texts of columns 1 to 5 need: written on one line, and with lines split at " · ".
+    struct Bedarf {
+        Breiten ganz{};
+        Breiten schmal{};
+        int chip = 0;  // the widest milestone chip
+    };
 
     ZeitstrahlDelegat(std::function<bool(std::int64_t)> offen, QObject* eltern = nullptr);
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
@@ -116,6 +126,21 @@ public:
     static QRect hakenRect(const QRect& zeile);
     static QRect stiftRect(const QRect& zeile);
 
+    static Bedarf bedarf(const ZeitstrahlJahreModell& m, const QFont& schrift);
+    // Widths for a row of that width: the ideal ones where they fit beside the widest chip, else
+    // the columns shrink to what their texts need, and then the milestones to a narrow column
+    // before a text goes onto a second line.
+    static Breiten breitenFuer(int zeilenBreite, const Bedarf& b);
+    // The lines a text takes in a column of that text width: split at " · " when it does not fit.
+    static QStringList zeilen(const QString& text, const QFontMetrics& fm, int breite);
+    // The column rectangles of a year row.
+    static std::array<QRect, 6> spalten(const QRect& zeile, const Breiten& b);
+    // The chips' places in column 6 (wrapped onto more lines when they do not fit side by side).
+    static std::vector<QRect> chipRects(const QStringList& chips, const QFont& schrift, const QRect& spalte);
+
+    void breitenSetzen(const Breiten& b) { breiten_ = b; }
+    const Breiten& aktuelleBreiten() const { return breiten_; }
+
 signals:
     void jahrGeklickt(std::int64_t jahr);
     void hakenGeklickt(const QModelIndex& i);
@@ -123,14 +148,21 @@ signals:
 
 private:
     std::function<bool(std::int64_t)> offen_;
+    Breiten breiten_ = breiten;
 };
 
-// The header row above the list.
+// The header row above the list; its columns follow the delegate's widths.
 class ZeitstrahlKopf : public QWidget {
 public:
-    explicit ZeitstrahlKopf(QWidget* eltern = nullptr);
+    explicit ZeitstrahlKopf(const ZeitstrahlDelegat* delegat, QWidget* eltern = nullptr);
     QSize sizeHint() const override;
+    // The header texts of columns 1 to 6.
+    static const std::array<QString, 6>& titel();
+    static QFont schrift(const QFont& basis);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    const ZeitstrahlDelegat* delegat_;
 };

@@ -102,6 +102,16 @@ TEST(Diagramm, LinieMitJahrenUndEuroachse) {
     emit serie->hovered(QPointF(2025.2, 30000), false);
     EXPECT_EQ(d.hoverText(), "");
     testhilfe::testbild(&d, "linie");
+
+    // 34 years of a contract: about twelve marks asked, so every fifth year (2001..2034 with a
+    // little room each side: 2000 to 2035), not a mark per decade.
+    std::vector<double> jahre, betraege;
+    for (int j = 2001; j <= 2034; ++j) {
+        jahre.push_back(j);
+        betraege.push_back(1000.0 * (j - 2000));
+    }
+    d.setzen(Diagramm::Art::linie, {{"Wert", betraege, jahre, {}}});
+    EXPECT_EQ(d.xAchsenTexte(), (QStringList{"2000", "2005", "2010", "2015", "2020", "2025", "2030", "2035"}));
 }
 
 TEST(Diagramm, BalkenUndGestapelt) {

@@ -3,14 +3,18 @@
 // the year buttons, in the real main window.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Brovane/urlaub/UrlaubAnsicht.h"
 #include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/urlaub/UrlaubFormular.h"
 #include "Brovane/urlaub/UrlaubMonatsKasten.h"
+#include "Brovane/urlaub/UrlaubZeile.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
 
@@ -71,4 +75,74 @@ TEST_F(RundgangUrlaub, JahrFormularUndGitter) {
     EXPECT_EQ(a->kontingentFeld()->text(), "28");
     ASSERT_TRUE(knopfKlicken("Heute"));
     EXPECT_EQ(titel(), "Urlaub 2026");
+}
+
+namespace {
+
+// No holiday service answers: the store's fetch fails and the legend says so.
+class RundgangUrlaubOhneNetz : public RundgangUrlaub {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        RundgangUrlaub::umgebungAnpassen(u);
+        u.tiloma.feiertageBasis = "https://127.0.0.1:9";
+    }
+};
+
+QScrollArea* seiteVon(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* s = qobject_cast<QScrollArea*>(p)) return s;
+    return nullptr;
+}
+
+}  // namespace
+
+// A long failure message wraps below the legend instead of widening the page: the fourth month
+// column and each row's pencil stay in view; the legend's capsules are drawn, not boxes.
+TEST_F(RundgangUrlaubOhneNetz, LegendeOhneNetz) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Urlaub"));
+    auto* a = sichtbar<UrlaubAnsicht>("UrlaubAnsicht");
+    ASSERT_TRUE(a) << ansicht().toStdString();
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !a->fehlerText()->text().isEmpty(); }));
+    aufraeumen(100);
+    EXPECT_TRUE(a->fehlerText()->text().startsWith("Feiertage konnten nicht geladen werden")) << a->fehlerText()->text().toStdString();
+    EXPECT_TRUE(a->fehlerText()->isVisible());
+    EXPECT_TRUE(a->fehlerText()->wordWrap());
+
+    QScrollArea* seite = seiteVon(a->kasten(1));
+    ASSERT_TRUE(seite);
+    const QRect sicht = seite->viewport()->rect();
+    // Sideways: the page scrolls down, never across.
+    auto ganzZuSehen = [&](QWidget* w) {
+        const int links = w->mapTo(seite->viewport(), QPoint(0, 0)).x();
+        return links >= 0 && links + w->width() <= sicht.width();
+    };
+    EXPECT_EQ(seite->horizontalScrollBar()->maximum(), 0);
+    for (int m : {4, 8, 12}) EXPECT_TRUE(ganzZuSehen(a->kasten(m))) << m;
+    EXPECT_TRUE(ganzZuSehen(a->fehlerText()));
+    for (UrlaubZeile* z : a->zeilen())
+        for (QAbstractButton* b : z->findChildren<QAbstractButton*>())
+            if (b->isVisible()) {
+                EXPECT_LE(b->mapTo(seite->viewport(), QPoint(b->width(), 0)).x(), sicht.right() + 1);
+            }
+
+    int kapseln = 0;
+    for (QLabel* l : a->findChildren<QLabel*>())
+        if (l->accessibleName().contains("Kapsel")) {
+            ++kapseln;
+            EXPECT_FALSE(l->pixmap().isNull());
+            EXPECT_TRUE(l->text().isEmpty());
+        }
+    EXPECT_EQ(kapseln, 2);
+    seite->ensureWidgetVisible(a->fehlerText());
+    aufraeumen();
+    bild("legende-ohne-netz");
+
+    ASSERT_TRUE(knopfKlicken("Neuer Urlaub"));
+    ASSERT_TRUE(a->formular());
+    aufraeumen(100);
+    // Beside the form the four month columns still fit.
+    EXPECT_EQ(seite->horizontalScrollBar()->maximum(), 0);
+    for (int m : {4, 8, 12}) EXPECT_TRUE(ganzZuSehen(a->kasten(m))) << m;
+    bild("formular-ohne-netz");
 }

@@ -3,6 +3,9 @@
 // the basis shared with the timeline).
 #include <gtest/gtest.h>
 
+#include <QAbstractAxis>
+#include <QChart>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 
@@ -153,6 +156,14 @@ TEST(RenteSeite, GesetzlichBetriebsrenteUndLeer) {
     EXPECT_TRUE(t.contains("Bislang erreicht"));
     EXPECT_TRUE(t.contains(QString::fromUtf8("Rente bei weiteren Beiträgen bis zur Regelaltersgrenze")));
     EXPECT_TRUE(t.contains("gerechnet mit der Hochrechnung (9 Monate)")) << t.join("|").toStdString();
+    // The projection's axis title stands whole beside the plot.
+    ASSERT_NE(a.diagramm(), nullptr);
+    kontenhilfe::bild(rahmen.fenster, "drv-hochrechnung", 1200, 760);
+    QAbstractAxis* achse = a.diagramm()->chart()->axes(Qt::Vertical).value(0);
+    ASSERT_NE(achse, nullptr);
+    EXPECT_EQ(achse->titleText(), QString::fromUtf8("Hochrechnung der Monatsrente in €"));
+    EXPECT_GE(a.diagramm()->chart()->plotArea().height(),
+              QFontMetrics(achse->titleFont()).horizontalAdvance(achse->titleText()));
 
     a.auswahlSetzen("drv-ostrelle");
     ASSERT_NE(a.leer(), nullptr);

@@ -3,15 +3,19 @@
 // real window over the lived-in folder.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemDelegate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 
+#include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/vermoegen/DepotAnsicht.h"
 #include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/vermoegen/DepotImportBlatt.h"
-#include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/vermoegen/DepotsUebersicht.h"
 #include "Brovane/vermoegen/LVAuswertungAnsicht.h"
 #include "Brovane/vermoegen/ZeitstrahlAnsicht.h"
@@ -85,6 +89,27 @@ TEST_F(RundgangDepots, UebersichtDateiUndImport) {
     ASSERT_NE(blatt, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return blatt->isVisible(); }, 2000));
     testhilfe::testbild(&fenster(), "import");
+    // Beside the sheet the depot page shows its figures whole and scrolls only downwards.
+    {
+        auto* depot = sichtbar<DepotAnsicht>();
+        ASSERT_NE(depot, nullptr);
+        auto* seite = depot->findChild<QScrollArea*>("DepotSeite");
+        ASSERT_NE(seite, nullptr);
+        EXPECT_EQ(seite->horizontalScrollBar()->maximum(), 0);
+        QTableView* t = depot->tabelle();
+        ASSERT_GT(t->model()->rowCount(), 0);
+        int summe = 0;
+        for (int c = 0; c < t->model()->columnCount(); ++c) summe += t->columnWidth(c);
+        EXPECT_LE(summe, t->viewport()->width());
+        for (int r = 0; r < t->model()->rowCount(); ++r)
+            for (int c : {0, 2, 3, 5, 6, 7}) {
+                const QModelIndex i = t->model()->index(r, c);
+                QStyleOptionViewItem o;
+                o.initFrom(t->viewport());
+                o.font = t->font();
+                EXPECT_GE(t->columnWidth(c), t->itemDelegate()->sizeHint(o, i).width()) << i.data().toString().toStdString();
+            }
+    }
     ASSERT_TRUE(knopfKlicken("Übernehmen"));
     aufraeumen(100);
     const std::string nachher = testhilfe::dateiLesen(ordner() / "Konten" / "Konto_SAP_Depot_Ulvard.csv");

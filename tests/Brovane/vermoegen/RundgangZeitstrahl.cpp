@@ -16,6 +16,7 @@
 #include "Brovane/vermoegen/ZeitstrahlAnsicht.h"
 #include "Brovane/vermoegen/ZeitstrahlJahreModell.h"
 #include "Brovane/vermoegen/Zellen.h"
+#include "tests/Brovane/vermoegen/ZeitstrahlMessen.h"
 #include "tests/hilfe/Rundgang.h"
 #include "core/basis/CSV.h"
 #include "tests/hilfe/Testbild.h"
@@ -61,6 +62,31 @@ TEST_F(RundgangZeitstrahl, UebersichtUndRente) {
     EXPECT_TRUE(einstellungen().value("zeitstrahlNachSteuer").toBool());
     EXPECT_EQ(z->gestarteteLaeufe(), laeufe);
     testhilfe::testbild(&fenster(), "zeitstrahl");
+
+    // Room at the default size: column 4 holds Own, Move and Grow on one line, every figure whole.
+    EXPECT_TRUE(zeitmessen::zahlenGanz(z));
+    int ownZeilen = 0;
+    EXPECT_TRUE(zeitmessen::spalteVier(z, true, &ownZeilen));
+    EXPECT_GT(ownZeilen, 20);
+
+    // With the form open the years keep "Jahr" and "Tagesgeld" in view: nothing scrolls sideways.
+    ASSERT_TRUE(knopfKlicken("Neuer Eintrag"));
+    aufraeumen(100);
+    ASSERT_TRUE(z->rechteSpalte()->isVisible());
+    EXPECT_EQ(zeitmessen::seitwaerts(z), 0);
+    EXPECT_TRUE(zeitmessen::zahlenGanz(z));
+    {
+        const QModelIndex i = z->jahresModell()->index(z->jahresModell()->zeileVon(2052), 0);
+        liste->scrollTo(i);
+        aufraeumen();
+        const auto vorne = ZeitstrahlDelegat::spalten(liste->visualRect(i), z->delegat()->aktuelleBreiten());
+        const QRect jahrUndTagesgeld = vorne[0].united(vorne[1]);
+        EXPECT_TRUE(liste->viewport()->visibleRegion().boundingRect().contains(jahrUndTagesgeld));
+        EXPECT_TRUE(zeitmessen::spalteVier(z, false));
+    }
+    testhilfe::testbild(&fenster(), "zeitstrahl-formular");
+    ASSERT_TRUE(knopfKlicken("Abbrechen"));
+    EXPECT_FALSE(z->rechteSpalte()->isVisible());
 
     // The pension page: the statutory pension, then the projection as basis.
     ASSERT_TRUE(modusKlicken("Rente"));

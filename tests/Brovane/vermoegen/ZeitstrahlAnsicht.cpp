@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QHelpEvent>
 #include <QProgressBar>
+#include <QToolTip>
 #include <QTest>
 #include <QTreeView>
 #include <atomic>
@@ -18,6 +20,7 @@
 #include "core/ordner/TilomaOrdner.h"
 #include "core/vermoegen/ZeitstrahlUebersichtDatei.h"
 #include "tests/Brovane/konten/KontenHilfe.h"
+#include "tests/Brovane/vermoegen/ZeitstrahlMessen.h"
 
 namespace fs = std::filesystem;
 
@@ -474,4 +477,67 @@ TEST(ZeitstrahlBild, JahreDetailsUndBlatt) {
     const QRect jr = a.jahresListe()->visualRect(jahr);
     QTest::mouseClick(a.jahresListe()->viewport(), Qt::LeftButton, {}, jr.center());
     EXPECT_EQ(a.offen(), std::set<std::int64_t>{2028});
+}
+
+// Beside the sidebar of a 1200 px window (about 970 px for the pane): a purchase beside the
+// depot's Own line keeps its gap, every milestone shows, and with the form open nothing scrolls.
+TEST(ZeitstrahlBild, PlatzNebenDerSeitenleiste) {
+    ZeitOrdner o;
+    ZeitstrahlAnsicht::Umgebung u;
+    u.einstellungen = o.einstellungen.get();
+    u.heute = [] { return heute(); };
+    u.kursLaden = [] { return std::optional<SAPKurs::Kurs>(); };
+    u.berechnen = [](const ZeitstrahlAnsicht::Eingaben& e) {
+        auto r = ZeitstrahlAnsicht::rechnen(e);
+        for (auto& x : r.jahre) {
+            if (x.jahr == 2028 || x.jahr == 2030) {
+                x.immobilienKauf = d("-18000");
+                x.kreditRest = d("-245000");
+                x.depotOwn = d("93218");
+                x.depotMove = d("-12345");
+                x.depotGrow = d("154321");
+            }
+            if (x.jahr == 2045) x.meilensteine = {"Auszahlung Neue Leben Lebensversicherung", "Kreditende Sparkasse Baufinanzierung"};
+            if (x.jahr == 2052)
+                x.meilensteine = {"Rentenbeginn DRV Rente Ulvard", "Auszahlung Zurich FondsRente", "Kreditende KfW Förderkredit"};
+        }
+        return r;
+    };
+    auto* ansicht = new ZeitstrahlAnsicht(*o.modell, *o.daten, u);
+    ZeitstrahlAnsicht& a = *ansicht;
+    kontenhilfe::Rahmen rahmen(ansicht);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.geladen(); }, 20000));
+    kontenhilfe::bild(rahmen.fenster, "platz", 970, 700);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(zeitmessen::zahlenGanz(&a));
+    int kauf = 0;
+    EXPECT_TRUE(zeitmessen::spalteVier(&a, true, nullptr, &kauf));
+    EXPECT_EQ(kauf, 2);
+    EXPECT_TRUE(zeitmessen::alleMeilensteine(&a, 2045, 2, true));
+    EXPECT_TRUE(zeitmessen::alleMeilensteine(&a, 2052, 3, true));
+    a.jahresListe()->scrollTo(a.jahresModell()->index(a.jahresModell()->zeileVon(2045), 0), QAbstractItemView::PositionAtTop);
+    kontenhilfe::bild(rahmen.fenster, "meilensteine", 970, 700);
+
+    // The form takes its column; the years fit the rest, milestones wrap or end in "…".
+    a.neuerEintrag();
+    QCoreApplication::processEvents();
+    kontenhilfe::bild(rahmen.fenster, "formular", 970, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(zeitmessen::seitwaerts(&a), 0);
+    EXPECT_TRUE(zeitmessen::zahlenGanz(&a));
+    EXPECT_TRUE(zeitmessen::spalteVier(&a, false));
+    EXPECT_TRUE(zeitmessen::alleMeilensteine(&a, 2045, 2, false));
+    EXPECT_TRUE(zeitmessen::alleMeilensteine(&a, 2052, 3, false));
+    // A milestone that cannot show whole is named in the tooltip of its row.
+    const QModelIndex i = a.jahresModell()->index(a.jahresModell()->zeileVon(2052), 0);
+    a.jahresListe()->scrollTo(i);
+    const QRect r = a.jahresListe()->visualRect(i);
+    const auto sp = ZeitstrahlDelegat::spalten(r, a.delegat()->aktuelleBreiten());
+    QHelpEvent hilfe(QEvent::ToolTip, sp[5].center(), a.jahresListe()->viewport()->mapToGlobal(sp[5].center()));
+    QStyleOptionViewItem opt;
+    opt.rect = r;
+    a.delegat()->helpEvent(&hilfe, a.jahresListe(), opt, i);
+    EXPECT_EQ(QToolTip::text(),
+              QString::fromUtf8("<qt>Rentenbeginn DRV Rente Ulvard<br>Auszahlung Zurich FondsRente<br>Kreditende KfW Förderkredit</qt>"));
 }
