@@ -260,22 +260,19 @@ std::optional<std::string> ZaehlerEinstellungen::aufDateiAnwenden(const std::opt
 
 ZaehlerEinstellungen ZaehlerEinstellungen::imOrdnerAendern(const TilomaOrdner& ordner, const ZaehlerEinstellungen& stand,
                                                            const Aenderung& a) {
-    const std::filesystem::path ziel = ordner.zielUrl(dateiname);
-    const std::filesystem::path quelle = ordner.url(dateiname);
-    std::error_code ec;
-    // A folder that cannot be made shows as the write's own error below.
-    std::filesystem::create_directories(ziel.parent_path(), ec);
-    Dateikoordinator::Sperre sperre(ziel);
-    const std::optional<std::string> alt = quelle == ziel
-                                               ? sperre.lesenFallsVorhanden(Json::standardGrenze)
-                                               : Dateikoordinator::lesenFallsVorhanden(quelle, Json::standardGrenze);
-    std::optional<std::string> neu = aufDateiAnwenden(alt, stand, a);
-    if (!neu)
+    // Read back before anything is written: the file must hold settings this program reads.
+    std::optional<ZaehlerEinstellungen> gelesen;
+    bool nichtKodierbar = false;
+    ordner.jsonAendern(dateiname, [&](const std::optional<std::string>& alt) -> std::optional<std::string> {
+        std::optional<std::string> neu = aufDateiAnwenden(alt, stand, a);
+        if (!neu) return std::nullopt;
+        gelesen = ausJSON(*neu);
+        nichtKodierbar = !gelesen;
+        return gelesen ? neu : std::nullopt;
+    });
+    if (nichtKodierbar) throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
+    if (!gelesen)
         throw JsonFehler(JsonFehlerFall::nichtKodierbar,
                          "Die Datei enthält Einstellungen, die dieses Programm nicht lesen kann; sie bleibt, wie sie ist.");
-    auto gelesen = ausJSON(*neu);
-    if (!gelesen)
-        throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
-    sperre.schreiben(*neu);
     return *gelesen;
 }

@@ -333,6 +333,22 @@ std::optional<std::string> TilomaOrdner::jsonLesen(std::string_view dateiname) c
     }
 }
 
+std::optional<std::string> TilomaOrdner::jsonAendern(
+    std::string_view dateiname,
+    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden) const {
+    const std::filesystem::path ziel = zielUrl(dateiname);
+    const std::filesystem::path quelle = url(dateiname);
+    std::error_code ec;
+    // A folder that cannot be made shows as the write's own error below.
+    std::filesystem::create_directories(ziel.parent_path(), ec);
+    Dateikoordinator::Sperre sperre(ziel);
+    const std::optional<std::string> alt = quelle == ziel ? sperre.lesenFallsVorhanden(Json::standardGrenze)
+                                                          : Dateikoordinator::lesenFallsVorhanden(quelle, Json::standardGrenze);
+    std::optional<std::string> neu = anwenden(alt);
+    if (neu && (quelle != ziel || neu != alt)) sperre.schreiben(*neu);
+    return neu;
+}
+
 void TilomaOrdner::jsonSchreiben(std::string_view dateiname, const std::optional<std::string>& bytes) const {
     // Encoding comes first, so that a value that cannot be written leaves the
     // file as it was instead of replacing it with nothing.

@@ -87,6 +87,13 @@ struct TilomaOrdner {
     // Each file's own type turns the bytes into its value.
     std::optional<std::string> jsonLesen(std::string_view dateiname) const;
     void jsonSchreiben(std::string_view dateiname, const std::optional<std::string>& bytes) const;
+    // A change applied to the file as it is on disk, under its lock: `anwenden` gets the bytes
+    // read (nothing when the file is missing) and returns the new ones, or nothing to refuse, and
+    // then the file stays as it is. Written only when the bytes differ or the file moves to
+    // `zielUrl`. Returns the bytes the file holds afterwards, nothing when refused.
+    std::optional<std::string> jsonAendern(
+        std::string_view dateiname,
+        const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden) const;
 
     // A side file of the task file lies beside the copy of "Aufgaben.csv" that is read.
     std::filesystem::path aufgabenNebendateiUrl(std::string_view name) const;
