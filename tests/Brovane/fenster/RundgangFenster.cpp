@@ -176,7 +176,9 @@ TEST_F(Rundgang, AuswertungenUndEinstellungen) {
         EXPECT_EQ(eintrag(), f.eintrag);
         const DetailRoute route = detailRoute(Eintrag::init(f.eintrag), {}, true, true, {});
         EXPECT_TRUE(zeigt(ansichtWidget(), route.ansichtName()));
-        EXPECT_FALSE(titel().isEmpty());
+        // The evaluations name themselves once the accounts are read, which the start's
+        // background work may still be doing.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !titel().isEmpty(); }, 10000));
         EXPECT_TRUE(eineAnsicht(ansichtWidget()));
     }
     bild("auswertungen-einstellungen");
