@@ -8,14 +8,16 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/AufgabenRouten.h"
 #include "Brovane/aufgaben/KalenderRouten.h"
-#include "Brovane/app/TresorRouten.h"
-#include "Brovane/app/KontenRouten.h"
-#include "Brovane/budget/BudgetRouten.h"
-#include "Brovane/app/VermoegenRouten.h"
-#include "Brovane/haushalt/HaushaltRouten.h"
-#include "Brovane/app/UrlaubKartenRouten.h"
 #include "Brovane/ausgaben/AusgabenRouten.h"
-#include "Brovane/app/DokumenteRouten.h"
+#include "Brovane/budget/ArtenAbleitung.h"
+#include "Brovane/budget/BudgetRouten.h"
+#include "Brovane/dokumente/DokumenteRouten.h"
+#include "Brovane/haushalt/HaushaltRouten.h"
+#include "Brovane/karten/KartenRouten.h"
+#include "Brovane/konten/KontenRouten.h"
+#include "Brovane/tresor/TresorRouten.h"
+#include "Brovane/urlaub/UrlaubRouten.h"
+#include "Brovane/vermoegen/VermoegenRouten.h"
 
 MervaskApp::MervaskApp(QObject* eltern) : MervaskApp(Umgebung{}, eltern) {}
 
@@ -131,6 +133,7 @@ Hauptfenster& MervaskApp::fenster() {
     u.konten = &konten();
     u.dokumente = &dokumente();
     u.heute = umgebung_.heute;
+    u.ableitung = ArtenAbleitung::fuerFenster();
     fenster_ = std::make_unique<Hauptfenster>(habit(), u);
     fenster_->setObjectName("haupt");
     fenster_->installEventFilter(this);
@@ -143,7 +146,8 @@ Hauptfenster& MervaskApp::fenster() {
     VermoegenRouten::registrieren(*fenster_, konten(), habit(), {umgebung_.einstellungen, umgebung_.heute});
     HaushaltRouten::registrieren(*fenster_, habit(), {umgebung_.uhr, umgebung_.einstellungen});
     BudgetRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, {umgebung_.heute, {}, nullptr, umgebung_.melder}});
-    UrlaubKartenRouten::registrieren(*fenster_, habit(), {umgebung_.melder, umgebung_.heute});
+    UrlaubRouten::registrieren(*fenster_, habit(), {umgebung_.melder, umgebung_.heute});
+    KartenRouten::registrieren(*fenster_, habit(), {umgebung_.melder});
     AusgabenRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, umgebung_.heute});
     DokumenteRouten::registrieren(*fenster_, habit(), {umgebung_.einstellungen, umgebung_.tiloma.uhr});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));

@@ -19,7 +19,7 @@
 #include "Brovane/ansicht/Meldung.h"
 #include "Brovane/aufgaben/AufgabenWerkzeuge.h"
 #include "Brovane/aufgaben/SammelAktionZiel.h"
-#include "Brovane/fenster/DetailRoute.h"
+#include "Brovane/ansicht/DetailRoute.h"
 #include "core/aufgaben/AufgabenZeilen.h"
 #include "core/basis/IdMenge.h"
 

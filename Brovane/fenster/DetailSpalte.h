@@ -6,17 +6,11 @@
 #include <functional>
 #include <map>
 
-#include "Brovane/fenster/DetailRoute.h"
+#include "Brovane/ansicht/DetailRoute.h"
+#include "Brovane/ansicht/Routenziel.h"
 #include "Brovane/fenster/RechteSeite.h"
 
 class QLabel;
-
-// A routed view that takes later routes of its own kind without being rebuilt.
-class RoutenAnsicht {
-public:
-    virtual ~RoutenAnsicht() = default;
-    virtual void routeSetzen(const DetailRoute& route) = 0;
-};
 
 // The plain pane of a route whose view is not part of the program yet: the
 // entry's title. Its object name is the view type's name.

@@ -1,5 +1,6 @@
 #include "Brovane/fenster/Hauptfenster.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QAction>
@@ -798,4 +799,24 @@ void Hauptfenster::ordnerwahlZeigen() {
         tiloma_.zeigeOrdnerwahlSetzen(false);
         if (gewaehlt) tiloma_.ordnerUebernehmen(std::filesystem::path(utf8(*gewaehlt)));
     });
+}
+
+// --- the areas' views ----------------------------------------------------------------------------
+
+void Hauptfenster::fabrikSetzen(DetailRoute::Ansicht ansicht, Fabrik fabrik) {
+    detailSpalte()->fabrikSetzen(ansicht, std::move(fabrik));
+}
+
+void Hauptfenster::bereichNeuLaden(const std::vector<QString>& ansichten) {
+    auto* bereich = detailSpalte()->findChild<BereichAnsicht*>();
+    if (!bereich) return;
+    const QString a = bereich->aktuelleRoute().ansicht;
+    if (std::find(ansichten.begin(), ansichten.end(), a) != ansichten.end()) bereich->datenGeaendert();
+}
+
+void Hauptfenster::detailNeuBauen(DetailRoute::Ansicht ansicht) {
+    if (detailSpalte()->route().ansicht != ansicht) return;
+    const DetailRoute r = detailSpalte()->route();
+    detailSpalte()->routeSetzen(DetailRoute{});
+    detailSpalte()->routeSetzen(r);
 }

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Brovane/fenster/DetailRoute.h"
+#include "Brovane/ansicht/DetailRoute.h"
+#include "Brovane/ansicht/Routenziel.h"
 #include "Brovane/ansicht/Meldung.h"
 #include "Brovane/fenster/RechteSeite.h"
+#include "Brovane/fenster/StartAbleitung.h"
 #include "core/programm/Eintrag.h"
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/fenster/KategorieZeilen.h"
@@ -46,7 +48,7 @@ class TilomaDaten;
 // The two parts of the sidebar that the user can customise.
 enum class SeitenleisteBereich { applikationen, aufgaben };
 
-class Hauptfenster : public QMainWindow {
+class Hauptfenster : public QMainWindow, public Routenziel {
     Q_OBJECT
 public:
     static constexpr const char* eintragSchluessel = "haupt/eintrag";
@@ -56,8 +58,6 @@ public:
     static constexpr int mindestHoehe = 680;
     // The item data role that carries a sidebar row's entry in its string form.
     static constexpr int eintragRolle = Qt::UserRole + 1;
-    // The one function whose page the detail pane picks by itself.
-    static constexpr bool istNebenkostenAuswertung(Funktion f) { return f == Funktion::nebenkostenAuswertung; }
 
     // Shows a folder chooser without blocking; `fertig` gets the chosen folder or nothing.
     using Ordnerwaehler =
@@ -86,6 +86,8 @@ public:
         DokumenteModell* dokumente = nullptr;
         // Where the dry run of the income update writes; null: standard error.
         std::ostream* trockenAusgabe = nullptr;
+        // Runs after every load; empty: nothing runs.
+        StartAbleitung ableitung;
     };
 
     enum class Spalten { alle, nurDetail };
@@ -102,7 +104,7 @@ public:
     // The parsed selection; nothing when the string does not parse.
     std::optional<Eintrag> eintrag() const;
     // No selection stores the tasks area.
-    void eintragSetzen(const std::optional<Eintrag>& e);
+    void eintragSetzen(const std::optional<Eintrag>& e) override;
     // An account or the accounts overview is selected.
     bool zeigtKonten() const;
 
@@ -134,7 +136,12 @@ public:
     // The toolbar's share of the routed views: title, subtitle and their items.
     AnsichtLeiste* ansichtLeiste() const { return ansichtLeiste_; }
     // Area views register here under their type name.
-    BereichAnsicht::Routen& bereichRouten() { return bereichRouten_; }
+    BereichAnsicht::Routen& bereichRouten() override { return bereichRouten_; }
+    // The areas' hold on the window.
+    QWidget* zielFenster() override { return this; }
+    void fabrikSetzen(DetailRoute::Ansicht ansicht, Fabrik fabrik) override;
+    void bereichNeuLaden(const std::vector<QString>& ansichten) override;
+    void detailNeuBauen(DetailRoute::Ansicht ansicht) override;
 
     // --- sidebar menus and the new-category dialog's state ------------------------------
     // The tasks header's menu; the caller shows and deletes it.
@@ -152,7 +159,7 @@ public:
     QAction* importierenKnopf() const { return importierenKnopf_; }
 
     // The window's undo history; views register their changes here under German names.
-    QUndoStack* undoStapel() const { return undo_; }
+    QUndoStack* undoStapel() const override { return undo_; }
 
     // "Neu laden": the accounts, then the store.
     void allesNeuLaden();
@@ -187,8 +194,6 @@ public:
 
     // --- start task: income and fixed-cost kinds after every load ------------------------
     QString startAufgabeKennung() const;
-    void einnahmenArtenErgaenzen();
-    void fixeAusgabenArtenErgaenzen();
 
 signals:
     void eintragChanged();

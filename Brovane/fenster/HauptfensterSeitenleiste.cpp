@@ -20,7 +20,6 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/dokumente/DokumenteModell.h"
 #include "Brovane/dokumente/NamensAbfrageSeite.h"
-#include "Brovane/fenster/ArtenAbleitung.h"
 #include "Brovane/fenster/DokumenteZeilen.h"
 #include "Brovane/fenster/Hauptfenster.h"
 #include "Brovane/fenster/KontenZeilen.h"
@@ -398,7 +397,7 @@ QWidget* Hauptfenster::anpassenForm(SeitenleisteBereich bereich) {
 // --- start task --------------------------------------------------------------------------------
 
 QString Hauptfenster::startAufgabeKennung() const {
-    return qt(ArtenAbleitung::kennung(tiloma_, umgebung_.konten));
+    return umgebung_.ableitung ? qt(umgebung_.ableitung.kennung(tiloma_, umgebung_.konten)) : QString();
 }
 
 void Hauptfenster::startAufgabePlanen() {
@@ -418,20 +417,19 @@ void Hauptfenster::startAufgabe() {
         return;
     }
     const QString kennung = startAufgabeKennung();
-    if (kennung == letzteKennung_ || !umgebung_.konten) return;
+    if (kennung == letzteKennung_ || !umgebung_.konten || !umgebung_.ableitung) return;
     letzteKennung_ = kennung;
     startLaeuft_ = true;
     // The bookings are worked through off the GUI thread; their tables are shared, not copied.
-    ArtenAbleitung::Eingaben eingaben = ArtenAbleitung::erfassen(tiloma_, *umgebung_.konten, heute(),
+    StartAbleitung::Arbeit arbeit = umgebung_.ableitung.erfassen(tiloma_, *umgebung_.konten, heute(),
                                                                  qEnvironmentVariableIsSet("QK_EINNAHMEN_TROCKEN"));
     hintergrund::ausfuehren(
-        this, [eingaben = std::move(eingaben)] { return ArtenAbleitung::rechnen(eingaben); },
-        [this, kennung](ArtenAbleitung::Ergebnis ergebnis) {
+        this, std::move(arbeit),
+        [this, kennung](StartAbleitung::Schreiben schreiben) {
             startLaeuft_ = false;
             // Read from what the models held then; a newer load runs again instead.
             if (startAufgabeKennung() == kennung && umgebung_.konten)
-                ArtenAbleitung::anwenden(tiloma_, *umgebung_.konten, std::move(ergebnis),
-                                         umgebung_.trockenAusgabe ? *umgebung_.trockenAusgabe : std::cerr);
+                schreiben(tiloma_, *umgebung_.konten, umgebung_.trockenAusgabe ? *umgebung_.trockenAusgabe : std::cerr);
             else
                 letzteKennung_.clear();
             emit startAufgabeGelaufen();
@@ -444,16 +442,4 @@ void Hauptfenster::startAufgabe() {
 
 Tag Hauptfenster::heute() const {
     return umgebung_.heute ? umgebung_.heute() : Tag::aus(std::chrono::system_clock::now());
-}
-
-void Hauptfenster::einnahmenArtenErgaenzen() {
-    if (!umgebung_.konten) return;
-    ArtenAbleitung::einnahmenArtenErgaenzen(tiloma_, *umgebung_.konten, heute(),
-                                            qEnvironmentVariableIsSet("QK_EINNAHMEN_TROCKEN"),
-                                            umgebung_.trockenAusgabe ? *umgebung_.trockenAusgabe : std::cerr);
-}
-
-void Hauptfenster::fixeAusgabenArtenErgaenzen() {
-    if (!umgebung_.konten) return;
-    ArtenAbleitung::fixeAusgabenArtenErgaenzen(tiloma_, *umgebung_.konten, heute());
 }

@@ -23,7 +23,7 @@
 
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/aufgaben/AufgabenAnsicht.h"
-#include "Brovane/fenster/DetailRoute.h"
+#include "Brovane/ansicht/DetailRoute.h"
 #include "Brovane/speicher/TilomaDaten.h"
 
 namespace {

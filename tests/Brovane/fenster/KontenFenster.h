@@ -82,8 +82,9 @@ struct Fenster {
 
     // `vorher` fills the folder before anything reads it.
     // `aufgeklappt`: the sections start expanded ("seitenleisteStart=auf").
+    // `ableitung`: what the window runs after every load.
     explicit Fenster(const std::function<void(const fs::path&)>& vorher = standardKontenOhneArg, Tag heute = {2024, 3, 20},
-                     bool zeigen = true, bool aufgeklappt = false) {
+                     bool zeigen = true, bool aufgeklappt = false, StartAbleitung ableitung = {}) {
         Symbole::themaEinrichten();
         fs::create_directories(tiloma);
         if (vorher) vorher(tiloma);
@@ -123,6 +124,7 @@ struct Fenster {
         f.konten = konten.get();
         f.dokumente = dokumente.get();
         f.trockenAusgabe = &trocken;
+        f.ableitung = std::move(ableitung);
         fenster = std::make_unique<Hauptfenster>(*daten, f);
         if (zeigen) fenster->show();
         fertig();

@@ -13,7 +13,7 @@
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/aufgaben/AllesAnsicht.h"
-#include "Brovane/fenster/DetailRoute.h"
+#include "Brovane/ansicht/DetailRoute.h"
 #include "core/aufgaben/Aufgabe.h"
 #include "tests/hilfe/Rundgang.h"
 

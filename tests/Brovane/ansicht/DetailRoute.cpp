@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Brovane/fenster/DetailRoute.h"
+#include "Brovane/ansicht/DetailRoute.h"
 #include "Brovane/ansicht/Text.h"
 
 namespace {

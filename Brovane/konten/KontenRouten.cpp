@@ -1,11 +1,10 @@
-#include "Brovane/app/KontenRouten.h"
+#include "Brovane/konten/KontenRouten.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
-#include "Brovane/fenster/DetailSpalte.h"
-#include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/ansicht/Routenziel.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/konten/BuchungenAnsicht.h"
 #include "Brovane/konten/KontenListe.h"
@@ -52,16 +51,16 @@ private:
 
 }  // namespace
 
-void KontenRouten::registrieren(Hauptfenster& fenster, AppModell& modell, Umgebung umgebung) {
+void KontenRouten::registrieren(Routenziel& fenster, AppModell& modell, Umgebung umgebung) {
     BuchungenAnsicht::Umgebung u;
     u.undo = fenster.undoStapel();
     u.nachfrage = umgebung.nachfrage;
     u.heute = umgebung.heute;
-    Hauptfenster* f = &fenster;
-    fenster.detailSpalte()->fabrikSetzen(DetailRoute::Ansicht::buchungen, [&modell, u](const DetailRoute& r) -> QWidget* {
+    Routenziel* f = &fenster;
+    fenster.fabrikSetzen(DetailRoute::Ansicht::buchungen, [&modell, u](const DetailRoute& r) -> QWidget* {
         return new BuchungenSeite(modell, r, u);
     });
-    fenster.detailSpalte()->fabrikSetzen(DetailRoute::Ansicht::kontenListe, [&modell, f](const DetailRoute&) -> QWidget* {
+    fenster.fabrikSetzen(DetailRoute::Ansicht::kontenListe, [&modell, f](const DetailRoute&) -> QWidget* {
         return new KontenListe(modell, [f](const std::string& datei) { f->eintragSetzen(Eintrag::konto(datei)); });
     });
 }

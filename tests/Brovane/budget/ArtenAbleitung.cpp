@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "Brovane/fenster/ArtenAbleitung.h"
+#include "Brovane/budget/ArtenAbleitung.h"
 #include "tests/Brovane/fenster/KontenFenster.h"
 
 using namespace kontenfenster;
@@ -49,19 +49,20 @@ bool laufen(Fenster& f) {
 }  // namespace
 
 TEST(ArtenAbleitung, KettenbisNichtsNeuIst) {
-    Fenster f(buchungen, Tag{2024, 3, 20}, false);
+    const Tag heute{2024, 3, 20};
+    Fenster f(buchungen, heute, false, false, ArtenAbleitung::fuerFenster());
     const fs::path aus = f.tiloma / "Auswertungen";
     // Step by step first: the word rules alone, without recognising anything yet.
-    f.fenster->fixeAusgabenArtenErgaenzen();
+    ArtenAbleitung::fixeAusgabenArtenErgaenzen(*f.daten, *f.konten, heute);
     const std::string woerter = f.lesen("Auswertungen/FixeAusgabenWoerter.csv");
     EXPECT_TRUE(woerter.starts_with("\xEF\xBB\xBFWort;Art;Steuerlich\r\n")) << woerter.substr(0, 40);
     EXPECT_FALSE(f.konten->fix());
     EXPECT_FALSE(fs::exists(aus / "FixeAusgabenArten.csv"));
     // The income table first, its kinds not in the same call.
-    f.fenster->einnahmenArtenErgaenzen();
+    ArtenAbleitung::einnahmenArtenErgaenzen(*f.daten, *f.konten, heute, false, f.trocken);
     EXPECT_NE(f.lesen("Auswertungen/Einnahmen.csv"), "Datum;Art;Einnahmen\r\n");
     EXPECT_FALSE(fs::exists(aus / "EinnahmenArten.csv"));
-    f.fenster->fixeAusgabenArtenErgaenzen();
+    ArtenAbleitung::fixeAusgabenArtenErgaenzen(*f.daten, *f.konten, heute);
     EXPECT_TRUE(f.konten->fix());
     EXPECT_TRUE(fs::exists(aus / "FixeAusgabenArten.csv"));
 
@@ -96,7 +97,7 @@ TEST(ArtenAbleitung, TrockenlaufSchreibtDieEinnahmenNicht) {
         Trocken() { qputenv("QK_EINNAHMEN_TROCKEN", "1"); }
         ~Trocken() { qunsetenv("QK_EINNAHMEN_TROCKEN"); }
     } trocken;
-    Fenster f(buchungen, Tag{2024, 3, 20});
+    Fenster f(buchungen, Tag{2024, 3, 20}, true, false, ArtenAbleitung::fuerFenster());
     ASSERT_TRUE(testhilfe::warteBis([&] { return !f.trocken.str().empty(); }));
     // The first runs follow each other (the word table written by one starts the next), so the
     // output may already hold several runs; one run's lines end where its first line comes again.
@@ -118,9 +119,11 @@ TEST(ArtenAbleitung, TrockenlaufSchreibtDieEinnahmenNicht) {
 }
 
 TEST(ArtenAbleitung, NichtsOhneKontenUndZeilenSchluessel) {
-    Fenster f([](const fs::path& t) {
-        testhilfe::dateiSchreiben(t / "Auswertungen" / "Einnahmen.csv", "Datum;Art;Einnahmen\r\n");
-    });
+    Fenster f(
+        [](const fs::path& t) {
+            testhilfe::dateiSchreiben(t / "Auswertungen" / "Einnahmen.csv", "Datum;Art;Einnahmen\r\n");
+        },
+        Tag{2024, 3, 20}, true, false, ArtenAbleitung::fuerFenster());
     f.fertig();
     EXPECT_FALSE(fs::exists(f.tiloma / "Auswertungen" / "FixeAusgabenWoerter.csv"));
     EXPECT_EQ(f.lesen("Auswertungen/Einnahmen.csv"), "Datum;Art;Einnahmen\r\n");
@@ -135,7 +138,7 @@ TEST(ArtenAbleitung, UnlesbareArtenWerdenNichtAngehaengt) {
             buchungen(t);
             testhilfe::dateiSchreiben(t / "Auswertungen" / "EinnahmenArten.csv", "Wort;Typ\r\n");
         },
-        Tag{2024, 3, 20});
+        Tag{2024, 3, 20}, true, false, ArtenAbleitung::fuerFenster());
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(laufen(f));
     EXPECT_EQ(f.lesen("Auswertungen/EinnahmenArten.csv"), "Wort;Typ\r\n");
 }

@@ -1,9 +1,8 @@
-#include "Brovane/fenster/DetailRoute.h"
+#include "Brovane/ansicht/DetailRoute.h"
 
 #include <QFileInfo>
 
 #include "Brovane/ansicht/Text.h"
-#include "Brovane/fenster/Hauptfenster.h"
 
 namespace {
 
@@ -94,7 +93,7 @@ DetailRoute detailRoute(const std::optional<Eintrag>& eintragOderNichts, const Q
                 } else {
                     r.ansicht = A::kontenListe;
                 }
-            } else if (Hauptfenster::istNebenkostenAuswertung(f)) {
+            } else if (f == Funktion::nebenkostenAuswertung) {
                 r.ansicht = A::kommt;
                 r.funktion = f;
             } else {

@@ -7,7 +7,7 @@
 #include "core/basis/Tag.h"
 
 class AppModell;
-class Hauptfenster;
+class Routenziel;
 
 namespace KontenRouten {
 
@@ -19,6 +19,6 @@ struct Umgebung {
 };
 
 // Registers the views and rebuilds the pane when it shows one of them already.
-void registrieren(Hauptfenster& fenster, AppModell& modell, Umgebung umgebung = {});
+void registrieren(Routenziel& fenster, AppModell& modell, Umgebung umgebung = {});
 
 }  // namespace KontenRouten

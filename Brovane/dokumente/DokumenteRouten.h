@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-class Hauptfenster;
+class Routenziel;
 class QSettings;
 class TilomaDaten;
 
@@ -18,6 +18,6 @@ struct Umgebung {
     std::function<std::chrono::system_clock::time_point()> uhr;
 };
 
-void registrieren(Hauptfenster& fenster, TilomaDaten& daten, Umgebung umgebung = {});
+void registrieren(Routenziel& fenster, TilomaDaten& daten, Umgebung umgebung = {});
 
 }  // namespace DokumenteRouten

@@ -2,7 +2,8 @@
 // Keeps the income table "Einnahmen", its kinds "EinnahmenArten" and the
 // fixed-cost rules "FixeAusgabenWoerter" and "FixeAusgabenArten" in step with
 // the account bookings, and refreshes the accounts model's recurring debits
-// and expected incomes. The main window runs both steps after every load.
+// and expected incomes. The main window runs both steps after every load
+// (`fuerFenster`).
 //
 // A run has three parts: `erfassen` takes what it reads from both models on the
 // GUI thread (the account tables are shared, not copied), `rechnen` does the
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Brovane/fenster/StartAbleitung.h"
 #include "core/basis/Geteilt.h"
 #include "core/basis/Tabelle.h"
 #include "core/basis/Tag.h"
@@ -70,6 +72,9 @@ Eingaben erfassen(const TilomaDaten& tiloma, const AppModell& konten, const Tag&
 // Both steps, income first; the fixed-cost step reads the tables the income step would write.
 Ergebnis rechnen(const Eingaben& eingaben);
 void anwenden(TilomaDaten& tiloma, AppModell& konten, Ergebnis ergebnis, std::ostream& trocken);
+
+// The run above in the form the main window takes.
+StartAbleitung fuerFenster();
 
 // Brings "Einnahmen" up to date, or, when it is current, appends new kinds to
 // "EinnahmenArten". A dry run writes nothing of the income table and prints

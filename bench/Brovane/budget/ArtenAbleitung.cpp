@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Brovane/fenster/ArtenAbleitung.h"
+#include "Brovane/budget/ArtenAbleitung.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/CSV.h"

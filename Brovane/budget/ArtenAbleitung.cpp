@@ -1,8 +1,9 @@
-#include "Brovane/fenster/ArtenAbleitung.h"
+#include "Brovane/budget/ArtenAbleitung.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <set>
@@ -258,6 +259,22 @@ void fixeAusgabenArtenErgaenzen(TilomaDaten& tiloma, AppModell& konten, const Ta
     fixRechnen(e, konten.konten(), r);
     std::ostringstream nichts;
     anwenden(tiloma, konten, std::move(r), nichts);
+}
+
+StartAbleitung fuerFenster() {
+    StartAbleitung a;
+    a.kennung = [](const TilomaDaten& tiloma, const AppModell* konten) { return kennung(tiloma, konten); };
+    a.erfassen = [](const TilomaDaten& tiloma, const AppModell& konten, const Tag& heute, bool trockenlauf) -> StartAbleitung::Arbeit {
+        // Shared, so that the function objects never copy the tables.
+        auto eingaben = std::make_shared<const Eingaben>(erfassen(tiloma, konten, heute, trockenlauf));
+        return [eingaben]() -> StartAbleitung::Schreiben {
+            auto ergebnis = std::make_shared<Ergebnis>(rechnen(*eingaben));
+            return [ergebnis](TilomaDaten& tiloma, AppModell& konten, std::ostream& trocken) {
+                anwenden(tiloma, konten, std::move(*ergebnis), trocken);
+            };
+        };
+    };
+    return a;
 }
 
 }  // namespace ArtenAbleitung

@@ -1,10 +1,10 @@
 #pragma once
 // Hooks the vault window into the area switcher of the main window.
-class Hauptfenster;
+class Routenziel;
 class TilomaDaten;
 
 namespace TresorRouten {
 
-void registrieren(Hauptfenster& fenster, TilomaDaten& daten);
+void registrieren(Routenziel& fenster, TilomaDaten& daten);
 
 }  // namespace TresorRouten

@@ -9,7 +9,7 @@
 #include "core/basis/Tag.h"
 
 class AppModell;
-class Hauptfenster;
+class Routenziel;
 class TilomaDaten;
 
 namespace VermoegenRouten {
@@ -22,6 +22,6 @@ struct Umgebung {
 };
 
 // Registers the views and rebuilds the pane when it shows one of them already.
-void registrieren(Hauptfenster& fenster, AppModell& modell, TilomaDaten& daten, Umgebung umgebung);
+void registrieren(Routenziel& fenster, AppModell& modell, TilomaDaten& daten, Umgebung umgebung);
 
 }  // namespace VermoegenRouten

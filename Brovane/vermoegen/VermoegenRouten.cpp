@@ -1,8 +1,7 @@
-#include "Brovane/app/VermoegenRouten.h"
+#include "Brovane/vermoegen/VermoegenRouten.h"
 
 #include "Brovane/ansicht/BereichAnsicht.h"
-#include "Brovane/fenster/DetailSpalte.h"
-#include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/ansicht/Routenziel.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/vermoegen/DepotAnsicht.h"
@@ -15,11 +14,11 @@
 
 #include <QStandardPaths>
 
-void VermoegenRouten::registrieren(Hauptfenster& fenster, AppModell& modell, TilomaDaten& daten, Umgebung umgebung) {
+void VermoegenRouten::registrieren(Routenziel& fenster, AppModell& modell, TilomaDaten& daten, Umgebung umgebung) {
     fenster.bereichRouten().registrieren("KreditAnsicht", [&modell, umgebung](const BereichAnsicht::Eingaben&) {
         return new KreditAnsicht(modell, {umgebung.einstellungen, umgebung.heute});
     });
-    Hauptfenster* f = &fenster;
+    Routenziel* f = &fenster;
     fenster.bereichRouten().registrieren("LVAuswertungAnsicht", [&modell, &daten, umgebung, f](const BereichAnsicht::Eingaben&) {
         LVAuswertungAnsicht::Umgebung u;
         u.heute = umgebung.heute;
@@ -27,8 +26,8 @@ void VermoegenRouten::registrieren(Hauptfenster& fenster, AppModell& modell, Til
         return new LVAuswertungAnsicht(modell, daten, std::nullopt, u);
     });
     // One switch object for the window: the pension view's basis reaches the timeline at once.
-    auto* schalter = fenster.findChild<VermoegenSchalter*>();
-    if (!schalter) schalter = new VermoegenSchalter(umgebung.einstellungen, &fenster);
+    auto* schalter = fenster.zielFenster()->findChild<VermoegenSchalter*>();
+    if (!schalter) schalter = new VermoegenSchalter(umgebung.einstellungen, fenster.zielFenster());
     fenster.bereichRouten().registrieren("ZeitstrahlAnsicht", [&modell, &daten, umgebung, schalter](const BereichAnsicht::Eingaben&) {
         ZeitstrahlAnsicht::Umgebung u;
         u.einstellungen = umgebung.einstellungen;
@@ -53,14 +52,10 @@ void VermoegenRouten::registrieren(Hauptfenster& fenster, AppModell& modell, Til
         return new DepotsUebersicht(modell, daten, u);
     });
     // A depot entry of the sidebar: the view is made anew for each file.
-    fenster.detailSpalte()->fabrikSetzen(DetailRoute::Ansicht::depot, [&modell](const DetailRoute& r) -> QWidget* {
+    fenster.fabrikSetzen(DetailRoute::Ansicht::depot, [&modell](const DetailRoute& r) -> QWidget* {
         return new DepotAnsicht(modell, r.datei);
     });
-    if (auto* bereich = fenster.detailSpalte()->findChild<BereichAnsicht*>()) {
-        const QString a = bereich->aktuelleRoute().ansicht;
-        if (a == QLatin1String("KreditAnsicht") || a == QLatin1String("LVAuswertungAnsicht") ||
-            a == QLatin1String("ZeitstrahlAnsicht") || a == QLatin1String("RenteAnsicht") ||
-            a == QLatin1String("DepotsUebersicht"))
-            bereich->datenGeaendert();
-    }
+    fenster.bereichNeuLaden({QStringLiteral("KreditAnsicht"), QStringLiteral("LVAuswertungAnsicht"),
+                             QStringLiteral("ZeitstrahlAnsicht"), QStringLiteral("RenteAnsicht"),
+                             QStringLiteral("DepotsUebersicht")});
 }

@@ -1,14 +1,14 @@
 #pragma once
-// Hooks the vacation year and the loyalty cards into the area switcher.
+// Hooks the vacation year into the area switcher.
 #include "Brovane/ansicht/Meldung.h"
 #include "core/basis/Tag.h"
 
 #include <functional>
 
-class Hauptfenster;
+class Routenziel;
 class TilomaDaten;
 
-namespace UrlaubKartenRouten {
+namespace UrlaubRouten {
 
 struct Umgebung {
     // Empty: window-modal message boxes.
@@ -17,6 +17,6 @@ struct Umgebung {
     std::function<Tag()> heute;
 };
 
-void registrieren(Hauptfenster& fenster, TilomaDaten& daten, Umgebung umgebung = {});
+void registrieren(Routenziel& fenster, TilomaDaten& daten, Umgebung umgebung = {});
 
-}  // namespace UrlaubKartenRouten
+}  // namespace UrlaubRouten

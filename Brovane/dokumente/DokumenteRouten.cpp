@@ -1,4 +1,4 @@
-#include "Brovane/app/DokumenteRouten.h"
+#include "Brovane/dokumente/DokumenteRouten.h"
 
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/dokumente/CsvBetrachter.h"
@@ -7,8 +7,7 @@
 #include "Brovane/dokumente/DokumentDetails.h"
 #include "Brovane/dokumente/NotizListeAnsicht.h"
 #include "Brovane/dokumente/TabellenAnsicht.h"
-#include "Brovane/fenster/DetailSpalte.h"
-#include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/ansicht/Routenziel.h"
 #include "Brovane/speicher/TilomaDaten.h"
 
 namespace {
@@ -22,7 +21,7 @@ public:
 
 }  // namespace
 
-void DokumenteRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten, Umgebung umgebung) {
+void DokumenteRouten::registrieren(Routenziel& fenster, TilomaDaten& daten, Umgebung umgebung) {
     NotizListeAnsicht::Umgebung n;
     n.einstellungen = umgebung.einstellungen;
     n.uhr = umgebung.uhr;
@@ -45,7 +44,7 @@ void DokumenteRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten, Um
         notiz->urlSetzen(url, art == B::notizMarkdown);
         return true;
     };
-    fenster.detailSpalte()->fabrikSetzen(DetailRoute::Ansicht::dokument, [u](const DetailRoute& r) -> QWidget* {
+    fenster.fabrikSetzen(DetailRoute::Ansicht::dokument, [u](const DetailRoute& r) -> QWidget* {
         return new DokumentRoute(r, u);
     });
     fenster.bereichRouten().registrieren("DokumentDetails", [](const BereichAnsicht::Eingaben& e) {
@@ -56,13 +55,6 @@ void DokumenteRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten, Um
         return new TabellenAnsicht(daten, e.titel, e.tabellenName, e.suche, undo);
     });
     // An area or document already shown was built before its view was known.
-    if (auto* bereich = fenster.detailSpalte()->findChild<BereichAnsicht*>()) {
-        const QString ansicht = bereich->aktuelleRoute().ansicht;
-        if (ansicht == QLatin1String("DokumentDetails") || ansicht == QLatin1String("TabellenAnsicht")) bereich->datenGeaendert();
-    }
-    if (fenster.detailSpalte()->route().ansicht == DetailRoute::Ansicht::dokument) {
-        const DetailRoute r = fenster.detailSpalte()->route();
-        fenster.detailSpalte()->routeSetzen(DetailRoute{});
-        fenster.detailSpalte()->routeSetzen(r);
-    }
+    fenster.bereichNeuLaden({QStringLiteral("DokumentDetails"), QStringLiteral("TabellenAnsicht")});
+    fenster.detailNeuBauen(DetailRoute::Ansicht::dokument);
 }

@@ -1,14 +1,13 @@
-#include "Brovane/app/TresorRouten.h"
+#include "Brovane/tresor/TresorRouten.h"
 
 #include <QPointer>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
-#include "Brovane/fenster/DetailSpalte.h"
-#include "Brovane/fenster/Hauptfenster.h"
+#include "Brovane/ansicht/Routenziel.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/tresor/PasswoerterAnsicht.h"
 
-void TresorRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten) {
+void TresorRouten::registrieren(Routenziel& fenster, TilomaDaten& daten) {
     fenster.bereichRouten().registrieren("PasswoerterAnsicht", [&daten](const BereichAnsicht::Eingaben& e) {
         auto* a = new PasswoerterAnsicht(daten.ordnerURL(), e.suche, {});
         QPointer<PasswoerterAnsicht> ziel(a);
@@ -17,6 +16,5 @@ void TresorRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten) {
         });
         return a;
     });
-    if (auto* bereich = fenster.detailSpalte()->findChild<BereichAnsicht*>())
-        if (bereich->aktuelleRoute().ansicht == QLatin1String("PasswoerterAnsicht")) bereich->datenGeaendert();
+    fenster.bereichNeuLaden({QStringLiteral("PasswoerterAnsicht")});
 }
