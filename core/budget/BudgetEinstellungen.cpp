@@ -251,19 +251,9 @@ std::optional<std::string> BudgetEinstellungen::aufDateiAnwenden(const std::opti
 
 BudgetEinstellungen BudgetEinstellungen::imOrdnerAendern(const TilomaOrdner& ordner, const BudgetEinstellungen& vorher,
                                                          const BudgetEinstellungen& nachher) {
-    // Read back before anything is written: the file must hold settings this program reads.
     std::optional<BudgetEinstellungen> gelesen;
-    bool nichtKodierbar = false;
-    ordner.jsonAendern(dateiname, [&](const std::optional<std::string>& alt) -> std::optional<std::string> {
-        std::optional<std::string> neu = aufDateiAnwenden(alt, vorher, nachher);
-        if (!neu) return std::nullopt;
-        gelesen = ausJSON(*neu);
-        nichtKodierbar = !gelesen;
-        return gelesen ? neu : std::nullopt;
-    });
-    if (nichtKodierbar) throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
-    if (!gelesen)
-        throw JsonFehler(JsonFehlerFall::nichtKodierbar,
-                         "Die Datei enthält Einstellungen, die dieses Programm nicht lesen kann; sie bleibt, wie sie ist.");
+    ordner.einstellungenAendern(
+        dateiname, [&](const std::optional<std::string>& alt) { return aufDateiAnwenden(alt, vorher, nachher); },
+        [&](std::string_view neu) { return (gelesen = ausJSON(neu)).has_value(); });
     return *gelesen;
 }

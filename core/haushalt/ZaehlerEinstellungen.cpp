@@ -260,19 +260,9 @@ std::optional<std::string> ZaehlerEinstellungen::aufDateiAnwenden(const std::opt
 
 ZaehlerEinstellungen ZaehlerEinstellungen::imOrdnerAendern(const TilomaOrdner& ordner, const ZaehlerEinstellungen& stand,
                                                            const Aenderung& a) {
-    // Read back before anything is written: the file must hold settings this program reads.
     std::optional<ZaehlerEinstellungen> gelesen;
-    bool nichtKodierbar = false;
-    ordner.jsonAendern(dateiname, [&](const std::optional<std::string>& alt) -> std::optional<std::string> {
-        std::optional<std::string> neu = aufDateiAnwenden(alt, stand, a);
-        if (!neu) return std::nullopt;
-        gelesen = ausJSON(*neu);
-        nichtKodierbar = !gelesen;
-        return gelesen ? neu : std::nullopt;
-    });
-    if (nichtKodierbar) throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
-    if (!gelesen)
-        throw JsonFehler(JsonFehlerFall::nichtKodierbar,
-                         "Die Datei enthält Einstellungen, die dieses Programm nicht lesen kann; sie bleibt, wie sie ist.");
+    ordner.einstellungenAendern(
+        dateiname, [&](const std::optional<std::string>& alt) { return aufDateiAnwenden(alt, stand, a); },
+        [&](std::string_view neu) { return (gelesen = ausJSON(neu)).has_value(); });
     return *gelesen;
 }

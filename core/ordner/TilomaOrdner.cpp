@@ -349,6 +349,24 @@ std::optional<std::string> TilomaOrdner::jsonAendern(
     return neu;
 }
 
+void TilomaOrdner::einstellungenAendern(
+    std::string_view dateiname,
+    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden,
+    const std::function<bool(std::string_view)>& liestZurueck) const {
+    bool nichtKodierbar = false;
+    const std::optional<std::string> neu =
+        jsonAendern(dateiname, [&](const std::optional<std::string>& alt) -> std::optional<std::string> {
+            std::optional<std::string> n = anwenden(alt);
+            if (!n) return std::nullopt;
+            nichtKodierbar = !liestZurueck(*n);
+            return nichtKodierbar ? std::nullopt : n;
+        });
+    if (nichtKodierbar) throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
+    if (!neu)
+        throw JsonFehler(JsonFehlerFall::nichtKodierbar,
+                         "Die Datei enthält Einstellungen, die dieses Programm nicht lesen kann; sie bleibt, wie sie ist.");
+}
+
 void TilomaOrdner::jsonSchreiben(std::string_view dateiname, const std::optional<std::string>& bytes) const {
     // Encoding comes first, so that a value that cannot be written leaves the
     // file as it was instead of replacing it with nothing.

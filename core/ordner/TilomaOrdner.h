@@ -94,6 +94,12 @@ struct TilomaOrdner {
     std::optional<std::string> jsonAendern(
         std::string_view dateiname,
         const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden) const;
+    // jsonAendern for a settings file: the new bytes must read back (`liestZurueck`) before they
+    // are written. Throws JsonFehler when the file on disk does not read or the new bytes do not.
+    void einstellungenAendern(
+        std::string_view dateiname,
+        const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden,
+        const std::function<bool(std::string_view)>& liestZurueck) const;
 
     // A side file of the task file lies beside the copy of "Aufgaben.csv" that is read.
     std::filesystem::path aufgabenNebendateiUrl(std::string_view name) const;
