@@ -453,22 +453,29 @@ void ManuellesBudgetAnsicht::neuZeichnen() {
         if (!e.start.empty()) info << qt(e.start.size() >= 2 ? e.start.substr(e.start.size() - 2) : e.start) + ". des Monats";
         z[3]->setText(info.join(" · "));
         z[3]->setForeground(grau);
-        if (auto it = giroSpruenge_.find(e.id); it != giroSpruenge_.end()) {
-            // A jump of the automatic amount, so the user sees which booking caused it.
+        if (auto it = giroSpruenge_.find(e.id); it != giroSpruenge_.end() && it->second.vorher == e.cent) {
+            // A jump of the automatic amount waits for the user: the new amount with its booking,
+            // taken by a click on this cell.
             const PlanGiro::Aenderung& a = it->second;
             QStringList texte;
             for (const auto& t : a.texte) texte << qt(t);
-            const QString sprung = "war " + planGeld(a.vorher) + " · Buchung vom " +
-                                   QString::asprintf("%02d.%02d.%d", static_cast<int>(a.datum.tag),
-                                                     static_cast<int>(a.datum.monat), static_cast<int>(a.datum.jahr)) +
-                                   ": " + texte.join(" + ");
-            info.prepend(sprung);
+            const QString buchung = "Buchung vom " +
+                                    QString::asprintf("%02d.%02d.%d", static_cast<int>(a.datum.tag),
+                                                      static_cast<int>(a.datum.monat), static_cast<int>(a.datum.jahr)) +
+                                    ": " + texte.join(" + ");
+            info.prepend("Übernehmen: " + planGeld(a.nachher) + " · " + buchung);
             z[3]->setText(info.join(" · "));
-            z[3]->setToolTip("Automatisch geändert von " + planGeld(a.vorher) + " auf " + planGeld(a.nachher) + " (" +
-                             sprung + ")");
+            z[3]->setToolTip(tooltipText("Die letzte Giro-Buchung weicht um mehr als die Hälfte ab: " + planGeld(a.vorher) +
+                                         " → " + planGeld(a.nachher) + " (" + buchung +
+                                         "). Ein Klick übernimmt den neuen Betrag in den Plan."));
+            z[3]->setData(QStringLiteral("Übernehmen"), Qt::AccessibleTextRole);
+            z[3]->setData(true, PlanBaumModell::sprungRolle);
             z[3]->setForeground(QColor(0xe0, 0x7b, 0x00));
         }
-        z[3]->setFont(klein);
+        QFont infoSchrift = klein;
+        // Underlined like a link: the cell takes the offer.
+        infoSchrift.setUnderline(z[3]->data(PlanBaumModell::sprungRolle).toBool());
+        z[3]->setFont(infoSchrift);
         const std::int64_t m = monatsCent(e);
         z[4]->setText(planGeld(e.einnahme ? m : -m));
         z[4]->setForeground(e.einnahme ? planGruen() : rot);
@@ -606,6 +613,8 @@ void ManuellesBudgetAnsicht::baumGeklickt(const QModelIndex& i) {
             if (e.id != id) continue;
             if (i.column() == PlanBaumModell::loeschenSpalte)
                 loeschenFragen(e);
+            else if (i.data(PlanBaumModell::sprungRolle).toBool())
+                sprungUebernehmen(e.id);
             else
                 bearbeiten(e);
             return;
@@ -917,6 +926,22 @@ void ManuellesBudgetAnsicht::giroPruefen() {
     giroBetraege();
 }
 
+bool ManuellesBudgetAnsicht::sprungUebernehmen(const std::string& id) {
+    const auto it = giroSpruenge_.find(id);
+    if (it == giroSpruenge_.end() || !planSchreibbar()) return false;
+    Tabelle t = planTabelle();
+    if (!PlanGiro::uebernehmen(t, it->second)) {
+        // The item changed meanwhile: the offer is gone.
+        giroSpruenge_.erase(it);
+        neuZeichnen();
+        return false;
+    }
+    if (!daten_.tabelleSchreiben(BudgetPlanDatei::name, t)) return false;
+    giroSpruenge_.erase(id);
+    neuZeichnen();
+    return true;
+}
+
 void ManuellesBudgetAnsicht::giroBetraege() {
     if (konten_.konten().empty() || giro_.empty()) return;
     const auto& t = daten_.tabellen();
@@ -936,10 +961,16 @@ void ManuellesBudgetAnsicht::giroBetraege() {
             // Only onto the plan it was worked out from.
             const auto& jetzt = daten_.tabellen();
             auto j = jetzt.find(BudgetPlanDatei::name);
-            if (j != jetzt.end() && j->second == vorher && daten_.tabelleSchreiben(BudgetPlanDatei::name, e.tabelle)) {
-                for (auto& a : e.geaendert)
-                    if (a.auffaellig()) giroSpruenge_.insert_or_assign(a.id, std::move(a));
-                neuZeichnen();
+            if (j != jetzt.end() && j->second == vorher) {
+                const bool geschrieben = std::any_of(e.geaendert.begin(), e.geaendert.end(),
+                                                     [](const PlanGiro::Aenderung& a) { return !a.auffaellig(); });
+                if (!geschrieben || daten_.tabelleSchreiben(BudgetPlanDatei::name, e.tabelle)) {
+                    // The jumps of this run are the offers; earlier ones are answered or gone.
+                    giroSpruenge_.clear();
+                    for (auto& a : e.geaendert)
+                        if (a.auffaellig()) giroSpruenge_.insert_or_assign(a.id, std::move(a));
+                    neuZeichnen();
+                }
             }
         }
         emit giroFertig();

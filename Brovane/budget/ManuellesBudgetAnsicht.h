@@ -37,7 +37,8 @@ class TilomaDaten;
 class PlanBaumModell : public QStandardItemModel {
     Q_OBJECT
 public:
-    enum Rolle { artRolle = Qt::UserRole + 1, idRolle, blockRolle, schluesselRolle };
+    // sprungRolle: the cell that takes a jump of the automatic amount.
+    enum Rolle { artRolle = Qt::UserRole + 1, idRolle, blockRolle, schluesselRolle, sprungRolle };
     enum Art { block = 1, abschnitt, posten, hinweis };
     enum Block { einnahmen = 0, fix = 1, variabel = 2 };
     enum Spalte { nameSpalte = 0, giroSpalte, pruefenSpalte, infoSpalte, betragSpalte, aendernSpalte, loeschenSpalte, spalten };
@@ -123,8 +124,11 @@ public:
     // False when the plan could not be written: the form keeps its values.
     bool entwurfSichern(const PlanEntwurf& e);
     bool gruppenSichern(const PlanGruppen& neu);
-    // The amounts of items with a giro keyword, in the background.
+    // The amounts of items with a giro keyword, in the background; jumps wait as offers.
     void giroBetraege();
+    // Takes the offered amount of an item's jump into the plan; false when nothing was written.
+    bool sprungUebernehmen(const std::string& id);
+    const std::map<std::string, PlanGiro::Aenderung>& giroSpruenge() const { return giroSpruenge_; }
 
     QTreeView* baum() const { return baum_; }
     PlanBaumModell* modell() const { return modell_; }
@@ -171,7 +175,7 @@ private:
     std::uint64_t gruppenSicherungen_ = 0;
     std::uint64_t giroLauf_ = 0;
     std::optional<std::pair<std::size_t, std::map<std::string, std::string>>> giroGeprueft_;
-    // Automatic amounts that jumped by more than half, by item id, shown with their bookings.
+    // Automatic amounts that would jump by more than half, by item id, offered with their bookings.
     std::map<std::string, PlanGiro::Aenderung> giroSpruenge_;
     bool baut_ = false;
 

@@ -25,17 +25,59 @@ std::string normalisiert(std::string_view text) {
     return r;
 }
 
+namespace {
+
+// Letters and digits, as a word of its own ends at anything else.
+bool wortzeichen(std::string_view text, std::size_t pos) {
+    std::size_t p = pos;
+    const char32_t c = Unicode::naechster(text, p);
+    const auto k = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+    return (k >= UTF8PROC_CATEGORY_LU && k <= UTF8PROC_CATEGORY_LO) || k == UTF8PROC_CATEGORY_ND;
+}
+
+bool wortVorher(std::string_view text, std::size_t pos) {
+    if (pos == 0) return false;
+    std::size_t start = pos - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    return wortzeichen(text, start);
+}
+
+// The lower-cased word stands on its own: "atm" in "volksbank atm", not in "batman".
+bool eigenesWort(std::string_view text, std::string_view wort) {
+    for (auto pos = text.find(wort); pos != std::string_view::npos; pos = text.find(wort, pos + 1)) {
+        const std::size_t ende = pos + wort.size();
+        if (!wortVorher(text, pos) && (ende >= text.size() || !wortzeichen(text, ende))) return true;
+    }
+    return false;
+}
+
+// "GA " (an ATM's "GA NR…") at the start of the cell or right after a label ("Buchungstext: ",
+// "Verwendungszweck="); "Gage" or "…zahlung GA " elsewhere is none.
+bool gaAmAnfang(std::string_view text) {
+    for (auto pos = text.find("ga "); pos != std::string_view::npos; pos = text.find("ga ", pos + 1)) {
+        std::size_t vor = pos;
+        while (vor > 0 && text[vor - 1] == ' ') --vor;
+        if (vor == 0 || text[vor - 1] == ':' || text[vor - 1] == '=') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool istBargeld(const Buchung& buchung) {
     static constexpr std::string_view woerter[] = {"bargeldauszahlung", "bargeldabhebung", "barauszahlung",
                                                    "barabhebung",       "geldautomat",     "ga//"};
-    for (std::size_t i : {3u, 4u, 7u}) {
-        const std::string text = normalisiert(buchung.zelle(i));
+    // Art, Beschreibung, Gegenpartei and Referenz: each layout puts the cash mark elsewhere.
+    for (std::size_t i : {3u, 4u, 7u, 8u}) {
+        const std::string_view zelle = buchung.zelle(i);
+        if (zelle.empty()) continue;
+        const std::string text = normalisiert(zelle);
         for (std::string_view w : woerter)
             if (text.find(w) != std::string::npos) return true;
+        const std::string klein = Unicode::klein(Unicode::trimmen(zelle));
+        if (eigenesWort(klein, "atm") || eigenesWort(klein, "bargeld") || gaAmAnfang(klein)) return true;
     }
-    // "GA NR00001234 BLZ…": the short form some banks put at the start.
-    const std::string beschreibung = Unicode::klein(Unicode::trimmen(buchung.beschreibung()));
-    return beschreibung.starts_with("ga ");
+    return false;
 }
 
 bool Aenderung::auffaellig() const {
@@ -121,8 +163,11 @@ std::vector<Aenderung> aenderungen(Tabelle& tabelle, const std::map<std::string,
             const std::string_view text = b->beschreibung().empty() ? b->gegenpartei() : b->beschreibung();
             a.texte.emplace_back(Unicode::trimmen(text));
         }
-        eintrag.cent = treffer->cent;
-        BudgetPlanDatei::eintragSchreiben(tabelle, eintrag);
+        // A jump waits for the user: a withdrawal without a cash word may share the keyword.
+        if (!a.auffaellig()) {
+            eintrag.cent = treffer->cent;
+            BudgetPlanDatei::eintragSchreiben(tabelle, eintrag);
+        }
         r.push_back(std::move(a));
     }
     return r;
@@ -131,8 +176,21 @@ std::vector<Aenderung> aenderungen(Tabelle& tabelle, const std::map<std::string,
 std::vector<std::string> betraegeAktualisieren(Tabelle& tabelle, const std::map<std::string, std::string>& stichwoerter,
                                                const std::vector<Konto>& konten, const Tag& tag) {
     std::vector<std::string> namen;
-    for (auto& a : aenderungen(tabelle, stichwoerter, konten, tag)) namen.push_back(std::move(a.name));
+    for (auto& a : aenderungen(tabelle, stichwoerter, konten, tag))
+        if (!a.auffaellig()) namen.push_back(std::move(a.name));
     return namen;
+}
+
+bool uebernehmen(Tabelle& tabelle, const Aenderung& aenderung) {
+    for (auto eintrag : BudgetPlanDatei::eintraege(tabelle)) {
+        if (eintrag.id != aenderung.id) continue;
+        // Changed meanwhile (by hand or on the phone): the offer no longer fits.
+        if (eintrag.cent != aenderung.vorher) return false;
+        eintrag.cent = aenderung.nachher;
+        BudgetPlanDatei::eintragSchreiben(tabelle, eintrag);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace PlanGiro

@@ -20,8 +20,9 @@ std::string normalisiert(std::string_view text);
 // whose text contains the search word; several of that day are summed, cash withdrawals skipped.
 std::optional<std::pair<std::int64_t, Tag>> letzteBuchung(std::string_view stichwort, bool einnahme,
                                                          const std::vector<Konto>& konten, const Tag& tag);
-// A cash withdrawal, known by its booking text ("Bargeldauszahlung", "GA//" and the like): the
-// rates of a bank's loan and its ATM share the bank's name, so a withdrawal never sets an amount.
+// A cash withdrawal, known by a cash word in its Art, Beschreibung, Gegenpartei or Referenz
+// ("Bargeldauszahlung", "ATM", "Bargeld", "GA NR…" and the like): the rates of a bank's loan and
+// its ATM share the bank's name, so a withdrawal never sets an amount.
 bool istBargeld(const Buchung& buchung);
 
 // An automatic amount that changed, with the bookings of the day it follows.
@@ -33,16 +34,19 @@ struct Aenderung {
     Tag datum;
     std::vector<std::string> texte;  // "Beschreibung" of each booking, else its "Gegenpartei"
 
-    // Up or down by more than half of the old amount: the plan shows it with its booking.
+    // Up or down by more than half of the old amount: not written by itself; the plan shows it
+    // with its booking and the user takes it.
     bool auffaellig() const;
     bool operator==(const Aenderung&) const = default;
 };
 
-// Writes the new amounts into the plan table; the changes in table order.
+// Writes the new amounts into the plan table, jumps left out; all changes in table order.
 std::vector<Aenderung> aenderungen(Tabelle& tabelle, const std::map<std::string, std::string>& stichwoerter,
                                    const std::vector<Konto>& konten, const Tag& tag);
-// Writes the new amounts into the plan table; the names of the changed entries.
+// Writes the new amounts into the plan table, jumps left out; the names of the written entries.
 std::vector<std::string> betraegeAktualisieren(Tabelle& tabelle, const std::map<std::string, std::string>& stichwoerter,
                                                const std::vector<Konto>& konten, const Tag& tag);
+// The user takes a jump: its new amount into the entry, while that still holds the old one.
+bool uebernehmen(Tabelle& tabelle, const Aenderung& aenderung);
 
 }  // namespace PlanGiro

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 #include <atomic>
@@ -619,30 +620,46 @@ TEST(ManuellesBudget, TabellenkalkulationsdateiUndKaputteGruppendatei) {
     EXPECT_NE(testhilfe::dateiLesen(e.planDatei()).find("Ohne Betrag"), std::string::npos);
 }
 
-// An automatic amount that jumps by more than half shows the booking it follows; a cash
-// withdrawal at the same bank's ATM never sets it.
-TEST(ManuellesBudget, SprungDesAutomatischenBetragsZeigtSeineBuchung) {
+// An automatic amount that would jump by more than half is not written by itself: the row
+// offers it with the booking it follows, and one click takes it. A cash withdrawal at the same
+// bank's ATM never sets it.
+TEST(ManuellesBudget, SprungDesAutomatischenBetragsWartetAufDenKlick) {
     Editor e;
-    e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "d;Fixed;Darlehen (beide);100.00;1;loans;;\r\n");
+    const std::string plan = std::string(planKopf) + "d;Fixed;Darlehen (beide);100.00;1;loans;;\r\n";
+    e.datei("Ausgaben/BudgetPlan.csv", plan);
     e.datei("Ausgaben/BudgetPlanGiro.csv", "Id;Stichwort\r\nd;Volksbank Kraichgau\r\n");
     e.datei("Konten/Konto_Commerzbank_Giro_Haushalt.csv",
             "Konto;Datum;Wertstellung;Art;Beschreibung;Betrag;Währung;Gegenpartei;Referenz\r\n"
             "Giro;30.11.2026;;Lastschrift;Darlehen 4711 Rate;-810,69 €;EUR;Volksbank Kraichgau;\r\n"
             "Giro;30.11.2026;;Lastschrift;Darlehen 4712 Rate;-499,50 €;EUR;Volksbank Kraichgau;\r\n"
+            "Giro;01.12.2026;;Bargeld;Volksbank Kraichgau ATM;-100,00 €;EUR;Volksbank Kraichgau ATM;\r\n"
             "Giro;02.12.2026;;Lastschrift;GA//Volksbank Kraichgau//Bargeldauszahlung;-100,00 €;EUR;;\r\n");
     e.starten();
     ASSERT_TRUE(e.geladen());
+    QSignalSpy fertig(e.ansicht.get(), &ManuellesBudgetAnsicht::giroFertig);
     e.konten->ordnerSetzen(e.wurzel());
     ASSERT_TRUE(testhilfe::warteBis([&] {
-        const auto d = e.aufPlatte("d");
-        return d && d->cent == 131019;
+        const QModelIndex i = e.ansicht->indexVon(PlanBaumModell::posten, "d", PlanBaumModell::infoSpalte);
+        return i.isValid() && i.data().toString().startsWith("Übernehmen: 1.310,19");
     }));
-    ASSERT_TRUE(testhilfe::warteBis([&] {
-        const QModelIndex i = e.ansicht->indexVon(PlanBaumModell::posten, "d", 3);
-        return i.isValid() && i.data().toString().startsWith("war 100,00");
-    }));
-    const QString info = e.ansicht->indexVon(PlanBaumModell::posten, "d", 3).data().toString();
-    EXPECT_TRUE(info.contains("Buchung vom 30.11.2026: Darlehen 4711 Rate + Darlehen 4712 Rate")) << info.toStdString();
+    ASSERT_TRUE(testhilfe::warteBis([&] { return fertig.count() > 0; }));
+    // Nothing written: the plan and the sums still say 100,00.
+    EXPECT_EQ(testhilfe::dateiLesen(e.planDatei()), plan);
+    EXPECT_EQ(e.ansicht->summen().fix, 10000);
+    const QModelIndex info = e.ansicht->indexVon(PlanBaumModell::posten, "d", PlanBaumModell::infoSpalte);
+    EXPECT_TRUE(info.data().toString().contains("Buchung vom 30.11.2026: Darlehen 4711 Rate + Darlehen 4712 Rate"))
+        << info.data().toString().toStdString();
     e.ansicht->resize(1200, 760);
     testhilfe::testbild(e.ansicht.get(), "giro-sprung");
+
+    // One click on the offer takes it.
+    e.ansicht->baum()->scrollTo(info);
+    QTest::mouseClick(e.ansicht->baum()->viewport(), Qt::LeftButton, {}, e.ansicht->baum()->visualRect(info).center());
+    e.spaeter();
+    ASSERT_TRUE(e.aufPlatte("d"));
+    EXPECT_EQ(e.aufPlatte("d")->cent, 131019);
+    EXPECT_EQ(e.ansicht->summen().fix, 131019);
+    EXPECT_FALSE(e.ansicht->entwurf().has_value()) << "the click takes the amount, it opens no form";
+    EXPECT_FALSE(e.ansicht->indexVon(PlanBaumModell::posten, "d", PlanBaumModell::infoSpalte)
+                     .data().toString().contains("Übernehmen"));
 }

@@ -88,6 +88,52 @@ TEST_F(PlanRundgang, ManuellZeigtDenPlanUndSichertEinenPosten) {
     EXPECT_NE(plan->formular()->nameFeld()->text(), "Miete");
 }
 
+namespace {
+
+// The yearly car insurance follows the keyword of its monthly debit: 582,00 € would become
+// 48,50 €, a jump the plan offers instead of writing it.
+class SprungRundgang : public PlanRundgang {
+protected:
+    void vorbereiten(QSettings&) override {
+        const auto pfad = ordner() / "Ausgaben" / "BudgetPlanGiro.csv";
+        testhilfe::dateiSchreiben(pfad, testhilfe::dateiLesen(pfad) + "a-kfz;Kfz-Versicherung\r\n");
+    }
+};
+
+}  // namespace
+
+TEST_F(SprungRundgang, SprungDesAutomatischenBetragsMitEinemKlick) {
+    const std::string vorher = testhilfe::dateiLesen(ordner() / "Ausgaben" / "BudgetPlan.csv");
+    ASSERT_TRUE(budgetOeffnen());
+    ASSERT_TRUE(modusKlicken("Manuell"));
+    auto* plan = sichtbar<ManuellesBudgetAnsicht>();
+    ASSERT_TRUE(plan);
+    // The small change is written by itself (90,00 → 95,00), the jump is only offered.
+    ASSERT_TRUE(testhilfe::warteBis([&] { return posten("a-strom") && posten("a-strom")->cent == 9500; }, 10000));
+    ASSERT_TRUE(testhilfe::warteBis([&] {
+        return plan->indexVon(PlanBaumModell::posten, "a-kfz", PlanBaumModell::infoSpalte)
+            .data().toString().startsWith(QStringLiteral("Übernehmen: 48,50"));
+    }));
+    aufraeumen();
+    ASSERT_TRUE(posten("a-kfz"));
+    EXPECT_EQ(posten("a-kfz")->cent, 58200);
+    const QModelIndex info = plan->indexVon(PlanBaumModell::posten, "a-kfz", PlanBaumModell::infoSpalte);
+    EXPECT_TRUE(info.data().toString().contains("Buchung vom 15.12.2026: Kfz-Versicherung")) << info.data().toString().toStdString();
+    bild("sprung");
+
+    zelleKlicken(plan->baum(), info);
+    ASSERT_TRUE(posten("a-kfz"));
+    EXPECT_EQ(posten("a-kfz")->cent, 4850);
+    EXPECT_FALSE(plan->entwurf().has_value());
+    // Only the amounts of the two items changed in the file.
+    std::string erwartet = vorher;
+    for (const auto& [alt, neu] : {std::pair<std::string, std::string>{"Strom Abschlag;90.00", "Strom Abschlag;95.00"},
+                                   {"Kfz-Versicherung;582.00", "Kfz-Versicherung;48.50"}})
+        erwartet.replace(erwartet.find(alt), alt.size(), neu);
+    EXPECT_EQ(testhilfe::dateiLesen(ordner() / "Ausgaben" / "BudgetPlan.csv"), erwartet);
+    bild("uebernommen");
+}
+
 TEST_F(PlanRundgang, SchritteSechsUndSiebenZeigenDasBudgetDesTelefons) {
     ASSERT_TRUE(budgetOeffnen());
     ASSERT_TRUE(sichtbar<BudgetAnsicht>());

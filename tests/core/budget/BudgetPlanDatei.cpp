@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "core/budget/PlanGiro.h"
+#include "core/basis/Werte.h"
+#include "core/konten/Konto.h"
 #include "core/basis/CSV.h"
 #include "tests/core/budget/BudgetTestHilfe.h"
 #include "tests/hilfe/TestHilfe.h"
@@ -276,7 +278,8 @@ TEST(PlanGiro, BargeldZaehltNichtUndRatenEinesTagesAddierenSich) {
     EXPECT_TRUE(PlanGiro::aenderungen(t, {{"d", "Volksbank Kraichgau"}}, konten, heute).empty());
     EXPECT_EQ(t, vorher);
 
-    // From a plan amount of 100,00: a jump, shown with both bookings of the day.
+    // From a plan amount of 100,00: a jump, offered with both bookings of the day and written
+    // only when the user takes it.
     Tabelle alt = BudgetPlanDatei::leereTabelle();
     BudgetPlanDatei::eintragSchreiben(alt, PlanEintrag::init("d", false, "Darlehen (beide)", 10000, 1, PlanKategorie::loans, "", ""));
     const auto a = PlanGiro::aenderungen(alt, {{"d", "Volksbank Kraichgau"}}, konten, heute);
@@ -284,7 +287,57 @@ TEST(PlanGiro, BargeldZaehltNichtUndRatenEinesTagesAddierenSich) {
     EXPECT_EQ(a[0], (PlanGiro::Aenderung{"d", "Darlehen (beide)", 10000, 131019, tag(2026, 11, 30),
                                          {"Darlehen 4711 Rate", "Darlehen 4712 Rate"}}));
     EXPECT_TRUE(a[0].auffaellig());
+    EXPECT_EQ(alt.zeilen[0][3], "100.00");
+    EXPECT_TRUE(PlanGiro::betraegeAktualisieren(alt, {{"d", "Volksbank Kraichgau"}}, konten, heute).empty());
+    EXPECT_EQ(alt.zeilen[0][3], "100.00");
+    EXPECT_TRUE(PlanGiro::uebernehmen(alt, a[0]));
     EXPECT_EQ(alt.zeilen[0][3], "1310.19");
+    // Taken twice, or after the entry changed meanwhile: nothing.
+    EXPECT_FALSE(PlanGiro::uebernehmen(alt, a[0]));
+    EXPECT_EQ(alt.zeilen[0][3], "1310.19");
+}
+
+// Withdrawals in the layouts the importers write: N26 names the ATM and the category, the
+// Consorsbank reference says "Barauszahlung", comdirect labels "GA NR…"; a card withdrawal
+// without any cash word is held back as a jump. The plan keeps 1310.19.
+TEST(PlanGiro, BargeldJedesLayoutsUndSprungOhneBargeldwort) {
+    const Tag heute = tag(2026, 12, 10);
+    const std::string rate = "Volksbank Kraichgau";
+    auto buchung = [](const Tag& t, const char* art, const char* text, const char* betrag, const char* gegen,
+                      const char* referenz) {
+        return Zeile{"Giro", Werte::datumText(t), "", art, text, betrag, "EUR", gegen, referenz};
+    };
+    Tabelle giro = Konto::neueTabelle();
+    giro.zeilen = {
+        buchung(tag(2026, 11, 30), "Lastschrift", "Darlehen 4711 Rate", "-810,69 €", "Volksbank Kraichgau", ""),
+        buchung(tag(2026, 11, 30), "Lastschrift", "Darlehen 4712 Rate", "-499,50 €", "Volksbank Kraichgau", ""),
+        // N26: the payee column is the text and the counterparty, the category the Art.
+        buchung(tag(2026, 12, 1), "Bargeld", "Volksbank Kraichgau ATM", "-100,00 €", "Volksbank Kraichgau ATM",
+                "Transaktionstyp=MasterCard Zahlung"),
+        // Consorsbank card row: the merchant as text, the purpose as reference.
+        buchung(tag(2026, 12, 2), "Lastschrift", "VOLKSBANK KRAICHGAU", "-200,00 €", "",
+                "Barauszahlung 01.12. 10:14 Sinsheim"),
+        // comdirect: the label before the ATM's number.
+        buchung(tag(2026, 12, 3), "Lastschrift / Belastung",
+                "Buchungstext: GA NR00001234 BLZ66190000 0 Volksbank Kraichgau", "-50,00 €", "", ""),
+    };
+    const std::vector<Konto> konten{Konto::ausTabelle("Konto_N26_Giro_Haushalt.csv", giro)};
+    EXPECT_EQ(PlanGiro::letzteBuchung(rate, false, konten, heute), (std::pair<std::int64_t, Tag>{131019, tag(2026, 11, 30)}));
+    Tabelle plan = BudgetPlanDatei::leereTabelle();
+    BudgetPlanDatei::eintragSchreiben(plan, PlanEintrag::init("d", false, "Darlehen (beide)", 131019, 1, PlanKategorie::loans, "", ""));
+    const Tabelle vorher = plan;
+    EXPECT_TRUE(PlanGiro::aenderungen(plan, {{"d", rate}}, konten, heute).empty());
+    EXPECT_EQ(plan, vorher);
+
+    // A withdrawal with no cash word at all: 1310.19 → 100.00 is a drop of more than half.
+    giro.zeilen.push_back(buchung(tag(2026, 12, 4), "Kartenzahlung", "Volksbank Kraichgau", "-100,00 €", "", ""));
+    const std::vector<Konto> ohneWort{Konto::ausTabelle("Konto_N26_Giro_Haushalt.csv", giro)};
+    const auto a = PlanGiro::aenderungen(plan, {{"d", rate}}, ohneWort, heute);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].vorher, 131019);
+    EXPECT_EQ(a[0].nachher, 10000);
+    EXPECT_TRUE(a[0].auffaellig());
+    EXPECT_EQ(plan, vorher);
 }
 
 TEST(PlanGiro, BargeldAmBuchungstext) {
@@ -292,6 +345,8 @@ TEST(PlanGiro, BargeldAmBuchungstext) {
         const char* art;
         const char* text;
         bool bargeld;
+        const char* gegenpartei = "";
+        const char* referenz = "";
     };
     const Fall faelle[] = {
         {"Lastschrift", "GA//Volksbank Kraichgau", true},
@@ -303,10 +358,30 @@ TEST(PlanGiro, BargeldAmBuchungstext) {
         {"Lastschrift", "Gartenbau Volksbank", false},
         {"Gutschrift", "Gage Konzert", false},
         {"Lastschrift", "Bargeldlos GmbH Rechnung 12", false},
+        // "ATM" as a word of its own, in any cell.
+        {"MasterCard Zahlung", "Volksbank Kraichgau ATM", true},
+        {"Lastschrift", "Volksbank", true, "ATM Sinsheim"},
+        {"Lastschrift", "BATMAN STORE", false},
+        {"Lastschrift", "Atmosphäre Bar", false},
+        // "Bargeld" as the whole category or a word of its own.
+        {"Bargeld", "Volksbank Kraichgau", true},
+        {"Lastschrift", "Volksbank", true, "", "Kategorie=Bargeld"},
+        {"Lastschrift", "Bargeld-Auszahlung Sinsheim", true},
+        // The purpose in the reference, as the Consorsbank layout writes card rows.
+        {"Lastschrift", "VOLKSBANK KRAICHGAU", true, "", "Barauszahlung 01.12. 10:14"},
+        // "GA " at the start of any of the four cells, or right after a label.
+        {"GA NR00001234", "Volksbank", true},
+        {"Lastschrift", "Volksbank", true, "GA NR00001234 Sinsheim"},
+        {"Lastschrift", "Buchungstext: GA NR00001234 BLZ66190000", true},
+        {"Lastschrift", "Volksbank", true, "", "Verwendungszweck=GA NR00001234"},
+        {"Lastschrift", "Empfänger: Volksbank Buchungstext: GA NR00001234", true},
+        {"Lastschrift", "Rechnung 12 GA Gartenbau", false},
+        {"Lastschrift", "Volksbank", false, "", "Mandat GA 1"},
     };
     for (const Fall& f : faelle) {
-        const Buchung b = Buchung::ausZeile(0, Zeile{"Bank", "01.12.2026", "", f.art, f.text, "-100,00 €", "EUR", "", ""});
-        EXPECT_EQ(PlanGiro::istBargeld(b), f.bargeld) << f.art << " " << f.text;
+        const Buchung b = Buchung::ausZeile(
+            0, Zeile{"Bank", "01.12.2026", "", f.art, f.text, "-100,00 €", "EUR", f.gegenpartei, f.referenz});
+        EXPECT_EQ(PlanGiro::istBargeld(b), f.bargeld) << f.art << " | " << f.text << " | " << f.gegenpartei << " | " << f.referenz;
     }
 }
 
