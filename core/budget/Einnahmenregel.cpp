@@ -22,6 +22,19 @@ constexpr std::array<std::string_view, 11> rechtsformen{"gmbh", "ag", "se", "kg"
 constexpr std::array<std::string_view, 12> monateKlein{"jan", "feb", "mär", "apr", "mai", "jun",
                                                        "jul", "aug", "sep", "okt", "nov", "dez"};
 
+// Words that mark a credit as pay, as words of their own with case ignored.
+constexpr std::array<std::string_view, 11> lohnWoerter{
+    "gehalt", "lohn", "lohn/gehalt", "bezüge", "versorgungsbezüge", "entgelt", "besoldung", "vergütung",
+    "rente", "pension", "payroll"};
+constexpr std::array<std::string_view, 14> monateLang{"januar", "februar", "märz",      "maerz",   "april",
+                                                      "mai",    "juni",    "juli",      "august",  "september",
+                                                      "oktober", "november", "dezember", "jänner"};
+// The pieces of a booking kind that banks write where a payer could stand ("GUTSCHR. UEBERWEISUNG").
+constexpr std::array<std::string_view, 19> buchungsarten{
+    "gutschrift", "gutschr", "überweisung", "ueberweisung", "überw", "ueberw", "überweisungsgutschrift",
+    "ueberweisungsgutschrift", "sepa", "dauerauftrag", "dauerauftr", "echtzeitüberweisung",
+    "echtzeitueberweisung", "echtzeit", "eingang", "zahlungseingang", "umbuchung", "einzahlung", "gutschriftsbuchung"};
+
 template <std::size_t N>
 bool enthalten(const std::array<std::string_view, N>& liste, std::string_view wort) {
     return std::find(liste.begin(), liste.end(), wort) != liste.end();
@@ -231,19 +244,110 @@ std::optional<std::string> zahlerName(std::string_view text) {
     return name;
 }
 
+namespace {
+
+// The word without the punctuation around it ("Lohn," "November:"), lower-cased.
+std::string kern(std::string_view wort) {
+    const std::string w = Unicode::nfc(Unicode::klein(wort));
+    const auto rand = [](char c) { return c == ',' || c == '.' || c == ':' || c == ';' || c == '(' || c == ')' || c == '"'; };
+    std::size_t a = 0, b = w.size();
+    while (a < b && rand(w[a])) ++a;
+    while (b > a && rand(w[b - 1])) --b;
+    return w.substr(a, b - a);
+}
+
+// The text names pay: a pay word of its own somewhere in it.
+bool nenntLohn(std::string_view text) {
+    const std::string l = Unicode::nfc(Unicode::klein(text));
+    return std::any_of(lohnWoerter.begin(), lohnWoerter.end(), [&](std::string_view w) { return enthaeltWort(l, w); });
+}
+
+// Every piece of the name is part of a booking kind ("GUTSCHR. UEBERWEISUNG", "SEPA-Überweisung").
+bool nurBuchungsart(std::string_view name) {
+    bool irgendeins = false;
+    for (const auto wort : anLeerzeichen(name)) {
+        const std::string w = Unicode::nfc(Unicode::klein(wort));
+        std::size_t i = 0;
+        while (i < w.size()) {
+            std::size_t j = w.find_first_of(".-/", i);
+            if (j == std::string::npos) j = w.size();
+            if (j > i) {
+                if (!enthalten(buchungsarten, std::string_view(w).substr(i, j - i))) return false;
+                irgendeins = true;
+            }
+            i = j + 1;
+        }
+    }
+    return irgendeins;
+}
+
+// The payer of a credit: as zahlerName, and pay words and month names stop too; a name that is
+// only a booking kind names no payer.
+std::optional<std::string> zahlerEinerGutschrift(std::string_view text) {
+    const std::string zeile = ohneZeilenvorschub(text);
+    std::string gekuerzt;
+    for (const auto wort : anLeerzeichen(zeile)) {
+        const std::string k = kern(wort);
+        if (enthalten(lohnWoerter, k) || enthalten(monateLang, k)) break;
+        if (!gekuerzt.empty()) gekuerzt += ' ';
+        gekuerzt += wort;
+    }
+    auto name = zahlerName(gekuerzt);
+    if (name && nurBuchungsart(*name)) return std::nullopt;
+    return name;
+}
+
+// The kind a counterparty gives by itself: the payer of a built-in kind.
+std::optional<std::string> bekannterZahler(std::string_view gegenpartei) {
+    const std::string l = Unicode::klein(gegenpartei);
+    if (enthaeltTeil(l, "kindergeld") || enthaeltTeil(l, "familienkasse") || enthaeltTeil(l, "familien kasse"))
+        return "Kindergeld";
+    if (enthaeltTeil(l, "elterngeld")) return "Elterngeld";
+    if (enthaeltTeil(l, "finanzamt")) return "Steuern";
+    return std::nullopt;
+}
+
+// "Auftraggeber: Nordwind GmbH Buchungstext: Gehalt": the payer field of a layout that puts
+// labelled fields into one text, up to the next label.
+std::optional<std::string> auftraggeberFeld(std::string_view text) {
+    const auto woerter = anLeerzeichen(text);
+    if (woerter.empty()) return std::nullopt;
+    const std::string erstes = Unicode::klein(woerter[0]);
+    static constexpr std::string_view label = "auftraggeber:";
+    if (!erstes.starts_with(label)) return std::nullopt;
+    std::string feld(woerter[0].substr(label.size()));
+    for (std::size_t i = 1; i < woerter.size(); ++i) {
+        if (woerter[i].ends_with(':')) break;
+        if (!feld.empty()) feld += ' ';
+        feld += woerter[i];
+    }
+    return feld;
+}
+
+}  // namespace
+
 std::optional<std::string> artAusText(const Buchung& buchung) {
     const std::string text = ohneZeilenvorschub(buchungsText(buchung));
-    const std::string l = Unicode::klein(text);
+    // Description and purpose: the built-in kinds and the mark of pay are read from both.
+    const std::string zweck = ohneZeilenvorschub(buchung.referenz());
+    const std::string l = Unicode::klein(text) + " | " + Unicode::klein(zweck);
     if (enthaeltTeil(l, "kaution")) return std::nullopt;
     if (enthaeltTeil(l, "kindergeld") || enthaeltTeil(l, "familienkasse") || enthaeltTeil(l, "familien kasse"))
         return "Kindergeld";
     if (enthaeltTeil(l, "elterngeld")) return "Elterngeld";
     if (enthaeltTeil(l, "finanzamt") || enthaeltTeil(l, "steuererstattung")) return "Steuern";
     if (enthaeltWort(l, "miete") || enthaeltWort(l, "mietzahlung")) return "Miete";
-    if (auto name = zahlerName(text)) return name;
-    // Banks write a salary as "Gehalt 11/2026" with the employer as counterparty only.
-    if (istBeschreibung(buchung)) return zahlerName(ohneZeilenvorschub(buchung.gegenpartei()));
-    return std::nullopt;
+    const auto feld = auftraggeberFeld(text);
+    if (!feld) {
+        if (auto name = zahlerEinerGutschrift(text)) return name;
+        if (!istBeschreibung(buchung)) return std::nullopt;
+    }
+    // The payer field: read when it pays a built-in kind or when description or purpose name pay
+    // (a refund "Gutschrift 4711" from a shop is no income).
+    const std::string zahler = feld ? *feld : ohneZeilenvorschub(buchung.gegenpartei());
+    if (auto art = bekannterZahler(zahler)) return art;
+    if (!nenntLohn(text) && !nenntLohn(zweck)) return std::nullopt;
+    return zahlerEinerGutschrift(zahler);
 }
 
 std::set<std::string> inhaberNamen(const std::vector<Konto>& konten) {
@@ -361,16 +465,16 @@ std::vector<Posten> posten(const std::vector<Konto>& konten, const std::vector<K
         a.art = bekannt.abbilden(regel && !regel->art.empty() ? regel->art : *text);
         return a;
     };
-    // Kind and tests depend on the booking text and, behind a description without payer, the
-    // counterparty; both recur.
+    // Kind and tests depend on the booking text, the purpose and, behind a description without
+    // payer, the counterparty; all recur.
     struct TextSchluessel {
-        std::string_view text, gegenpartei;
+        std::string_view text, gegenpartei, zweck;
         bool operator==(const TextSchluessel&) const = default;
     };
     struct TextHash {
         std::size_t operator()(const TextSchluessel& k) const {
             const std::hash<std::string_view> h;
-            return h(k.text) * 31 + h(k.gegenpartei);
+            return (h(k.text) * 31 + h(k.gegenpartei)) * 31 + h(k.zweck);
         }
     };
     std::unordered_map<TextSchluessel, TextArt, TextHash> jeText;
@@ -389,7 +493,8 @@ std::vector<Posten> posten(const std::vector<Konto>& konten, const std::vector<K
             // Small debits are never incomes, whatever their text; most bookings end here.
             if (b.betrag.vorzeichen() <= 0 && b.betrag > grenzeSteuer) continue;
             auto [gemerkt, neu] = jeText.try_emplace(
-                TextSchluessel{buchungsText(b), istBeschreibung(b) ? std::string_view(b.gegenpartei()) : std::string_view()});
+                TextSchluessel{buchungsText(b), istBeschreibung(b) ? std::string_view(b.gegenpartei()) : std::string_view(),
+                               std::string_view(b.referenz())});
             if (neu) gemerkt->second = artFuer(b);
             const auto& art = gemerkt->second;
             if (!art.gueltig) continue;

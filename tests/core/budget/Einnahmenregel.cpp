@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/basis/Werte.h"
+#include "core/konten/Konto.h"
 #include "tests/core/budget/BudgetTestHilfe.h"
 
 using namespace budgettest;
@@ -76,8 +78,9 @@ TEST(EinnahmenregelText, ArtAusText) {
     EXPECT_EQ(art("Whg.(Miete)"), "Miete");
     EXPECT_EQ(art("Mietzahlung Juni"), "Miete");
     EXPECT_EQ(art("", "Nordwind GmbH"), "Nordwind");
-    // A blank counts as content, but names no payer: the counterparty does.
-    EXPECT_EQ(art(" ", "Nordwind GmbH"), "Nordwind");
+    // A blank counts as content and names no payer; nothing marks the credit as pay, so the
+    // counterparty is not read.
+    EXPECT_EQ(art(" ", "Nordwind GmbH"), std::nullopt);
 }
 
 TEST(EinnahmenregelText, InhaberNamenUndKanonischeArt) {
@@ -228,4 +231,87 @@ TEST(EinnahmenregelText, GegenparteiWennDieBeschreibungKeinenZahlerNennt) {
         const Buchung b = Buchung::ausZeile(0, zeile({tag(2026, 11, 30), f.beschreibung, d("3250"), f.gegenpartei}));
         EXPECT_EQ(Einnahmenregel::artAusText(b), f.art) << f.beschreibung << " / " << f.gegenpartei;
     }
+}
+
+// Credits that are no pay: the counterparty (or a layout's payer field) is read only when the
+// description or the purpose names pay, or when it pays a built-in kind. Cells as the importers
+// write them: Art, Beschreibung, Gegenpartei, Referenz.
+TEST(EinnahmenregelText, GutschriftenDieKeinLohnSind) {
+    struct Fall {
+        const char* layout;
+        const char* art;
+        const char* beschreibung;
+        const char* gegenpartei;
+        const char* referenz;
+        std::optional<std::string> erwartet;
+    };
+    const Fall faelle[] = {
+        // A shop's refund: no pay word, no payer of a built-in kind.
+        {"Consorsbank", "Gutschrift", "Gutschrift 4711", "Zalando SE", "DE12500105170648489890", std::nullopt},
+        {"DKB alt", "", "Gutschrift", "Hausverwaltung Lindner", "Verwendungszweck=Rückzahlung Nebenkosten 2025",
+         std::nullopt},
+        {"DKB alt", "", "Gutschrift", "Hausverwaltung Lindner", "Verwendungszweck=Rückzahlung Kaution Whg 3", std::nullopt},
+        {"DKB alt", "", "Gutschrift", "Nordwind GmbH", "Verwendungszweck=Gehalt 11/2026", "Nordwind"},
+        {"DKB alt", "", "Lohn, Gehalt, Rente", "Nordwind GmbH", "Verwendungszweck=11/2026", "Nordwind"},
+        // Child benefit: the counterparty pays a built-in kind.
+        {"Consorsbank", "Gutschrift", "KG 123FK456789 11/2026", "Familienkasse Bayern Nord", "DE1234", "Kindergeld"},
+        {"ING", "Gutschrift", "Familienkasse Bayern Nord", "Familienkasse Bayern Nord", "Verwendungszweck=KG 123FK456789",
+         "Kindergeld"},
+        {"comdirect", "Gutschrift",
+         "Auftraggeber: Familienkasse Bayern Nord Buchungstext: KG 123FK456789 11/2026", "", "", "Kindergeld"},
+        // Pay words and month names stop the payer name; the counterparty then pays.
+        {"Consorsbank", "Gutschrift", "Bezüge November", "LBV NRW", "DE1234", "LBV NRW"},
+        {"Consorsbank", "Gutschrift", "Versorgungsbezüge Dezember", "Ruhegehaltskasse Nord", "", "Ruhegehaltskasse Nord"},
+        {"Consorsbank", "Gutschrift", "Entgelt", "Klinikum Süd gGmbH", "", "Klinikum Süd gGmbH"},
+        {"Consorsbank", "Gutschrift", "VERGÜTUNG 11/2026", "Nordwind AG", "", "Nordwind"},
+        {"Consorsbank", "Gutschrift", "Payroll", "Nordwind Ltd", "", "Nordwind Ltd"},
+        // comdirect: "Auftraggeber: X Buchungstext: …" gives X.
+        {"comdirect", "Gutschrift", "Auftraggeber: Nordwind Buchungstext: Gehalt", "", "", "Nordwind"},
+        {"comdirect", "Gutschrift", "Auftraggeber: Nordwind GmbH Buchungstext: Lohn 11/2026", "", "", "Nordwind"},
+        {"comdirect", "Gutschrift", "Auftraggeber: Zalando SE Buchungstext: Gutschrift 4711", "", "", std::nullopt},
+        // Sparkasse CAMT and MT940: the description is a booking kind, the payer the counterparty.
+        {"Sparkasse", "", "GUTSCHR. UEBERWEISUNG", "Nordwind GmbH",
+         "Auftragskonto=DE12 | Verwendungszweck=LOHN/GEHALT 11/2026 | Info=Umsatz gebucht", "Nordwind"},
+        {"Sparkasse", "", "GUTSCHR. UEBERWEISUNG", "Familienkasse Bayern Nord",
+         "Auftragskonto=DE12 | Verwendungszweck=KG 123FK456789 11/2026", "Kindergeld"},
+        {"Sparkasse", "", "GUTSCHR. UEBERWEISUNG", "Jo Beispiel", "Auftragskonto=DE12 | Verwendungszweck=Umbuchung",
+         std::nullopt},
+        {"Sparkasse", "", "SEPA-Überweisung", "Jo Beispiel", "Verwendungszweck=Haushaltsgeld", std::nullopt},
+        {"Sparkasse", "", "Überweisung", "Nordwind GmbH", "Verwendungszweck=Gehalt November", "Nordwind"},
+        // A description that names a payer keeps it, pay or not.
+        {"N26", "Gutschrift", "Oma Erna", "Oma Erna", "", "Oma Erna"},
+        {"Consorsbank", "Gutschrift", "Nordwind GmbH Gehalt 12/2025", "Südwind AG", "", "Nordwind"},
+        {"Consorsbank", "Gutschrift", "Überweisung Oma Erna", "Erna Beispiel", "", "Überweisung Oma Erna"},
+    };
+    for (const Fall& f : faelle) {
+        const Buchung b = Buchung::ausZeile(
+            0, Zeile{"Bank", "30.11.2026", "", f.art, f.beschreibung, "120,00 €", "EUR", f.gegenpartei, f.referenz});
+        EXPECT_EQ(Einnahmenregel::artAusText(b), f.erwartet) << f.layout << ": " << f.beschreibung << " / " << f.gegenpartei;
+    }
+}
+
+// The smallest cases of the income recognition: four refunds of one shop in a year are no
+// regular income, and a Sparkasse November of salary 3.250, child benefit 255 and the household's
+// own 300 gives 3.505 in two kinds, not 3.805 as "GUTSCHR. UEBERWEISUNG".
+TEST_F(EinnahmenPosten, GutschriftenDieKeinLohnSindZaehlenNicht) {
+    auto zeile = [](const Tag& t, const char* text, const char* betrag, const char* gegen, const char* referenz) {
+        return Zeile{"Bank", Werte::datumText(t), "", "", text, betrag, "EUR", gegen, referenz};
+    };
+    Tabelle consors = Konto::neueTabelle();
+    for (int m : {3, 6, 9, 12})
+        consors.zeilen.push_back(zeile(tag(2025, m, 10), "Gutschrift 4711", "120,00 €", "Zalando SE", "DE12"));
+    EXPECT_TRUE(posten({Konto::ausTabelle("Konto_Consorsbank_Giro_Kim.csv", consors)}).empty());
+
+    Tabelle sparkasse = Konto::neueTabelle();
+    sparkasse.zeilen = {
+        zeile(tag(2025, 11, 28), "GUTSCHR. UEBERWEISUNG", "3.250,00 €", "Nordwind GmbH",
+              "Verwendungszweck=LOHN/GEHALT 11/2025"),
+        zeile(tag(2025, 11, 5), "GUTSCHR. UEBERWEISUNG", "255,00 €", "Familienkasse Bayern Nord",
+              "Verwendungszweck=KG 123FK456789 11/2025"),
+        zeile(tag(2025, 11, 2), "GUTSCHR. UEBERWEISUNG", "300,00 €", "Jo Beispiel", "Verwendungszweck=Haushalt"),
+    };
+    const auto p = posten({Konto::ausTabelle("Konto_Sparkasse_Giro_Kim.csv", sparkasse)});
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0], (Einnahmenregel::Posten{monatsIndex(2025, 11), "Nordwind", d("3250"), 2025}));
+    EXPECT_EQ(p[1], (Einnahmenregel::Posten{monatsIndex(2025, 11), "Kindergeld", d("255"), 2025}));
 }
