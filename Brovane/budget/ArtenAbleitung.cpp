@@ -85,6 +85,26 @@ std::string zeilenSchluessel(const Zeile& zeile) {
 
 namespace {
 
+// "EinnahmenArten" as the start creates it when it is missing.
+Tabelle neueArtenTabelle() {
+    Tabelle t;
+    t.kopf = EinnahmenArtRegel::kopf();
+    return t;
+}
+
+// A rule row by the table's column names; a table without them gets the cells in the default order.
+Zeile regelZeile(const Tabelle& t, const EinnahmenArtRegel& regel) {
+    Zeile z(std::max<std::size_t>(t.kopf.size(), 3));
+    auto wort = t.spaltenIndex("Stichwort"), art = t.spaltenIndex("Art");
+    if (!wort) {
+        wort = 0;
+        art = 1;
+    }
+    z[*wort] = regel.stichwort;
+    if (art) z[*art] = regel.art;
+    return z;
+}
+
 std::vector<Konto> giroKonten(const std::vector<Konto>& konten, const KontenEinstellungen& einstellungen) {
     for (const KontoGruppe& g : einstellungen.gruppen(konten))
         if (g.art == Kontoart::giro) return g.konten;
@@ -95,7 +115,21 @@ void einnahmenRechnen(const Eingaben& e, const std::vector<Konto>& konten, Ergeb
     if (!e.bereit || !e.einnahmen) return;
     const Tabelle& einnahmen = *e.einnahmen;
     const std::vector<Konto> giro = giroKonten(konten, e.kontenEinstellungen);
-    const std::vector<EinnahmenArtRegel> regeln = EinnahmenArtRegel::ausTabelle(e.einnahmenArten);
+    std::vector<EinnahmenArtRegel> regeln = EinnahmenArtRegel::ausTabelle(e.einnahmenArten);
+
+    // A kind of the bookings that the table keeps under its own kind gets a rule row first, so
+    // that only the months that kind lacks are appended.
+    std::optional<Tabelle> arten = e.einnahmenArten;
+    const auto gleiche = Einnahmenregel::gleicheArten(giro, konten, Einnahmenregel::normalisieren(einnahmen), regeln,
+                                                      e.heute.jahr, e.heute.monat);
+    if (!gleiche.empty()) {
+        if (!arten) arten = neueArtenTabelle();
+        for (const EinnahmenArtRegel& g : gleiche) {
+            arten->zeilen.push_back(regelZeile(*arten, g));
+            regeln.push_back(g);
+        }
+        r.einnahmenArten = arten;
+    }
 
     if (auto neu = Einnahmenregel::tabelleAktualisieren(einnahmen, giro, konten, regeln, e.heute.jahr, e.heute.monat)) {
         if (!e.trockenlauf) {
@@ -121,12 +155,7 @@ void einnahmenRechnen(const Eingaben& e, const std::vector<Konto>& konten, Ergeb
     }
     std::vector<Zeile> zeilen = EinnahmenArtRegel::neueZeilen(texte, regeln);
     if (zeilen.empty()) return;
-    Tabelle t;
-    if (e.einnahmenArten) {
-        t = *e.einnahmenArten;
-    } else {
-        t.kopf = EinnahmenArtRegel::kopf();
-    }
+    Tabelle t = arten ? *arten : neueArtenTabelle();
     // Only rows the rule reader finds again: a row it cannot read back would be appended on every run.
     Tabelle probe = t;
     probe.zeilen.insert(probe.zeilen.end(), zeilen.begin(), zeilen.end());

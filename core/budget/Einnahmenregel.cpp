@@ -577,20 +577,18 @@ Tabelle normalisieren(const Tabelle& einnahmen) {
     return t;
 }
 
-std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
-                                const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
-                                std::int64_t jahr, std::int64_t monat) {
-    const std::set<std::string> bekannteArten = bekannteArtenAus(einnahmen);
-    const auto p = posten(konten, alleKonten, bekannteArten, jahr, monat, false, regeln);
-    const std::int64_t r = monatsIndex(jahr, monat);
-    const auto regelmaessig = gruppieren(p, r);
+namespace {
 
+using Summen = std::map<std::pair<std::int64_t, std::string>, Dezimal>;
+
+// The taken postings (regular kinds, and yearly kinds' large payments) summed per month and kind,
+// ordered by month, then kind in code-point order.
+Summen genommeneSummen(const std::vector<Posten>& p, std::int64_t r) {
+    const auto regelmaessig = gruppieren(p, r);
     std::unordered_map<std::string, std::set<std::int64_t>> grosseJahre;
     for (const auto& q : p)
         if (q.betrag >= grossBetrag) grosseJahre[q.art].insert(q.jahr);
-
-    // Sums per month and kind, ordered by month, then kind in code-point order.
-    std::map<std::pair<std::int64_t, std::string>, Dezimal> summen;
+    Summen summen;
     for (const auto& q : p) {
         bool nehmen = regelmaessig.count(q.art) > 0;
         if (!nehmen && q.betrag.betragswert() >= grossBetrag) {
@@ -601,6 +599,103 @@ std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vec
         auto& s = summen[{q.monat, q.art}];
         s = Rechnen::plus(s, q.betrag);
     }
+    return summen;
+}
+
+// The kind of a table row: its cell after a rule's kind and the mapping onto known kinds.
+std::string zeilenArt(std::string_view zelle, const EinnahmenRegelSatz& satz, const BekannteArten& bekannt) {
+    std::string art(Unicode::trimmen(zelle));
+    if (const auto* regel = satz.passend(Unicode::klein(art)); regel && !regel->art.empty()) art = regel->art;
+    return bekannt.abbilden(art);
+}
+
+bool imBand(const Dezimal& wert, const Dezimal& bezug) {
+    static const Dezimal unten = *Dezimal::lesen("0.9"), oben = *Dezimal::lesen("1.1");
+    const auto u = Rechnen::mal(unten, bezug), o = Rechnen::mal(oben, bezug);
+    return u && o && *u <= wert && wert <= *o;
+}
+
+}  // namespace
+
+std::vector<EinnahmenArtRegel> gleicheArten(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
+                                            const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
+                                            std::int64_t jahr, std::int64_t monat) {
+    const std::set<std::string> bekannteArten = bekannteArtenAus(einnahmen);
+    const auto p = posten(konten, alleKonten, bekannteArten, jahr, monat, false, regeln);
+    const Summen summen = genommeneSummen(p, monatsIndex(jahr, monat));
+    const EinnahmenRegelSatz satz(regeln);
+    const BekannteArten bekannt(bekannteArten);
+
+    // What the table holds per kind and month.
+    std::map<std::string, std::map<std::int64_t, Dezimal>> tabelle;
+    for (const auto& z : einnahmen.zeilen) {
+        if (z.size() < 3) continue;
+        const auto m = monatLesen(z[0]);
+        const auto n = Werte::betragNormalisieren(z[2]);
+        const auto betrag = n ? Werte::dezimal(*n) : std::nullopt;
+        if (!m || !betrag) continue;
+        auto& s = tabelle[zeilenArt(z[1], satz, bekannt)][*m];
+        s = Rechnen::plus(s, *betrag);
+    }
+    std::set<std::string> gebucht;
+    for (const auto& q : p) gebucht.insert(q.art);
+
+    // New kinds: taken from the bookings, held nowhere in the table, no rule decides on them.
+    std::map<std::string, std::map<std::int64_t, Dezimal>> neu;
+    for (const auto& [schluessel, summe] : summen) {
+        const auto& [m, art] = schluessel;
+        if (bekannteArten.count(art) || tabelle.count(art) || satz.passend(Unicode::klein(art))) continue;
+        neu[art][m] = summe;
+    }
+
+    struct Treffer {
+        std::string neu, alt;
+        std::size_t monate;
+    };
+    std::vector<Treffer> treffer;
+    for (const auto& [art, monate] : neu) {
+        // With the kinds a rule of this keyword would take too ("SAP BONUS" for "SAP").
+        const std::string klein = Unicode::klein(art);
+        std::map<std::int64_t, Dezimal> gruppe;
+        for (const auto& q : p)
+            if (Unicode::klein(q.art).find(klein) != std::string::npos) gruppe[q.monat] = Rechnen::plus(gruppe[q.monat], q.betrag);
+        std::optional<Treffer> bester;
+        for (const auto& [alt, zeilen] : tabelle) {
+            // A kept kind: the phone's own, which no booking gives.
+            if (gebucht.count(alt)) continue;
+            std::size_t gemeinsam = 0;
+            bool passt = true;
+            for (const auto& [m, betrag] : monate) {
+                const auto z = zeilen.find(m);
+                if (z == zeilen.end()) continue;
+                ++gemeinsam;
+                if (!imBand(betrag, z->second) && !imBand(gruppe[m], z->second)) {
+                    passt = false;
+                    break;
+                }
+            }
+            if (passt && gemeinsam >= 3 && (!bester || gemeinsam > bester->monate)) bester = Treffer{art, alt, gemeinsam};
+        }
+        if (bester) treffer.push_back(std::move(*bester));
+    }
+    // A kind that another found kind's keyword takes follows that one.
+    std::vector<EinnahmenArtRegel> ergebnis;
+    for (const auto& t : treffer) {
+        const std::string klein = Unicode::klein(t.neu);
+        const bool folgt = std::any_of(treffer.begin(), treffer.end(), [&](const Treffer& a) {
+            return a.neu != t.neu && klein.find(Unicode::klein(a.neu)) != std::string::npos;
+        });
+        if (!folgt) ergebnis.push_back({t.neu, t.alt, false});
+    }
+    return ergebnis;
+}
+
+std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
+                                const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
+                                std::int64_t jahr, std::int64_t monat) {
+    const std::set<std::string> bekannteArten = bekannteArtenAus(einnahmen);
+    const auto p = posten(konten, alleKonten, bekannteArten, jahr, monat, false, regeln);
+    const Summen summen = genommeneSummen(p, monatsIndex(jahr, monat));
 
     const EinnahmenRegelSatz satz(regeln);
     const BekannteArten bekannt(bekannteArten);
@@ -617,9 +712,7 @@ std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vec
         if (z.size() < 3) continue;
         const auto m = monatLesen(z[0]);
         if (!m) continue;
-        std::string art(Unicode::trimmen(z[1]));
-        if (const auto* regel = satz.passend(Unicode::klein(art)); regel && !regel->art.empty()) art = regel->art;
-        art = bekannt.abbilden(art);
+        std::string art = zeilenArt(z[1], satz, bekannt);
         vorhanden.emplace(*m, art);
         std::optional<Dezimal> betrag;
         if (const auto n = Werte::betragNormalisieren(z[2])) betrag = Werte::dezimal(*n);

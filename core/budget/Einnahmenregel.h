@@ -118,6 +118,12 @@ std::optional<Tabelle> tabelleAktualisieren(const Tabelle& einnahmen, const std:
                                             std::int64_t monat);
 // Three columns, blank rows dropped.
 Tabelle normalisieren(const Tabelle& einnahmen);
+// Kinds of the bookings that the table keeps under a kind of its own: when in at least three
+// months, and in every month both hold, the new kind's amount (alone or with the kinds its
+// text is part of) lies within 0.9 to 1.1 of the kept kind's, a rule maps it onto that kind.
+std::vector<EinnahmenArtRegel> gleicheArten(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
+                                            const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
+                                            std::int64_t jahr, std::int64_t monat);
 // The rows of the months and kinds the table does not hold yet.
 std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
                                 const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,

@@ -1,9 +1,12 @@
 // Regular incomes and the update of the table "Einnahmen".
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/core/budget/BudgetTestHilfe.h"
 #include "core/budget/Einnahmenregel.h"
 #include "core/budget/FixeAusgaben.h"
+#include "core/basis/Werte.h"
 
 using namespace budgettest;
 using Einnahmenregel::monatsIndex;
@@ -233,4 +236,81 @@ TEST_F(EinnahmenAktualisieren, GehaltMitArbeitgeberAlsGegenpartei) {
     ASSERT_EQ(z.size(), 8u);
     EXPECT_EQ(z[6], (Zeile{"12025 Sep", "Nordwind", "3.250,00 €"}));
     EXPECT_EQ(z[7], (Zeile{"12025 Nov", "Nordwind", "3.250,00 €"}));
+}
+
+// The phone keeps the salary under its own kind "Gehalt" (2026 typed in whole euros, April with the
+// bonus in one row); the bank books "LOHN/GEHALT MM/YYYY" from "SAP SE" and a yearly "SAP SE
+// BONUS". "SAP" lies in the band of "Gehalt" in all 23 months both hold (April with its bonus): a
+// rule maps it onto "Gehalt", "SAP BONUS" follows, and only December 2024, which the table lacks,
+// is appended. Before, "SAP" and "SAP BONUS" were appended beside "Gehalt" in 13 months.
+TEST_F(EinnahmenAktualisieren, EigeneArtDesTelefonsHaeltDieMonate) {
+    const std::int64_t dez24 = monatsIndex(2024, 12), nov26 = monatsIndex(2026, 11);
+    for (std::int64_t m = dez24; m <= nov26; ++m)
+        buchungen.push_back({tagIm(m, 28), "LOHN/GEHALT " + std::to_string(m % 12 + 1) + "/" + std::to_string(m / 12),
+                             d("7012.34"), "SAP SE"});
+    for (int jahr : {2025, 2026}) buchungen.push_back({tag(jahr, 4, 28), "SAP SE BONUS " + std::to_string(jahr), d("5970.05")});
+    std::vector<Zeile> zeilen;
+    for (std::int64_t m = monatsIndex(2025, 1); m <= nov26; ++m) {
+        const bool april = m % 12 == 3;
+        const char* betrag = m / 12 == 2025 ? (april ? "12.982,39 €" : "7.012,34 €") : (april ? "12.982,00 €" : "7.012,00 €");
+        zeilen.push_back({Einnahmenregel::datumsText(m / 12, m % 12 + 1), "Gehalt", betrag});
+        zeilen.push_back({Einnahmenregel::datumsText(m / 12, m % 12 + 1), "Kindergeld", "255,00 €"});
+    }
+    const Tabelle t = einnahmenTabelle(zeilen);
+    const auto k = konto("Konto_Consorsbank_Giro_Kim.csv", buchungen);
+    const auto regeln = Einnahmenregel::gleicheArten({k}, {k}, t, {}, 2026, 12);
+    EXPECT_EQ(regeln, (std::vector<EinnahmenArtRegel>{{"SAP", "Gehalt", false}}));
+    EXPECT_EQ(Einnahmenregel::monatsZeilen({k}, {k}, t, regeln, 2026, 12),
+              (std::vector<Zeile>{{"12024 Dez", "Gehalt", "7.012,34 €"}}));
+    // With the rule in "EinnahmenArten" the next start finds nothing more.
+    const auto n = Einnahmenregel::tabelleAktualisieren(t, {k}, {k}, regeln, 2026, 12);
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(Einnahmenregel::gleicheArten({k}, {k}, *n, regeln, 2026, 12).empty());
+    EXPECT_EQ(Einnahmenregel::tabelleAktualisieren(*n, {k}, {k}, regeln, 2026, 12), std::nullopt);
+    // Every month once: 2025 = 11 × 7.012,34 + 12.982,39 + 12 × 255 = 93.178,13;
+    // 2026 = 10 × 7.012 + 12.982 + 11 × 255 = 85.907.
+    std::map<std::int64_t, Dezimal> jahre;
+    for (const auto& z : n->zeilen)
+        jahre[*Einnahmenregel::monatLesen(z[0]) / 12] =
+            jahre[*Einnahmenregel::monatLesen(z[0]) / 12] + *Werte::dezimal(*Werte::betragNormalisieren(z[2]));
+    EXPECT_EQ(jahre, (std::map<std::int64_t, Dezimal>{{2024, d("7012.34")}, {2025, d("93178.13")}, {2026, d("85907")}}));
+}
+
+// The band holds in every month both hold and in at least three of them; a kind the table already
+// names, or one a rule decides on, gets no rule.
+TEST_F(EinnahmenAktualisieren, GleicheArtNurImBandUndAbDreiMonaten) {
+    struct Fall {
+        const char* name;
+        std::vector<const char*> gehalt;  // the table's "Gehalt" in R − 1, R − 2, …; "" for none
+        std::vector<EinnahmenArtRegel> regeln;
+        bool gleich;
+    };
+    const Fall faelle[] = {
+        // 3.000 lies in the band of 2.728 (× 1,1 = 3.000,80) and of 3.333 (× 0,9 = 2.999,70).
+        {"drei Monate im Band", {"3000", "3333", "2728"}, {}, true},
+        {"zwei Monate", {"3000", "3000", ""}, {}, false},
+        // Above 2.727 × 1,1 = 2.999,70, below 3.334 × 0,9 = 3.000,60.
+        {"ein Monat über dem Band", {"3000", "3000", "3000", "2727"}, {}, false},
+        {"ein Monat unter dem Band", {"3000", "3000", "3000", "3334"}, {}, false},
+        {"Regel ohne Art", {"3000", "3000", "3000"}, {{"nordwind", "", false}}, false},
+    };
+    monatlich("Gehalt", "3000", R - 12, R - 1);
+    for (auto& b : buchungen) b.gegenpartei = "Nordwind GmbH";
+    const auto k = konto("Konto_Bank_Giro_Kim.csv", buchungen);
+    for (const Fall& f : faelle) {
+        std::vector<Zeile> zeilen;
+        for (std::size_t i = 0; i < f.gehalt.size(); ++i)
+            if (*f.gehalt[i]) {
+                const std::int64_t m = R - 1 - static_cast<std::int64_t>(i);
+                zeilen.push_back({Einnahmenregel::datumsText(m / 12, m % 12 + 1), "Gehalt", f.gehalt[i]});
+            }
+        const auto r = Einnahmenregel::gleicheArten({k}, {k}, einnahmenTabelle(zeilen), f.regeln, 2026, 3);
+        const std::vector<EinnahmenArtRegel> erwartet =
+            f.gleich ? std::vector<EinnahmenArtRegel>{{"Nordwind", "Gehalt", false}} : std::vector<EinnahmenArtRegel>{};
+        EXPECT_EQ(r, erwartet) << f.name;
+    }
+    // "Nordwind" already a kind of the table: its months are held by name.
+    const Tabelle mitName = einnahmenTabelle({{"12026 Feb", "Gehalt", "3000"}, {"12026 Jan", "Gehalt", "3000"},
+                                              {"12025 Dez", "Gehalt", "3000"}, {"12025 Nov", "Nordwind", "3000"}});
+    EXPECT_TRUE(Einnahmenregel::gleicheArten({k}, {k}, mitName, {}, 2026, 3).empty());
 }
