@@ -123,12 +123,15 @@ void einnahmenRechnen(const Eingaben& e, const std::vector<Konto>& konten, Ergeb
     const auto gleiche = Einnahmenregel::gleicheArten(giro, konten, Einnahmenregel::normalisieren(einnahmen), regeln,
                                                       e.heute.jahr, e.heute.monat);
     if (!gleiche.empty()) {
-        if (!arten) arten = neueArtenTabelle();
-        for (const EinnahmenArtRegel& g : gleiche) {
-            arten->zeilen.push_back(regelZeile(*arten, g));
-            regeln.push_back(g);
+        Tabelle t = arten ? *arten : neueArtenTabelle();
+        for (const EinnahmenArtRegel& g : gleiche) t.zeilen.push_back(regelZeile(t, g));
+        // Only rules the reader finds again: a row it cannot read back would be appended on every run.
+        const auto gelesen = EinnahmenArtRegel::ausTabelle(t);
+        if (gelesen.size() == regeln.size() + gleiche.size()) {
+            regeln = gelesen;
+            arten = std::move(t);
+            r.einnahmenArten = arten;
         }
-        r.einnahmenArten = arten;
     }
 
     if (auto neu = Einnahmenregel::tabelleAktualisieren(einnahmen, giro, konten, regeln, e.heute.jahr, e.heute.monat)) {

@@ -957,7 +957,7 @@ void ManuellesBudgetAnsicht::giroBetraege() {
     connect(w, &QFutureWatcher<Ergebnis>::finished, this, [this, w, lauf, vorher] {
         w->deleteLater();
         Ergebnis e = w->result();
-        if (lauf == giroLauf_ && !e.geaendert.empty()) {
+        if (lauf == giroLauf_) {
             // Only onto the plan it was worked out from.
             const auto& jetzt = daten_.tabellen();
             auto j = jetzt.find(BudgetPlanDatei::name);
@@ -966,10 +966,11 @@ void ManuellesBudgetAnsicht::giroBetraege() {
                                                      [](const PlanGiro::Aenderung& a) { return !a.auffaellig(); });
                 if (!geschrieben || daten_.tabelleSchreiben(BudgetPlanDatei::name, e.tabelle)) {
                     // The jumps of this run are the offers; earlier ones are answered or gone.
+                    const bool vorherAngeboten = !giroSpruenge_.empty();
                     giroSpruenge_.clear();
                     for (auto& a : e.geaendert)
                         if (a.auffaellig()) giroSpruenge_.insert_or_assign(a.id, std::move(a));
-                    neuZeichnen();
+                    if (geschrieben || vorherAngeboten || !giroSpruenge_.empty()) neuZeichnen();
                 }
             }
         }

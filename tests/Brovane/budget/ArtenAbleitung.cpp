@@ -6,6 +6,8 @@
 #include <map>
 
 #include "Brovane/budget/ArtenAbleitung.h"
+#include "core/basis/CSV.h"
+#include "core/basis/Tabelle.h"
 #include "tests/Brovane/fenster/KontenFenster.h"
 
 using namespace kontenfenster;
@@ -141,4 +143,28 @@ TEST(ArtenAbleitung, UnlesbareArtenWerdenNichtAngehaengt) {
         Tag{2024, 3, 20}, true, false, ArtenAbleitung::fuerFenster());
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(laufen(f));
     EXPECT_EQ(f.lesen("Auswertungen/EinnahmenArten.csv"), "Wort;Typ\r\n");
+}
+
+// The phone keeps the salary as "Gehalt" (December 2023 to February 2024, one month typed in
+// whole euros): the start writes the rule "Nordwind;Gehalt;" and appends "Gehalt" only for March
+// 2021 to November 2023, the months "Gehalt" lacks; "Nordwind" never appears in the table.
+TEST(ArtenAbleitung, GehaltUnterEigenerArtWirdNichtDoppeltGezaehlt) {
+    Fenster f(
+        [](const fs::path& t) {
+            buchungen(t);
+            testhilfe::dateiSchreiben(t / "Auswertungen" / "Einnahmen.csv",
+                                      "Datum;Art;Einnahmen\r\n12023 Dez;Gehalt;2.950,00 €\r\n"
+                                      "12024 Jan;Gehalt;3.000,00 €\r\n12024 Feb;Gehalt;3.000,00 €\r\n");
+        },
+        Tag{2024, 3, 20}, true, false, ArtenAbleitung::fuerFenster());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(laufen(f));
+    const std::string arten = f.lesen("Auswertungen/EinnahmenArten.csv");
+    EXPECT_TRUE(arten.starts_with("\xEF\xBB\xBFStichwort;Art;Ignorieren\r\nNordwind;Gehalt;\r\n")) << arten;
+    const Tabelle t = CSV::lesen(f.lesen("Auswertungen/Einnahmen.csv"));
+    // 33 months from March 2021 to November 2023, then the three kept rows.
+    ASSERT_EQ(t.zeilen.size(), 36u);
+    EXPECT_EQ(t.zeilen.front(), (Zeile{"12021 Mär", "Gehalt", "3.000,00 €"}));
+    EXPECT_EQ(t.zeilen[32], (Zeile{"12023 Nov", "Gehalt", "3.000,00 €"}));
+    EXPECT_EQ(t.zeilen[33], (Zeile{"12023 Dez", "Gehalt", "2.950,00 €"}));
+    for (const Zeile& z : t.zeilen) EXPECT_EQ(z[1], "Gehalt") << z[0];
 }
