@@ -84,8 +84,9 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     ASSERT_TRUE(ein);
     EXPECT_EQ(titel(), "Einnahmen");
     EXPECT_EQ(ein->sicht(), "Jahre");
-    // The start adds the salary booked as "Gehalt MM/YYYY" from "Muster GmbH" under "Muster" for
-    // June 2024 to November 2026: no month holds its amount under "Gehalt".
+    // The salary booked as "Gehalt MM/YYYY" from "Muster GmbH" lies within 0.9-1.1 of the table's
+    // own "Gehalt" in all 23 months both hold: the start maps "Muster" onto "Gehalt" and appends
+    // only June to December 2024, which "Gehalt" lacks.
     ASSERT_TRUE(testhilfe::warteBis([&] { return ein->jahrZeilen().size() == 3u; }));
     EXPECT_EQ(ein->jahrZeilen()[0].jahr, "12024");
     EXPECT_TRUE(ein->prognose());
@@ -97,13 +98,13 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     EXPECT_EQ(ein->sicht(), "Monate");
     ASSERT_TRUE(ein->monatTabelle());
     EXPECT_EQ(ein->aktuellerMonat()->key, "12026 Nov");
-    ASSERT_EQ(ein->monatModell()->rowCount(), 3);
+    ASSERT_EQ(ein->monatModell()->rowCount(), 2);
     // Unticking the salary takes it out of every sum and is kept in the settings.
     hakenKlicken(ein->monatTabelle(), 0);
     aufraeumen();
     EXPECT_EQ(einstellungen().value("einnahmenAusgeschlossen").toString(),
               QStringLiteral("12026 Nov|Gehalt|3.852,33 \u20ac"));
-    EXPECT_EQ(ein->summeGewaehlt(), *Dezimal::lesen("4114.04"));  // 255 + 3.859,04 from "Muster"
+    EXPECT_EQ(ein->summeGewaehlt(), *Dezimal::lesen("255"));  // the child benefit alone: no second salary
     bild("monate");
 
     ASSERT_TRUE(knopfKlicken(QStringLiteral("Einnahme hinzuf\u00fcgen \u2026")));

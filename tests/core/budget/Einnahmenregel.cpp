@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/basis/Werte.h"
+#include "core/konten/Bankformat.h"
+#include "core/konten/Export.h"
 #include "core/konten/Konto.h"
 #include "tests/core/budget/BudgetTestHilfe.h"
+#include "tests/hilfe/TestHilfe.h"
 
 using namespace budgettest;
 using Einnahmenregel::monatsIndex;
@@ -314,4 +317,32 @@ TEST_F(EinnahmenPosten, GutschriftenDieKeinLohnSindZaehlenNicht) {
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0], (Einnahmenregel::Posten{monatsIndex(2025, 11), "Nordwind", d("3250"), 2025}));
     EXPECT_EQ(p[1], (Einnahmenregel::Posten{monatsIndex(2025, 11), "Kindergeld", d("255"), 2025}));
+}
+
+// The credits of exports in three banks' layouts, as the importer writes them into the account
+// file: each layout's payer field names the payer, and a refund names none.
+TEST(EinnahmenregelText, GutschriftenAusDenExportenDerBanken) {
+    struct Fall {
+        const char* datei;
+        std::vector<std::optional<std::string>> arten;  // the credits in file order
+    };
+    const Fall faelle[] = {
+        // "Auftraggeber: Muster GmbH Buchungstext: Gehalt" (before: "Auftraggeber: Muster Buchungstext:").
+        {"comdirect_bloecke.csv", {"Muster"}},
+        // Payer column for a credit, purpose "Gehalt März".
+        {"dkb_zahler_empfaenger.csv", {"Muster"}},
+        // "GUTSCHR. UEBERWEISUNG" from "Erika Muster", purpose "Rueckzahlung" (before: the booking kind).
+        {"sparkasse_umlaute.csv", {std::nullopt}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.datei);
+        const auto pfad = testhilfe::testdaten(std::string("bank/banken/") + f.datei);
+        const Export e = Export::lesen(f.datei, testhilfe::dateiLesen(pfad));
+        Tabelle t = Konto::neueTabelle();
+        t.zeilen = Bankformat::umwandeln(e.format, e.tabelle->kopf, e.tabelle->zeilen, "K").zeilen;
+        std::vector<std::optional<std::string>> arten;
+        for (const Buchung& b : Konto::ausTabelle("Konto_Bank_Giro_Kim.csv", t).buchungen)
+            if (b.betrag.vorzeichen() > 0) arten.push_back(Einnahmenregel::artAusText(b));
+        EXPECT_EQ(arten, f.arten);
+    }
 }
