@@ -15,6 +15,7 @@
 
 #include "VaultCore/ChaCha20.h"
 #include "VaultCore/Digest.h"
+#include "VaultCore/KDFProgress.h"
 #include "VaultCore/SecureRandom.h"
 #include "VaultCore/VaultError.h"
 
@@ -474,11 +475,24 @@ KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optio
     openPayload(file, compositeKey, transformedKey, result, payload);
     MemoryBudget ownBudget = MemoryBudget::forFile(file.size());
     MemoryBudget& spend = budget ? *budget : ownBudget;
+    // Reading a hostile document can take long: it shows how far it is and
+    // stops between two pieces once the work is cancelled.
+    KDFProgress* const progress = KDFProgress::current();
+    if (progress) {
+        const bool sized = !result.compressed || payload.size() >= 4;
+        progress->beginReading(!sized ? 0
+                               : result.compressed ? ByteTools::readUInt32LE(payload.data() + payload.size() - 4)
+                                                   : payload.size());
+    }
     // The unpacked bytes until the inner header is whole, then the XML as it comes.
     Bytes head;
     WipeOnExit wipeHead{head};
     bool headDone = false;
     const auto take = [&](std::span<std::uint8_t> piece) {
+        if (progress) {
+            progress->check();
+            progress->advanceReading(piece.size());
+        }
         if (headDone) {
             xmlPiece(piece);
             return;

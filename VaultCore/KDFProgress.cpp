@@ -12,6 +12,13 @@ double KDFProgress::fraction() const noexcept {
     return std::min(1.0, static_cast<double>(done()) / static_cast<double>(t));
 }
 
+double KDFProgress::overall() const noexcept {
+    const std::uint64_t t = readTotal_.load(std::memory_order_relaxed);
+    if (t == 0) return fraction() / 2;
+    const auto d = static_cast<double>(readDone_.load(std::memory_order_relaxed));
+    return 0.5 + std::min(1.0, d / static_cast<double>(t)) / 2;
+}
+
 KDFProgress::Scope::Scope(KDFProgress* progress) noexcept : previous_(currentProgress) { currentProgress = progress; }
 KDFProgress::Scope::~Scope() { currentProgress = previous_; }
 

@@ -1,9 +1,11 @@
 #pragma once
-// Watches and stops the key derivations of one piece of work (opening a
-// vault), which may run on several threads. A derivation asks for the
-// progress of its thread (Scope), tells it how much work it has begun and
-// done, and stops with Cancelled once the work is cancelled. Files may ask
-// for any number of rounds or passes; this is how a long one is ended.
+// Watches and stops one piece of work (opening a vault): its key
+// derivations, which may run on several threads, and the reading of what
+// they open. A derivation or a reader asks for the progress of its thread
+// (Scope), tells it how much work it has begun and done, and stops with
+// Cancelled once the work is cancelled. Files may ask for any number of
+// rounds or passes, or hold documents that take long to read; this is how
+// a long one is ended.
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -30,6 +32,13 @@ public:
     // From 0 to 1.
     double fraction() const noexcept;
 
+    // The reading after the derivations, in bytes of the payload.
+    void beginReading(std::uint64_t bytes) noexcept { readTotal_.fetch_add(bytes, std::memory_order_relaxed); }
+    void advanceReading(std::uint64_t bytes) noexcept { readDone_.fetch_add(bytes, std::memory_order_relaxed); }
+    // The whole work from 0 to 1: the derivations are its first half, the
+    // reading its second.
+    double overall() const noexcept;
+
     // While a scope lives, the derivations of its thread report to the
     // progress given (none: to nobody).
     class Scope {
@@ -48,4 +57,6 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<std::uint64_t> total_{0};
     std::atomic<std::uint64_t> done_{0};
+    std::atomic<std::uint64_t> readTotal_{0};
+    std::atomic<std::uint64_t> readDone_{0};
 };

@@ -18,7 +18,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <unordered_set>
+#include <utility>
 #include <memory>
 
 #include "VaultCore/VaultError.h"
@@ -168,10 +171,94 @@ struct ArenaAllocator {
     }
 };
 
+// Hands input to the parser so that a token cut off at the end of a piece is
+// not read again from its start with each later piece: the installed parser
+// scans a partial token whole on every call, which made one long tag,
+// comment or value quadratic. Input is held back until it is as long as the
+// partial token, so each byte is scanned a few times at most. A single token
+// longer than `maxToken` is refused: the parser would hold it several times.
+class ParserFeed {
+public:
+    static constexpr std::size_t holdFrom = std::size_t{64} << 10;
+    static constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+
+    explicit ParserFeed(std::size_t maxToken) : maxToken_(maxToken) {}
+    ~ParserFeed() { wipeHeld(); }
+    ParserFeed(const ParserFeed&) = delete;
+    ParserFeed& operator=(const ParserFeed&) = delete;
+
+    // From now on the parser, which has been given `fed` bytes so far, is fed here.
+    void attach(XML_Parser parser, std::uint64_t fed) {
+        parser_ = parser;
+        fed_ = fed;
+        wipeHeld();
+        observe();
+    }
+    bool attached() const { return parser_ != nullptr; }
+    bool tooLong() const { return tooLong_; }
+
+    XML_Status add(std::string_view data) {
+        if (tooLong_) return XML_STATUS_ERROR;
+        if (wait_ == 0 && held_.empty()) return parse(data, false);
+        held_.insert(held_.end(), data.begin(), data.end());
+        if (held_.size() < wait_) return XML_STATUS_OK;
+        const XML_Status status = parse(std::string_view(held_.data(), held_.size()), false);
+        wipeHeld();
+        return status;
+    }
+
+    XML_Status finish() {
+        if (tooLong_) return XML_STATUS_ERROR;
+        const XML_Status status = parse(std::string_view(held_.data(), held_.size()), true);
+        wipeHeld();
+        return status;
+    }
+
+private:
+    XML_Status parse(std::string_view data, bool final) {
+        XML_Status status = XML_STATUS_OK;
+        std::size_t at = 0;
+        // The parser takes an int length.
+        do {
+            const std::size_t n = std::min<std::size_t>(data.size() - at, std::size_t{1} << 30);
+            status = XML_Parse(parser_, data.data() + at, static_cast<int>(n), final && at + n == data.size());
+            fed_ += n;
+            at += n;
+        } while (status == XML_STATUS_OK && at < data.size());
+        if (status == XML_STATUS_OK && !final) observe();
+        return tooLong_ ? XML_STATUS_ERROR : status;
+    }
+
+    // After a call the parser's last event is where the token begins that
+    // the input ended in.
+    void observe() {
+        const XML_Index event = XML_GetCurrentByteIndex(parser_);
+        const std::uint64_t partial =
+            event >= 0 && static_cast<std::uint64_t>(event) <= fed_ ? fed_ - static_cast<std::uint64_t>(event) : 0;
+        if (partial > maxToken_) {
+            tooLong_ = true;
+            XML_StopParser(parser_, XML_FALSE);
+        }
+        wait_ = partial >= holdFrom ? partial : 0;
+    }
+
+    void wipeHeld() {
+        ByteTools::wipeMemory(held_.data(), held_.size());
+        held_.clear();
+    }
+
+    XML_Parser parser_ = nullptr;
+    std::size_t maxToken_;
+    std::uint64_t fed_ = 0;
+    std::uint64_t wait_ = 0;
+    std::vector<char> held_;
+    bool tooLong_ = false;
+};
+
 // In pieces: the parser copies what it is given into its own buffer, and
 // that copy should not be a second document.
 template <typename BeforePiece>
-XML_Status inPieces(XML_Parser p, ByteView xml, std::uint8_t* consume, BeforePiece beforePiece) {
+XML_Status inPieces(ParserFeed& feed, ByteView xml, std::uint8_t* consume, BeforePiece beforePiece) {
     XML_Status status = XML_STATUS_OK;
     std::size_t done = 0;
     // What the parser has not reached is wiped however the parse ends.
@@ -187,10 +274,8 @@ XML_Status inPieces(XML_Parser p, ByteView xml, std::uint8_t* consume, BeforePie
     std::uintptr_t released = consume ? reinterpret_cast<std::uintptr_t>(consume) : 0;
     do {
         const std::size_t chunk = std::min<std::size_t>(xml.size() - done, std::size_t{1} << 20);
-        const bool last = done + chunk == xml.size();
         beforePiece(chunk);
-        status = XML_Parse(p, reinterpret_cast<const char*>(xml.data() + done), static_cast<int>(chunk),
-                           last ? XML_TRUE : XML_FALSE);
+        status = feed.add(std::string_view(reinterpret_cast<const char*>(xml.data() + done), chunk));
         if (consume) {
             // The parser keeps no pointer into a piece it has been given:
             // the piece is wiped, and its whole pages go back to the system.
@@ -204,7 +289,7 @@ XML_Status inPieces(XML_Parser p, ByteView xml, std::uint8_t* consume, BeforePie
         }
         done += chunk;
     } while (status == XML_STATUS_OK && done < xml.size());
-    return status;
+    return status == XML_STATUS_OK ? feed.finish() : status;
 }
 
 // The parser as parse sets it up: no external or parameter entities, and
@@ -345,8 +430,74 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A text beyond a mebibyte grows in blocks of its own and is joined once, at
+// the exact size, when its element ends: a string that doubles would hold up
+// to three times the text while it grows. Each block goes back to the system
+// as soon as it is copied.
+class LongText {
+public:
+    static constexpr std::size_t from = std::size_t{1} << 20;
+    static constexpr std::size_t blockSize = std::size_t{1} << 20;
+
+    LongText() = default;
+    LongText(LongText&& other) noexcept
+        : blocks_(std::move(other.blocks_)), used_(std::exchange(other.used_, 0)), size_(std::exchange(other.size_, 0)) {}
+    LongText& operator=(LongText&&) = delete;
+    LongText(const LongText&) = delete;
+    ~LongText() { release(); }
+
+    bool empty() const { return size_ == 0; }
+
+    void append(std::string_view data, MemoryBudget& budget) {
+        while (!data.empty()) {
+            if (blocks_.empty() || used_ == blockSize) {
+                budget.take(blockSize);
+                void* block = mmap(nullptr, blockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (block == MAP_FAILED) throw std::bad_alloc();
+                blocks_.push_back(static_cast<char*>(block));
+                used_ = 0;
+            }
+            const std::size_t n = std::min(blockSize - used_, data.size());
+            std::memcpy(blocks_.back() + used_, data.data(), n);
+            used_ += n;
+            size_ += n;
+            data.remove_prefix(n);
+        }
+    }
+
+    // Appends the text to `out`, which is sized once.
+    void moveInto(std::string& out, MemoryBudget& budget) {
+        budget.take(out.size() + size_ + 16);
+        out.reserve(out.size() + size_);
+        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            out.append(blocks_[i], i + 1 == blocks_.size() ? used_ : blockSize);
+            munmap(blocks_[i], blockSize);
+            blocks_[i] = nullptr;
+        }
+        blocks_.clear();
+        used_ = size_ = 0;
+    }
+
+private:
+    void release() {
+        for (char* b : blocks_)
+            if (b) munmap(b, blockSize);
+        blocks_.clear();
+    }
+
+    std::vector<char*> blocks_;
+    std::size_t used_ = 0;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
 struct XMLTreeReader::Arena {
     NodeArena nodes;
+    // The long text of each open element, by depth.
+    std::vector<LongText> texts;
 };
 
 XMLTreeReader::XMLTreeReader(ByteView innerStreamKey)
@@ -389,6 +540,7 @@ void XMLTreeReader::startElement(const char* name, const char** atts) {
     }
     stack.push_back({std::move(node), pending.size()});
     if (blanks.size() < stack.size()) blanks.resize(stack.size());
+    if (arena->texts.size() < stack.size()) arena->texts.resize(stack.size());
 }
 
 namespace {
@@ -406,42 +558,53 @@ bool blankRun(std::string_view data) {
 
 }  // namespace
 
+void XMLTreeReader::appendText(std::string_view data) {
+    std::string& text = stack.back().node->text;
+    LongText& rest = arena->texts[stack.size() - 1];
+    if (rest.empty() && text.size() + data.size() <= LongText::from)
+        appendCharged(text, data, *budget);
+    else
+        rest.append(data, *budget);
+}
+
 void XMLTreeReader::characters(const char* data, int length) {
     if (stack.empty()) return;
     const std::string_view run(data, static_cast<std::size_t>(length));
     // Blanks are held aside in a buffer of their depth, which the next
     // element there takes over: the indentation around children would
     // otherwise grow a text of each parent only to be dropped at its end.
-    // Any other text takes them first, in their place.
+    // Any other text takes them first, in their place, and so does the text
+    // when they grow long (it drops them at the end all the same).
     std::string& held = blanks[stack.size() - 1];
-    if (blankRun(run)) {
+    if (blankRun(run) && held.size() + run.size() <= LongText::from) {
         appendCharged(held, run, *budget);
         return;
     }
-    std::string& text = stack.back().node->text;
     if (!held.empty()) {
-        appendCharged(text, held, *budget);
+        appendText(held);
         held.clear();
     }
-    appendCharged(text, run, *budget);
+    appendText(run);
 }
 
 void XMLTreeReader::endElement() {
     if (stack.empty()) return;
     std::string& held = blanks[stack.size() - 1];
+    LongText& rest = arena->texts[stack.size() - 1];
+    XMLNode& node = *stack.back().node;
+    // Blanks at the end belong to the text, unless it stays blank beside children.
+    if (!held.empty()) {
+        if (pending.size() == stack.back().firstChild || !node.text.empty() || !rest.empty()) appendText(held);
+        held.clear();
+    }
+    if (!rest.empty()) rest.moveInto(node.text, *budget);
     Open open = std::move(stack.back());
     stack.pop_back();
-    XMLNode& node = *open.node;
     // The children were gathered in one list for all open elements; each
     // node gets its own at the exact size.
     const auto first = pending.begin() + static_cast<std::ptrdiff_t>(open.firstChild);
     node.children.assign(std::make_move_iterator(first), std::make_move_iterator(pending.end()));
     pending.erase(first, pending.end());
-    // Blanks at the end belong to the text, unless it stays blank beside children.
-    if (!held.empty()) {
-        if (node.children.empty() || !node.text.empty()) appendCharged(node.text, held, *budget);
-        held.clear();
-    }
     if (!node.children.empty()) {
         budget->take(16);
         if (onlyWhitespace(node.text)) std::string().swap(node.text);
@@ -460,11 +623,13 @@ void XMLTreeReader::endElement() {
             return;
         }
         budget->take(decoded->size() + 28 + 16);
+        // The text goes before the value is sealed: a long one would
+        // otherwise stand beside both.
+        ByteTools::wipeMemory(node.text.data(), node.text.size());
+        std::string().swap(node.text);
         stream.applyInPlace(*decoded);
         node.protectedValue.emplace(ByteView(*decoded));
         ByteTools::wipe(*decoded);
-        ByteTools::wipeMemory(node.text.data(), node.text.size());
-        std::string().swap(node.text);
         node.attributes.erase(marker);
     }
     if (stack.empty())
@@ -644,6 +809,7 @@ struct XMLTreeReader::Builder::State {
         parser.reset(XML_ParserCreate(nullptr));
         if (!parser) throw VaultError::damaged();
         reader.parser = parser.get();
+        if (!fast) input.attach(parser.get(), 0);
         if (fast) {
             XML_SetUserData(parser.get(), this);
             XML_SetElementHandler(parser.get(), firstStart, firstEnd);
@@ -668,13 +834,15 @@ struct XMLTreeReader::Builder::State {
     }
 
     void earn(std::size_t chunk) { reader.budget->earn(chunk); }
-    bool stopped() const { return reader.exception || reader.overLimit || reader.failure || status != XML_STATUS_OK; }
+    bool stopped() const {
+        return reader.exception || reader.overLimit || reader.failure || input.tooLong() || status != XML_STATUS_OK;
+    }
     XML_Parser current() const { return second ? second.get() : parser.get(); }
 
     XMLNodePtr verdict() {
         if (reader.exception) std::rethrow_exception(reader.exception);
         if (reader.failure) throw VaultError::badXML(*reader.failure);
-        if (reader.overLimit) throw VaultError::damaged();
+        if (reader.overLimit || input.tooLong()) throw VaultError::damaged();
         if (status == XML_STATUS_OK && reader.root) return reader.root;
         throwParseError(current());
     }
@@ -684,17 +852,20 @@ struct XMLTreeReader::Builder::State {
         switch (mode) {
             case Mode::prologue: prologue(data); break;
             case Mode::fast: fastFeed(data); break;
-            case Mode::parser:
-                status = XML_Parse(current(), data.data(), static_cast<int>(data.size()), XML_FALSE);
-                break;
+            case Mode::parser: status = input.add(data); break;
         }
     }
 
     void end() {
+        if (mode == Mode::fast && !stopped() && !carry.empty()) {
+            carryWait = 0;
+            fastFeed({});
+        }
         if (mode == Mode::fast && !stopped()) {
             if (!open.empty() || !carry.empty()) handOver(std::string_view(carry.data(), carry.size()));
         }
-        if (mode != Mode::fast && status == XML_STATUS_OK) status = XML_Parse(current(), nullptr, 0, XML_TRUE);
+        if (mode != Mode::fast && status == XML_STATUS_OK)
+            status = input.attached() ? input.finish() : XML_Parse(current(), nullptr, 0, XML_TRUE);
         wipeCarry();
     }
 
@@ -705,7 +876,8 @@ struct XMLTreeReader::Builder::State {
         s->reader.guarded([&](XMLTreeReader& r) { r.startElement(name, atts); });
         if (s->decided) return;
         s->decided = true;
-        if (s->otherEncoding || s->declarations || s->sawReturn || s->reader.stack.size() != 1 || s->stopped()) {
+        if (s->mode == Mode::parser || s->otherEncoding || s->declarations || s->sawReturn ||
+            s->reader.stack.size() != 1 || s->stopped()) {
             s->mode = Mode::parser;
             return;
         }
@@ -736,6 +908,12 @@ struct XMLTreeReader::Builder::State {
             sawReturn = sawReturn || data.find('\r') != std::string_view::npos;
             lines += lineFeeds(data);
             fedBefore += static_cast<XML_Index>(data.size());
+            // Not the plain form, or a long token before the document
+            // element: the parser reads on, fed so that it never rescans.
+            if (status == XML_STATUS_OK && mode == Mode::prologue &&
+                XML_GetCurrentByteIndex(parser.get()) + static_cast<XML_Index>(ParserFeed::holdFrom) <= fedBefore)
+                mode = Mode::parser;
+            if (mode == Mode::parser) input.attach(parser.get(), static_cast<std::uint64_t>(fedBefore));
             return;
         }
         const XML_Index at = handOverAt - fedBefore;
@@ -752,6 +930,7 @@ struct XMLTreeReader::Builder::State {
         }
         mode = Mode::parser;
         status = XML_ResumeParser(parser.get());
+        if (status == XML_STATUS_OK) input.attach(parser.get(), static_cast<std::uint64_t>(fedBefore));
     }
 
     // ---- The fast reader
@@ -761,6 +940,10 @@ struct XMLTreeReader::Builder::State {
         std::string_view work = data;
         if (!carry.empty()) {
             carry.insert(carry.end(), data.begin(), data.end());
+            // A token cut off at the end is read again only once it has
+            // doubled: read from its start with every piece, a long one
+            // would cost the square of its length.
+            if (carry.size() < carryWait && carry.size() <= maxCarry) return;
             work = std::string_view(carry.data(), carry.size());
         }
         const std::size_t taken = readFast(work);
@@ -772,8 +955,9 @@ struct XMLTreeReader::Builder::State {
         std::vector<char> rest(work.begin() + static_cast<std::ptrdiff_t>(taken), work.end());
         wipeCarry();
         carry.swap(rest);
+        carryWait = carry.size() >= ParserFeed::holdFrom ? 2 * carry.size() : 0;
         // A token this long is no longer the plain form.
-        if (carry.size() > (std::size_t{1} << 20)) {
+        if (carry.size() > maxCarry) {
             std::vector<char> held;
             held.swap(carry);
             handOver(std::string_view(held.data(), held.size()));
@@ -944,13 +1128,10 @@ struct XMLTreeReader::Builder::State {
                 }
             }
             scratch += '\0';
-            // The same name twice is the parser's to refuse.
-            const std::string_view attributeName(scratch.data() + attributeAt);
-            for (std::size_t k = 0; k < ends.size(); k += 2)
-                if (std::string_view(scratch.data() + ends[k]) == attributeName) return Step::unknown;
             ends.push_back(attributeAt);
-            ends.push_back(attributeAt + attributeName.size() + 1);
+            ends.push_back(attributeAt + std::strlen(scratch.data() + attributeAt) + 1);
         }
+        if (repeatedName()) return Step::unknown;
         pointers.clear();
         for (const std::size_t e : ends) pointers.push_back(scratch.data() + e);
         pointers.push_back(nullptr);
@@ -962,6 +1143,25 @@ struct XMLTreeReader::Builder::State {
         else
             open.emplace_back(elementName);
         return Step::done;
+    }
+
+    // The same attribute name twice in the tag just read: the parser's to
+    // refuse. A tag may hold any number of attributes, so beyond a few they
+    // are looked up in a set.
+    bool repeatedName() {
+        const auto nameAt = [&](std::size_t k) { return std::string_view(scratch.data() + ends[k]); };
+        const std::size_t count = ends.size() / 2;
+        if (count <= 8) {
+            for (std::size_t i = 0; i < count; ++i)
+                for (std::size_t j = 0; j < i; ++j)
+                    if (nameAt(2 * i) == nameAt(2 * j)) return true;
+            return false;
+        }
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            if (!seen.insert(nameAt(2 * i)).second) return true;
+        return false;
     }
 
     Step endTag(std::string_view data, std::size_t at, std::size_t& next) {
@@ -999,7 +1199,8 @@ struct XMLTreeReader::Builder::State {
         XML_SetElementHandler(second.get(), onStart, onEnd);
         XML_SetCharacterDataHandler(second.get(), onCharacters);
         reader.parser = second.get();
-        status = XML_Parse(second.get(), rest.data(), static_cast<int>(rest.size()), XML_FALSE);
+        input.attach(second.get(), lead.size());
+        status = input.add(rest);
     }
 
     void wipeCarry() {
@@ -1011,6 +1212,8 @@ struct XMLTreeReader::Builder::State {
     MemoryBudget ownBudget;
     std::unique_ptr<XML_ParserStruct, ParserFree> parser;
     std::unique_ptr<XML_ParserStruct, ParserFree> second;
+    // Feeds the parser that reads, once one does.
+    ParserFeed input{maxToken};
     XML_Status status = XML_STATUS_OK;
     Mode mode;
     bool finished = false;
@@ -1030,6 +1233,9 @@ struct XMLTreeReader::Builder::State {
     std::size_t lines = 0;
     std::vector<std::string> open;
     std::vector<char> carry;
+    // The size the carry must reach before it is read again.
+    std::size_t carryWait = 0;
+    static constexpr std::size_t maxCarry = std::size_t{1} << 20;
     std::string scratch;
     std::vector<std::size_t> ends;
     std::vector<const char*> pointers;
@@ -1064,7 +1270,7 @@ XMLNodePtr XMLTreeReader::Builder::finish() {
 XMLNodePtr XMLTreeReader::run(ByteView xml, ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget,
                               std::uint8_t* consume) {
     Builder::State state(innerStreamKey, maxElements, budget);
-    state.status = inPieces(state.parser.get(), xml, consume, [&](std::size_t chunk) { state.earn(chunk); });
+    state.status = inPieces(state.input, xml, consume, [&](std::size_t chunk) { state.earn(chunk); });
     return state.verdict();
 }
 
@@ -1105,13 +1311,16 @@ bool XMLTreeReader::matchesWritten(const XMLNode& model, std::span<std::uint8_t>
     if (!p) throw VaultError::damaged();
     WrittenMatcher matcher(model, innerStreamKey, p.get());
     matcherHandlers(p.get(), matcher);
-    const XML_Status status = inPieces(p.get(), xml, xml.data(), [](std::size_t) {});
+    ParserFeed feed(ParserFeed::unbounded);
+    feed.attach(p.get(), 0);
+    const XML_Status status = inPieces(feed, xml, xml.data(), [](std::size_t) {});
     return matcherVerdict(p.get(), matcher, status);
 }
 
 struct XMLTreeReader::WrittenCheck::State {
     std::unique_ptr<XML_ParserStruct, ParserFree> parser;
     std::unique_ptr<WrittenMatcher> matcher;
+    ParserFeed feed{ParserFeed::unbounded};
     XML_Status status = XML_STATUS_OK;
     bool finished = false;
 };
@@ -1122,25 +1331,19 @@ XMLTreeReader::WrittenCheck::WrittenCheck(const XMLNode& model, ByteView innerSt
     if (!state_->parser) throw VaultError::damaged();
     state_->matcher = std::make_unique<WrittenMatcher>(model, innerStreamKey, state_->parser.get());
     matcherHandlers(state_->parser.get(), *state_->matcher);
+    state_->feed.attach(state_->parser.get(), 0);
 }
 
 XMLTreeReader::WrittenCheck::~WrittenCheck() = default;
 
 void XMLTreeReader::WrittenCheck::add(std::span<std::uint8_t> piece) {
-    // The parser takes an int length: pieces of at most a mebibyte.
-    while (!piece.empty()) {
-        const std::span<std::uint8_t> part = piece.first(std::min<std::size_t>(piece.size(), std::size_t{1} << 20));
-        if (state_->status == XML_STATUS_OK && !state_->finished)
-            state_->status = XML_Parse(state_->parser.get(), reinterpret_cast<const char*>(part.data()),
-                                       static_cast<int>(part.size()), XML_FALSE);
-        ByteTools::wipeMemory(part.data(), part.size());
-        piece = piece.subspan(part.size());
-    }
+    if (state_->status == XML_STATUS_OK && !state_->finished)
+        state_->status = state_->feed.add(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+    ByteTools::wipeMemory(piece.data(), piece.size());
 }
 
 bool XMLTreeReader::WrittenCheck::finish() {
-    if (state_->status == XML_STATUS_OK && !state_->finished)
-        state_->status = XML_Parse(state_->parser.get(), nullptr, 0, XML_TRUE);
+    if (state_->status == XML_STATUS_OK && !state_->finished) state_->status = state_->feed.finish();
     state_->finished = true;
     return matcherVerdict(state_->parser.get(), *state_->matcher, state_->status);
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VaultCore/Bytes.h"
@@ -81,6 +82,11 @@ public:
     // limit. Ten thousand entries with ten history versions each stay well
     // below this.
     static constexpr std::size_t defaultMaxElements = 10'000'000;
+    // Longest single piece of markup (a tag with its attributes, a comment,
+    // an instruction): KeePass programs write a few bytes there, and the
+    // parser holds such a token several times over while it reads it. A
+    // longer one is VaultError::damaged. Texts are not bounded by it.
+    static constexpr std::size_t maxToken = std::size_t{16} << 20;
 
     // The handlers of the parser; public for its C callbacks only.
     void startElement(const char* name, const char** attributes);
@@ -106,6 +112,7 @@ private:
     static XMLNodePtr run(ByteView xml, ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget,
                           std::uint8_t* consume);
     void stop();
+    void appendText(std::string_view data);
     explicit XMLTreeReader(ByteView innerStreamKey);
 
     struct Open {

@@ -249,7 +249,7 @@ void PasswoerterModell::rahmenFehler(std::exception_ptr fehler) {
 
 std::optional<double> PasswoerterModell::ableitung() const {
     if (!ableitung_ || !ableitungSichtbar_) return std::nullopt;
-    return ableitung_->fraction();
+    return ableitung_->overall();
 }
 
 void PasswoerterModell::ableitungAbbrechen() {

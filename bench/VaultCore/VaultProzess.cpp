@@ -4,7 +4,11 @@
 // that reading, unpacking and the tree are measured. Targets: at most half
 // the time of keepassxc-cli and no more than its peak memory. Beside them the
 // peak memory of refusing the hostile files of the trials (floods of tiny
-// elements, a gzip bomb): target under 256 MB each.
+// elements, a gzip bomb): target under 256 MB each. The files made to be
+// slow or large to open (tags with tens of thousands of attributes, markup
+// of 90 MB, a 200 MB note in a small file, a 50 MB protected value) run
+// beside keepassxc-cli on the same file, which is stopped after 30 s:
+// targets for ours, opened or refused, within 10 s and under 256 MB each.
 //
 // Vaults that keepassxc-cli itself writes (10,000, 50,000 and 100,000
 // entries with the elements another program keeps per entry, some 1.8 KB of
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,8 +45,11 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "VaultCore/ChaCha20.h"
+#include "VaultCore/KDBXFile.h"
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
 #include "VaultCore/VaultStore.h"
@@ -165,6 +173,31 @@ void feindlichAnlegen(const std::filesystem::path& pfad, std::string_view elemen
     schreiben(pfad, f.write(CompositeKey(passwort).bytes).file);
 }
 
+std::string mitAttributen(std::size_t anzahl, std::size_t wertLaenge = 1) {
+    std::string x = "<Entry";
+    for (std::size_t i = 0; i < anzahl; ++i) x += " a" + std::to_string(i) + "=\"" + std::string(wertLaenge, 'v') + "\"";
+    return x + "><UUID>AAECAwQFBgcICQoLDA0ODw==</UUID></Entry>";
+}
+
+std::string mitWert(std::string_view schluessel, std::string_view wert, bool geschuetzt = false) {
+    return "<Entry><UUID>AAECAwQFBgcICQoLDA0ODw==</UUID><String><Key>" + std::string(schluessel) + "</Key><Value" +
+           (geschuetzt ? " Protected=\"True\">" : ">") + std::string(wert) + "</Value></String></Entry>";
+}
+
+// Text that packs about a hundredfold: 200 MB in a file of some 1.7 MB,
+// which the payload budget admits.
+std::string packbarerText(std::size_t laenge) {
+    std::string t;
+    t.reserve(laenge);
+    std::uint32_t z = 12345;
+    while (t.size() < laenge) {
+        z = z * 1664525u + 1013904223u;
+        t.append(std::min<std::size_t>(200 + (z >> 24), laenge - t.size()), 'a');
+        if (t.size() < laenge) t += static_cast<char>('b' + (z >> 8) % 24);
+    }
+    return t;
+}
+
 // Every file, made in a child process of its own: a started child's peak
 // memory counts the peak of the process that started it, which must stay small.
 int anlegen(const std::filesystem::path& ordner) {
@@ -172,6 +205,18 @@ int anlegen(const std::filesystem::path& ordner) {
     feindlichAnlegen(ordner / "flut-leer.kdbx", "<a/>", 9'999'000);
     feindlichAnlegen(ordner / "flut-attribute.kdbx", "<a b=\"\" c=\"\" d=\"\"/>", 9'999'000);
     feindlichAnlegen(ordner / "gzip-bombe.kdbx", "                ", std::size_t{20} << 20);
+    const std::size_t mb = 1'000'000;
+    feindlichAnlegen(ordner / "attribute-50000.kdbx", mitAttributen(50'000), 1);
+    feindlichAnlegen(ordner / "attribute-10x20000.kdbx", mitAttributen(20'000), 10);
+    feindlichAnlegen(ordner / "attribute-140000.kdbx", mitAttributen(140'000), 1);
+    feindlichAnlegen(ordner / "attributwert-90mb.kdbx", mitAttributen(1, 90 * mb), 1);
+    feindlichAnlegen(ordner / "kommentar-90mb.kdbx", "<!--" + std::string(90 * mb, 'k') + "-->", 1);
+    feindlichAnlegen(ordner / "anweisung-90mb.kdbx", "<?pi " + std::string(90 * mb, 'p') + "?>", 1);
+    feindlichAnlegen(ordner / "notiz-200mb.kdbx", mitWert("Notes", packbarerText(200 * mb)), 1);
+    // Sealed with the inner stream of the key feindlichAnlegen writes with.
+    Bytes geheim(50 * mb, 's');
+    ChaCha20::kdbxInnerStream(Bytes(64, 0x33)).applyInPlace(geheim);
+    feindlichAnlegen(ordner / "geschuetzt-50mb.kdbx", mitWert("Password", ByteTools::base64(geheim), true), 1);
     return 0;
 }
 
@@ -428,6 +473,39 @@ void feindlicheDatei(benchmark::State& state) {
     messen(state, {selbst(), "--oeffnen", pfad.string(), (ordner().pfad / "pw").string()}, 2);
 }
 BENCHMARK(feindlicheDatei)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Opened (status 0) or refused (status 2), beside keepassxc-cli on the same
+// file, which is stopped after 30 s.
+void feindlichNebenKeepassxc(benchmark::State& state) {
+    const char* namen[] = {"attribute-50000", "attribute-10x20000", "attribute-140000", "attributwert-90mb",
+                           "kommentar-90mb",  "anweisung-90mb",     "notiz-200mb",      "geschuetzt-50mb"};
+    const auto pfad = datei(namen[state.range(0)]);
+    double spitze = 0;
+    int status = 0;
+    for (auto _ : state) {
+        const Lauf l = starten({selbst(), "--oeffnen", pfad.string(), (ordner().pfad / "pw").string()});
+        if (l.status != 0 && l.status != 2) {
+            state.SkipWithError(("Status " + std::to_string(l.status)).c_str());
+            return;
+        }
+        state.SetIterationTime(l.sekunden);
+        spitze = std::max(spitze, l.spitzeMiB);
+        status = l.status;
+    }
+    std::string label = std::string(namen[state.range(0)]) + (status == 0 ? " geöffnet" : " abgelehnt");
+    state.counters["DateiKB"] = static_cast<double>(std::filesystem::file_size(pfad)) / 1024.0;
+    state.counters["SpitzeMiB"] = spitze;
+    if (keepassxcDa()) {
+        const Lauf fremd = starten({"timeout", "30", "keepassxc-cli", "ls", "-R", "-q", pfad.string()});
+        state.counters["keepassxcMs"] = 1000 * fremd.sekunden;
+        state.counters["keepassxcSpitzeMiB"] = fremd.spitzeMiB;
+        label += fremd.status == 124 ? ", keepassxc-cli nach 30 s gestoppt"
+                 : fremd.status == 0 ? ", keepassxc-cli geöffnet"
+                                     : ", keepassxc-cli abgelehnt";
+    }
+    state.SetLabel(label);
+}
+BENCHMARK(feindlichNebenKeepassxc)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

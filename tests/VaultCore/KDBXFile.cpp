@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <span>
-#include <thread>
-
 #include <functional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <zlib.h>
 
@@ -418,6 +419,46 @@ TEST(KDBXFile, XMLInStuecken) {
         Bytes falscheCRC = KDBXFile::gzip(inneres);
         falscheCRC[falscheCRC.size() - 8] ^= 1;
         EXPECT_EQ(fehler([&] { inStuecken(mitInnerem(cipher, falscheCRC, true)); }), VaultError::damaged());
+    }
+}
+
+// Reading what the key opens shows how far it is, as the second half of the
+// work after the derivation, and stops between two pieces once the work is
+// cancelled: a hostile document can take long to read.
+TEST(KDBXFile, LesenZeigtFortschrittUndIstAbbrechbar) {
+    std::string lang = "<KeePassFile>";
+    for (int i = 0; i < 200'000; ++i) lang += "<e>" + std::to_string(i * 7919) + "</e>";
+    lang += "</KeePassFile>";
+    for (const bool gepackt : {true, false}) {
+        KDBXFile f = probe(Cipher::chacha20, gepackt);
+        f.xml.assign(lang.begin(), lang.end());
+        const Bytes datei = f.write(schluessel).file;
+
+        KDFProgress fortschritt;
+        std::vector<double> stand;
+        {
+            const KDFProgress::Scope scope(&fortschritt);
+            KDBXFile::readInPieces(datei, schluessel, std::nullopt, [](const KDBXFile&) {},
+                                   [&](std::span<std::uint8_t>) { stand.push_back(fortschritt.overall()); });
+        }
+        ASSERT_GE(stand.size(), 3u) << gepackt;
+        EXPECT_GT(stand.front(), 0.5) << gepackt;
+        EXPECT_EQ(std::ranges::adjacent_find(stand, std::greater_equal<>()), stand.end()) << gepackt;
+        EXPECT_EQ(fortschritt.overall(), 1.0) << gepackt;
+
+        KDFProgress abbruch;
+        int stuecke = 0;
+        EXPECT_THROW(
+            {
+                const KDFProgress::Scope scope(&abbruch);
+                KDBXFile::readInPieces(datei, schluessel, std::nullopt, [](const KDBXFile&) {},
+                                       [&](std::span<std::uint8_t>) {
+                                           if (++stuecke == 2) abbruch.cancel();
+                                       });
+            },
+            KDFProgress::Cancelled)
+            << gepackt;
+        EXPECT_EQ(stuecke, 2) << gepackt;
     }
 }
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "VaultCore/Envelope.h"
 #include "VaultCore/KDBXTime.h"
+#include "VaultCore/MemoryBudget.h"
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
 #include "tests/hilfe/VaultFehler.h"
@@ -590,4 +595,112 @@ TEST(Vault, PlatzhaltergruppenAufloesen) {
     EXPECT_EQ(geloescht[0]->childText("UUID"), VaultGroup{innen}.uuid());
     EXPECT_EQ(geloescht[1]->childText("UUID"), VaultGroup{platz}.uuid());
     EXPECT_EQ(geloescht[1]->childText("DeletionTime"), KDBXTime::encode(zeitpunkt));
+}
+
+namespace {
+
+// Hostile documents as a generator makes them: a root group holding what is
+// given, around the usual frame.
+std::string feindlich(std::string_view inhalt) {
+    return "<KeePassFile><Meta/><Root><Group><UUID>AAECAwQFBgcICQoLDA0ODw==</UUID><Name>x</Name>" +
+           std::string(inhalt) + "</Group></Root></KeePassFile>";
+}
+
+std::string eintragMitAttributen(std::size_t anzahl, std::size_t wertLaenge = 1) {
+    std::string x = "<Entry";
+    for (std::size_t i = 0; i < anzahl; ++i) x += " a" + std::to_string(i) + "=\"" + std::string(wertLaenge, 'v') + "\"";
+    return x + "><UUID>AAECAwQFBgcICQoLDA0ODx==</UUID></Entry>";
+}
+
+std::string eintragMitNotiz(std::string_view notiz) {
+    return "<Entry><UUID>AAECAwQFBgcICQoLDA0ODx==</UUID><String><Key>Notes</Key><Value>" + std::string(notiz) +
+           "</Value></String></Entry>";
+}
+
+// Text that packs about a hundredfold, as a long real note might.
+std::string notizText(std::size_t laenge) {
+    std::string t;
+    t.reserve(laenge);
+    std::uint32_t z = 12345;
+    while (t.size() < laenge) {
+        z = z * 1664525u + 1013904223u;
+        t.append(std::min<std::size_t>(200 + (z >> 24), laenge - t.size()), 'a');
+        if (t.size() < laenge) t += static_cast<char>('b' + (z >> 8) % 24);
+    }
+    return t;
+}
+
+}  // namespace
+
+// Files made to be slow or large to open are opened or refused whole, and
+// the reading stays linear in their size (the times and peaks are in the
+// process benchmark): tags with tens of thousands of attributes, markup
+// tokens of many megabytes, and values that unpack to hundreds of megabytes
+// from a small file.
+TEST(Vault, FeindlicheDokumente) {
+    struct Fall {
+        std::string name;
+        std::function<std::string()> inhalt;
+        bool oeffnet;
+    };
+    const std::size_t mb = 1'000'000;
+    const Fall faelle[] = {
+        {"ein Eintrag mit 50.000 Attributen", [] { return eintragMitAttributen(50'000); }, true},
+        {"zehn Einträge mit je 20.000 Attributen",
+         [] {
+             std::string x;
+             for (int i = 0; i < 10; ++i) x += eintragMitAttributen(20'000);
+             return x;
+         },
+         true},
+        {"ein Eintrag mit 140.000 Attributen (über 1 MiB)", [] { return eintragMitAttributen(140'000); }, true},
+        {"ein Attributwert von 2 MB", [&] { return eintragMitAttributen(1, 2 * mb); }, true},
+        {"ein Attributwert von 90 MB", [&] { return eintragMitAttributen(1, 90 * mb); }, false},
+        {"ein Kommentar von 2 MB", [&] { return "<!--" + std::string(2 * mb, 'k') + "-->"; }, true},
+        {"ein Kommentar von 90 MB", [&] { return "<!--" + std::string(90 * mb, 'k') + "-->"; }, false},
+        {"eine Verarbeitungsanweisung von 90 MB", [&] { return "<?pi " + std::string(90 * mb, 'p') + "?>"; }, false},
+    };
+    for (const Fall& f : faelle) {
+        const Bytes datei = kdbxMit(feindlich(f.inhalt()));
+        if (f.oeffnet) {
+            EXPECT_NO_THROW(Vault::open(datei, schluessel)) << f.name;
+        } else {
+            EXPECT_EQ(fehler([&] { Vault::open(datei, schluessel); }), VaultError::damaged()) << f.name;
+        }
+    }
+    // The attributes of a tag are all kept, each once.
+    const Vault v = Vault::open(kdbxMit(feindlich(eintragMitAttributen(140'000))), schluessel);
+    const XMLNodePtr eintrag = v.root->child("Root")->child("Group")->child("Entry");
+    ASSERT_TRUE(eintrag);
+    EXPECT_EQ(eintrag->attributes.size(), 140'000u);
+    // The same name twice is refused, however many attributes stand between.
+    std::string doppelt = eintragMitAttributen(30'000);
+    doppelt.insert(doppelt.find(' '), " a29999=\"w\"");
+    EXPECT_EQ(fehler([&] { Vault::open(kdbxMit(feindlich(doppelt)), schluessel); }).fall(), VaultError::Fall::badXML);
+}
+
+// What the payload budget admits is opened, whatever a value's size; what it
+// does not is refused. A 200 MB note in a file of about 1.7 MB, and a
+// protected value of 50 MB.
+TEST(Vault, GrosseWerteImBudget) {
+    const std::string notiz = notizText(200'000'000);
+    const Bytes datei = kdbxMit(feindlich(eintragMitNotiz(notiz)));
+    ASSERT_GT(MemoryBudget::forFile(datei.size()).left(), notiz.size() + 1000);
+    {
+        const Vault v = Vault::open(datei, schluessel);
+        const XMLNodePtr wert = v.root->child("Root")->child("Group")->child("Entry")->child("String")->child("Value");
+        EXPECT_TRUE(wert->text == notiz);
+    }
+    // The same note packed a thousandfold is more than its file may unpack to.
+    const Bytes bombe = kdbxMit(feindlich(eintragMitNotiz(std::string(200'000'000, 'a'))));
+    ASSERT_LT(MemoryBudget::forFile(bombe.size()).left(), std::size_t{200'000'000});
+    EXPECT_EQ(fehler([&] { Vault::open(bombe, schluessel); }), VaultError::damaged());
+
+    Vault gross = Vault::create("Passwörter", billig());
+    gross.envelope = false;
+    std::string geheim(50'000'000, 's');
+    for (std::size_t i = 0; i < geheim.size(); i += 4096) geheim[i] = static_cast<char>('a' + i % 26);
+    const VaultEntry e{gross.addEntry("Groß", "", geheim, "", "", gross.rootGroup())};
+    const Vault wieder = Vault::open(gross.encoded(schluessel), schluessel);
+    EXPECT_TRUE(wieder.entries(true).at(0).fieldValue("Password") == geheim);
 }

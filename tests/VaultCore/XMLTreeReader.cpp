@@ -16,6 +16,7 @@ const Bytes innerKey(64, 0x5A);
 struct Ergebnis {
     XMLNodePtr baum;
     std::string fehler;
+    std::optional<VaultError::Fall> fall;
 };
 
 // The whole document at once, as the parser reads it.
@@ -23,9 +24,9 @@ Ergebnis amStueck(std::string_view xml, std::size_t maxElemente, std::optional<s
     std::optional<MemoryBudget> b;
     if (budget) b.emplace(*budget, MemoryBudget::perXmlByte);
     try {
-        return {XMLTreeReader::parse(ByteTools::view(xml), innerKey, maxElemente, b ? &*b : nullptr), {}};
+        return {XMLTreeReader::parse(ByteTools::view(xml), innerKey, maxElemente, b ? &*b : nullptr), {}, {}};
     } catch (const VaultError& e) {
-        return {nullptr, e.what()};
+        return {nullptr, e.what(), e.fall()};
     }
 }
 
@@ -42,9 +43,9 @@ Ergebnis inStuecken(std::string_view xml, std::size_t groesse, std::size_t maxEl
             builder.add(stueck);
             EXPECT_TRUE(std::all_of(stueck.begin(), stueck.end(), [](std::uint8_t x) { return x == 0; }));
         }
-        return {builder.finish(), {}};
+        return {builder.finish(), {}, {}};
     } catch (const VaultError& e) {
-        return {nullptr, e.what()};
+        return {nullptr, e.what(), e.fall()};
     }
 }
 
@@ -80,9 +81,10 @@ std::string tresorDokument(int eintraege) {
 }  // namespace
 
 // Whatever way the document arrives, in pieces of any size or at once, the
-// tree, the refusal and its text (with the line) are the same: plain
-// documents, everything outside the plain form KeePass programs write, and
-// every kind of damage, at any place of the document.
+// tree and the refusal are the same: plain documents, everything outside the
+// plain form KeePass programs write, and every kind of damage, at any place
+// of the document. The text of a refusal is the parser's own, and it may name
+// another fault or line where the pieces fall elsewhere.
 TEST(XMLTreeReader, InStueckenWieAmStueck) {
     const std::string kopf = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>\n";
     const std::string fuss = "\n</r>\n";
@@ -139,12 +141,14 @@ TEST(XMLTreeReader, InStueckenWieAmStueck) {
     dokumente.push_back("<r>\r\n<a>x</a></r>");
     dokumente.push_back("");
     dokumente.push_back(tresorDokument(3));
+    dokumente.push_back("<r/>x=");
+    dokumente.push_back("<r/>\n\n\njunk");
 
     for (const std::string& xml : dokumente) {
         const Ergebnis erwartet = amStueck(xml, XMLTreeReader::defaultMaxElements, std::nullopt);
         for (const std::size_t groesse : {std::size_t{1}, std::size_t{3}, std::size_t{17}, std::size_t{4096}}) {
             const Ergebnis e = inStuecken(xml, groesse, XMLTreeReader::defaultMaxElements, std::nullopt);
-            EXPECT_EQ(e.fehler, erwartet.fehler) << groesse << ": " << xml;
+            EXPECT_EQ(e.fall, erwartet.fall) << groesse << ": " << xml << "\n" << e.fehler << "\n" << erwartet.fehler;
             ASSERT_EQ(e.baum != nullptr, erwartet.baum != nullptr) << groesse << ": " << xml;
             if (e.baum) EXPECT_TRUE(e.baum->matches(*erwartet.baum)) << groesse << ": " << xml;
         }
@@ -192,5 +196,33 @@ TEST(XMLTreeReader, GrenzenInStuecken) {
             EXPECT_EQ(e.fehler, erwartet.fehler) << f.maxElemente << " " << groesse;
             EXPECT_EQ(e.baum != nullptr, f.liest) << f.maxElemente << " " << groesse;
         }
+    }
+}
+
+// Texts beyond a mebibyte are kept whole and in place, blanks beside
+// children are dropped however long, and long markup is read through:
+// whole and in pieces alike.
+TEST(XMLTreeReader, LangeTexteUndMarkup) {
+    std::string text, erwartet;
+    for (int i = 0; text.size() < 3'000'000; ++i) {
+        text += "Zeile " + std::to_string(i) + " äöü &amp; \n";
+        erwartet += "Zeile " + std::to_string(i) + " äöü & \n";
+    }
+    const std::string leer(2'500'000, ' ');
+    const std::string geheim(1'500'000, 'g');
+    const std::string xml = "<r>\n<a>" + text + "</a><b>" + leer + "<c/>" + leer + "</b><d>" + leer + "</d><e>x<f/>" + leer +
+                            "y</e><!--" + std::string(200'000, 'k') + "--><g h=\"" + std::string(1'500'000, 'w') +
+                            "\"/><p Protected=\"True\">" + sealed(geheim, 0) + "</p></r>";
+    for (const std::size_t groesse : {std::size_t{0}, std::size_t{1000}, std::size_t{65536}}) {
+        const Ergebnis e = groesse ? inStuecken(xml, groesse, XMLTreeReader::defaultMaxElements, std::nullopt)
+                                   : amStueck(xml, XMLTreeReader::defaultMaxElements, std::nullopt);
+        ASSERT_TRUE(e.baum) << groesse << ": " << e.fehler;
+        EXPECT_TRUE(e.baum->childText("a") == erwartet) << groesse;
+        EXPECT_EQ(e.baum->child("b")->text, "") << groesse;
+        EXPECT_TRUE(e.baum->childText("d") == leer) << groesse;
+        EXPECT_TRUE(e.baum->childText("e") == "x" + leer + "y") << groesse;
+        EXPECT_EQ(e.baum->child("g")->attributes.begin()->second.size(), 1'500'000u) << groesse;
+        ASSERT_TRUE(e.baum->child("p")->protectedValue) << groesse;
+        EXPECT_TRUE(e.baum->child("p")->protectedValue->string() == geheim) << groesse;
     }
 }
