@@ -27,8 +27,11 @@ std::vector<Aufgabe> aufgaben(const std::vector<Aufgabe>& basis, const std::vect
 // Id to its first task; the pointers point into the list.
 std::unordered_map<std::string_view, const Aufgabe*> nachId(const std::vector<Aufgabe>& liste);
 
-// The disk's table with the local row changes applied when no side changed the header;
-// otherwise the new table.
+// The disk's table with the local row changes applied. Columns are matched by name: rows are
+// compared on the columns both sides have, the disk's header and order stay (columns only added
+// here follow them), a disk row keeps its cells in columns the program does not write, and a row
+// changed here takes those cells from the disk row it replaces. A disk without a header gives
+// the new table.
 Tabelle tabelle(const Tabelle& basis, const Tabelle& neu, const Tabelle& platte);
 // Rows as multisets: the disk's rows less those removed locally, then those added locally.
 std::vector<Zeile> zeilen(const std::vector<Zeile>& basis, const std::vector<Zeile>& neu,

@@ -277,11 +277,15 @@ namespace {
 // The file as it is, when there is one. The phone's file is never replaced by a table it
 // cannot be merged with: one that exists but does not read (not UTF-8, too large, no access)
 // makes the write fail before anything changed, with what keeps it from being read.
+// `quelle` is the copy read: the locked one, or a newer copy elsewhere, read under its own lock.
 std::optional<std::pair<std::string, Tabelle>> lesbarOderNichts(const Dateikoordinator::Sperre& sperre,
+                                                                const fs::path& quelle,
                                                                 const std::vector<std::string>& kopfSpalten) {
-    const std::string name = sperre.pfad().filename().string();
+    const std::string name = quelle.filename().string();
     try {
-        std::optional<std::string> alt = sperre.lesenFallsVorhanden(TilomaOrdner::maxTabellenBytes);
+        std::optional<std::string> alt = quelle == sperre.pfad()
+                                             ? sperre.lesenFallsVorhanden(TilomaOrdner::maxTabellenBytes)
+                                             : Dateikoordinator::lesenFallsVorhanden(quelle, TilomaOrdner::maxTabellenBytes);
         if (!alt) return std::nullopt;
         Tabelle platte = CSV::lesen(*alt, kopfSpalten);
         return std::pair{std::move(*alt), std::move(platte)};
@@ -298,7 +302,7 @@ void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view nam
     fs::path ziel = zielUrl(std::string(name) + ".csv");
     ordnerAnlegen(ziel);
     Dateikoordinator::Sperre sperre(ziel);
-    lesbarOderNichts(sperre, kopfSpaltenVon(name));  // throws for a file that does not read
+    lesbarOderNichts(sperre, ziel, kopfSpaltenVon(name));  // throws for a file that does not read
     sperre.schreiben(CSV::schreiben(tabelle));
 }
 
@@ -308,8 +312,9 @@ Tabelle TilomaOrdner::tabelleBewahrendSchreiben(std::string_view name,
     ordnerAnlegen(ziel);
     Dateikoordinator::Sperre sperre(ziel);
     const std::vector<std::string> kopfSpalten = kopfSpaltenVon(name);
-    // One reading serves the caller's choice and the byte-keeping write.
-    const auto alt = lesbarOderNichts(sperre, kopfSpalten);
+    // One reading serves the caller's choice and the byte-keeping write. It is of the copy a read
+    // takes now: a newer copy in the root is what the program showed, and is merged into the planned place.
+    const auto alt = lesbarOderNichts(sperre, csvUrl(name), kopfSpalten);
     Tabelle tabelle = waehlen(alt ? &alt->second : nullptr);
     sperre.schreiben(alt ? CSV::schreibenWie(tabelle, alt->first, alt->second, kopfSpalten) : CSV::schreiben(tabelle));
     return tabelle;

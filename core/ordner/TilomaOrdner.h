@@ -68,8 +68,9 @@ struct TilomaOrdner {
     // reason it does not read, and the file stays as it is.
     void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
     // Over the file as it is, under its lock: lines up to the header and unchanged rows keep their
-    // bytes, and the text reads back as the table written. `waehlen` gets the table the file
-    // holds (none when there is no file) and gives the one to write, which is returned.
+    // bytes, and the text reads back as the table written. `waehlen` gets the table a read would
+    // take now (the copy `url` names; none when there is no file) and gives the one to write to
+    // the planned place, which is returned.
     Tabelle tabelleBewahrendSchreiben(std::string_view name,
                                       const std::function<Tabelle(const Tabelle* platte)>& waehlen) const;
 

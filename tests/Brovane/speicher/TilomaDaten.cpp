@@ -22,6 +22,8 @@
 #include "core/basis/Tag.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "core/basis/Werte.h"
+#include "core/budget/BudgetPlanDatei.h"
+#include "core/haushalt/KartenDatei.h"
 #include "core/vermoegen/ZeitstrahlDatei.h"
 #include "plattform/Dateikoordinator.h"
 #include "tests/hilfe/HttpsServer.h"
@@ -638,6 +640,106 @@ TEST(TilomaDaten, TabelleSchreibenFuehrtZusammenUndIgnoriertFremdeNamen) {
     EXPECT_EQ(dateiLesen(u.datei("Nebenkosten/EVLadungen.csv")), vorher);
     EXPECT_FALSE(daten->fehler());
     EXPECT_EQ(TilomaDaten::bekannteTabellen().size(), 16u);
+}
+
+// A newer copy in the root is what a load shows; a write merges with that copy, not with the
+// older planned one, and writes to the planned place. For every table the writer takes: the
+// planned file holds six rows, the root copy those and a seventh; the user changes the first.
+TEST(TilomaDaten, TabelleSchreibenNimmtDieNeuereKopieDerWurzel) {
+    Umgebung u;
+    TilomaOrdner ordner(u.tiloma.pfad());
+    // Each table under a header its reader takes, six rows and a seventh in the newer copy.
+    auto inhalt = [](const std::string& name, int zeilen) {
+        if (name == "Aufgaben") return aufgabenDaten(aufgabenListe(zeilen));
+        Tabelle t;
+        for (const std::string& spalte : TilomaOrdner::kopfSpaltenVon(name))
+            t.kopf.push_back(spalte == "*" ? "Spalte" : spalte.substr(0, spalte.find('|')));
+        t.kopf.push_back("Text");
+        for (int i = 0; i < zeilen; ++i) {
+            Zeile z;
+            for (std::size_t s = 0; s < t.kopf.size(); ++s) z.push_back("z" + std::to_string(i) + "s" + std::to_string(s));
+            t.zeilen.push_back(std::move(z));
+        }
+        return CSV::schreiben(t);
+    };
+    const auto jetzt = fs::file_time_type::clock::now();
+    for (const std::string& name : TilomaDaten::bekannteTabellen()) {
+        const fs::path geplant = ordner.zielUrl(name + ".csv"), wurzel = u.tiloma / (name + ".csv");
+        ASSERT_NE(geplant, wurzel) << name;
+        fs::create_directories(geplant.parent_path());
+        dateiSchreiben(geplant, inhalt(name, 6));
+        dateiSchreiben(wurzel, inhalt(name, 7));
+        fs::last_write_time(geplant, jetzt - 2h);
+        fs::last_write_time(wurzel, jetzt - 1h);
+    }
+    auto daten = u.mitOrdner();
+
+    for (const std::string& name : TilomaDaten::bekannteTabellen()) {
+        SCOPED_TRACE(name);
+        const fs::path geplant = ordner.zielUrl(name + ".csv"), wurzel = u.tiloma / (name + ".csv");
+        const std::string wurzelVorher = dateiLesen(wurzel);
+        Tabelle t = daten->tabellen().at(name);
+        ASSERT_EQ(t.zeilen.size(), 7u);
+        const std::size_t text = *t.spaltenIndex("Text");
+        t.zeilen[0][text] = "Hier geändert";
+        EXPECT_TRUE(daten->tabelleSchreiben(name, t));
+        daten->aufgabenAbwarten();
+
+        const Tabelle datei = CSV::lesen(dateiLesen(geplant), TilomaOrdner::kopfSpaltenVon(name));
+        ASSERT_EQ(datei.zeilen.size(), 7u);
+        EXPECT_EQ(datei.zeilen[0][text], "Hier geändert");
+        const Tabelle vorher = CSV::lesen(wurzelVorher, TilomaOrdner::kopfSpaltenVon(name));
+        if (name != "Aufgaben") {
+            EXPECT_EQ(std::vector<Zeile>(datei.zeilen.begin() + 1, datei.zeilen.end()),
+                      std::vector<Zeile>(vorher.zeilen.begin() + 1, vorher.zeilen.end()));
+        }
+        EXPECT_EQ(dateiLesen(wurzel), wurzelVorher);
+        EXPECT_EQ(ordner.csvUrl(name), geplant);
+    }
+    EXPECT_EQ(daten->aufgaben().size(), 7u);
+    EXPECT_EQ(daten->aufgaben()[0].titel, "Hier geändert");
+    EXPECT_FALSE(daten->fehler());
+}
+
+// The phone adds a column and changes another row; the user saves one row before the store
+// reloads: the phone's column, its cells and its change survive, and its rows keep their bytes.
+TEST(TilomaDaten, TabelleSchreibenBehaeltSpaltenDesTelefons) {
+    Umgebung u;
+    u.schreiben("Karten/Karten.csv", "Id;Card;Holder;Number\r\nk1;Payback;Anna;111\r\nk2;B\u00e4ckerei;Jonas;222\r\n");
+    Tabelle plan = BudgetPlanDatei::leereTabelle();
+    BudgetPlanDatei::eintragSchreiben(plan, PlanEintrag::init("p1", false, "Miete", 80000, 1, {}, "", ""));
+    BudgetPlanDatei::eintragSchreiben(plan, PlanEintrag::init("p2", false, "Strom", 6000, 1, {}, "", ""));
+    u.schreiben("Ausgaben/BudgetPlan.csv", CSV::schreiben(plan));
+    auto daten = u.mitOrdner();
+
+    u.schreiben("Karten/Karten.csv",
+                "Id;Card;Holder;Number;Notiz\r\nk1;Payback;Anna;111;an der Kasse\r\nk2;B\u00e4ckerei;Mia;222;\r\n");
+    Tabelle karten = daten->tabellen().at("Karten");
+    KartenEintrag karte = KartenDatei::lesen(karten).at(0);
+    karte.person = "Ben";
+    KartenDatei::eintragSetzen(karten, karte);
+    EXPECT_TRUE(daten->tabelleSchreiben("Karten", karten));
+    EXPECT_EQ(dateiLesen(u.datei("Karten/Karten.csv")),
+              "Id;Card;Holder;Number;Notiz\r\nk2;B\u00e4ckerei;Mia;222;\r\nk1;Payback;Ben;111;an der Kasse\r\n");
+
+    Tabelle telefon = plan;
+    telefon.kopf.push_back("Notiz");
+    telefon.zeilen[0].push_back("Dauerauftrag");
+    telefon.zeilen[1].push_back("");
+    telefon.zeilen[1][*telefon.spaltenIndex("Amount")] = "65.00";
+    u.schreiben("Ausgaben/BudgetPlan.csv", CSV::schreiben(telefon));
+    Tabelle lokal = daten->tabellen().at("BudgetPlan");
+    PlanEintrag miete = BudgetPlanDatei::eintraege(lokal).at(0);
+    miete.name = "Kaltmiete";
+    BudgetPlanDatei::eintragSchreiben(lokal, miete);
+    EXPECT_TRUE(daten->tabelleSchreiben("BudgetPlan", lokal));
+    const Tabelle datei = CSV::lesen(dateiLesen(u.datei("Ausgaben/BudgetPlan.csv")));
+    EXPECT_EQ(datei.kopf, telefon.kopf);
+    Zeile kaltmiete = telefon.zeilen[0];
+    kaltmiete[*telefon.spaltenIndex("Name")] = "Kaltmiete";
+    EXPECT_EQ(datei.zeilen, (std::vector<Zeile>{telefon.zeilen[1], kaltmiete}));
+    EXPECT_EQ(daten->tabellen().at("BudgetPlan"), datei);
+    EXPECT_FALSE(daten->fehler());
 }
 
 TEST(TilomaDaten, AufgabentabelleBehaeltWiederholungUndVorgaenger) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -209,6 +210,31 @@ TEST(TilomaOrdner, WelcheKopieGelesenWird) {
         if (f.inWurzel || f.imOrdner) {
             EXPECT_EQ(o.tabelleLesen("Journal").kopf, Zeile{f.erwartet == wurzel ? "W" : "G"});
         }
+        // The byte-keeping writer merges with the copy a read takes and writes to the planned place;
+        // the root copy stays as it is.
+        std::optional<Zeile> gesehen;
+        o.tabelleBewahrendSchreiben("Journal", [&](const Tabelle* platte) {
+            Tabelle aus;
+            if (platte)
+                aus = *platte;
+            else
+                aus.kopf = {"Neu"};
+            if (platte) gesehen = platte->kopf;
+            aus.zeilen.push_back({"x"});
+            return aus;
+        });
+        const Zeile kopf{!f.inWurzel && !f.imOrdner ? "Neu" : f.erwartet == wurzel ? "W" : "G"};
+        EXPECT_EQ(gesehen.has_value(), f.inWurzel || f.imOrdner);
+        if (gesehen) {
+            EXPECT_EQ(*gesehen, kopf);
+        }
+        const Tabelle geschrieben = CSV::lesen(dateiLesen(g));
+        EXPECT_EQ(geschrieben.kopf, kopf);
+        EXPECT_EQ(geschrieben.zeilen, std::vector<Zeile>{{"x"}});
+        if (f.inWurzel) {
+            EXPECT_EQ(dateiLesen(w), "W");
+        }
+        EXPECT_EQ(o.url("Journal.csv"), g);
     }
     TempOrdner t;
     TilomaOrdner o(t.pfad());
