@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QXYSeries>
 #include <QTest>
 #include <atomic>
@@ -439,5 +440,8 @@ TEST(LVAuswertungSeite, DepotwerteZwischenDenStichtagen) {
         if (auto* l = qobject_cast<QXYSeries*>(s)) linien[l->name()] = l->points();
     EXPECT_EQ(linien["Eingezahlt"], (QList<QPointF>{{2024, 600}, {2025, 4800}, {2026, 6600}}));
     EXPECT_EQ(linien["Wert laut Brief"], (QList<QPointF>{{2024, 700}, {2026, 7500}}));
+    // The yearly table scrolled into view.
+    for (QScrollArea* seite : a.findChildren<QScrollArea*>())
+        if (seite->isAncestorOf(tabelle)) seite->ensureWidgetVisible(tabelle);
     bild(&a, "depot-zwischen-stichtagen");
 }
