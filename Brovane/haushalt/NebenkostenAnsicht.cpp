@@ -67,8 +67,10 @@ Karte NebenkostenPunkt::karte(const Messpunkt& punkt, const NebenkostenAuswertun
         z.farbe = sekundaer();
         k.zeilen.push_back(z);
     } else if (reihe.size() >= 2) {
-        const Reihenpunkt& letzter = reihe.back();
-        const Reihenpunkt& davor = reihe[reihe.size() - 2];
+        // The change as the months count it: across a replaced meter, the new meter's reading.
+        const auto durchgehend = a.verbrauchsReihe(punkt.spalte);
+        const Reihenpunkt& letzter = durchgehend.back();
+        const Reihenpunkt& davor = durchgehend[durchgehend.size() - 2];
         const double d = letzter.wert - davor.wert;
         const double tage = std::max((letzter.zeitpunkt - davor.zeitpunkt).count() / 86400.0, 1.0 / 24.0);
         const double proTag = d / tage;

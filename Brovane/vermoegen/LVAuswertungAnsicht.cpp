@@ -285,8 +285,12 @@ QString LVAuswertungAnsicht::tagText(const Tag& t) {
 }
 
 QString LVAuswertungAnsicht::jahreSpanne(const Tag& a, const Tag& b) {
+    return jahreText(static_cast<double>(b.tageszahl() - a.tageszahl()) / 365.25);
+}
+
+QString LVAuswertungAnsicht::jahreText(double jahre) {
     char puffer[64];
-    std::snprintf(puffer, sizeof puffer, "%.1f", static_cast<double>(b.tageszahl() - a.tageszahl()) / 365.25);
+    std::snprintf(puffer, sizeof puffer, "%.1f", jahre);
     return QString::fromLatin1(puffer).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
@@ -751,7 +755,8 @@ void LVAuswertungAnsicht::bereichZeigen() {
         const double x = static_cast<double>(j.jahr);
         if (!j.prognose) {
             eingezahlt.x.push_back(x);
-            eingezahlt.werte.push_back(j.einzahlungGesamt.alsDouble());
+            // A depot's value dated within the year stands against what was paid in up to it.
+            eingezahlt.werte.push_back(j.eingezahltZumWert.value_or(j.einzahlungGesamt).alsDouble());
         }
         const bool vorPrognose = i + 1 < k->jahre.size() && k->jahre[i + 1].prognose;
         if (j.prognose || vorPrognose) {
@@ -949,12 +954,13 @@ void LVAuswertungAnsicht::jahreZeigen(const LVSicht& k) {
     const auto manuell = cache_.find(k.dateiname);
     std::vector<LVJahr> reihe = k.jahre;
     if (neueFirst_) std::reverse(reihe.begin(), reihe.end());
-    auto rate = [&](const std::optional<double>& r, std::int64_t n) {
+    auto rate = [&](const std::optional<double>& r, std::int64_t n, std::optional<double> genau = std::nullopt) {
         Zelle z;
         if (!r || !std::isfinite(*r)) return z;
         z.text = prozentText(*r, 1);
         z.band = LVAuswertung::farbe(*r, g);
-        if (n >= 2) z.notiz = QStringLiteral("Ø ") + QString::number(n) + QStringLiteral(" Jahre");
+        if (genau) z.notiz = QStringLiteral("Ø ") + jahreText(*genau) + QStringLiteral(" Jahre");
+        else if (n >= 2) z.notiz = QStringLiteral("Ø ") + QString::number(n) + QStringLiteral(" Jahre");
         return z;
     };
     std::vector<std::vector<Zelle>> zeilen;
@@ -986,10 +992,14 @@ void LVAuswertungAnsicht::jahreZeigen(const LVSicht& k) {
             if (j.jahreSeitLetzterRente >= 2)
                 monat.untenNotiz = QStringLiteral("Ø ") + QString::number(j.jahreSeitLetzterRente) + QStringLiteral(" Jahre");
         }
-        zeilen.push_back({jahr, zahl(euroGanzText(j.einzahlung), zahlung), zahl(euroGanzText(j.einzahlungGesamt), zahlung),
+        // A depot's value has its own day: paid in up to that day, so that value less paid in is the gain.
+        Zelle gesamt = zahl(euroGanzText(j.eingezahltZumWert.value_or(j.einzahlungGesamt)), zahlung);
+        if (j.eingezahltZumWert && j.wertTag) gesamt.unten = QStringLiteral("bis ") + tagText(*j.wertTag);
+        zeilen.push_back({jahr, zahl(euroGanzText(j.einzahlung), zahlung), gesamt,
                           zahl(R ? euroOder(j.zulagen, false) : euroOder(j.monatsbeitrag, false), zahlung),
                           zahl(euroOder(j.wert, false)),
-                          zahl(euroOder(j.gewinn, true), betragsFarbe(j.gewinn)), rate(j.rendite, j.jahreSeitLetztemStand),
+                          zahl(euroOder(j.gewinn, true), betragsFarbe(j.gewinn)),
+                          rate(j.rendite, j.jahreSeitLetztemStand, j.jahreZwischenWerten),
                           garantie, rate(j.garantieWachstum, j.jahreSeitLetzterGarantie), monat});
         ids.push_back(QString::number(j.jahr) + (j.prognose ? QStringLiteral("p") : QString()));
     }

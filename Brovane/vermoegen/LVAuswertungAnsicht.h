@@ -92,6 +92,8 @@ public:
     static QString tagText(const Tag& t);
     // "12,5" from the days between two days ÷ 365.25.
     static QString jahreSpanne(const Tag& a, const Tag& b);
+    // "2,5" from years as a fraction.
+    static QString jahreText(double jahre);
 
     // --- state ----------------------------------------------------------------------
     bool geladen() const { return geladen_; }

@@ -88,7 +88,7 @@ ZeitJahrZeile jahr(const ZeitstrahlJahr& j, const ZeitAnzeige& a, const std::map
                       ZeitFarbe::sekundaer, true, hilfe});
     }
 
-    const Dezimal rente = (a.nachSteuer ? j.renten - j.rentenSteuer : j.renten) * faktor;
+    const Dezimal rente = (a.nachSteuer ? j.renteMonatlich - j.renteMonatlichSteuer : j.renteMonatlich) * faktor;
     if (rente == Dezimal()) z.spalten[3].push_back({strich, ZeitFarbe::blass});
     else z.spalten[3].push_back({euroGanzText(rente), ZeitFarbe::gruen});
 

@@ -1,6 +1,10 @@
 #include "core/haushalt/NebenkostenAuswertung.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
@@ -27,6 +31,9 @@ std::vector<bool> wechsel(const std::vector<Reihenpunkt>& reihe) {
     for (std::size_t i = 1; i < reihe.size(); ++i) {
         const double vorher = reihe[i - 1].wert;
         if (!(reihe[i].wert < vorher)) continue;
+        // A new meter starts low: a drop that lands between the two readings before it
+        // means the higher one was typed too high.
+        if (i >= 2 && !(reihe[i].wert < reihe[i - 2].wert)) continue;
         w[i] = i + 1 == reihe.size() || reihe[i + 1].wert < vorher;
     }
     return w;
@@ -210,25 +217,38 @@ std::optional<Tabelle> NebenkostenAuswertung::zaehlerSpalteAnlegen(const Tabelle
     return neu;
 }
 
-std::vector<Reihenpunkt> NebenkostenAuswertung::reihe(std::int64_t spalte) const {
-    std::vector<Reihenpunkt> r;
-    r.reserve(ablesungen.size());
-    for (const Ablesung& a : ablesungen)
-        if (auto it = a.werte.find(spalte); it != a.werte.end()) r.push_back({a.zeitpunkt, it->second});
-    return r;
-}
-
-std::optional<Reihenpunkt> NebenkostenAuswertung::letzterWert(std::int64_t spalte) const {
-    for (auto it = ablesungen.rbegin(); it != ablesungen.rend(); ++it)
-        if (auto w = it->werte.find(spalte); w != it->werte.end()) return Reihenpunkt{it->zeitpunkt, w->second};
-    return std::nullopt;
-}
-
-std::vector<Reihenpunkt> NebenkostenAuswertung::verbrauchsReihe(std::int64_t spalte) const {
-    return Zaehlerreihe::durchgehend(reihe(spalte));
-}
-
 namespace {
+
+// A point of a meter's series with the row it came from.
+struct Messwert {
+    std::int64_t id = 0;
+    Reihenpunkt punkt{};
+};
+
+// Readings of one moment go nearest to the point before them first, so that on a day the meter
+// was replaced the old meter's last reading comes before the new one's first, whatever their
+// order in the file. Without a point before them they keep their order.
+void gleicheMomenteOrdnen(std::vector<Messwert>& r) {
+    for (std::size_t i = 0; i < r.size();) {
+        std::size_t j = i + 1;
+        while (j < r.size() && r[j].punkt.zeitpunkt == r[i].punkt.zeitpunkt) ++j;
+        if (i > 0 && j - i > 1) {
+            const double vorher = r[i - 1].punkt.wert;
+            std::stable_sort(r.begin() + static_cast<std::ptrdiff_t>(i), r.begin() + static_cast<std::ptrdiff_t>(j),
+                             [vorher](const Messwert& a, const Messwert& b) {
+                                 return std::fabs(a.punkt.wert - vorher) < std::fabs(b.punkt.wert - vorher);
+                             });
+        }
+        i = j;
+    }
+}
+
+std::vector<Reihenpunkt> ohneZeilen(const std::vector<Messwert>& r) {
+    std::vector<Reihenpunkt> p;
+    p.reserve(r.size());
+    for (const Messwert& m : r) p.push_back(m.punkt);
+    return p;
+}
 
 // The reading's place among the readings (sorted by moment), found by its row.
 std::optional<std::size_t> position(const std::vector<Ablesung>& ablesungen, const Ablesung& ablesung) {
@@ -239,55 +259,107 @@ std::optional<std::size_t> position(const std::vector<Ablesung>& ablesungen, con
     return std::nullopt;
 }
 
-// The meter's points from `von` to `bis` (indexes into the readings), plus the next one after
-// `bis`: enough to tell a replaced meter within them from its neighbours alone.
-std::vector<Reihenpunkt> ausschnitt(const std::vector<Ablesung>& ablesungen, std::size_t von, std::size_t bis,
-                                    std::int64_t spalte) {
-    std::vector<Reihenpunkt> r;
-    for (std::size_t i = von; i < ablesungen.size(); ++i) {
-        const auto w = ablesungen[i].werte.find(spalte);
-        if (w == ablesungen[i].werte.end()) continue;
-        r.push_back({ablesungen[i].zeitpunkt, w->second});
-        if (i > bis) break;
+// The meter's points around one reading, in the order of the whole series.
+struct Ausschnitt {
+    std::vector<Reihenpunkt> punkte;
+    // The reading's own point.
+    std::size_t eigen = 0;
+    // The last point at an earlier moment.
+    std::optional<std::size_t> vorher;
+};
+
+// From a point alone at its moment, at least two points before the reading's moment (or from the
+// first point), to the end of the next moment after it: each moment orders and each replaced
+// meter shows there as in the whole series, and the readings view stays linear.
+Ausschnitt ausschnitt(const std::vector<Ablesung>& ablesungen, std::size_t pos, std::int64_t spalte) {
+    const std::size_t n = ablesungen.size();
+    auto hat = [&](std::size_t i) { return ablesungen[i].werte.count(spalte) > 0; };
+    auto gleich = [&](std::size_t i, std::size_t k) { return ablesungen[i].zeitpunkt == ablesungen[k].zeitpunkt; };
+    auto allein = [&](std::size_t i) {
+        for (std::size_t k = i; k-- > 0 && gleich(k, i);)
+            if (hat(k)) return false;
+        for (std::size_t k = i + 1; k < n && gleich(k, i); ++k)
+            if (hat(k)) return false;
+        return true;
+    };
+    std::size_t anfang = pos;
+    while (anfang > 0 && gleich(anfang - 1, pos)) --anfang;
+    std::size_t davor = 0;
+    for (std::size_t i = anfang; i-- > 0;) {
+        if (!hat(i)) continue;
+        anfang = i;
+        if (++davor >= 2 && allein(i)) break;
     }
-    return r;
+    std::size_t ende = pos;
+    while (ende + 1 < n && gleich(ende + 1, pos)) ++ende;
+    std::size_t naechster = ende + 1;
+    while (naechster < n && !hat(naechster)) ++naechster;
+    if (naechster < n) {
+        ende = naechster;
+        while (ende + 1 < n && gleich(ende + 1, naechster)) ++ende;
+    }
+
+    std::vector<Messwert> r;
+    for (std::size_t i = anfang; i <= ende; ++i)
+        if (auto w = ablesungen[i].werte.find(spalte); w != ablesungen[i].werte.end())
+            r.push_back({ablesungen[i].id, {ablesungen[i].zeitpunkt, w->second}});
+    gleicheMomenteOrdnen(r);
+    Ausschnitt a;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        if (r[i].punkt.zeitpunkt < ablesungen[pos].zeitpunkt) a.vorher = i;
+        if (r[i].id == ablesungen[pos].id && r[i].punkt.zeitpunkt == ablesungen[pos].zeitpunkt) a.eigen = i;
+    }
+    a.punkte = ohneZeilen(r);
+    return a;
 }
 
 }  // namespace
+
+std::vector<Reihenpunkt> NebenkostenAuswertung::reihe(std::int64_t spalte) const {
+    std::vector<Messwert> r;
+    r.reserve(ablesungen.size());
+    for (const Ablesung& a : ablesungen)
+        if (auto it = a.werte.find(spalte); it != a.werte.end()) r.push_back({a.id, {a.zeitpunkt, it->second}});
+    gleicheMomenteOrdnen(r);
+    return ohneZeilen(r);
+}
+
+std::optional<Reihenpunkt> NebenkostenAuswertung::letzterWert(std::int64_t spalte) const {
+    auto r = reihe(spalte);
+    if (r.empty()) return std::nullopt;
+    return r.back();
+}
+
+std::vector<Reihenpunkt> NebenkostenAuswertung::verbrauchsReihe(std::int64_t spalte) const {
+    return Zaehlerreihe::durchgehend(reihe(spalte));
+}
 
 bool NebenkostenAuswertung::zaehlerwechsel(const Ablesung& ablesung, std::int64_t spalte) const {
     if (!ablesung.werte.count(spalte)) return false;
     const auto pos = position(ablesungen, ablesung);
     if (!pos) return false;
-    std::size_t von = *pos;
-    for (std::size_t i = *pos; i-- > 0;)
-        if (ablesungen[i].werte.count(spalte)) {
-            von = i;
-            break;
-        }
-    if (von == *pos) return false;
-    return Zaehlerreihe::wechsel(ausschnitt(ablesungen, von, *pos, spalte))[1];
+    const Ausschnitt a = ausschnitt(ablesungen, *pos, spalte);
+    return Zaehlerreihe::wechsel(a.punkte)[a.eigen];
 }
 
 std::optional<double> NebenkostenAuswertung::differenz(const Ablesung& ablesung, std::int64_t spalte) const {
     auto eigen = ablesung.werte.find(spalte);
     if (eigen == ablesung.werte.end()) return std::nullopt;
     const auto pos = position(ablesungen, ablesung);
-    // The meter's previous reading at an earlier moment.
-    std::optional<std::size_t> vorher;
-    const std::size_t suche = pos ? *pos : ablesungen.size();
-    for (std::size_t i = suche; i-- > 0;)
-        if (ablesungen[i].zeitpunkt < ablesung.zeitpunkt && ablesungen[i].werte.count(spalte)) {
-            vorher = i;
-            break;
-        }
-    if (!vorher) return std::nullopt;
-    // A reading from elsewhere is compared as read.
-    if (!pos) return eigen->second - ablesungen[*vorher].werte.at(spalte);
-    const auto r = Zaehlerreihe::durchgehend(ausschnitt(ablesungen, *vorher, *pos, spalte));
-    std::size_t eigenerPunkt = 0;
-    for (std::size_t i = *vorher; i <= *pos; ++i) eigenerPunkt += ablesungen[i].werte.count(spalte);
-    return r[eigenerPunkt - 1].wert - r.front().wert;
+    if (!pos) {
+        // A reading from elsewhere is compared as read with the meter's previous reading.
+        for (std::size_t i = ablesungen.size(); i-- > 0;)
+            if (ablesungen[i].zeitpunkt < ablesung.zeitpunkt)
+                if (auto w = ablesungen[i].werte.find(spalte); w != ablesungen[i].werte.end())
+                    return eigen->second - w->second;
+        return std::nullopt;
+    }
+    const Ausschnitt a = ausschnitt(ablesungen, *pos, spalte);
+    if (!a.vorher) return std::nullopt;
+    // A new meter's first reading is what it counted since it was put in.
+    if (Zaehlerreihe::wechsel(a.punkte)[a.eigen]) return a.punkte[a.eigen].wert;
+    const auto r = Zaehlerreihe::durchgehend(a.punkte);
+    return r[a.eigen].wert - r[*a.vorher].wert;
 }
 
 Verbrauch NebenkostenAuswertung::verbrauchImZeitraum(std::int64_t spalte, Zeitpunkt von, Zeitpunkt bis) const {

@@ -119,6 +119,7 @@ struct NebenkostenAuswertung {
     static std::optional<Tabelle> zaehlerSpalteAnlegen(const Tabelle& tabelle, std::string_view name,
                                                        std::string_view einheit);
 
+    // The meter's values in time order; readings of one moment nearest the point before them first.
     std::vector<Reihenpunkt> reihe(std::int64_t spalte) const;
     std::vector<Reihenpunkt> reihe(const Messpunkt& punkt) const { return reihe(punkt.spalte); }
     std::optional<Reihenpunkt> letzterWert(std::int64_t spalte) const;
@@ -164,9 +165,11 @@ struct NebenkostenAuswertung {
 // Figures of one meter series, shared by the evaluations that walk it many times.
 namespace Zaehlerreihe {
 
-// Per point: a new meter starts there. A drop does so when the next reading stays below the
-// reading before the drop too (or there is none yet); a single low reading that the next one
-// climbs back over is a slip and stays a drop.
+// Per point: a new meter starts there. A drop does so when it also lands below the reading before
+// the one it dropped from (a new meter starts low; with none, that test is passed) and the next
+// reading stays below the reading before the drop too (or there is none yet). A drop between the
+// two readings before it means the higher one was typed too high, and a single low reading that
+// the next one climbs back over is a slip: both stay drops.
 std::vector<bool> wechsel(const std::vector<Reihenpunkt>& reihe);
 // The series with each new meter continued from the old one's last reading, so the interval
 // across the change counts the new reading as its consumption.

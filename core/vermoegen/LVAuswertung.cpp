@@ -285,12 +285,16 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
                     const Dezimal q =
                         (s * Dezimal(endeZahl) - (summeGewichtet[i1] - summeGewichtet[i0])) / Dezimal(spanne);
                     const Dezimal nenner = vm + q;
+                    // Two dated values: over the days between them, not over whole years.
+                    const bool datiert = depot && letzterWertTag && r.wertTag;
+                    const double jahreDazwischen = static_cast<double>(endeZahl - start->tageszahl()) / 365.25;
+                    if (datiert && jahreDazwischen > 1) r.jahreZwischenWerten = jahreDazwischen;
+                    const double ueber = datiert ? r.jahreZwischenWerten.value_or(1)
+                                                 : static_cast<double>(r.jahreSeitLetztemStand);
                     if (positiv(nenner)) {
                         std::optional<double> rendite = anteil(*r.wert - vm - s, nenner);
-                        if (rendite && r.jahreSeitLetztemStand >= 2) {
-                            rendite = 1 + *rendite > 0
-                                          ? endlich(std::pow(1 + *rendite, 1.0 / static_cast<double>(r.jahreSeitLetztemStand)) - 1)
-                                          : std::nullopt;
+                        if (rendite && ueber > 1) {
+                            rendite = 1 + *rendite > 0 ? endlich(std::pow(1 + *rendite, 1.0 / ueber) - 1) : std::nullopt;
                         }
                         r.rendite = rendite;
                     }
@@ -343,6 +347,8 @@ std::vector<LVJahr> jahreBerechnen(const Konto& konto, const std::vector<Dezimal
                 const double jahreLaufzeit =
                     static_cast<double>(bilanz->ende.tageszahl() - bilanz->beginn.tageszahl()) / 365.25;
                 it->jahreSeitLetztemStand = std::max<std::int64_t>(std::llround(jahreLaufzeit), 1);
+                // The term's rate is labelled with the whole term.
+                it->jahreZwischenWerten.reset();
                 break;
             }
         }

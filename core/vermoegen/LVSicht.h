@@ -35,6 +35,9 @@ struct LVJahr {
     // which the gain is measured against.
     std::optional<Tag> wertTag;
     std::optional<Dezimal> eingezahltZumWert;
+    // Years between a depot's two dated values (days ÷ 365.25) when more than one: the rate is
+    // annualised over them instead of over `jahreSeitLetztemStand`.
+    std::optional<double> jahreZwischenWerten;
 
     std::int64_t id() const { return jahr; }
     bool operator==(const LVJahr&) const = default;

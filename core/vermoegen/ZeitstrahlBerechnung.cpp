@@ -367,6 +367,12 @@ std::vector<ZeitstrahlJahr> Zeitstrahl::berechnen(Tag heute, const Dezimal& tage
                 const Dezimal summe = *v->monatsrente * Dezimal(monate);
                 jahr.renten += summe;
                 if (v->steuer == Steuerart::steuerpflichtig) jahr.rentenSteuer += (summe * satz).gerundet(2);
+                // Counted months run to December: a pension with any pays in the year's last month.
+                if (monate > 0) {
+                    jahr.renteMonatlich += *v->monatsrente;
+                    if (v->steuer == Steuerart::steuerpflichtig)
+                        jahr.renteMonatlichSteuer += (*v->monatsrente * satz).gerundet(2);
+                }
                 if (j == v->beginn.jahr) {
                     jahr.meilensteine.push_back("Rentenbeginn " + v->name);
                     jahr.details.push_back({{}, v->beginn,

@@ -53,6 +53,10 @@ struct ZeitstrahlJahr {
     Dezimal inflationsfaktor = Dezimal(1);
     Dezimal rentenSteuer;
     Dezimal einmaligSteuerBis;
+    // What the pensions pay per month in the year's last month, and that month's tax of the
+    // taxable ones; `renten` is the year's sum.
+    Dezimal renteMonatlich;
+    Dezimal renteMonatlichSteuer;
 
     Dezimal rentenNachSteuer() const { return renten - rentenSteuer; }
 

@@ -52,11 +52,29 @@ TEST(NebenkostenAnsicht, KarteAenderungUndTagesWert) {
     EXPECT_EQ(k.zeilen[1].links, "+1,5 kWh seit 10.12. · 36 pro Tag");
     EXPECT_EQ(k.zeilen[1].farbe, haushaltStil::sekundaer());
 
-    const Tabelle rueckwaerts = tabelle("Datum;Uhrzeit;Wasser (m³)\n2026-12-01;10:00;100\n2026-12-11;10:00;90\n");
-    const Karte r = karteVon(t, rueckwaerts, "Wasser");
-    ASSERT_GE(r.zeilen.size(), 2u);
-    EXPECT_EQ(r.zeilen[1].links, minus + "10 m³ seit 1.12. · -1 pro Tag");
-    EXPECT_EQ(r.zeilen[1].farbe, haushaltStil::rot());
+    // The change as the months count it, over 10 days: a last reading below the one before is a
+    // new meter's count unless it lands above the reading before that (a slip, still red).
+    struct Fall {
+        const char* werte;  // 2026-11-21, 2026-12-01 and 2026-12-11, 10:00
+        QString text;
+        QColor farbe;
+    };
+    const std::vector<Fall> faelle = {
+        {";100;90", "+90 m³ seit 1.12. · 9 pro Tag", haushaltStil::sekundaer()},
+        {";1040;101", "+101 m³ seit 1.12. · 10 pro Tag", haushaltStil::sekundaer()},
+        {"1115;1175;1135", minus + "40 m³ seit 1.12. · -4 pro Tag", haushaltStil::rot()},
+    };
+    for (const Fall& f : faelle) {
+        const QStringList w = QString::fromUtf8(f.werte).split(';');
+        std::string csv = "Datum;Uhrzeit;Wasser (m³)\n";
+        const char* tage[] = {"2026-11-21", "2026-12-01", "2026-12-11"};
+        for (int i = 0; i < 3; ++i)
+            if (!w[i].isEmpty()) csv += std::string(tage[i]) + ";10:00;" + w[i].toStdString() + "\n";
+        const Karte r = karteVon(t, tabelle(csv), "Wasser");
+        ASSERT_GE(r.zeilen.size(), 2u) << f.werte;
+        EXPECT_EQ(r.zeilen[1].links, f.text) << f.werte;
+        EXPECT_EQ(r.zeilen[1].farbe, f.farbe) << f.werte;
+    }
 
     const Tabelle ohne = tabelle("Datum;Gas (m³)\n2026-12-01;\n");
     const Karte o = karteVon(t, ohne, "Gas");

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTableView>
+#include <filesystem>
+#include <map>
+#include <vector>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
@@ -174,6 +177,92 @@ TEST_F(HaushaltRundgang, NebenkostenBehaeltWahlBeimNeuLaden) {
     aufraeumen();
     EXPECT_EQ(QString::number(ev2->jahr()), jahr);
     EXPECT_EQ(ev2->jahrAuswahl()->segmente().value(ev2->jahrAuswahl()->gewaehlt()), jahr);
+}
+
+namespace {
+
+// The phone added readings after the walk's last row: "Netz" typed 17.033,3 for 16.963,3 on
+// 13 December; the water meter was replaced on 15 December, the new meter's row first.
+class HaushaltZaehlerRundgang : public HaushaltRundgang {
+protected:
+    void vorbereiten(QSettings&) override {
+        const std::filesystem::path datei = ordner() / "Nebenkosten" / "Nebenkosten.csv";
+        testhilfe::dateiSchreiben(datei, testhilfe::dateiLesen(datei) +
+                                             "2026-12-13;12:00;;17033,3;;;\r\n"
+                                             "2026-12-15;10:00;;;;0,00;\r\n"
+                                             "2026-12-15;10:00;;;;347,10;\r\n"
+                                             "2026-12-15;12:00;;16993,3;;;\r\n"
+                                             "2026-12-16;08:00;;;;0,45;\r\n");
+    }
+
+    static const KartenZeile* zeile(const Karte& k, const QString& anfang) {
+        for (const KartenZeile& z : k.zeilen)
+            if (z.links.startsWith(anfang)) return &z;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(HaushaltZaehlerRundgang, TippfehlerUndWechselAmAblesetag) {
+    ASSERT_TRUE(klicken("Nebenkosten"));
+    auto* karten = sichtbar<NebenkostenAnsicht>();
+    ASSERT_TRUE(karten && karten->liste());
+    EXPECT_EQ(untertitel(), "30 Ablesungen");
+    std::map<QString, Karte> nachName;
+    for (const Karte& k : karten->liste()->modell()->karten())
+        if (!k.zeilen.empty()) nachName[k.zeilen[0].links] = k;
+    ASSERT_TRUE(nachName.count("🔌 Netz") && nachName.count("💧 Wasser"));
+    const Karte& netz = nachName["🔌 Netz"];
+    const Karte& wasser = nachName["💧 Wasser"];
+    // The slip is a fall of 40 over two days, no new meter.
+    ASSERT_GE(netz.zeilen.size(), 3u);
+    EXPECT_EQ(netz.zeilen[0].rechts, "16.993,3 kWh");
+    EXPECT_EQ(netz.zeilen[1].links, QString(QChar(0x2212)) + "40 kWh seit 13.12. · -20 pro Tag");
+    EXPECT_EQ(netz.zeilen[1].farbe, haushaltStil::rot());
+    // 16.753,1 on 1 December to 16.993,3 on 15 December noon: 240,2 over 348 of the 744 hours.
+    const KartenZeile* dezember = zeile(netz, "Dezember bisher: ");
+    ASSERT_TRUE(dezember);
+    EXPECT_EQ(dezember->links, "Dezember bisher: 240");
+    EXPECT_EQ(dezember->teile, std::vector<QString>{"· hochgerechnet 514"});
+    // The new water meter shows its own reading and counts 0,45 since the change, 22 hours ago.
+    ASSERT_GE(wasser.zeilen.size(), 3u);
+    EXPECT_EQ(wasser.zeilen[0].rechts, "0,45 m³");
+    EXPECT_EQ(wasser.zeilen[1].links, "+0,45 m³ seit 15.12. · 0,5 pro Tag");
+    EXPECT_EQ(wasser.zeilen[1].farbe, haushaltStil::sekundaer());
+    // 343,68 on 1 December, 347,10 on the old meter, then 0,45 on the new one: 3,87 over 368 hours.
+    dezember = zeile(wasser, "Dezember bisher: ");
+    ASSERT_TRUE(dezember);
+    EXPECT_EQ(dezember->links, "Dezember bisher: 3,9");
+    EXPECT_EQ(dezember->teile, std::vector<QString>{"· hochgerechnet 7,8"});
+    testhilfe::testbild(&fenster(), "karten-wechsel");
+
+    // In the readings the new meter's first row carries the mark and its own count.
+    ASSERT_TRUE(modusKlicken("Ablesungen"));
+    aufraeumen();
+    auto* ablesungen = sichtbar<NebenkostenAnsicht>();
+    ASSERT_TRUE(ablesungen && ablesungen->liste());
+    const auto& liste = ablesungen->liste()->modell()->karten();
+    std::map<QString, KartenZeile> wasserZeilen;
+    for (const Karte& k : liste)
+        for (const KartenZeile& z : k.zeilen)
+            if (z.links.startsWith("💧 Wasser")) wasserZeilen[z.rechts] = z;
+    ASSERT_TRUE(wasserZeilen.count("0") && wasserZeilen.count("347,1") && wasserZeilen.count("0,45"));
+    EXPECT_EQ(wasserZeilen["0"].links, "💧 Wasser · Zählerwechsel");
+    EXPECT_EQ(wasserZeilen["0"].rahmen, "+0");
+    EXPECT_EQ(wasserZeilen["347,1"].links, "💧 Wasser");
+    EXPECT_EQ(wasserZeilen["347,1"].rahmen, "+0,32");
+    EXPECT_EQ(wasserZeilen["0,45"].rahmen, "+0,45");
+    testhilfe::testbild(&fenster(), "ablesungen-wechsel");
+
+    // The year table counts the slip as the drop it is.
+    ASSERT_TRUE(modusKlicken("Jahre"));
+    aufraeumen();
+    auto* jahre = sichtbar<NebenkostenJahreAnsicht>();
+    ASSERT_TRUE(jahre);
+    ASSERT_TRUE(knopfKlicken("Nächster Zähler"));
+    EXPECT_EQ(jahre->titel()->text(), "🔌 Netz (kWh)");
+    testhilfe::testbild(&fenster(), "jahre-wechsel");
 }
 
 namespace {

@@ -7,9 +7,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QXYSeries>
 #include <QTest>
 #include <atomic>
 #include <filesystem>
+#include <map>
 
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Diagramm.h"
@@ -383,4 +386,62 @@ TEST(LVAuswertungSeite, DepotwertVorDemStichtag) {
     EXPECT_TRUE(t.contains("Stand 30.06.2026")) << t.join(" | ").toStdString();
     EXPECT_FALSE(t.join(" ").contains("31.12.2026"));
     EXPECT_TRUE(t.contains(euroGanzText(Dezimal(11800))));
+}
+
+// 200 € on the first of every month from 2024 to 2026, values of 700 € on 31.03.2024 and 7.500 €
+// on 30.09.2026, none in between. Paid in up to each value: 3 × 200 = 600 € and 33 × 200 =
+// 6.600 €, so 700 − 600 = +100 € and 7.500 − 6.600 = +900 €, in the table and in the chart.
+// The rate over the 913 days between them: (7.500 − 700 − 30 × 200) / (700 + 3.092,44 of
+// contributions weighted by their days left) = 21,09 %, over 913 ÷ 365,25 = 2,4997 years
+// 1,2109^(1 / 2,4997) − 1 = 7,96 % (counted over two calendar years: 10,0 %).
+TEST(LVAuswertungSeite, DepotwerteZwischenDenStichtagen) {
+    LVOrdner o;
+    std::string text = std::string(lvKopf) + "\n";
+    for (int j = 2024; j <= 2026; ++j)
+        for (int m = 1; m <= 12; ++m) {
+            text += std::string("D;01.") + (m < 10 ? "0" : "") + std::to_string(m) + "." + std::to_string(j) +
+                    ";;Beitrag;Sparplan;200,00;EUR;Bank;D-9;;;\n";
+            if (j == 2024 && m == 3) text += "D;31.03.2024;;Wertanpassung;Stand;100,00;EUR;Bank;D-9;;;\n";
+            if (j == 2026 && m == 9) text += "D;30.09.2026;;Wertanpassung;Stand;800,00;EUR;Bank;D-9;;;\n";
+        }
+    testhilfe::dateiSchreiben(o.datei("Konto_Consorsbank_Depot_Maren.csv"), text);
+    AppModell& m = o.laden();
+    LVAuswertungAnsicht a(m, *o.daten, std::string("Konto_Consorsbank_Depot_Maren.csv"), o.umgebungAnsicht());
+    a.resize(1200, 760);
+    a.show();
+    ASSERT_TRUE(warteGeladen(a));
+    QCoreApplication::processEvents();
+    auto* tabelle = a.findChild<ZellenTabelle*>("LVJahresTabelle");
+    ASSERT_TRUE(tabelle);
+    struct Zeile {
+        const char* jahr;
+        QString eingezahlt, bis, wert, gewinn, rate, notiz;
+    };
+    const QString strich;
+    for (const Zeile& z : {Zeile{"2024", euro("600"), "bis 31.03.2024", euro("700,00"), euro("100"), strich, strich},
+                           Zeile{"2025", euro("4.800"), strich, strich, strich, strich, strich},
+                           Zeile{"2026", euro("6.600"), "bis 30.09.2026", euro("7.500,00"), euro("900"),
+                                 QString::fromUtf8("8,0\u00a0%"), QString::fromUtf8("Ø 2,5 Jahre")}}) {
+        SCOPED_TRACE(z.jahr);
+        const int zeile = tabelle->modell()->zeileVon(QString::fromUtf8(z.jahr));
+        ASSERT_GE(zeile, 0);
+        auto zelle = [&](int spalte) { return tabelle->modell()->zelle(zeile, spalte); };
+        EXPECT_EQ(zelle(2)->text, z.eingezahlt);
+        EXPECT_EQ(zelle(2)->unten, z.bis);
+        EXPECT_EQ(zelle(4)->text, z.wert);
+        EXPECT_EQ(zelle(5)->text, z.gewinn);
+        EXPECT_EQ(zelle(6)->text, z.rate);
+        EXPECT_EQ(zelle(6)->notiz, z.notiz);
+    }
+    auto* diagramm = a.findChild<Diagramm*>("WertDiagramm");
+    ASSERT_TRUE(diagramm);
+    std::map<QString, QList<QPointF>> linien;
+    for (QAbstractSeries* s : diagramm->chart()->series())
+        if (auto* l = qobject_cast<QXYSeries*>(s)) linien[l->name()] = l->points();
+    EXPECT_EQ(linien["Eingezahlt"], (QList<QPointF>{{2024, 600}, {2025, 4800}, {2026, 6600}}));
+    EXPECT_EQ(linien["Wert laut Brief"], (QList<QPointF>{{2024, 700}, {2026, 7500}}));
+    // The yearly table scrolled into view.
+    for (QScrollArea* seite : a.findChildren<QScrollArea*>())
+        if (seite->isAncestorOf(tabelle)) seite->ensureWidgetVisible(tabelle);
+    bild(&a, "depot-zwischen-stichtagen");
 }

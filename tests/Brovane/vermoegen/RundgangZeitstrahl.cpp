@@ -10,6 +10,7 @@
 
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/vermoegen/RenteAnsicht.h"
 #include "Brovane/vermoegen/ZeitstrahlFormulare.h"
@@ -46,6 +47,20 @@ TEST_F(RundgangZeitstrahl, UebersichtUndRente) {
     const auto datei = ordner() / "Auswertungen" / "ZeitstrahlUebersicht.csv";
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(datei); }, 5000));
     EXPECT_NE(testhilfe::dateiLesen(datei).find("2052"), std::string::npos);
+    // The walk's one pension pays 812,00 € a month from 1 May 2041. "Rente monatlich" of 2052
+    // shows that month's 812 € (it showed the year's 9.744 €); the file keeps the year's
+    // 12 × 812,00 = 9.744,00 € in "Renten".
+    const ZeitJahrZeile* j52 = z->jahresModell()->jahrZeile(z->jahresModell()->zeileVon(2052));
+    ASSERT_TRUE(j52);
+    ASSERT_FALSE(j52->spalten[3].empty());
+    EXPECT_EQ(j52->spalten[3][0].text, QString::fromUtf8("812\u00a0€"));
+    {
+        const std::string text = testhilfe::dateiLesen(datei);
+        const auto zeile = text.find("\n2052;");
+        ASSERT_NE(zeile, std::string::npos);
+        const std::string jahr = text.substr(zeile, text.find('\n', zeile + 1) - zeile);
+        EXPECT_NE(jahr.find(";9.744,00 €;"), std::string::npos) << jahr;
+    }
 
     // A click on the year 2027 opens its details.
     QTreeView* liste = z->jahresListe();

@@ -51,8 +51,11 @@ ZeitstrahlJahr beispielJahr() {
     j.depotGrow = d("1000");
     j.einmaligEnde = d("20000");
     j.einmaligSteuerBis = d("4000");
+    // The year's sum and its tax stay out of the column, which shows the last month's pension.
     j.renten = d("1200");
     j.rentenSteuer = d("200");
+    j.renteMonatlich = d("100");
+    j.renteMonatlichSteuer = d("20");
     j.inflationsfaktor = d("0.5");
     j.meilensteine = {"Kreditende Haus", "Rente Ulvard"};
     return j;
@@ -122,17 +125,17 @@ TEST(ZeitstrahlZellen, SchalterRechnenNurDieGenanntenBetraegeUm) {
         {false, false, {euro("10.000"), euro("-2.000")}, kredit,
          {euro("20.000"), QString::fromUtf8("Own ") + euro("4.000") + QString::fromUtf8(" · Move \u2013 · Grow ") + euro("1.000"),
           "+ Lebensversicherung " + euro("30.000"), aktienText},
-         {euro("1.200")}},
+         {euro("100")}},
         // Today's prices: the factor on every amount but "Kauf", the loan ends and the shares.
         {false, true, {euro("5.000"), euro("-1.000")}, kreditHalb,
          {euro("10.000"), QString::fromUtf8("Own ") + euro("2.000") + QString::fromUtf8(" · Move \u2013 · Grow ") + euro("500"),
           "+ Lebensversicherung " + euro("15.000"), aktienText},
-         {euro("600")}},
+         {euro("50")}},
         // After tax: subtracted before the factor.
         {true, true, {euro("5.000"), euro("-1.000")}, kreditHalb,
          {euro("8.000"), QString::fromUtf8("Own ") + euro("2.000") + QString::fromUtf8(" · Move \u2013 · Grow ") + euro("500"),
           "+ Lebensversicherung " + euro("15.000"), aktienText},
-         {euro("500")}},
+         {euro("40")}},  // (100 − 20) × 0,5
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.nachSteuer << f.preiseHeute);
@@ -161,7 +164,7 @@ TEST(ZeitstrahlZellen, StricheUndFarben) {
     // A pension of exactly 0 is a pale dash; a negative one is an amount in green.
     EXPECT_EQ(texte(z.spalten[3]), QStringList{QString::fromUtf8("\u2013")});
     EXPECT_EQ(z.spalten[3][0].farbe, ZeitFarbe::blass);
-    leer.renten = d("-5");
+    leer.renteMonatlich = d("-5");
     EXPECT_EQ(ZeitstrahlZeilen::jahr(leer, {}, {}, std::nullopt).spalten[3][0].farbe, ZeitFarbe::gruen);
     // A past year's loan rest is green even with a gap; a loan ending at rest 0 shows 0 €.
     ZeitstrahlJahr alt = beispielJahr();

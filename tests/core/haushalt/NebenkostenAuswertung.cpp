@@ -378,6 +378,12 @@ TEST(Zaehler, ZaehlerwechselUndTippfehler) {
             {"zurueck auf gleich", {1000, 100, 1000}, -900 + 900, {false, false, false}},
             {"Tausch zuletzt", {500, 20}, 20, {false, true}},
             {"zwei Tausche", {100, 200, 10, 20, 5, 8}, 100 + 10 + 10 + 5 + 3, {false, false, true, false, true, false}},
+            // 1.175 typed for 1.125: the fall to 1.135 stays above 1.115, so no new meter; the
+            // drop counts and the year keeps its 30.
+            {"zu hoch getippt", {1115, 1175, 1135, 1145}, 60 - 40 + 10, {false, false, false, false}},
+            {"zu hoch getippt, zuletzt", {1115, 1175, 1135}, 60 - 40, {false, false, false}},
+            // Below both readings before it: a new meter, also after a slip upwards.
+            {"Tausch nach Tippfehler", {1115, 1175, 3, 8}, 60 + 3 + 5, {false, false, true, false}},
         };
         for (const Fall& f : faelle) {
             std::vector<std::pair<Zeitpunkt, Werte>> z;
@@ -403,5 +409,51 @@ TEST(Zaehler, ZaehlerwechselUndTippfehler) {
         // across it, 4.16 from 23 September to 1 October.
         EXPECT_NEAR(a.monatsVerbrauch(2, 2025, 9).wert, 7.878 + 0.840 + 4.16, 1e-9);
         EXPECT_DOUBLE_EQ(a.monatsVerbrauch(2, 2025, 9).abgedeckt, 1);
+
+        // Read at noon on the first of April to July: May holds half a day of April's 60 over
+        // 30 days and 30.5 of the 31 days of the fall by 40 (the new-meter reading gave 1.117,7).
+        const auto hoch = ausCsv("Datum;Wasser (m³)\n01.04.2025;1115\n01.05.2025;1175\n01.06.2025;1135\n"
+                                 "01.07.2025;1145\n",
+                                 um(2025, 8, 1));
+        EXPECT_NEAR(hoch.monatsVerbrauch(1, 2025, 5).wert, 60 * 0.5 / 30 - 40 * 30.5 / 31, 1e-9);
+        EXPECT_NEAR(hoch.verbrauchImZeitraum(1, um(2025, 1, 1), um(2026, 1, 1)).wert, 30, 1e-9);
+        EXPECT_EQ(hoch.differenz(hoch.ablesungen[2], 1), -40.0);
+    });
+}
+
+// The new meter's row written before the old meter's last one on the day of the change: within
+// the series the reading nearer the one before comes first, so both orders count alike.
+TEST(Zaehler, ZaehlerwechselAmAblesetag) {
+    inBerlinUndUtc([] {
+        struct Fall {
+            const char* name;
+            const char* csv;
+            std::int64_t neuerZaehler;  // row of the new meter's 0
+        };
+        const std::vector<Fall> faelle = {
+            {"neuer zuerst", "Datum;Strom (kWh)\n01.09.2025;25000\n01.10.2025;0,000\n01.10.2025;26300\n01.11.2025;150\n", 1},
+            {"alter zuerst", "Datum;Strom (kWh)\n01.09.2025;25000\n01.10.2025;26300\n01.10.2025;0,000\n01.11.2025;150\n", 2},
+        };
+        for (const Fall& f : faelle) {
+            SCOPED_TRACE(f.name);
+            const auto a = ausCsv(f.csv, um(2025, 12, 1));
+            std::vector<double> werte;
+            for (const Reihenpunkt& p : a.reihe(1)) werte.push_back(p.wert);
+            EXPECT_EQ(werte, (std::vector<double>{25000, 26300, 0, 150}));
+            EXPECT_EQ(a.letzterWert(1), (Reihenpunkt{um(2025, 11, 1, 12), 150}));
+            // Noon to noon: 1.300 on the old meter, 150 on the new one.
+            EXPECT_NEAR(a.verbrauchImZeitraum(1, um(2025, 9, 1, 12), um(2025, 11, 1, 12)).wert, 1300 + 150, 1e-9);
+            // September covers 29.5 of the 30 days from 1 September noon to 1 October noon.
+            EXPECT_NEAR(a.monatsVerbrauch(1, 2025, 9).wert, 1300 * 29.5 / 30, 1e-9);
+            for (const Ablesung& ab : a.ablesungen) {
+                const bool neu = ab.id == f.neuerZaehler;
+                EXPECT_EQ(a.zaehlerwechsel(ab, 1), neu) << ab.id;
+                const std::optional<double> d = ab.id == 0 ? std::nullopt
+                                                : neu       ? std::optional(0.0)
+                                                : ab.id == 3 ? std::optional(150.0)
+                                                             : std::optional(1300.0);
+                EXPECT_EQ(a.differenz(ab, 1), d) << ab.id;
+            }
+        }
     });
 }

@@ -586,3 +586,44 @@ TEST(LVJahre, DepotwertVorDemStichtag) {
     const auto lv = LVAuswertung::jahre(konto(z, "Konto_Versicherer_LV_X.csv"), Tag{2026, 12, 10});
     EXPECT_FALSE(lv.back().wertTag);
 }
+
+// A depot's values carry their own days: the rate between them is annualised over the days
+// between them ÷ 365.25 when that is more than a year, whatever the calendar years say. 1.100 €
+// on the first day grow to 1.331 € on the second with nothing paid in between: 21 % in all.
+// A contract's letters keep their key day and whole years.
+TEST(LVJahre, DepotrenditeUeberDieTageZwischenDenWerten) {
+    struct Fall {
+        const char* datei;
+        Tag von, bis;
+        std::optional<double> jahre;  // the span the rate is annualised over, when a depot's
+        double rendite;
+    };
+    const double zuwachs = 1.21;
+    const std::vector<Fall> faelle{
+        // 31.03.2024 to 30.09.2026: 730 + 183 = 913 days (the 2 years counted 10,0 %).
+        {"Konto_Bank_Depot_X.csv", {2024, 3, 31}, {2026, 9, 30}, 913 / 365.25, std::pow(zuwachs, 365.25 / 913) - 1},
+        // One calendar year apart but 365 + 364 = 729 days (counted 21 % unannualised).
+        {"Konto_Bank_Depot_X.csv", {2025, 1, 1}, {2026, 12, 31}, 729 / 365.25, std::pow(zuwachs, 365.25 / 729) - 1},
+        // Two key days: 365 + 365 = 730 days, a little under two years.
+        {"Konto_Bank_Depot_X.csv", {2024, 12, 31}, {2026, 12, 31}, 730 / 365.25, std::pow(zuwachs, 365.25 / 730) - 1},
+        // 182 days: the rate of the half year as it is.
+        {"Konto_Bank_Depot_X.csv", {2025, 9, 30}, {2026, 3, 31}, std::nullopt, 0.21},
+        // Letters of a contract: key day 30.09. (the later of two equal days), two insurance years.
+        {"Konto_Versicherer_LV_X.csv", {2024, 3, 31}, {2026, 9, 30}, std::nullopt, std::sqrt(zuwachs) - 1},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.datei) + " " + Werte::datumText(f.von));
+        const Konto k = konto({{f.von, "Beitrag", "1000"}, {f.von, "Wertanpassung", "100"}, {f.bis, "Wertanpassung", "231"}},
+                              f.datei);
+        const auto j = LVAuswertung::jahre(k, Tag{2027, 1, 1});
+        ASSERT_FALSE(j.empty());
+        const LVJahr& r = j.back();
+        EXPECT_EQ(r.wert, d("1331"));
+        ASSERT_TRUE(r.rendite);
+        EXPECT_NEAR(*r.rendite, f.rendite, 1e-12);
+        ASSERT_EQ(r.jahreZwischenWerten.has_value(), f.jahre.has_value());
+        if (f.jahre) {
+            EXPECT_NEAR(*r.jahreZwischenWerten, *f.jahre, 1e-12);
+        }
+    }
+}

@@ -207,6 +207,28 @@ TEST(ZeitstrahlBerechnung, Faelle) {
                                                  "Rentenbeginn R15: 100,00 € im Monat"}));
              EXPECT_EQ(j.at(2030).rentenSteuer, d("0"));
          }},
+        // The year's last month: A pays 1.317,72 (taxed 25 %: 329,43) from 1 May 2030, B 648,00
+        // from 1 October 2030, C 95,49 from 15 December 2030, so from January 2031 on.
+        {"Rente monatlich im letzten Monat des Jahres",
+         [](Eingaben& e) {
+             e.einstellungen.steuersatz = 0.25;
+             e.vertraege = {rente("A", {2030, 5, 1}, "1317.72", Steuerart::steuerpflichtig), rente("B", {2030, 10, 1}, "648"),
+                            rente("C", {2030, 12, 15}, "95.49")};
+         },
+         [](const Jahre& j) {
+             struct Monat {
+                 std::int64_t jahr;
+                 const char *monatlich, *steuer, *summe;
+             };
+             for (const Monat& m : {Monat{2029, "0", "0", "0"},
+                                    Monat{2030, "1965.72", "329.43", "12485.76"},  // 8 × 1.317,72 + 3 × 648
+                                    Monat{2031, "2061.21", "329.43", "24734.52"}}) {  // 12 × 2.061,21
+                 EXPECT_EQ(j.at(m.jahr).renteMonatlich, d(m.monatlich)) << m.jahr;
+                 EXPECT_EQ(j.at(m.jahr).renteMonatlichSteuer, d(m.steuer)) << m.jahr;
+                 EXPECT_EQ(j.at(m.jahr).renten, d(m.summe)) << m.jahr;
+             }
+             EXPECT_EQ(j.at(2031).rentenSteuer, d("3953.16"));  // 12 × 329,43
+         }},
         {"steuerpflichtige Rente",
          [](Eingaben& e) { e.vertraege = {rente("Betriebsrente", {2030, 1, 1}, "1000", Steuerart::steuerpflichtig)}; },
          [](const Jahre& j) {
@@ -536,6 +558,12 @@ std::vector<ZeitstrahlJahr> einfachRechnen(Tag heute, Dezimal tagesgeld, std::ve
                 jahr.renten += *v.monatsrente * Dezimal(monate);
                 if (v.steuer == Steuerart::steuerpflichtig)
                     jahr.rentenSteuer += (*v.monatsrente * Dezimal(monate) * satz).gerundet(2);
+                // Paid in December of j when it began before December, or on 1 December.
+                if (v.beginn.jahr < j || v.beginn.monat < 12 || v.beginn.tag == 1) {
+                    jahr.renteMonatlich += *v.monatsrente;
+                    if (v.steuer == Steuerart::steuerpflichtig)
+                        jahr.renteMonatlichSteuer += (*v.monatsrente * satz).gerundet(2);
+                }
                 if (j == v.beginn.jahr) {
                     jahr.meilensteine.push_back("Rentenbeginn " + v.name);
                     jahr.details.push_back({"", v.beginn,
