@@ -754,13 +754,14 @@ bool ManuellesBudgetAnsicht::entwurfSichern(const PlanEntwurf& e) {
     // Only a written plan moves the form on: otherwise the typed values stay.
     if (!daten_.tabelleSchreiben(BudgetPlanDatei::name, t)) return false;
     if (r.gruppen) gruppenSichern(*r.gruppen);
-    const std::set<std::string> alt = pruefenIds();
-    std::set<std::string> neu = alt;
-    if (e.pruefen)
-        neu.insert(r.eintrag.id);
-    else
-        neu.erase(r.eintrag.id);
-    if (neu != alt) daten_.tabelleSchreiben(BudgetPlanDatei::pruefenName, BudgetPlanDatei::pruefenTabelle(neu));
+    // The check list changes by the one row of this item: other rows and columns keep their bytes.
+    if (e.pruefen != (pruefenIds().count(r.eintrag.id) > 0)) {
+        const auto& t = daten_.tabellen();
+        const auto it = t.find(BudgetPlanDatei::pruefenName);
+        daten_.tabelleSchreiben(BudgetPlanDatei::pruefenName,
+                                BudgetPlanDatei::pruefenAendern(it == t.end() ? std::nullopt : std::optional<Tabelle>(it->second),
+                                                                r.eintrag.id, e.pruefen));
+    }
     entwurf_.reset();
     if (naechster)
         for (const auto& x : eintraege())

@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -42,9 +44,8 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string name(const std::filesystem::path& p) { return p.filename().string(); }
 
 struct Gelesen {
-    std::string text;  // without byte-order mark, LF only
+    std::string text;  // without byte-order mark, line ends as in the file
     bool bom = false;
-    bool crlf = false;
     std::optional<QString> fehler;
 };
 
@@ -67,33 +68,64 @@ Gelesen lesen(const std::filesystem::path& datei) {
             g.fehler = QStringLiteral("Die Datei enthält Nullzeichen.");
             return g;
         }
-        g.crlf = v.find("\r\n") != std::string_view::npos;
-        g.text.reserve(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n') continue;
-            g.text += v[i];
-        }
+        g.text = v;
     } catch (const DateiFehler& f) {
         g.fehler = qs(f.grund());
     }
     return g;
 }
 
-// The text as the editor's document holds it: every line end (LF, a lone CR,
-// U+2029) is a block separator; everything else, U+00A0 and U+2028 included,
-// stays as it is.
+// The block separators the editor's document makes of a text: CR LF, LF, a lone CR, U+2029
+// and the frame marks U+FDD0 and U+FDD1. Everything else, U+00A0 and U+2028 included, stays.
+bool trennt(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) ||
+           c == QChar(0xFDD1);
+}
+
+// The length of the line end that starts at i, 0 for none.
+qsizetype umbruchLaenge(const QString& t, qsizetype i) {
+    if (!trennt(t[i])) return 0;
+    return t[i] == QLatin1Char('\r') && i + 1 < t.size() && t[i + 1] == QLatin1Char('\n') ? 2 : 1;
+}
+
+// The text as the editor's document holds it: each line end one paragraph separator.
 QString alsDokument(const QString& text) {
-    QString d = text;
-    for (QChar& c : d)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QChar::ParagraphSeparator;
+    QString d;
+    d.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = umbruchLaenge(text, i);
+        d += n ? QChar(QChar::ParagraphSeparator) : text[i];
+        if (n == 2) ++i;
+    }
     return d;
 }
 
+// Appends a piece; a lone CR that would run into a following LF and make one line end of two
+// becomes CR LF.
+void anfuegen(QString& aus, QStringView stueck) {
+    if (!stueck.isEmpty() && stueck.front() == QLatin1Char('\n') && aus.endsWith(QLatin1Char('\r'))) aus += QLatin1Char('\n');
+    aus += stueck;
+}
+
+// The text's first line end when it is LF, CR LF or a lone CR; else LF.
+QString ersterUmbruch(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (const qsizetype n = umbruchLaenge(text, i)) {
+            const QString u = text.mid(i, n);
+            return u.front() == QLatin1Char('\n') || u.front() == QLatin1Char('\r') ? u : QStringLiteral("\n");
+        }
+    return QStringLiteral("\n");
+}
+
+// The block format property that marks a block's line end.
+constexpr int umbruchMarke = QTextFormat::UserProperty + 1;
+
 }  // namespace
 
-QString NotizListeAnsicht::mitEingabe(const QString& alt, const QString& dokument, int ab) {
-    // Only the stretch the user changed is taken from the document: outside it the
-    // old text keeps the characters a plain-text round trip would convert.
+QString NotizListeAnsicht::mitEingabe(const QString& alt, const QString& dokument, int ab, const QString& getippt,
+                                      const std::function<std::optional<QString>(qsizetype)>& umbruchBei) {
+    // Only the stretch the user changed is taken from the document: outside it the old text
+    // keeps its line ends and the characters a plain-text round trip would convert.
     const QString form = alsDokument(alt);
     const qsizetype grenze = std::min(form.size(), dokument.size());
     qsizetype vorn = 0;
@@ -101,11 +133,31 @@ QString NotizListeAnsicht::mitEingabe(const QString& alt, const QString& dokumen
     while (vorn < vornBis && form[vorn] == dokument[vorn]) ++vorn;
     qsizetype hinten = 0;
     while (hinten < grenze - vorn && form[form.size() - 1 - hinten] == dokument[dokument.size() - 1 - hinten]) ++hinten;
-    QString neu = dokument.mid(vorn, dokument.size() - vorn - hinten);
-    // A line break typed is written as LF.
-    for (QChar& c : neu)
-        if (c == QChar::ParagraphSeparator) c = QLatin1Char('\n');
-    return alt.left(vorn) + neu + alt.right(hinten);
+    // A line end right at the stretch is taken from the document too: what it remembers there
+    // puts back a line end that had to change when its neighbour went (a lone CR before an LF).
+    if (umbruchBei && vorn > 0 && form[vorn - 1] == QChar::ParagraphSeparator) --vorn;
+    if (umbruchBei && hinten > 0 && form[form.size() - hinten] == QChar::ParagraphSeparator) --hinten;
+    // The same stretches in the text: a CR LF is one character of the document.
+    qsizetype textVorn = 0;
+    for (qsizetype k = 0; k < vorn; ++k) textVorn += std::max<qsizetype>(umbruchLaenge(alt, textVorn), 1);
+    qsizetype textHinten = 0;
+    for (qsizetype k = 0; k < hinten; ++k) {
+        const qsizetype i = alt.size() - 1 - textHinten;
+        textHinten += alt[i] == QLatin1Char('\n') && i > 0 && alt[i - 1] == QLatin1Char('\r') ? 2 : 1;
+    }
+    QString aus = alt.left(textVorn);
+    aus.reserve(alt.size() + std::max<qsizetype>(dokument.size() - form.size(), 0) * 2 + 2);
+    qsizetype stueck = vorn;
+    for (qsizetype i = vorn; i < dokument.size() - hinten; ++i) {
+        if (dokument[i] != QChar::ParagraphSeparator) continue;
+        anfuegen(aus, QStringView(dokument).mid(stueck, i - stueck));
+        std::optional<QString> umbruch = umbruchBei ? umbruchBei(i) : std::nullopt;
+        anfuegen(aus, umbruch ? *umbruch : getippt);
+        stueck = i + 1;
+    }
+    anfuegen(aus, QStringView(dokument).mid(stueck, dokument.size() - hinten - stueck));
+    anfuegen(aus, QStringView(alt).mid(alt.size() - textHinten));
+    return aus;
 }
 
 QString NotizListeAnsicht::rohwert(Modus m) {
@@ -243,7 +295,8 @@ NotizListeAnsicht::NotizListeAnsicht(TilomaDaten& daten, Pfad url, bool markdown
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
         if (setzend_) return;
         const int ab = std::exchange(aenderungAb_, std::numeric_limits<int>::max());
-        textAendern(mitEingabe(text_, editor_->document()->toRawText(), ab));
+        textAendern(mitEingabe(text_, editor_->document()->toRawText(), ab, getippt_,
+                               [this](qsizetype p) { return umbruchBei(p); }));
     });
     // Shift+Return would insert U+2028, which Markdown readers do not take as a line end.
     editor_->installEventFilter(this);
@@ -300,15 +353,8 @@ bool NotizListeAnsicht::aussenGeaendert(const Pfad& datei) const {
 }
 
 std::string NotizListeAnsicht::kodiert(const QString& text) const {
-    std::string t = text.toStdString();
-    std::string aus;
-    aus.reserve(t.size() + 8);
-    if (bom_) aus += bomBytes;
-    for (char c : t) {
-        if (c == '\n' && crlf_) aus += '\r';
-        aus += c;
-    }
-    return aus;
+    // Line ends are in the text as the file had them or as they were typed.
+    return (bom_ ? std::string(bomBytes) : std::string()) + text.toStdString();
 }
 
 bool NotizListeAnsicht::kopieSichern(const QString& text, const Pfad& datei) {
@@ -354,7 +400,6 @@ void NotizListeAnsicht::laden() {
     speichern_->stop();
     const Gelesen g = lesen(url_);
     bom_ = g.bom;
-    crlf_ = g.crlf;
     nurLesen_ = g.fehler;
     text_ = qs(g.text);
     gespeichert_ = text_;
@@ -427,7 +472,6 @@ void NotizListeAnsicht::vonAussenAktualisieren() {
     const QString neu = qs(g.text);
     if (neu == text_ && !nurLesen_) return;
     bom_ = g.bom;
-    crlf_ = g.crlf;
     nurLesen_.reset();
     text_ = gespeichert_ = neu;
     zeigen();
@@ -522,7 +566,10 @@ void NotizListeAnsicht::zeigen() {
     } else {
         stapel_->setCurrentWidget(editor_);
     }
-    if (editor_->document()->toRawText() != alsDokument(text_)) editor_->setPlainText(text_);
+    if (editor_->document()->toRawText() != alsDokument(text_)) {
+        editor_->setPlainText(text_);
+        umbruecheMarkieren();
+    }
     editor_->setReadOnly(nurLesen_.has_value());
     setzend_ = false;
 
@@ -533,6 +580,48 @@ void NotizListeAnsicht::zeigen() {
     nurLesenLeiste_->setVisible(nurLesen_.has_value());
     if (nurLesen_) nurLesenText_->setText(QStringLiteral("Nur lesen: ") + *nurLesen_);
     Leiste::titelSetzen(this, titel(), untertitel());
+}
+
+void NotizListeAnsicht::umbruecheMarkieren() {
+    getippt_ = ersterUmbruch(text_);
+    umbrueche_.clear();
+    QTextDocument* d = editor_->document();
+    // Marks are part of the loaded text, not steps to undo; setPlainText left no steps anyway.
+    const bool rueckgaengig = d->isUndoRedoEnabled();
+    d->setUndoRedoEnabled(false);
+    QTextBlock block = d->begin();
+    QTextCursor c(d);
+    for (qsizetype i = 0; i < text_.size() && block.isValid(); ++i) {
+        const qsizetype n = umbruchLaenge(text_, i);
+        if (!n) continue;
+        // The line end begins the next block.
+        block = block.next();
+        const QString umbruch = text_.mid(i, n);
+        i += n - 1;
+        if (umbruch == getippt_ || !block.isValid()) continue;
+        const qint64 marke = ++naechsteMarke_;
+        umbrueche_.emplace(marke, umbruch);
+        QTextBlockFormat f = block.blockFormat();
+        f.setProperty(umbruchMarke, marke);
+        c.setPosition(block.position());
+        c.setBlockFormat(f);
+    }
+    d->setUndoRedoEnabled(rueckgaengig);
+}
+
+std::optional<QString> NotizListeAnsicht::umbruchBei(qsizetype position) const {
+    // The separator at `position` begins the block after it. A line break typed in a marked
+    // block copies its mark to the new block after it: only the first of equal marks is the
+    // file's line end.
+    const QTextBlock block = editor_->document()->findBlock(static_cast<int>(position + 1));
+    if (!block.isValid() || block.position() != position + 1) return std::nullopt;
+    const QVariant marke = block.blockFormat().property(umbruchMarke);
+    if (!marke.isValid()) return std::nullopt;
+    if (const QTextBlock davor = block.previous(); davor.isValid() && davor.blockFormat().property(umbruchMarke) == marke)
+        return std::nullopt;
+    const auto it = umbrueche_.find(marke.toLongLong());
+    if (it == umbrueche_.end()) return std::nullopt;
+    return it->second;
 }
 
 void NotizListeAnsicht::showEvent(QShowEvent* e) {

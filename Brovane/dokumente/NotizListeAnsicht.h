@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -79,8 +80,13 @@ public:
     QString untertitel() const;
 
     // The text after an edit in the editor: `alt` with the stretch that differs in the
-    // editor's raw `dokument` (changes begin at `ab` or later) put in its place.
-    static QString mitEingabe(const QString& alt, const QString& dokument, int ab);
+    // editor's raw `dokument` (changes begin at `ab` or later) put in its place. Each line end
+    // of `alt` (LF, CR LF, a lone CR, U+2029, U+FDD0, U+FDD1) is one block separator of the
+    // document; outside the stretch they keep their bytes. A separator in the stretch is the
+    // line end `umbruchBei` gives for its position (one the document remembers, as after an
+    // undo), else `getippt`.
+    static QString mitEingabe(const QString& alt, const QString& dokument, int ab, const QString& getippt = QStringLiteral("\n"),
+                              const std::function<std::optional<QString>(qsizetype)>& umbruchBei = {});
 
     // A new text, as typing or the formatted view hands it over.
     void textAendern(const QString& neu);
@@ -119,6 +125,10 @@ private:
     bool kopieSichern(const QString& text, const Pfad& datei);
     void textGeaendert();
     void zeigen();
+    // Marks each block of the editor whose line end is not the typed one with that line end:
+    // the mark goes with the block through undo and redo.
+    void umbruecheMarkieren();
+    std::optional<QString> umbruchBei(qsizetype position) const;
     void fehler(const std::string& meldung);
 
     QPointer<TilomaDaten> daten_;
@@ -135,7 +145,11 @@ private:
     std::optional<QString> nurLesen_;
     // The loaded file's form, kept when writing.
     bool bom_ = false;
-    bool crlf_ = false;
+    // The line end a typed line break gets: the file's first one (LF, CR LF or CR), else LF.
+    QString getippt_ = QStringLiteral("\n");
+    // The line ends of the marked blocks, by their mark.
+    std::map<qint64, QString> umbrueche_;
+    qint64 naechsteMarke_ = 0;
     bool setzend_ = false;
     // Where the editor's changes since the last text change begin.
     int aenderungAb_ = std::numeric_limits<int>::max();

@@ -445,19 +445,33 @@ std::size_t Leser::verarbeiten(std::string_view text, bool ende) {
         if (!ende && sicher.size() < bomBytes.size()) return 0;
         const bool bom = sicher.starts_with(bomBytes);
         const std::string_view rest = sicher.substr(bom ? bomBytes.size() : 0);
-        // Marks inside quotes are cell text, not separators; the first line ends at the first
-        // line break outside quotes.
+        // Marks inside quoted cells are cell text, not separators; the first line ends at the
+        // first line break outside one. A quote opens a quoted cell only where the row splitter
+        // opens one, at the start of a cell; elsewhere it is a plain character.
         std::size_t kommas = 0, semikolons = 0;
-        bool inQuotes = false, zuEnde = false;
-        for (char c : rest) {
-            if (c == '"') inQuotes = !inQuotes;
-            if (inQuotes) continue;
+        bool zellAnfang = true, inQuotes = false, zuEnde = false;
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            const char c = rest[i];
+            if (inQuotes) {
+                if (c != '"') continue;
+                if (i + 1 < rest.size() && rest[i + 1] == '"')
+                    ++i;
+                else
+                    inQuotes = false;
+                continue;
+            }
+            if (c == '"' && zellAnfang) {
+                inQuotes = true;
+                zellAnfang = false;
+                continue;
+            }
             if (c == '\r' || c == '\n') {
                 zuEnde = true;
                 break;
             }
             kommas += c == ',';
             semikolons += c == ';';
+            zellAnfang = c == ',' || c == ';';
         }
         if (!zuEnde && !ende) return 0;
         tabelle_.trenner = kommas > semikolons ? ',' : ';';
@@ -852,23 +866,45 @@ std::string ganzNeu(const Tabelle& t) {
     return aus;
 }
 
-// Whether `text` reads as exactly the header and rows of `t`; rows without content are
-// never in a file, so they are not looked for.
-bool liestSichAls(std::string_view text, const Tabelle& t, const std::vector<std::string>& kopfSpalten) {
+// Why `text` would not read as exactly the header and rows of `t`, or nothing when it does;
+// rows without content are never in a file, so they are not looked for.
+std::optional<std::string> andersGelesen(std::string_view text, const Tabelle& t, const std::vector<std::string>& kopfSpalten) {
     Tabelle wieder;
     try {
         wieder = lesen(text, kopfSpalten);
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& f) {
+        return std::string("sie wäre nicht lesbar (") + f.what() + ")";
     }
-    if (!(wieder.kopf == t.kopf)) return false;
+    // The first line alone tells the reader the separator.
+    const std::string trennerGrund =
+        wieder.trenner == t.trenner ? ""
+                                    : std::string(", denn die erste Zeile zeigt das Trennzeichen „") + t.trenner +
+                                          "“ nicht und würde mit „" + wieder.trenner + "“ gelesen";
+    if (!(wieder.kopf == t.kopf)) return "die Kopfzeile würde anders gelesen" + trennerGrund;
     std::size_t j = 0;
     for (const Zeile& z : t.zeilen) {
         if (!hatInhalt(z)) continue;
-        if (j >= wieder.zeilen.size() || !(wieder.zeilen[j] == z)) return false;
+        if (j >= wieder.zeilen.size() || !(wieder.zeilen[j] == z))
+            return "Zeile " + std::to_string(j + 1) + " würde anders gelesen" + trennerGrund;
         ++j;
     }
-    return j == wieder.zeilen.size();
+    if (j != wieder.zeilen.size()) return "es würden mehr Zeilen gelesen, als die Tabelle hat" + trennerGrund;
+    return std::nullopt;
+}
+
+bool liestSichAls(std::string_view text, const Tabelle& t, const std::vector<std::string>& kopfSpalten) {
+    return !andersGelesen(text, t, kopfSpalten);
+}
+
+// The table written whole, given only when it reads back as meant; else nothing is to be
+// written, and the error says why.
+std::string ganzGeprueft(const Tabelle& t, const std::vector<std::string>& kopfSpalten) {
+    std::string aus = ganzNeu(t);
+    if (const auto grund = andersGelesen(aus, t, kopfSpalten))
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar,
+                          "Die Tabelle ließe sich geschrieben nicht so lesen, wie sie gemeint ist: " + *grund +
+                              ". Die Datei bleibt, wie sie ist.");
+    return aus;
 }
 
 // The bytes of the file kept where the table has the same rows; none when the header is not found.
@@ -984,7 +1020,7 @@ std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const std
     try {
         form = lesen(alt, kopfSpalten);
     } catch (const std::exception&) {
-        return ganzNeu(tabelle);
+        return ganzGeprueft(tabelle, kopfSpalten);
     }
     return schreibenWie(tabelle, alt, form, kopfSpalten);
 }
@@ -992,10 +1028,10 @@ std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const std
 std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tabelle& form,
                          const std::vector<std::string>& kopfSpalten) {
     // Kept bytes are only worth as much as what they read back as: where the text would not
-    // give exactly this table, the table is written whole.
+    // give exactly this table, the table is written whole, and that is read back as well.
     if (std::optional<std::string> aus = bewahrend(tabelle, alt, form); aus && liestSichAls(*aus, tabelle, kopfSpalten))
         return std::move(*aus);
-    return ganzNeu(tabelle);
+    return ganzGeprueft(tabelle, kopfSpalten);
 }
 
 }  // namespace CSV

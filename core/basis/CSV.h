@@ -30,7 +30,9 @@ std::string schreiben(const Tabelle& tabelle);
 // as lesen splits it, and the text is read back (with `kopfSpalten`, as the table's reader
 // reads it) before it is given: where it would not give exactly the table's header and
 // rows with content, the table is written whole instead. Without a readable `alt` (or
-// when its header is not found), whole in the table's own separator.
+// when its header is not found), whole in the table's own separator. The whole table is
+// read back as well: where it would not read as meant either, throws DateiFehler
+// (nichtSchreibbar) saying why, and nothing is to be written.
 std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const std::vector<std::string>& kopfSpalten = {});
 // The same with `form`, what lesen made of `alt` with `kopfSpalten`.
 std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tabelle& form,

@@ -1,8 +1,14 @@
 #include "core/basis/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/basis/Unicode.h"
 
@@ -168,9 +174,175 @@ void wertSchreiben(std::string& aus, const json& w, int ebene, bool schraegstric
     aus += objekt ? '}' : ']';
 }
 
+// A document as its file spells it, for the writer that keeps what a change leaves alone.
+struct Roh {
+    json wert;             // what the reader takes: of a key given twice, the last member
+    std::string zahl;      // a number's text as written
+    std::vector<std::pair<std::string, Roh>> glieder;  // an object's members in file order
+    std::vector<Roh> elemente;
+};
+
+// Reads text that Json::lesen has accepted (valid JSON, bounded depth); scalars are decoded
+// by the library itself, so they get exactly the reader's values.
+class RohLeser {
+public:
+    explicit RohLeser(std::string_view text) : t_(text) {
+        if (t_.starts_with("\xEF\xBB\xBF")) t_.remove_prefix(3);
+    }
+
+    Roh wert() {
+        leer();
+        Roh r;
+        const char c = t_[i_];
+        if (c == '{' || c == '[') {
+            const bool objekt = c == '{';
+            r.wert = objekt ? json::object() : json::array();
+            ++i_;
+            leer();
+            if (t_[i_] == (objekt ? '}' : ']')) {
+                ++i_;
+                return r;
+            }
+            for (;;) {
+                leer();
+                if (objekt) {
+                    std::string schluessel = json::parse(textStueck()).get<std::string>();
+                    leer();
+                    ++i_;  // ':'
+                    Roh glied = wert();
+                    r.wert[schluessel] = glied.wert;
+                    r.glieder.emplace_back(std::move(schluessel), std::move(glied));
+                } else {
+                    Roh element = wert();
+                    r.wert.push_back(element.wert);
+                    r.elemente.push_back(std::move(element));
+                }
+                leer();
+                if (t_[i_++] == ',') continue;
+                return r;  // '}' or ']'
+            }
+        }
+        if (c == '"') {
+            r.wert = json::parse(textStueck());
+            return r;
+        }
+        const std::size_t anfang = i_;
+        while (i_ < t_.size() && std::string_view(" \t\r\n,]}").find(t_[i_]) == std::string_view::npos) ++i_;
+        const std::string_view stueck = t_.substr(anfang, i_ - anfang);
+        r.wert = json::parse(stueck);
+        if (r.wert.is_number()) r.zahl = stueck;
+        return r;
+    }
+
+private:
+    std::string_view t_;
+    std::size_t i_ = 0;
+
+    void leer() {
+        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
+    }
+    // A string with its quotes, at a quote.
+    std::string_view textStueck() {
+        const std::size_t anfang = i_++;
+        while (t_[i_] != '"') i_ += t_[i_] == '\\' ? 2 : 1;
+        ++i_;
+        return t_.substr(anfang, i_ - anfang);
+    }
+};
+
+bool gleicheArt(const json& a, const json& b) { return a.type() == b.type() || (a.is_number() && b.is_number()); }
+
+void bewahrendSchreiben(std::string& aus, const json& w, const Roh* roh, int ebene, bool schraegstrich) {
+    if (roh && w.is_number() && !roh->zahl.empty() && w == roh->wert) {
+        aus += roh->zahl;
+        return;
+    }
+    const bool objekt = roh && w.is_object() && roh->wert.is_object();
+    const bool liste = roh && w.is_array() && roh->wert.is_array();
+    if (!objekt && !liste) {
+        wertSchreiben(aus, w, ebene, schraegstrich);
+        return;
+    }
+    if (ebene + 1 >= Json::maxTiefe) throw fehler("zu tief verschachtelt");
+    aus += objekt ? "{\n" : "[\n";
+    bool erstes = true;
+    auto eintrag = [&](const std::string* schluessel, const json& wert, const Roh* alt) {
+        if (!erstes) aus += ",\n";
+        erstes = false;
+        einruecken(aus, ebene + 1);
+        if (schluessel) {
+            textSchreiben(aus, *schluessel, schraegstrich);
+            aus += " : ";
+        }
+        bewahrendSchreiben(aus, wert, alt, ebene + 1, schraegstrich);
+    };
+    if (objekt) {
+        std::unordered_map<std::string_view, std::vector<const Roh*>> glieder;
+        for (const auto& [schluessel, glied] : roh->glieder) glieder[schluessel].push_back(&glied);
+        for (auto it = w.begin(); it != w.end(); ++it) {
+            const auto g = glieder.find(it.key());
+            if (g == glieder.end()) {
+                eintrag(&it.key(), *it, nullptr);
+                continue;
+            }
+            // The earlier members of a key given twice stay as they are; the change went to the last.
+            for (std::size_t k = 0; k + 1 < g->second.size(); ++k) eintrag(&it.key(), g->second[k]->wert, g->second[k]);
+            eintrag(&it.key(), *it, g->second.back());
+        }
+    } else {
+        // Equal elements at the front and at the back are the old ones; in between each takes
+        // the next old one of equal value, else the old one at its place.
+        const std::vector<Roh>& alte = roh->elemente;
+        const std::size_t n = w.size();
+        std::vector<const Roh*> paar(n, nullptr);
+        std::size_t vorn = 0, hinten = 0;
+        while (vorn < n && vorn < alte.size() && w[vorn] == alte[vorn].wert) {
+            paar[vorn] = &alte[vorn];
+            ++vorn;
+        }
+        while (hinten < n - vorn && hinten < alte.size() - vorn && w[n - 1 - hinten] == alte[alte.size() - 1 - hinten].wert) {
+            paar[n - 1 - hinten] = &alte[alte.size() - 1 - hinten];
+            ++hinten;
+        }
+        const std::size_t altEnde = alte.size() - hinten;
+        const bool gleichViele = n - hinten == altEnde;
+        std::unordered_map<std::size_t, std::vector<std::size_t>> nachWert;
+        if (!gleichViele)
+            for (std::size_t j = vorn; j < altEnde; ++j) nachWert[std::hash<json>{}(alte[j].wert)].push_back(j);
+        std::size_t naechstes = vorn;
+        for (std::size_t i = vorn; i < n - hinten; ++i) {
+            const json& e = w[i];
+            if (gleichViele) {
+                if (gleicheArt(e, alte[i].wert)) paar[i] = &alte[i];
+                continue;
+            }
+            if (const auto f = nachWert.find(std::hash<json>{}(e)); f != nachWert.end())
+                for (auto j = std::lower_bound(f->second.begin(), f->second.end(), naechstes); j != f->second.end(); ++j)
+                    if (alte[*j].wert == e) {
+                        paar[i] = &alte[*j];
+                        naechstes = *j + 1;
+                        break;
+                    }
+            if (!paar[i] && naechstes < altEnde && gleicheArt(e, alte[naechstes].wert)) paar[i] = &alte[naechstes++];
+        }
+        for (std::size_t i = 0; i < n; ++i) eintrag(nullptr, w[i], paar[i]);
+    }
+    aus += '\n';
+    einruecken(aus, ebene);
+    aus += objekt ? '}' : ']';
+}
+
 }  // namespace
 
 namespace Json {
+
+std::string schreibenWie(const json& wert, std::string_view alt, bool schraegstrichMaskieren) {
+    if (!lesen(alt)) return schreiben(wert, schraegstrichMaskieren);
+    const Roh roh = RohLeser(alt).wert();
+    std::string aus;
+    bewahrendSchreiben(aus, wert, &roh, 0, schraegstrichMaskieren);
+    return aus;
+}
 
 std::optional<json> lesen(std::string_view bytes, std::size_t maxBytes) {
     if (bytes.size() > maxBytes || !tiefeErlaubt(bytes)) return std::nullopt;

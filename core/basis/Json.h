@@ -35,6 +35,13 @@ std::optional<nlohmann::json> lesen(std::string_view bytes, std::size_t maxBytes
 // Throws JsonFehler for a number that is not finite, text that is not UTF-8,
 // binary or discarded values and nesting of maxTiefe levels or more.
 std::string schreiben(const nlohmann::json& wert, bool schraegstrichMaskieren = true);
+// The same, changed from the file `alt` as little as the change needs: each number that still
+// holds the value `alt` gave it at that place keeps its text there ("0.10", "-0", an integer of
+// 30 digits), and of a key `alt` gave twice or more in one object every member stays, in the
+// file's order, the last (the one the reader takes) with the new value; a key the document no
+// longer has loses all its members. Array elements are matched by equal value, else by place.
+// Without a readable `alt`, as schreiben. Throws as schreiben.
+std::string schreibenWie(const nlohmann::json& wert, std::string_view alt, bool schraegstrichMaskieren = true);
 
 // Type checks for decoded values; nothing when the value has another type.
 // The member of an object, or nullptr when the value is no object or lacks it.

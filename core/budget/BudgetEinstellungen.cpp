@@ -246,7 +246,8 @@ std::optional<std::string> BudgetEinstellungen::aufDateiAnwenden(const std::opti
         }
     }
     if (vorher.eigeneEinnahmen != nachher.eigeneEinnahmen) eigeneAnwenden(*j, vorher.eigeneEinnahmen, nachher.eigeneEinnahmen);
-    return Json::schreiben(*j);
+    // Numbers and keys the change leaves alone keep their text.
+    return Json::schreibenWie(*j, *datei);
 }
 
 BudgetEinstellungen BudgetEinstellungen::imOrdnerAendern(const TilomaOrdner& ordner, const BudgetEinstellungen& vorher,

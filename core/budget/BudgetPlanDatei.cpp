@@ -1,5 +1,6 @@
 #include "core/budget/BudgetPlanDatei.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -264,6 +265,21 @@ Tabelle pruefenTabelle(const std::set<std::string>& ids) {
     Tabelle t;
     t.kopf = {"Id"};
     for (const auto& id : ids) t.zeilen.push_back({id});
+    return t;
+}
+
+Tabelle pruefenAendern(const std::optional<Tabelle>& tabelle, const std::string& id, bool markiert) {
+    if (!tabelle) return pruefenTabelle(markiert ? std::set<std::string>{id} : std::set<std::string>{});
+    Tabelle t = *tabelle;
+    // The reader takes the trimmed first cell for the id.
+    auto hatId = [&id](const Zeile& z) { return Tabelle::zelle(z, 0) == id; };
+    if (!markiert) {
+        std::erase_if(t.zeilen, hatId);
+    } else if (std::none_of(t.zeilen.begin(), t.zeilen.end(), hatId)) {
+        Zeile neu(std::max<std::size_t>(t.kopf.size(), 1));
+        neu.setzen(0, id);
+        t.zeilen.push_back(std::move(neu));
+    }
     return t;
 }
 

@@ -46,6 +46,11 @@ Tabelle ausMeinBudgetPlan(const MeinBudget::Plan& plan);
 
 std::set<std::string> pruefenIds(const std::optional<Tabelle>& tabelle);
 Tabelle pruefenTabelle(const std::set<std::string>& ids);
+// The check list with one id ticked or unticked, as a change of the table read (nothing: no
+// file yet, then the list of that id alone). Ticking adds one row with the id at the end, its
+// other cells empty, unless a row has it already; unticking removes every row whose first cell
+// is the id. Other rows, columns and cells stay as they are.
+Tabelle pruefenAendern(const std::optional<Tabelle>& tabelle, const std::string& id, bool markiert);
 std::map<std::string, std::string> giroStichwoerter(const std::optional<Tabelle>& tabelle);
 Tabelle giroTabelle(const std::map<std::string, std::string>& stichwoerter);
 

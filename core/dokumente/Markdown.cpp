@@ -1,6 +1,7 @@
 #include "core/dokumente/Markdown.h"
 
 #include <charconv>
+#include <utility>
 
 #include "core/basis/Unicode.h"
 
@@ -46,12 +47,17 @@ bool istAusrichtungsZelle(std::string_view z) {
     return true;
 }
 
-std::string verbinden(const std::vector<std::string>& zeilen) {
-    std::string r;
-    for (std::size_t i = 0; i < zeilen.size(); ++i) {
-        if (i) r += '\n';
-        r += zeilen[i];
+// Where each line of zeilen(text) stands in the text: its first byte and the byte after it,
+// before its line end.
+std::vector<std::pair<std::size_t, std::size_t>> zeilenBereiche(std::string_view text) {
+    std::vector<std::pair<std::size_t, std::size_t>> r;
+    std::size_t anfang = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        r.emplace_back(anfang, i > anfang && text[i - 1] == '\r' ? i - 1 : i);
+        anfang = i + 1;
     }
+    r.emplace_back(anfang, text.size());
     return r;
 }
 
@@ -361,37 +367,42 @@ std::vector<Gesamtsumme> gesamtsummen(const std::vector<Block>& bloecke) {
 }
 
 std::string umschalten(std::string_view text, std::int64_t zeile) {
-    auto zs = zeilen(text);
-    if (zeile < 0 || static_cast<std::size_t>(zeile) >= zs.size()) return std::string(text);
-    std::string& z = zs[static_cast<std::size_t>(zeile)];
+    const auto bereiche = zeilenBereiche(text);
+    if (zeile < 0 || static_cast<std::size_t>(zeile) >= bereiche.size()) return std::string(text);
+    const auto [anfang, ende] = bereiche[static_cast<std::size_t>(zeile)];
+    const std::string_view z = text.substr(anfang, ende - anfang);
     for (std::size_t i = 0; i < z.size(); ++i) {
         if (!markierung(z[i])) continue;
         const std::size_t a = leerUeberspringen(z, i + 1);
         if (a == i + 1 || a + 2 >= z.size() || z[a] != '[' || z[a + 2] != ']') continue;
         const char c = z[a + 1];
         if (c != ' ' && c != 'x' && c != 'X') continue;
-        z[a + 1] = c == ' ' ? 'x' : ' ';
-        return verbinden(zs);
+        // Only the box's one character changes; every line end stays as it is.
+        std::string neu(text);
+        neu[anfang + a + 1] = c == ' ' ? 'x' : ' ';
+        return neu;
     }
     return std::string(text);
 }
 
 std::string textSetzen(std::string_view text, std::int64_t zeile, std::string_view neu) {
-    auto zs = zeilen(text);
+    const auto bereiche = zeilenBereiche(text);
     std::string einzeilig(neu);
     for (char& c : einzeilig)
         if (c == '\n') c = ' ';
     const std::string_view n = getrimmt(einzeilig);
-    if (zeile < 0 || static_cast<std::size_t>(zeile) >= zs.size() || n.empty()) return std::string(text);
-    std::string& z = zs[static_cast<std::size_t>(zeile)];
+    if (zeile < 0 || static_cast<std::size_t>(zeile) >= bereiche.size() || n.empty()) return std::string(text);
+    const auto [anfang, ende] = bereiche[static_cast<std::size_t>(zeile)];
+    const std::string z(text.substr(anfang, ende - anfang));
     // What the reader takes for the item's text is replaced, nothing else: a box it reads as
     // text ("2. [X] zweitens") is text here too.
     const auto punkt = punktLesen(z, zeile);
     if (!punkt) return std::string(text);
     const std::string_view t = getrimmt(z);
-    const std::size_t ende = static_cast<std::size_t>(t.data() - z.data()) + t.size() - punkt->text.size();
-    z = z.substr(0, ende) + std::string(n);
-    return verbinden(zs);
+    const std::size_t bis = static_cast<std::size_t>(t.data() - z.data()) + t.size() - punkt->text.size();
+    std::string aus(text);
+    aus.replace(anfang + bis, ende - anfang - bis, n);
+    return aus;
 }
 
 }  // namespace Markdown

@@ -21,102 +21,6 @@ bool optionalLesen(const json& objekt, std::string_view name, std::optional<T>& 
 
 bool gleichOhneGross(std::string_view a, std::string_view b) { return Unicode::gleich(Unicode::klein(a), Unicode::klein(b)); }
 
-// The text of every floating-point number of a document, by its place. The decoder turns
-// numbers with a fraction or exponent, and integers beyond 64 bits, into doubles, which
-// the writer would then spell anew ("1.2345678901234568e+22" for an integer of 23 digits).
-class ZahlTexte : public nlohmann::json_sax<json> {
-public:
-    std::vector<std::pair<json::json_pointer, std::string>> texte;
-
-    bool null() override { return wert(); }
-    bool boolean(bool) override { return wert(); }
-    bool number_integer(number_integer_t) override { return wert(); }
-    bool number_unsigned(number_unsigned_t) override { return wert(); }
-    bool number_float(number_float_t, const string_t& text) override {
-        texte.emplace_back(hier(), text);
-        return wert();
-    }
-    bool string(string_t&) override { return wert(); }
-    bool binary(binary_t&) override { return wert(); }
-    bool start_object(std::size_t) override {
-        stapel_.push_back({false, {}, 0});
-        return true;
-    }
-    bool key(string_t& k) override {
-        stapel_.back().schluessel = k;
-        return true;
-    }
-    bool end_object() override {
-        stapel_.pop_back();
-        return wert();
-    }
-    bool start_array(std::size_t) override {
-        stapel_.push_back({true, {}, 0});
-        return true;
-    }
-    bool end_array() override {
-        stapel_.pop_back();
-        return wert();
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-private:
-    struct Ebene {
-        bool liste;
-        std::string schluessel;
-        std::size_t index;
-    };
-    std::vector<Ebene> stapel_;
-
-    bool wert() {
-        if (!stapel_.empty() && stapel_.back().liste) ++stapel_.back().index;
-        return true;
-    }
-    json::json_pointer hier() const {
-        json::json_pointer p;
-        for (const Ebene& e : stapel_) p = e.liste ? p / e.index : p / e.schluessel;
-        return p;
-    }
-};
-
-// Writes the document with each floating-point number that `datei` spelled at the same
-// place, and that is still a floating-point number there, in its old text.
-std::optional<std::string> mitAltenZahlen(json j, std::string_view datei) {
-    if (datei.starts_with("\xEF\xBB\xBF")) datei.remove_prefix(3);
-    ZahlTexte zahlen;
-    if (!json::sax_parse(datei, &zahlen)) zahlen.texte.clear();
-    std::string aus;
-    try {
-        aus = Json::schreiben(j);
-    } catch (const JsonFehler&) {
-        return std::nullopt;
-    }
-    if (zahlen.texte.empty()) return aus;
-    // A stand-in text that the document holds nowhere, one per number.
-    std::string marke = "zahl";
-    while (aus.find(marke) != std::string::npos) marke += '_';
-    std::vector<std::pair<std::string, std::string>> ersetzen;
-    // From the end: of a key given twice the decoder keeps the later value.
-    for (auto it = zahlen.texte.rbegin(); it != zahlen.texte.rend(); ++it) {
-        const auto& [pfad, text] = *it;
-        if (!j.contains(pfad) || !j.at(pfad).is_number_float()) continue;
-        std::string stellvertreter = marke + std::to_string(ersetzen.size()) + marke;
-        j.at(pfad) = stellvertreter;
-        ersetzen.emplace_back("\"" + stellvertreter + "\"", text);
-    }
-    try {
-        aus = Json::schreiben(j);
-    } catch (const JsonFehler&) {
-        return std::nullopt;
-    }
-    for (const auto& [stellvertreter, text] : ersetzen) {
-        const std::size_t bei = aus.find(stellvertreter);
-        if (bei == std::string::npos) return std::nullopt;
-        aus.replace(bei, stellvertreter.size(), text);
-    }
-    return aus;
-}
-
 }  // namespace
 
 std::optional<ZaehlerEinstellungen> ZaehlerEinstellungen::ausJSON(std::string_view bytes) {
@@ -254,8 +158,12 @@ std::optional<std::string> ZaehlerEinstellungen::aufDateiAnwenden(const std::opt
             ziel->erase(schluessel);
         }
     }
-    // Numbers the change leaves alone keep their text.
-    return mitAltenZahlen(std::move(*j), *datei);
+    // Numbers and keys the change leaves alone keep their text.
+    try {
+        return Json::schreibenWie(*j, *datei);
+    } catch (const JsonFehler&) {
+        return std::nullopt;
+    }
 }
 
 ZaehlerEinstellungen ZaehlerEinstellungen::imOrdnerAendern(const TilomaOrdner& ordner, const ZaehlerEinstellungen& stand,

@@ -322,6 +322,30 @@ TEST(ManuellesBudget, PruefenSchreibtNurWasSichAendert) {
     EXPECT_FALSE(e.ansicht->entwurf());
 }
 
+// The phone's check list keeps its note column, its order and its line ends: a tick adds the
+// one row at the end, an untick takes away that row only.
+TEST(ManuellesBudget, PruefenAendertNurDieZeileDesPostens) {
+    Editor e;
+    e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "a-1;Fixed;Miete;900.00;1;housing;2026-01-03;\r\n"
+                                                              "b-2;Fixed;Telefon;40.00;1;utilities;2026-01-05;\r\n"
+                                                              "c-3;Fixed;Strom;80.00;1;utilities;2026-01-07;\r\n");
+    const std::string telefon = "Id;Notiz\nb-2;Telefon: Betrag pruefen\na-1;seit Mai\n";
+    e.datei("Ausgaben/BudgetPlanPruefen.csv", telefon);
+    e.starten();
+    ASSERT_TRUE(e.geladen());
+    const fs::path pruefen = e.wurzel() / "Ausgaben" / "BudgetPlanPruefen.csv";
+    auto haken = [&](const char* id, bool an) {
+        e.ansicht->bearbeiten(*e.aufPlatte(id));
+        PlanEntwurf ent = e.ansicht->formular()->entwurf();
+        ent.pruefen = an;
+        ASSERT_TRUE(e.ansicht->entwurfSichern(ent)) << id;
+    };
+    haken("c-3", true);
+    EXPECT_EQ(testhilfe::dateiLesen(pruefen), telefon + "c-3;\n");
+    haken("b-2", false);
+    EXPECT_EQ(testhilfe::dateiLesen(pruefen), "Id;Notiz\na-1;seit Mai\nc-3;\n");
+}
+
 TEST(ManuellesBudget, UnschreibbarerPlanHaeltDasFormular) {
     Editor e;
     e.datei("Ausgaben/BudgetPlan.csv", std::string(planKopf) + "f1;Fixed;Miete;900.00;1;housing;2026-01-03;\r\n");

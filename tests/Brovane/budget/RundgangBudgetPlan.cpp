@@ -78,11 +78,16 @@ TEST_F(PlanRundgang, ManuellZeigtDenPlanUndSichertEinenPosten) {
     EXPECT_EQ(form->betragFeld()->text(), "1180,00");
     form->betragFeld()->selectAll();
     QTest::keyClicks(form->betragFeld(), "1200,00");
+    // "Prüfen" adds the item's one row to the phone's check list; its note column stays.
+    QTest::mouseClick(form->pruefen(), Qt::LeftButton, {}, QPoint(8, form->pruefen()->height() / 2));
+    EXPECT_TRUE(form->pruefen()->isChecked());
     bild("formular");
     ASSERT_TRUE(knopfKlicken("Weiter"));
     aufraeumen();
     ASSERT_TRUE(posten("a-miete"));
     EXPECT_EQ(posten("a-miete")->cent, 120000);
+    EXPECT_EQ(testhilfe::dateiLesen(ordner() / "Ausgaben" / "BudgetPlanPruefen.csv"),
+              "Id;Notiz\r\na-kfz;Betrag pruefen\r\na-miete;\r\n");
     // The form moved on to the item after it.
     ASSERT_TRUE(plan->formular());
     EXPECT_NE(plan->formular()->nameFeld()->text(), "Miete");

@@ -6,8 +6,11 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -251,12 +254,12 @@ TEST_F(Notiz, FremdeBytesBleibenUnveraendert) {
     }
     EXPECT_EQ(dateiLesen(latin), bytes);
 
-    // Byte-order mark and CR LF stay, the text in memory has LF only.
+    // Byte-order mark and CR LF stay; the text in memory holds the line ends as the file has them.
     const fs::path win = listen / "Win.md";
     dateiSchreiben(win, "\xEF\xBB\xBF# A\r\n- x\r\n");
     auto a = ansicht(win);
-    EXPECT_EQ(a->text(), "# A\n- x\n");
-    a->textAendern("# A\n- x\n- y\n");
+    EXPECT_EQ(a->text(), "# A\r\n- x\r\n");
+    a->textAendern("# A\r\n- x\r\n- y\r\n");
     a->faelligesSpeichern();
     EXPECT_EQ(dateiLesen(win), "\xEF\xBB\xBF# A\r\n- x\r\n- y\r\n");
 }
@@ -297,6 +300,125 @@ TEST_F(Notiz, TippenAendertNurDasGetippte) {
     EXPECT_EQ(a->text(), "Summe 12,50\u00A0\u20AC\nEins!Zwei\u2029Drei\n\n\rVier\nx");
     a->editor()->undo();
     EXPECT_EQ(a->text(), "Summe 12,50\u00A0\u20AC\nEins!\u2028Zwei\u2029Drei\n\n\rVier\nx");
+}
+
+// Keys in the editor change only the line ends they touch: every other keeps its bytes, undo
+// and redo included, and a typed line break takes the file's first line end.
+TEST_F(Notiz, ZeilenendenBleibenWieSieSind) {
+    struct Fall {
+        const char* name;
+        QString alt;
+        int stelle;         // the cursor, in characters of the editor
+        const char* tasten;  // x: "x", R: Return, B: Backspace, E: Delete, U: undo, W: redo
+        QString erwartet;
+    };
+    const QString liste = QStringLiteral("# Liste\r\n- a\n- b\r\n- c\n- d\r\n");
+    const std::vector<Fall> faelle = {
+        {"gemischte Zeilenenden", liste, 0, "x", QStringLiteral("x") + liste},
+        {"CR vor CR LF", QStringLiteral("a\r\r\nb"), 4, "x", QStringLiteral("a\r\r\nbx")},
+        {"CR zurück", QStringLiteral("a\rb\nc"), 2, "BU", QStringLiteral("a\rb\nc")},
+        {"U+2029 zurück", QStringLiteral("a\u2029b\nc"), 2, "BU", QStringLiteral("a\u2029b\nc")},
+        {"U+FDD0 und U+FDD1", QStringLiteral("a\uFDD0b\uFDD1c\n"), 5, "x", QStringLiteral("a\uFDD0b\uFDD1cx\n")},
+        {"U+FDD1 zurück", QStringLiteral("a\nb\uFDD1c"), 3, "EU", QStringLiteral("a\nb\uFDD1c")},
+        {"CR nach LF zurück", QStringLiteral("a\nb\rc"), 4, "BU", QStringLiteral("a\nb\rc")},
+        {"wieder entfernt", QStringLiteral("a\rb\nc"), 2, "BUW", QStringLiteral("ab\nc")},
+        {"Return in CR LF", QStringLiteral("a\r\nb\n"), 1, "R", QStringLiteral("a\r\n\r\nb\n")},
+        {"Return vor der Marke", QStringLiteral("a\nb\rc"), 3, "R", QStringLiteral("a\nb\n\rc")},
+        {"CR getippt vor LF", QStringLiteral("a\rb\nc"), 3, "R", QStringLiteral("a\rb\r\n\nc")},
+        {"zwischen CR und LF gelöscht", QStringLiteral("a\nb\rX\nc"), 5, "BU", QStringLiteral("a\nb\rX\nc")},
+    };
+    const fs::path datei = listen / "Zeilen.txt";
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        dateiSchreiben(datei, f.alt.toStdString());
+        auto a = ansicht(datei, false);
+        a->show();
+        QTextCursor c = a->editor()->textCursor();
+        c.setPosition(f.stelle);
+        a->editor()->setTextCursor(c);
+        for (const char* t = f.tasten; *t; ++t) {
+            switch (*t) {
+                case 'x': QTest::keyClicks(a->editor(), "x"); break;
+                case 'R': QTest::keyClick(a->editor(), Qt::Key_Return); break;
+                case 'B': QTest::keyClick(a->editor(), Qt::Key_Backspace); break;
+                case 'E': QTest::keyClick(a->editor(), Qt::Key_Delete); break;
+                case 'U': a->editor()->undo(); break;
+                case 'W': a->editor()->redo(); break;
+            }
+        }
+        EXPECT_EQ(a->text(), f.erwartet);
+        a->faelligesSpeichern();
+        if (a->text() != f.alt) EXPECT_EQ(dateiLesen(datei), f.erwartet.toStdString());
+    }
+}
+
+// Random notes of mixed line ends and rare characters and random keys: the text always reads
+// as the editor shows it (one line end for each of its line breaks), typing one character
+// changes nothing but that character, and undoing every step gives back the file's bytes.
+// Seeded; the seed is printed on failure.
+TEST_F(Notiz, EigenschaftZeilenendenUeberTastenUndRueckgaengig) {
+    const QStringList inhalte = {QStringLiteral("a"), QStringLiteral("xy"), QStringLiteral("\u00A0"), QStringLiteral("\u2028"),
+                                 QStringLiteral("\u00E4")};
+    const QStringList enden = {QStringLiteral("\n"),   QStringLiteral("\r\n"),   QStringLiteral("\r"),
+                               QStringLiteral("\u2029"), QStringLiteral("\uFDD0"), QStringLiteral("\uFDD1")};
+    const fs::path datei = listen / "Zufall.txt";
+    for (unsigned saat = 1; saat <= 60; ++saat) {
+        std::mt19937 zufall(saat);
+        auto wahl = [&](std::size_t n) { return static_cast<int>(zufall() % n); };
+        QString alt;
+        std::vector<int> textStelle{0};  // where each character of the editor starts in the text
+        for (int n = 1 + wahl(8); n > 0; --n) {
+            const QString& stueck = wahl(3) ? inhalte[wahl(inhalte.size())] : enden[wahl(enden.size())];
+            const bool umbruch = enden.contains(stueck);
+            // A lone CR before LF would be one line end: not a file of these pieces.
+            if (stueck.startsWith(QLatin1Char('\n')) && alt.endsWith(QLatin1Char('\r'))) continue;
+            alt += stueck;
+            if (umbruch) {
+                textStelle.push_back(static_cast<int>(alt.size()));
+            } else {
+                for (qsizetype i = alt.size() - stueck.size() + 1; i <= alt.size(); ++i) textStelle.push_back(static_cast<int>(i));
+            }
+        }
+        SCOPED_TRACE("Saat " + std::to_string(saat) + ": " + alt.toStdString());
+        dateiSchreiben(datei, alt.toStdString());
+        auto a = ansicht(datei, false);
+        a->show();
+        ASSERT_EQ(a->text(), alt);
+        QTextDocument nachgelesen;
+        auto wieGezeigt = [&] {
+            nachgelesen.setPlainText(a->text());
+            return nachgelesen.toRawText() == a->editor()->document()->toRawText();
+        };
+        ASSERT_TRUE(wieGezeigt());
+
+        // One character typed anywhere is all that changes.
+        QTextCursor c = a->editor()->textCursor();
+        const int stelle = wahl(textStelle.size());
+        c.setPosition(stelle);
+        a->editor()->setTextCursor(c);
+        QTest::keyClicks(a->editor(), "q");
+        EXPECT_EQ(a->text(), alt.left(textStelle[stelle]) + QStringLiteral("q") + alt.mid(textStelle[stelle]));
+
+        for (int schritt = 0; schritt < 8; ++schritt) {
+            c = a->editor()->textCursor();
+            c.setPosition(wahl(a->editor()->document()->characterCount()));
+            a->editor()->setTextCursor(c);
+            switch (wahl(7)) {
+                case 0: QTest::keyClicks(a->editor(), "z"); break;
+                case 1: QTest::keyClick(a->editor(), Qt::Key_Return); break;
+                case 2: QTest::keyClick(a->editor(), Qt::Key_Backspace); break;
+                case 3: QTest::keyClick(a->editor(), Qt::Key_Delete); break;
+                case 4: QTest::keyClick(a->editor(), Qt::Key_Return, Qt::ShiftModifier); break;
+                case 5: a->editor()->undo(); break;
+                default: a->editor()->redo(); break;
+            }
+            ASSERT_TRUE(wieGezeigt()) << "Schritt " << schritt << ": " << a->text().toStdString();
+        }
+        while (a->editor()->document()->isUndoAvailable()) a->editor()->undo();
+        EXPECT_EQ(a->text(), alt);
+        a->faelligesSpeichern();
+        EXPECT_EQ(dateiLesen(datei), alt.toStdString());
+    }
 }
 
 TEST_F(Notiz, FehlendeDateiWirdBeimErstenSpeichernAngelegt) {

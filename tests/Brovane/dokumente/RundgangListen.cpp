@@ -45,12 +45,22 @@ TEST_F(RundgangListen, ListeAbhakenUndBearbeiten) {
     EXPECT_TRUE(testhilfe::warteBis([&] { return testhilfe::dateiLesen(datei).find("- [x] Milch") != std::string::npos; }, 5000));
     aufraeumen();
     EXPECT_EQ(untertitel(), "");
+    // Only the box changed: the note's mixed line ends keep their bytes.
+    EXPECT_EQ(testhilfe::dateiLesen(datei), "# Einkaufsliste\r\n\r\n- [x] Milch\n- [ ] Brot\r\n- [x] \xc3\x84pfel\n");
 
     ASSERT_TRUE(modusKlicken("Bearbeiten"));
     EXPECT_EQ(a->modus(), NotizListeAnsicht::Modus::bearbeiten);
     EXPECT_TRUE(a->editor()->isVisible());
     EXPECT_TRUE(a->editor()->toPlainText().contains("- [x] Milch"));
     bild("bearbeiten");
+    // A line typed at the end: every other line end keeps its bytes, the new one is the file's first.
+    QTest::mouseClick(a->editor()->viewport(), Qt::LeftButton, {}, a->editor()->viewport()->rect().bottomRight() - QPoint(4, 4));
+    QTest::keyClick(a->editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(a->editor(), "- [ ] Tee");
+    QTest::keyClick(a->editor(), Qt::Key_Return);
+    EXPECT_TRUE(testhilfe::warteBis([&] { return testhilfe::dateiLesen(datei).find("Tee") != std::string::npos; }, 5000));
+    EXPECT_EQ(testhilfe::dateiLesen(datei),
+              "# Einkaufsliste\r\n\r\n- [x] Milch\n- [ ] Brot\r\n- [x] \xc3\x84pfel\n- [ ] Tee\r\n");
     ASSERT_TRUE(modusKlicken("Ansicht"));
 }
 

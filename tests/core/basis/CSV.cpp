@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <random>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -719,6 +721,145 @@ TEST(CSV, BewahrendSonstGanz) {
     Tabelle k = CSV::lesen(zwei);
     k.kopf = {"Id", "Text, lang"};
     EXPECT_EQ(CSV::schreibenWie(k, zwei), "Id;\"Text, lang\"\n1;a\n");
+}
+
+// A quote opens a quoted cell only at the start of a cell, in the separator search as in the
+// rows: elsewhere it is a plain character, and the first line ends at its first line break
+// outside a quoted cell.
+TEST(CSV, ErsteZeileMitQuotes) {
+    struct Fall {
+        std::string bytes;
+        char trenner;
+        Zeile kopf;
+        std::vector<Zeile> zeilen;
+    } faelle[] = {
+        {"x\"y\n1\"2,3\n", ';', {"x\"y"}, {{"1\"2,3"}}},
+        {"a\"b;c,d,e\n1;2,3,4\n", ',', {"a\"b;c", "d", "e"}, {{"1;2", "3", "4"}}},
+        {"\"a\"\"b,c\";d\n1;2\n", ';', {"a\"b,c", "d"}, {{"1", "2"}}},
+        {"\"a\nb\",c\n1,2\n", ',', {"a\nb", "c"}, {{"1", "2"}}},
+        {"\"a\"x\"y;z\",b,c\n1,2,3\n", ',', {"ax\"y;z\"", "b", "c"}, {{"1", "2", "3"}}},
+        {"a, \"b;c\"\n", ';', {"a, \"b", "c\""}, {}},
+    };
+    for (const auto& f : faelle) {
+        const Tabelle t = CSV::lesen(f.bytes);
+        EXPECT_EQ(t.trenner, f.trenner) << f.bytes;
+        EXPECT_EQ(t.kopf, f.kopf) << f.bytes;
+        EXPECT_EQ(t.zeilen, f.zeilen) << f.bytes;
+    }
+    // The cell changed in place keeps the file's reading.
+    const std::string alt = "x\"y\n1\"2,3\n";
+    Tabelle t = CSV::lesen(alt);
+    t.zeilen[0].setzen(0, "1\"2,4");
+    const std::string neu = CSV::schreibenWie(t, alt);
+    EXPECT_EQ(CSV::lesen(neu).zeilen, t.zeilen) << neu;
+    EXPECT_TRUE(neu.starts_with("x\"y\n")) << neu;
+}
+
+// The table written whole is read back first: a comma table whose first line shows no comma
+// would read with ";", so nothing is written and the error says why.
+TEST(CSV, GanzGeschriebenNurWasZurueckgelesenStimmt) {
+    Tabelle t;
+    t.kopf = {"x\"y"};
+    t.zeilen = {{"1\"2", "4"}};
+    t.trenner = ',';
+    t.zeilenende = "\n";
+    for (const std::string alt : {"", "\xFF"}) {
+        try {
+            const std::string geschrieben = CSV::schreibenWie(t, alt);
+            ADD_FAILURE() << "geschrieben: " << geschrieben;
+        } catch (const DateiFehler& f) {
+            EXPECT_EQ(f.fall(), DateiFehlerFall::nichtSchreibbar);
+            EXPECT_EQ(std::string(f.what()),
+                      "Die Tabelle ließe sich geschrieben nicht so lesen, wie sie gemeint ist: Zeile 1 würde anders "
+                      "gelesen, denn die erste Zeile zeigt das Trennzeichen „,“ nicht und würde mit „;“ gelesen. Die "
+                      "Datei bleibt, wie sie ist.");
+        }
+    }
+    t.trenner = ';';
+    EXPECT_EQ(CSV::schreibenWie(t, ""), "\xEF\xBB\xBF\"x\"\"y\"\n\"1\"\"2\";4\n");
+}
+
+// Random files whose first line holds quotes inside and around cells, marks of the other
+// separator in quoted cells and quoted line breaks, and one random cell changed: the file reads
+// as built, the write reads back as the table meant or is refused as a whole, and the records
+// the edit left alone keep their bytes. Seeded; the seed is printed on failure.
+TEST(CSV, EigenschaftErsteZeileMitQuotes) {
+    const std::vector<std::string> werte = {"x", "x\"y", "1\"2", "a,b", "a;b", "q\"\"q", "z\nw", "\"", "7", "a\"b,c"};
+    for (unsigned saat = 1; saat <= 1500; ++saat) {
+        std::mt19937 zufall(saat);
+        auto wahl = [&](std::size_t n) { return static_cast<std::size_t>(zufall() % n); };
+        const char trenner = wahl(2) ? ';' : ',';
+        const std::string ende = wahl(2) ? "\r\n" : "\n";
+        // A cell as the row splitter reads it: plain unless it starts with a quote or holds a
+        // separator or a line break, then quoted; plain cells may hold quotes inside.
+        auto zelle = [&](const std::string& w) {
+            const bool schlicht = !w.starts_with('"') && w.find_first_of(",;\r\n") == std::string::npos;
+            if (schlicht && wahl(3)) return w;
+            std::string q = "\"";
+            for (char c : w) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+            return q + "\"";
+        };
+        auto zeile = [&](std::size_t breite, Zeile& werteDerZeile) {
+            std::string satz;
+            std::vector<std::string> r;
+            for (std::size_t i = 0; i < breite; ++i) {
+                r.push_back(werte[wahl(werte.size())]);
+                satz += (i ? std::string(1, trenner) : "") + zelle(r.back());
+            }
+            werteDerZeile = Zeile(r);
+            return satz;
+        };
+        // Two header cells or more show the separator; one alone is read with ";".
+        const std::size_t breite = trenner == ';' ? 1 + wahl(3) : 2 + wahl(2);
+        Tabelle soll;
+        std::vector<std::string> saetze;
+        std::string datei = zeile(breite, soll.kopf) + ende;
+        for (std::size_t n = 1 + wahl(4); n > 0; --n) {
+            Zeile r;
+            saetze.push_back(zeile(breite, r) + ende);
+            datei += saetze.back();
+            soll.zeilen.push_back(r);
+        }
+        SCOPED_TRACE("Saat " + std::to_string(saat) + ": [" + datei + "]");
+        const Tabelle t = CSV::lesen(datei);
+        ASSERT_EQ(t.trenner, trenner);
+        ASSERT_EQ(t.kopf, soll.kopf);
+        ASSERT_EQ(t.zeilen, soll.zeilen);
+
+        const std::size_t stelle = wahl(soll.zeilen.size());
+        Tabelle neu = t;
+        neu.zeilen[stelle].setzen(wahl(breite), werte[wahl(werte.size())]);
+        std::string geschrieben;
+        try {
+            geschrieben = CSV::schreibenWie(neu, datei);
+        } catch (const DateiFehler& f) {
+            ADD_FAILURE() << "abgelehnt: " << f.what();
+            continue;
+        }
+        SCOPED_TRACE("[" + geschrieben + "]");
+        const Tabelle wieder = CSV::lesen(geschrieben);
+        EXPECT_EQ(wieder.kopf, neu.kopf);
+        EXPECT_EQ(wieder.zeilen, neu.zeilen);
+        // The same tables written whole: refused only where they would read otherwise.
+        try {
+            const std::string ganz = CSV::schreibenWie(neu, "");
+            EXPECT_EQ(CSV::lesen(ganz).zeilen, neu.zeilen) << ganz;
+        } catch (const DateiFehler& f) {
+            EXPECT_EQ(trenner, ',') << f.what();
+        }
+        // Every record but the changed one keeps its bytes (equal rows are interchangeable).
+        auto einzeln = [](const std::vector<Zeile>& v) {
+            for (std::size_t i = 0; i < v.size(); ++i)
+                if (std::count(v.begin(), v.end(), v[i]) > 1) return false;
+            return true;
+        };
+        if (!einzeln(t.zeilen) || !einzeln(neu.zeilen)) continue;
+        std::string davor = datei, danach;
+        for (std::size_t i = saetze.size(); i-- > stelle;) davor.resize(davor.size() - saetze[i].size());
+        for (std::size_t i = stelle + 1; i < saetze.size(); ++i) danach += saetze[i];
+        EXPECT_TRUE(geschrieben.starts_with(davor));
+        EXPECT_TRUE(geschrieben.ends_with(danach));
+    }
 }
 
 // Random files with the cases that tripped the byte-keeping writer (quotes inside unquoted

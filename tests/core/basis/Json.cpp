@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "core/basis/Json.h"
 
@@ -146,4 +152,168 @@ TEST(Json, Typpruefungen) {
     EXPECT_EQ(Json::textTabelle(j["m"]), (std::map<std::string, std::string>{{"a", "b"}}));
     EXPECT_EQ(Json::textTabelle(j["n"]), std::nullopt);
     EXPECT_EQ(Json::textTabelle(j["i"]), std::nullopt);
+}
+
+// A change keeps what it leaves alone: numbers in the file's spelling, both members of a key
+// given twice (the change goes to the last, which the reader takes), array elements in place.
+TEST(Json, SchreibenWieDieDatei) {
+    struct Fall {
+        const char* alt;
+        std::function<void(json&)> aendern;
+        std::string erwartet;
+    };
+    const std::vector<Fall> faelle = {
+        {R"({"b":0.10,"a":-0,"c":12345678901234567890123})", [](json& j) { j["d"] = 1; },
+         "{\n  \"a\" : -0,\n  \"b\" : 0.10,\n  \"c\" : 12345678901234567890123,\n  \"d\" : 1\n}"},
+        {R"({"k":1,"x":0,"k":2.50})", [](json& j) { j["k"] = 3; }, "{\n  \"k\" : 1,\n  \"k\" : 3,\n  \"x\" : 0\n}"},
+        {R"({"k":1.0,"k":2.50})", [](json& j) { j["z"] = true; }, "{\n  \"k\" : 1.0,\n  \"k\" : 2.50,\n  \"z\" : true\n}"},
+        {R"({"k":1,"k":2,"y":0.5e1})", [](json& j) { j.erase("k"); }, "{\n  \"y\" : 0.5e1\n}"},
+        {R"([0.10,1E2,-0])", [](json& j) { j[1] = 7; }, "[\n  0.10,\n  7,\n  -0\n]"},
+        {R"({"l":[{"b":1.50},{"b":2.50},{"b":3.50}]})", [](json& j) { j["l"].erase(1); },
+         "{\n  \"l\" : [\n    {\n      \"b\" : 1.50\n    },\n    {\n      \"b\" : 3.50\n    }\n  ]\n}"},
+        {R"({"a":{"n":-0,"n":1e2},"b":0.10})", [](json& j) { j["b"] = 0.2; },
+         "{\n  \"a\" : {\n    \"n\" : -0,\n    \"n\" : 1e2\n  },\n  \"b\" : 0.2\n}"},
+        // Not the file's number any more: written anew.
+        {R"({"a":-0,"b":1.0})", [](json& j) { j["a"] = 5; j["b"] = "x"; }, "{\n  \"a\" : 5,\n  \"b\" : \"x\"\n}"},
+    };
+    for (const Fall& f : faelle) {
+        json j = *Json::lesen(f.alt);
+        f.aendern(j);
+        const std::string neu = Json::schreibenWie(j, f.alt);
+        EXPECT_EQ(neu, f.erwartet) << f.alt;
+        EXPECT_EQ(Json::lesen(neu), j) << f.alt;
+    }
+    EXPECT_EQ(Json::schreibenWie(json{{"a", 1.5}}, "kaputt"), "{\n  \"a\" : 1.5\n}");
+}
+
+namespace {
+
+// A document as a phone might spell it, and what the writer must make of it.
+struct Knoten {
+    enum class Art { zahl, text, objekt, liste } art = Art::zahl;
+    std::string roh;  // a number's spelling or a text
+    std::vector<std::pair<std::string, Knoten>> glieder;
+    std::vector<Knoten> elemente;
+
+    std::string datei() const {
+        std::string s;
+        switch (art) {
+            case Art::zahl: return roh;
+            case Art::text: return "\"" + roh + "\"";
+            case Art::objekt:
+                for (const auto& [k, g] : glieder) s += (s.empty() ? "" : ",") + ("\"" + k + "\":" + g.datei());
+                return "{" + s + "}";
+            case Art::liste:
+                for (const auto& e : elemente) s += (s.empty() ? "" : ", ") + e.datei();
+                return "[" + s + "]";
+        }
+        return s;
+    }
+    // Keys sorted by their bytes, members of one key in file order.
+    std::string erwartet(int ebene = 0) const {
+        const std::string innen(static_cast<std::size_t>(ebene + 1) * 2, ' ');
+        std::vector<std::string> teile;
+        if (art == Art::objekt) {
+            auto g = glieder;
+            std::stable_sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [k, w] : g) teile.push_back(innen + "\"" + k + "\" : " + w.erwartet(ebene + 1));
+        } else if (art == Art::liste) {
+            for (const auto& e : elemente) teile.push_back(innen + e.erwartet(ebene + 1));
+        } else {
+            return datei();
+        }
+        std::string s = art == Art::objekt ? "{\n" : "[\n";
+        for (std::size_t i = 0; i < teile.size(); ++i) s += (i ? ",\n" : "") + teile[i];
+        return s + "\n" + std::string(static_cast<std::size_t>(ebene) * 2, ' ') + (art == Art::objekt ? "}" : "]");
+    }
+};
+
+}  // namespace
+
+// Random documents with numbers in spellings a double would change, keys given twice and
+// nesting, and one random change where the reader looks (set, add or remove a member, set an
+// element): the new text reads as the changed document and is exactly the old one with only
+// that change, in the writer's layout. Seeded; the seed is printed on failure.
+TEST(Json, EigenschaftSchreibenWieDieDatei) {
+    const std::vector<std::string> zahlen = {"0.10", "-0", "1E2", "12345678901234567890123", "-0.0", "2.50",
+                                             "7",    "1e-7", "100000000000000000000",   "3",    "-12.500"};
+    const std::vector<std::string> schluessel = {"a", "b", "konten", "B", "\xC3\xA4"};
+    for (unsigned saat = 1; saat <= 600; ++saat) {
+        std::mt19937 zufall(saat);
+        auto wahl = [&](std::size_t n) { return static_cast<std::size_t>(zufall() % n); };
+        std::function<Knoten(int)> bauen = [&](int tiefe) {
+            Knoten k;
+            const std::size_t art = tiefe == 0 ? 2 : wahl(tiefe > 3 ? 2 : 4);
+            if (art == 0) {
+                k.roh = zahlen[wahl(zahlen.size())];
+            } else if (art == 1) {
+                k.art = Knoten::Art::text;
+                k.roh = wahl(2) ? "Giro.csv" : "x y";
+            } else if (art == 2) {
+                k.art = Knoten::Art::objekt;
+                for (std::size_t n = (tiefe == 0 ? 1 : 0) + wahl(4); n > 0; --n)
+                    k.glieder.emplace_back(schluessel[wahl(schluessel.size())], bauen(tiefe + 1));
+            } else {
+                k.art = Knoten::Art::liste;
+                for (std::size_t n = wahl(4); n > 0; --n) k.elemente.push_back(bauen(tiefe + 1));
+            }
+            return k;
+        };
+        Knoten wurzel = bauen(0);
+        const std::string alt = wurzel.datei();
+        SCOPED_TRACE("Saat " + std::to_string(saat) + ": " + alt);
+        std::optional<json> j = Json::lesen(alt);
+        ASSERT_TRUE(j);
+
+        // Down to a random container where the reader looks: of a key given twice, the last member.
+        Knoten* k = &wurzel;
+        json* w = &*j;
+        while (wahl(3)) {
+            if (k->art == Knoten::Art::objekt && !k->glieder.empty()) {
+                const std::string s = k->glieder[wahl(k->glieder.size())].first;
+                Knoten* letzter = nullptr;
+                for (auto& [name, g] : k->glieder)
+                    if (name == s) letzter = &g;
+                if (letzter->art != Knoten::Art::objekt && letzter->art != Knoten::Art::liste) break;
+                k = letzter;
+                w = &(*w)[s];
+            } else if (k->art == Knoten::Art::liste && !k->elemente.empty()) {
+                const std::size_t i = wahl(k->elemente.size());
+                if (k->elemente[i].art != Knoten::Art::objekt && k->elemente[i].art != Knoten::Art::liste) break;
+                k = &k->elemente[i];
+                w = &(*w)[i];
+            } else {
+                break;
+            }
+        }
+        Knoten neu;
+        neu.roh = wahl(2) ? "42" : "0.5";
+        const json neuWert = neu.roh == "42" ? json(42) : json(0.5);
+        if (k->art == Knoten::Art::objekt) {
+            const std::string s = schluessel[wahl(schluessel.size())];
+            if (wahl(3) == 0) {
+                std::erase_if(k->glieder, [&](const auto& g) { return g.first == s; });
+                w->erase(s);
+            } else {
+                Knoten* letzter = nullptr;
+                for (auto& [name, g] : k->glieder)
+                    if (name == s) letzter = &g;
+                if (letzter)
+                    *letzter = neu;
+                else
+                    k->glieder.emplace_back(s, neu);
+                (*w)[s] = neuWert;
+            }
+        } else if (!k->elemente.empty()) {
+            const std::size_t i = wahl(k->elemente.size());
+            k->elemente[i] = neu;
+            (*w)[i] = neuWert;
+        } else {
+            k->elemente.push_back(neu);
+            w->push_back(neuWert);
+        }
+        const std::string geschrieben = Json::schreibenWie(*j, alt);
+        EXPECT_EQ(Json::lesen(geschrieben), *j) << geschrieben;
+        EXPECT_EQ(geschrieben, wurzel.erwartet());
+    }
 }

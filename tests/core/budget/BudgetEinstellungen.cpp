@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/budget/BudgetEinstellungen.h"
 
@@ -210,4 +216,93 @@ TEST(BudgetEinstellungen, ImOrdnerAendernLaesstFremdeDateiStehen) {
     testhilfe::dateiSchreiben(datei, abgeschnitten);
     EXPECT_THROW(BudgetEinstellungen::imOrdnerAendern(o, vorher, nachher), JsonFehler);
     EXPECT_EQ(testhilfe::dateiLesen(datei), abgeschnitten);
+}
+
+// A change rewrites no number and drops no key it does not touch: big integers, "0.10" and
+// "-0" keep their text, and both members of a key given twice stay; the change goes to the
+// one the reader takes.
+TEST(BudgetEinstellungen, UnberuehrteZahlenUndDoppelteSchluesselBleiben) {
+    const std::string alt =
+        R"({"monate":12,"summe":12345678901234567890123,"quote":0.10,"null":-0,"monate":6,"einnahmenBetrag":{"Gehalt":3100.50}})";
+    const BudgetEinstellungen vorher = *BudgetEinstellungen::ausJSON(alt);
+    ASSERT_EQ(vorher.monate, 6);
+    BudgetEinstellungen nachher = vorher;
+    nachher.einnahmenBetrag["Gehalt"] = 3200;
+    auto neu = BudgetEinstellungen::aufDateiAnwenden(alt, vorher, nachher);
+    ASSERT_TRUE(neu);
+    EXPECT_EQ(*neu,
+              "{\n  \"einnahmenBetrag\" : {\n    \"Gehalt\" : 3200\n  },\n  \"monate\" : 12,\n  \"monate\" : 6,\n"
+              "  \"null\" : -0,\n  \"quote\" : 0.10,\n  \"summe\" : 12345678901234567890123\n}");
+    BudgetEinstellungen danach = nachher;
+    danach.monate = 3;
+    neu = BudgetEinstellungen::aufDateiAnwenden(*neu, nachher, danach);
+    ASSERT_TRUE(neu);
+    EXPECT_NE(neu->find("\"monate\" : 12,\n  \"monate\" : 3,\n  \"null\" : -0,"), std::string::npos) << *neu;
+    EXPECT_EQ(BudgetEinstellungen::ausJSON(*neu), danach);
+}
+
+// Random settings files with numbers a double would spell otherwise and keys given twice, and
+// one random change: the file reads back as the settings meant, and every member the change
+// did not touch is still there in its text. Seeded; the seed is printed on failure.
+TEST(BudgetEinstellungen, EigenschaftAendernBehaeltUnberuehrteTexte) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> oben = {
+        {"monate", {"12", "6", "3"}},
+        {"summe", {"12345678901234567890123", "0.10", "-0", "2500.50"}},
+        {"faktor", {"1E2", "-0", "0.10"}},
+        {"notiz", {"-0.0", "100000000000000000000"}}};
+    const std::vector<std::string> arten = {"Gehalt", "Kindergeld"};
+    const std::vector<std::string> betraege = {"3100.50", "-0", "0.10", "255", "1e3"};
+    for (unsigned saat = 1; saat <= 300; ++saat) {
+        std::mt19937 zufall(saat);
+        auto wahl = [&](std::size_t n) { return static_cast<std::size_t>(zufall() % n); };
+        std::vector<std::pair<std::string, std::string>> glieder, betragGlieder;
+        for (const auto& [name, texte] : oben)
+            for (std::size_t n = wahl(3); n > 0; --n) glieder.emplace_back(name, texte[wahl(texte.size())]);
+        for (std::size_t n = wahl(4); n > 0; --n) betragGlieder.emplace_back(arten[wahl(2)], betraege[wahl(betraege.size())]);
+        std::shuffle(glieder.begin(), glieder.end(), zufall);
+        std::string alt = "{";
+        for (const auto& [k, v] : glieder) alt += "\"" + k + "\":" + v + ",";
+        alt += "\"einnahmenBetrag\":{";
+        for (std::size_t i = 0; i < betragGlieder.size(); ++i)
+            alt += (i ? "," : "") + ("\"" + betragGlieder[i].first + "\":" + betragGlieder[i].second);
+        alt += "}}";
+        SCOPED_TRACE("Saat " + std::to_string(saat) + ": " + alt);
+        const auto vorher = BudgetEinstellungen::ausJSON(alt);
+        ASSERT_TRUE(vorher);
+
+        // The change, and the member it touches: the last of its key (all of them when it goes).
+        BudgetEinstellungen nachher = *vorher;
+        std::string schluessel;
+        bool weg = false;
+        bool innen = false;
+        switch (wahl(4)) {
+            case 0: nachher.monate = vorher->monate + 1, schluessel = "monate"; break;
+            case 1: nachher.summe = 77.25, schluessel = "summe"; break;
+            case 2: nachher.summe.reset(), schluessel = "summe", weg = true; break;
+            default: nachher.einnahmenBetrag["Gehalt"] = 1234.5, schluessel = "Gehalt", innen = true; break;
+        }
+        const auto neu = BudgetEinstellungen::aufDateiAnwenden(alt, *vorher, nachher);
+        ASSERT_TRUE(neu);
+        SCOPED_TRACE(*neu);
+        EXPECT_EQ(BudgetEinstellungen::ausJSON(*neu), nachher);
+        const bool geaendert = !(nachher == *vorher);
+        auto pruefen = [&](const std::vector<std::pair<std::string, std::string>>& liste, bool hier) {
+            std::map<std::string, std::size_t> letztes;
+            for (std::size_t i = 0; i < liste.size(); ++i) letztes[liste[i].first] = i;
+            std::map<std::string, std::size_t> soll;
+            for (std::size_t i = 0; i < liste.size(); ++i) {
+                const bool beruehrt = geaendert && hier && liste[i].first == schluessel && (weg || letztes[liste[i].first] == i);
+                if (!beruehrt) ++soll["\"" + liste[i].first + "\" : " + liste[i].second];
+            }
+            for (const auto& [zeile, anzahl] : soll) {
+                std::size_t gefunden = 0;
+                for (std::size_t p = neu->find(zeile); p != std::string::npos; p = neu->find(zeile, p + 1))
+                    if (p + zeile.size() < neu->size() && ((*neu)[p + zeile.size()] == ',' || (*neu)[p + zeile.size()] == '\n'))
+                        ++gefunden;
+                EXPECT_GE(gefunden, anzahl) << zeile;
+            }
+        };
+        pruefen(glieder, !innen);
+        pruefen(betragGlieder, innen);
+    }
 }

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/budget/PlanGiro.h"
 #include "core/basis/Werte.h"
@@ -397,5 +401,91 @@ TEST(PlanGiro, SprungUmMehrAlsDieHaelfte) {
         a.vorher = f.vorher;
         a.nachher = f.nachher;
         EXPECT_EQ(a.auffaellig(), f.auffaellig) << f.vorher << " -> " << f.nachher;
+    }
+}
+
+// Ticking and unticking on the check list as the phone wrote it: the note column, the order
+// and the line ends stay; only the one row comes or goes.
+TEST(BudgetPlanDatei, PruefenAendertNurDieEineZeile) {
+    const std::string telefon = "Id;Notiz\nb-2;Telefon: Betrag pruefen\na-1;seit Mai\n";
+    struct Fall {
+        std::string alt;
+        std::string id;
+        bool markiert;
+        std::string neu;
+    };
+    const std::vector<Fall> faelle{
+        {telefon, "c-3", true, telefon + "c-3;\n"},
+        {telefon, "b-2", false, "Id;Notiz\na-1;seit Mai\n"},
+        {telefon, "a-1", true, telefon},
+        {telefon, "x-9", false, telefon},
+        // The reader's id is the trimmed first cell; every row of it goes.
+        {"\xEF\xBB\xBFId\r\n a-1 \r\nb-2\r\na-1\r\n", "a-1", false, "\xEF\xBB\xBFId\r\nb-2\r\n"},
+        // The last row without line end gets the file's one before the new row.
+        {"Id,Notiz\r\nb-2,\"x,y\"", "c-3", true, "Id,Notiz\r\nb-2,\"x,y\"\r\nc-3,\r\n"},
+    };
+    for (const Fall& f : faelle) {
+        const Tabelle t = BudgetPlanDatei::pruefenAendern(CSV::lesen(f.alt, {"Id"}), f.id, f.markiert);
+        EXPECT_EQ(CSV::schreibenWie(t, f.alt, {"Id"}), f.neu) << f.alt << " " << f.id;
+    }
+    // No file yet: the list of that id alone, in the program's form.
+    EXPECT_EQ(CSV::schreiben(BudgetPlanDatei::pruefenAendern(std::nullopt, "c-3", true)), "\xEF\xBB\xBFId\r\nc-3\r\n");
+}
+
+// Random check lists (separator, line ends, byte-order mark, note column, quoted notes with
+// separators and line breaks, ids with spaces, repeated ids, a last row without line end) and
+// random ticks: the file reads back with exactly the ids meant, and its bytes are the old
+// records less the removed ones, plus the new row at the end.
+TEST(BudgetPlanDatei, PruefenSchreibenUndLesenZufall) {
+    const std::vector<std::string> ids{"a-1", "b-2", "c-3", "d-4"};
+    const std::vector<std::string> notizen{"seit Mai", "", "\"a;b,c\"", "\"zwei\nZeilen\"", "x\"y", "\"Zitat \"\"hier\"\"\""};
+    for (unsigned saat = 1; saat <= 400; ++saat) {
+        std::mt19937 zufall(saat);
+        auto wahl = [&](std::size_t n) { return static_cast<std::size_t>(zufall() % n); };
+        const char trenner = wahl(2) ? ';' : ',';
+        const std::string ende = wahl(2) ? "\r\n" : "\n";
+        const bool notiz = wahl(2);
+        std::string kopf = wahl(2) ? "\xEF\xBB\xBF" : "";
+        kopf += notiz ? std::string("Id") + trenner + "Notiz" : "Id";
+        std::vector<std::string> saetze;  // each data record with its line end
+        std::set<std::string> vorher;
+        const std::size_t anzahl = wahl(6);
+        for (std::size_t i = 0; i < anzahl; ++i) {
+            const std::string& id = ids[wahl(ids.size())];
+            vorher.insert(id);
+            std::string satz = wahl(4) ? id : " " + id + " ";
+            if (notiz) satz += trenner + notizen[wahl(notizen.size())];
+            saetze.push_back(satz + ende);
+        }
+        const bool offenesEnde = !saetze.empty() && wahl(3) == 0;
+        auto datei = [&](const std::vector<std::string>& s, bool offen) {
+            std::string d = kopf + ende;
+            for (const auto& x : s) d += x;
+            if (offen) d.resize(d.size() - ende.size());
+            return d;
+        };
+        const std::string alt = datei(saetze, offenesEnde);
+        const std::string id = ids[wahl(ids.size())];
+        const bool markiert = wahl(2);
+        // The view writes only a tick that changes the list.
+        if (markiert == (vorher.count(id) > 0)) continue;
+
+        std::set<std::string> gemeint = vorher;
+        std::vector<std::string> erwartet;
+        if (markiert) {
+            gemeint.insert(id);
+            erwartet = saetze;
+            erwartet.push_back(id + (notiz ? std::string(1, trenner) : "") + ende);
+        } else {
+            gemeint.erase(id);
+            for (const std::string& s : saetze)
+                if (s.rfind(id, 1) == std::string::npos) erwartet.push_back(s);
+        }
+        const Tabelle t = BudgetPlanDatei::pruefenAendern(CSV::lesen(alt, {"Id"}), id, markiert);
+        const std::string neu = CSV::schreibenWie(t, alt, {"Id"});
+        SCOPED_TRACE("Saat " + std::to_string(saat) + ": " + alt + " | " + id + (markiert ? " an" : " aus"));
+        EXPECT_EQ(BudgetPlanDatei::pruefenIds(CSV::lesen(neu, {"Id"})), gemeint);
+        // A written file ends its last row.
+        EXPECT_EQ(neu, datei(erwartet, false));
     }
 }

@@ -147,9 +147,14 @@ TEST(Markdown, SummenUndGesamtsummen) {
 }
 
 TEST(Markdown, Umschalten) {
-    EXPECT_EQ(umschalten("a\n  - [X] Brot\r\nb", 1), "a\n  - [ ] Brot\nb");
+    EXPECT_EQ(umschalten("a\n  - [X] Brot\r\nb", 1), "a\n  - [ ] Brot\r\nb");
     EXPECT_EQ(umschalten("- [ ] Milch", 0), "- [x] Milch");
     for (std::int64_t z : {0, 1, 2, 3, -1}) EXPECT_EQ(umschalten("- Punkt\r\n# [ ] Titel\r\n", z), "- Punkt\r\n# [ ] Titel\r\n");
+    // Only the box changes: every line end of the note keeps its bytes.
+    const std::string gemischt = "# A\r\n- [ ] x\r- [ ] y\n- [ ] z\r\n\r\r\n";
+    EXPECT_EQ(umschalten(gemischt, 1), "# A\r\n- [x] x\r- [ ] y\n- [ ] z\r\n\r\r\n");
+    EXPECT_EQ(umschalten(gemischt, 2), "# A\r\n- [ ] x\r- [ ] y\n- [x] z\r\n\r\r\n");
+    EXPECT_EQ(textSetzen(gemischt, 2, "neu"), "# A\r\n- [ ] x\r- [ ] y\n- [ ] neu\r\n\r\r\n");
 }
 
 TEST(Markdown, TextSetzen) {

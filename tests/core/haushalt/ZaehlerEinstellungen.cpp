@@ -108,3 +108,17 @@ TEST(ZaehlerEinstellungen, UnberuehrteZahlenBehaltenIhrenText) {
     EXPECT_NE(neu->find("\"schwelle\" : 20,"), std::string::npos) << *neu;
     EXPECT_NE(neu->find("\"gross\" : 12345678901234567890123,"), std::string::npos) << *neu;
 }
+
+// An integer "-0" keeps its text and a key given twice keeps both members; the change goes to
+// the one the reader takes.
+TEST(ZaehlerEinstellungen, MinusNullUndDoppelteSchluesselBleiben) {
+    using A = ZaehlerEinstellungen::Aenderung;
+    const std::string telefon = R"({"format":1,"schwelle":5,"x":-0,"schwelle":10,"zaehler":[{"name":"Gas","n":-0,"n":2}]})";
+    const ZaehlerEinstellungen stand(1, 10, {});
+    auto neu = ZaehlerEinstellungen::aufDateiAnwenden(telefon, stand, A::schwelleSetzen(20));
+    ASSERT_TRUE(neu);
+    EXPECT_EQ(*neu,
+              "{\n  \"format\" : 1,\n  \"schwelle\" : 5,\n  \"schwelle\" : 20,\n  \"x\" : -0,\n  \"zaehler\" : [\n    {\n"
+              "      \"n\" : -0,\n      \"n\" : 2,\n      \"name\" : \"Gas\"\n    }\n  ]\n}");
+    EXPECT_EQ(ZaehlerEinstellungen::ausJSON(*neu)->schwelle, 20);
+}

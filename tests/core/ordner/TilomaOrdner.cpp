@@ -638,3 +638,24 @@ TEST(TilomaOrdner, NebendateienNurWennNoetig) {
     AbhaengigkeitenDatei::inOrdnerSchreiben(o, {einfach, verwaist});
     EXPECT_EQ(dateiLesen(t / "Aufgaben/Abhaengigkeiten.csv"), "ID;Vorgaenger\n");
 }
+
+// A table that would be written whole is read back first: one that would not read as meant
+// (a comma table whose first line shows no comma) leaves the file as it is and says why.
+TEST(TilomaOrdner, GanzGeschriebeneTabelleWirdVorherGelesen) {
+    TempOrdner t;
+    TilomaOrdner o(t.pfad());
+    const fs::path karten = t / "Karten" / "Karten.csv";
+    dateiSchreiben(karten, "");
+    Tabelle komma;
+    komma.kopf = {"Id"};
+    komma.zeilen = {{"1", "Payback"}};
+    komma.trenner = ',';
+    try {
+        o.tabelleBewahrendSchreiben("Karten", [&](const Tabelle*) { return komma; });
+        ADD_FAILURE() << "geschrieben: " << dateiLesen(karten);
+    } catch (const DateiFehler& f) {
+        EXPECT_EQ(f.fall(), DateiFehlerFall::nichtSchreibbar);
+        EXPECT_NE(std::string(f.what()).find("Zeile 1 würde anders gelesen"), std::string::npos) << f.what();
+    }
+    EXPECT_EQ(dateiLesen(karten), "");
+}
