@@ -1257,6 +1257,9 @@ bool TilomaDaten::urlaubAendern(const UrlaubAenderung& aenderung) {
     if (!ordnerURL_) return false;
     try {
         urlaubSetzen(UrlaubDaten::aendern(aenderung, TilomaOrdner(*ordnerURL_).ordnerUrl("urlaub")));
+    } catch (const UrlaubFehler& f) {
+        fehlerSetzen(f.what());
+        return false;
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Urlaub", f));
         return false;
