@@ -77,6 +77,10 @@ UrlaubFormular::UrlaubFormular(TilomaDaten& daten, UrlaubEntwurf entwurf, std::f
         d->setLocale(deutsch);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setCalendarPopup(true);
+        // A click into the text of a date with a calendar arrow counted as a step down (one
+        // day less); without step buttons a click only places the cursor, the arrow still opens
+        // the calendar and the arrow keys still step.
+        d->setButtonSymbols(QAbstractSpinBox::NoButtons);
         return d;
     };
     von_ = datumsFeld();

@@ -182,6 +182,8 @@ TEST_F(RundgangUrlaubJahreswechsel, ReturnImUnveraendertenDatum) {
     ASSERT_TRUE(a->formular());
     QDateEdit* bis = a->formular()->bisFeld();
     QTest::mouseClick(bis, Qt::LeftButton, {}, QPoint(12, bis->height() / 2));
+    aufraeumen();
+    EXPECT_EQ(bis->date(), QDate(2026, 1, 6));
     QTest::keyClick(bis, Qt::Key_Return);
     aufraeumen();
     EXPECT_FALSE(a->formular());
