@@ -316,8 +316,20 @@ void BereichAnsicht::zaehlerEinstellungenSetzen(bool offen) {
     emit zaehlerEinstellungenChanged();
 }
 
+std::optional<QString> BereichAnsicht::routenLesefehler() const {
+    // The details describe the file; they write nothing.
+    if (!quelle_.lesefehler || route_.ansicht.isEmpty() || modus_ == Modus::details) return std::nullopt;
+    std::vector<std::string> namen;
+    if (route_.tabelle) namen.push_back(*route_.tabelle);
+    if (const auto eigene = funktion_.tabelle()) namen.emplace_back(*eigene);
+    for (const std::string& name : namen)
+        if (auto text = quelle_.lesefehler(name)) return qt(*text);
+    return std::nullopt;
+}
+
 void BereichAnsicht::datenGeaendert() {
-    if (dynamic_cast<FolgtDenDaten*>(ansicht_.data()) && routen_.stand(route_.ansicht) == gebautBeiStand_) {
+    if (dynamic_cast<FolgtDenDaten*>(ansicht_.data()) && routen_.stand(route_.ansicht) == gebautBeiStand_ &&
+        routenLesefehler() == lesefehler_) {
         const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
         if (ordner == ordner_ && route(funktion_, modus_, gewohnheitenDatei_, ordner) == route_) return;
     }
@@ -342,6 +354,14 @@ void BereichAnsicht::leisteAktualisieren() {
 
 QWidget* BereichAnsicht::bauen(const Route& r, const Eingaben& e) {
     if (r.ansicht.isEmpty()) return new QWidget;
+    if (lesefehler_) {
+        // Shown in place of the view and its empty state; none of its actions can write the
+        // table until it reads again.
+        auto* w = new KeinInhalt(*lesefehler_, "exclamationmark.triangle");
+        w->setObjectName(QStringLiteral("Lesefehler"));
+        Leiste::titelSetzen(w, e.titel);
+        return w;
+    }
     if (const Fabrik* f = routen_.fabrik(r.ansicht)) {
         if (QWidget* w = (*f)(e)) return w;
     }
@@ -380,6 +400,7 @@ void BereichAnsicht::neuAufbauen() {
         inhalt_->deleteLater();
     }
     gebautBeiStand_ = routen_.stand(route_.ansicht);
+    lesefehler_ = routenLesefehler();
     QWidget* neu = bauen(route_, e);
     ansicht_ = neu;
     if (auto* b = dynamic_cast<BehaeltWahl*>(neu); b && wahl.isValid()) b->wahlSetzen(wahl);

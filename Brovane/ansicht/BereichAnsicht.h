@@ -25,7 +25,9 @@
 //  5. Search. A view that filters implements SucheAnnehmen to follow the
 //     search field without being rebuilt, and matches with Suchfilter:
 //     trimmed, empty shows all, case and accents ignored.
-//  6. Kit. No table or column: KeinInhalt::keineDaten(). Numbers: zahlText;
+//  6. Kit. No table or column: KeinInhalt::keineDaten(). A table whose file is there but
+//     does not read: the switcher shows why in place of the view, so nothing writes it.
+//     Numbers: zahlText;
 //     month keys: BereichAnsicht::monatsTitel. Pickers: SegmentAuswahl; a hint
 //     under the content: Hinweisleiste. Long lists are item models with a view.
 #include <QPointer>
@@ -161,6 +163,9 @@ public:
         std::function<std::optional<Tabelle>(const std::string& name)> tabelle;
         // Not owned; null: the application's settings (the settings tabs keep their tab there).
         QSettings* einstellungen = nullptr;
+        // Why a table's file, which is there, did not read ("<Name>.csv kann nicht gelesen
+        // werden: <Grund>"); nothing when it read or is not there.
+        std::function<std::optional<std::string>(const std::string& name)> lesefehler;
     };
 
     // `routen` must outlive the switcher.
@@ -206,6 +211,8 @@ signals:
 private:
     void leisteAktualisieren();
     void neuAufbauen();
+    // Why the route's table or the area's own table did not read, if one did not.
+    std::optional<QString> routenLesefehler() const;
     QWidget* bauen(const Route& r, const Eingaben& e);
 
     const Routen& routen_;
@@ -219,6 +226,8 @@ private:
     bool zaehlerEinstellungen_ = false;
 
     Route route_;
+    // What the content says in place of the view while its table does not read.
+    std::optional<QString> lesefehler_;
     std::optional<std::filesystem::path> ordner_;
     QPointer<QWidget> inhalt_;
     // The routed view itself, inside the hint bar's frame when it has one.

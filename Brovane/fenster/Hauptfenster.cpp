@@ -397,6 +397,7 @@ BereichAnsicht::Quelle Hauptfenster::bereichQuelle() {
         if (it == t.end()) return std::nullopt;
         return it->second;
     };
+    q.lesefehler = [this](const std::string& name) { return tiloma_.lesefehlerText(name); };
     q.einstellungen = &einstellungen();
     return q;
 }

@@ -147,8 +147,7 @@ NebenkostenEinstellungen::NebenkostenEinstellungen(TilomaDaten& daten, QWidget* 
     neu->addWidget(neueEinheit_);
     neu->addWidget(anlegen_);
     l->addLayout(neu);
-    connect(neuerName_, &QLineEdit::textChanged, this,
-            [this](const QString& t) { anlegen_->setEnabled(!leerzeichenWeg(utf8(t)).empty()); });
+    connect(neuerName_, &QLineEdit::textChanged, this, &NebenkostenEinstellungen::lesbarkeitZeigen);
     connect(anlegen_, &QPushButton::clicked, this, &NebenkostenEinstellungen::anlegen);
     meldung_ = new QLabel(form);
     meldung_->setObjectName("Meldung");
@@ -165,8 +164,24 @@ NebenkostenEinstellungen::NebenkostenEinstellungen(TilomaDaten& daten, QWidget* 
     rollen->setWidget(form);
 
     connect(&daten_, &TilomaDaten::tabellenChanged, this, &NebenkostenEinstellungen::zeilenAufbauen);
+    connect(&daten_, &TilomaDaten::tabellenChanged, this, &NebenkostenEinstellungen::lesbarkeitZeigen);
     connect(&daten_, &TilomaDaten::zaehlerChanged, this, &NebenkostenEinstellungen::werteZeigen);
     zeilenAufbauen();
+    lesbarkeitZeigen();
+}
+
+void NebenkostenEinstellungen::lesbarkeitZeigen() {
+    // A file that is there but does not read gets no new column: the write would replace it.
+    const auto fehler = daten_.lesefehlerText("Nebenkosten");
+    anlegen_->setEnabled(!fehler && !leerzeichenWeg(utf8(neuerName_->text())).empty());
+    if (fehler) {
+        meldung_->setText(qt(*fehler));
+        meldung_->show();
+    } else if (lesefehlerGezeigt_) {
+        meldung_->clear();
+        meldung_->hide();
+    }
+    lesefehlerGezeigt_ = fehler.has_value();
 }
 
 std::optional<QString> NebenkostenEinstellungen::meldung() const {
@@ -274,7 +289,8 @@ void NebenkostenEinstellungen::anlegen() {
     };
     const auto tabelle = nebenkosten(daten_);
     if (!tabelle) {
-        zeige(QStringLiteral("Nebenkosten.csv wurde nicht gefunden."));
+        const auto fehler = daten_.lesefehlerText("Nebenkosten");
+        zeige(fehler ? qt(*fehler) : QStringLiteral("Nebenkosten.csv wurde nicht gefunden."));
         return;
     }
     if (!nameGeht(neuerName_->text(), neueEinheit_->text())) {

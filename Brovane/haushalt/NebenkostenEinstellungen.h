@@ -29,6 +29,8 @@ public:
     static QString symbolKuerzen(const QString& text);
 
     void anlegen();
+    // "Anlegen" and the note follow whether "Nebenkosten.csv" reads.
+    void lesbarkeitZeigen();
 
     // The meters of the sheet, in column order.
     const std::vector<Messpunkt>& punkte() const { return punkte_; }
@@ -68,4 +70,5 @@ private:
     QPushButton* anlegen_;
     QPushButton* fertig_;
     QLabel* meldung_;
+    bool lesefehlerGezeigt_ = false;
 };

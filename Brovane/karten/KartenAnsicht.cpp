@@ -215,7 +215,12 @@ void KartenAnsicht::entwurfSetzen(std::optional<KartenEntwurf> e) {
     }
     QPointer<KartenAnsicht> selbst(this);
     formular_ = new KartenFormular(
-        *entwurf_, [selbst](const KartenEintrag& k) { if (selbst) selbst->speichern(k); },
+        *entwurf_,
+        [selbst](const KartenEintrag& k) {
+            if (!selbst) return;
+            const std::optional<KartenEintrag> vorher = selbst->formular_ ? selbst->formular_->geoeffnet() : std::nullopt;
+            selbst->speichern(k, vorher);
+        },
         [selbst] {
             // Deferred: the form is still on the stack when it asks to close.
             if (selbst)
@@ -231,14 +236,16 @@ void KartenAnsicht::entwurfSetzen(std::optional<KartenEntwurf> e) {
     formular_->show();
 }
 
-void KartenAnsicht::speichern(const KartenEintrag& karte) {
+void KartenAnsicht::speichern(const KartenEintrag& karte, const std::optional<KartenEintrag>& vorher) {
     Tabelle t = tabelle();
-    const KartenEintrag gespeichert = KartenDatei::eintragSetzen(t, karte);
+    const KartenEintrag gespeichert = KartenDatei::eintragSetzen(t, karte, vorher);
     // What could not be written stays in the form as typed, with the store's message.
     if (!daten_.tabelleSchreiben(KartenDatei::name, t)) return;
     auswahl_ = gespeichert.id;
     auswahlZeigen();
     entwurfSetzen(KartenEntwurf{gespeichert});
+    // The form that stays compares its next save with what it just wrote.
+    if (formular_ && formSchluessel_ == gespeichert.id) formular_->gespeichert(gespeichert);
 }
 
 void KartenAnsicht::entfernen(const KartenEintrag& karte) {
@@ -252,12 +259,19 @@ void KartenAnsicht::entfernen(const KartenEintrag& karte) {
 
 void KartenAnsicht::loeschenFragen(const KartenEintrag& karte) {
     Meldung m;
-    m.text = QStringLiteral("Diese Karte löschen?");
+    m.text = QStringLiteral("„") + qt(karte.karte) + QStringLiteral("“") +
+             (karte.person.empty() ? QString() : QStringLiteral(" von ") + qt(karte.person)) +
+             QStringLiteral(" löschen?");
     m.informativ = QStringLiteral("Sie verschwindet auch auf dem iPhone.");
     m.knoepfe = {QStringLiteral("Löschen"), QStringLiteral("Abbrechen")};
+    modell_->markieren(karte.id);
+    fragt_ = true;
     QPointer<KartenAnsicht> selbst(this);
     Rueckfrage::stellen(window(), melder_, m, [selbst, karte](int i) {
-        if (selbst && i == 0) selbst->entfernen(karte);
+        if (!selbst) return;
+        selbst->fragt_ = false;
+        selbst->modell_->markieren(std::nullopt);
+        if (i == 0) selbst->entfernen(karte);
     }, 0);
 }
 
@@ -268,6 +282,11 @@ QMenu* KartenAnsicht::kontextMenue(int zeile) {
         const KartenEintrag k = modell_->karten()[static_cast<std::size_t>(zeile)];
         QAction* a = m->addAction(Symbole::icon("trash"), QStringLiteral("Löschen …"));
         connect(a, &QAction::triggered, this, [this, k] { loeschenFragen(k); });
+        // The row the menu is about, apart from the selection, which stays.
+        modell_->markieren(k.id);
+        connect(m, &QMenu::aboutToHide, this, [this] {
+            if (!fragt_) modell_->markieren(std::nullopt);
+        });
     }
     return m;
 }

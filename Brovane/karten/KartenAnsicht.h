@@ -35,14 +35,16 @@ public:
     Tabelle tabelle() const;
     // The shown cards: searched and sorted.
     std::vector<KartenEintrag> karten() const;
-    // Writes the card; on success its row is selected and the form shows it.
-    void speichern(const KartenEintrag& karte);
+    // Writes the card, in a stored row only the cells that differ from `vorher` (the card as
+    // the form opened it; without it, the row as it reads); on success its row is selected
+    // and the form shows it.
+    void speichern(const KartenEintrag& karte, const std::optional<KartenEintrag>& vorher = std::nullopt);
     // Removes the card's row; on success selection and form close.
     void entfernen(const KartenEintrag& karte);
     void neueKarte();
-    // Asks, then removes.
+    // Asks, naming the card, then removes; its row stays highlighted while the question shows.
     void loeschenFragen(const KartenEintrag& karte);
-    // The context menu of a row (empty for no row).
+    // The context menu of a row (empty for no row); the row is highlighted while it shows.
     QMenu* kontextMenue(int zeile);
 
     const std::optional<std::string>& auswahl() const { return auswahl_; }
@@ -71,6 +73,8 @@ private:
     std::optional<KartenEntwurf> entwurf_;
     std::string formSchluessel_;
     bool stumm_ = false;
+    // A delete question is open: the menu closing leaves its row highlighted.
+    bool fragt_ = false;
 
     QSplitter* split_;
     QTableView* tabelle_;

@@ -186,6 +186,7 @@ KartenFormular::KartenFormular(KartenEntwurf entwurf, std::function<void(const K
     aussen->addStretch(1);
 
     laden();
+    if (entwurf_.original) geoeffnet_ = eintrag();
 
     connect(karte_, &QLineEdit::textChanged, this, &KartenFormular::anzeigen);
     connect(nummer_, &QLineEdit::textChanged, this, &KartenFormular::anzeigen);

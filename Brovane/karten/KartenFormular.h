@@ -47,6 +47,11 @@ public:
     KartenEintrag eintrag() const;
     // "Speichern": hands the card on; the input stays.
     void speichern();
+    // The stored card as the form opened it (none for a new card): a save writes only the
+    // cells whose value differs from it.
+    const std::optional<KartenEintrag>& geoeffnet() const { return geoeffnet_; }
+    // After a save the form stays: what it shows is then what the file holds.
+    void gespeichert(const KartenEintrag& karte) { geoeffnet_ = karte; }
 
     // The chosen colour; empty for teal.
     const std::string& farbe() const { return farbe_; }
@@ -70,6 +75,7 @@ private:
     void anzeigen();
 
     KartenEntwurf entwurf_;
+    std::optional<KartenEintrag> geoeffnet_;
     std::function<void(const KartenEintrag&)> speichernAktion_;
     std::function<void()> schliessenAktion_;
     std::function<void()> loeschenAktion_;

@@ -1,7 +1,10 @@
 #include "Brovane/karten/KartenModell.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 
 #include "Brovane/ansicht/Text.h"
@@ -18,6 +21,15 @@ int KartenModell::zeile(const std::string& id) const {
     for (std::size_t i = 0; i < karten_.size(); ++i)
         if (karten_[i].id == id) return static_cast<int>(i);
     return -1;
+}
+
+void KartenModell::markieren(std::optional<std::string> id) {
+    if (id == markiert_) return;
+    const int alt = markiert_ ? zeile(*markiert_) : -1;
+    markiert_ = std::move(id);
+    const int neu = markiert_ ? zeile(*markiert_) : -1;
+    for (int z : {alt, neu})
+        if (z >= 0) emit dataChanged(index(z, 0), index(z, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 int KartenModell::rowCount(const QModelIndex& eltern) const {
@@ -47,6 +59,11 @@ QVariant KartenModell::data(const QModelIndex& index, int rolle) const {
         p.setBrush(kartenFarbe(k.farbe));
         p.drawEllipse(QRectF(0, 0, 10, 10));
         return punkt;
+    }
+    if (rolle == Qt::BackgroundRole && markiert_ && k.id == *markiert_) {
+        QColor farbe = QApplication::palette().color(QPalette::Highlight);
+        farbe.setAlpha(90);
+        return farbe;
     }
     if (rolle == Qt::FontRole && index.column() == 3) return QFontDatabase::systemFont(QFontDatabase::FixedFont);
     return {};

@@ -298,6 +298,7 @@ struct TilomaDaten::Ladeergebnis {
     fs::path wurzel;
     Dateistand stand;
     Tabellen tabellen;
+    Lesefehler lesefehler;
     // Steps of the task read that need no GUI state: the tasks with predecessors, less
     // those deleted on the phone.
     std::vector<Aufgabe> aufgaben;
@@ -611,7 +612,7 @@ fs::path TilomaDaten::sicherungsOrdner() const { return appOrdner() / "Sicherung
 // --- loading -----------------------------------------------------------------
 
 TilomaDaten::Tabellen TilomaDaten::tabellenLesen(const std::vector<std::string>& namen, const fs::path& wurzel,
-                                                bool* aufgabenUnsicher) {
+                                                bool* aufgabenUnsicher, Lesefehler* lesefehler) {
     TilomaOrdner ordner(wurzel);
     Tabellen aus;
     for (const std::string& name : namen) {
@@ -619,11 +620,27 @@ TilomaDaten::Tabellen TilomaDaten::tabellenLesen(const std::vector<std::string>&
             // The task file starts with its header even when a task's words look like a bank's.
             aus.emplace(name, name == "Aufgaben" ? aufgabenTabelleLesen(ordner, aufgabenUnsicher)
                                                  : ordner.tabelleLesen(name));
-        } catch (const std::exception&) {
-            // A table that cannot be read is simply missing; its views show no data.
+        } catch (const std::exception& f) {
+            // A table that cannot be read is missing; when its file is there, its views say why
+            // instead of showing an empty table that a first entry would replace.
+            if (!lesefehler) continue;
+            std::error_code ec;
+            try {
+                if (!fs::exists(ordner.csvUrl(name), ec)) continue;
+            } catch (const std::exception&) {
+                continue;
+            }
+            const auto* d = dynamic_cast<const DateiFehler*>(&f);
+            lesefehler->insert_or_assign(name, d && !d->datei().empty() ? d->grund() : std::string(f.what()));
         }
     }
     return aus;
+}
+
+std::optional<std::string> TilomaDaten::lesefehlerText(std::string_view tabelle) const {
+    const auto it = lesefehler_.find(tabelle);
+    if (it == lesefehler_.end()) return std::nullopt;
+    return std::string(tabelle) + ".csv kann nicht gelesen werden: " + it->second;
 }
 
 void TilomaDaten::neuLaden() {
@@ -649,7 +666,7 @@ void TilomaDaten::neuLaden() {
             // Listed before reading: a file that changes during the read differs from
             // this snapshot and causes one more load.
             e->stand = dateiStand(wurzel);
-            e->tabellen = tabellenLesen(namen, wurzel, &e->aufgabenUnsicher);
+            e->tabellen = tabellenLesen(namen, wurzel, &e->aufgabenUnsicher, &e->lesefehler);
             TilomaOrdner ordner(wurzel);
             e->loeschvermerke = loeschvermerkeLesen(wurzel, cache);
             if (auto it = e->tabellen.find("Aufgaben"); it != e->tabellen.end())
@@ -679,6 +696,10 @@ void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
         // Left out of the snapshot, so the next check loads the file again once it has settled.
         e.stand.erase(TilomaOrdner(e.wurzel).csvUrl("Aufgaben").string());
     }
+    // Before the tables, so that views drawing on their change see why a table is missing.
+    const bool lesefehlerNeu = e.lesefehler != lesefehler_;
+    lesefehler_ = std::move(e.lesefehler);
+    if (lesefehlerNeu && tabellen_ == e.tabellen) emit tabellenChanged();
     tabellenSetzen(std::move(e.tabellen));
     notizListenSetzen(std::move(e.notizListen));
     if (e.zaehler) zaehlerSetzen(std::move(*e.zaehler));
@@ -1257,6 +1278,9 @@ bool TilomaDaten::urlaubAendern(const UrlaubAenderung& aenderung) {
     if (!ordnerURL_) return false;
     try {
         urlaubSetzen(UrlaubDaten::aendern(aenderung, TilomaOrdner(*ordnerURL_).ordnerUrl("urlaub")));
+    } catch (const UrlaubFehler& f) {
+        fehlerSetzen(f.what());
+        return false;
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Urlaub", f));
         return false;

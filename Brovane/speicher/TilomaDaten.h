@@ -177,11 +177,19 @@ public:
     // One check now (the timer's action): lists in the background and reloads on a difference.
     void aenderungenPruefen();
 
-    // Reads the named tables of the folder; a table that cannot be read is left out. Any thread.
+    // Table name to why its file, which is there, could not be read.
+    using Lesefehler = std::map<std::string, std::string, std::less<>>;
+    // Reads the named tables of the folder; a table that cannot be read is left out, and when
+    // its file is there, `lesefehler` gets the reason. Any thread.
     // `aufgabenUnsicher`: set when the task file still ended inside a row after it had a
     // moment to settle.
     static Tabellen tabellenLesen(const std::vector<std::string>& namen, const std::filesystem::path& wurzel,
-                                  bool* aufgabenUnsicher = nullptr);
+                                  bool* aufgabenUnsicher = nullptr, Lesefehler* lesefehler = nullptr);
+    // The tables whose file is there but did not read at the last load.
+    const Lesefehler& lesefehler() const { return lesefehler_; }
+    // "<Name>.csv kann nicht gelesen werden: <Grund>" for such a table: its views say so in
+    // place of their empty state and write nothing into it.
+    std::optional<std::string> lesefehlerText(std::string_view tabelle) const;
 
     // --- tasks ----------------------------------------------------------------
     // The one writer of the task files: merges with changes on disk, drops the ids
@@ -323,6 +331,7 @@ private:
 
     std::optional<std::filesystem::path> ordnerURL_;
     Tabellen tabellen_;
+    Lesefehler lesefehler_;
     std::vector<std::string> notizListen_;
     std::vector<Aufgabe> aufgaben_;
     std::optional<std::string> fehler_;

@@ -77,6 +77,10 @@ UrlaubFormular::UrlaubFormular(TilomaDaten& daten, UrlaubEntwurf entwurf, std::f
         d->setLocale(deutsch);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setCalendarPopup(true);
+        // A click into the text of a date with a calendar arrow counted as a step down (one
+        // day less); without step buttons a click only places the cursor, the arrow still opens
+        // the calendar and the arrow keys still step.
+        d->setButtonSymbols(QAbstractSpinBox::NoButtons);
         return d;
     };
     von_ = datumsFeld();
@@ -163,13 +167,15 @@ UrlaubFormular::UrlaubFormular(TilomaDaten& daten, UrlaubEntwurf entwurf, std::f
 
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) { entwurf_.name = utf8(t); });
     connect(name_, &QLineEdit::returnPressed, this, &UrlaubFormular::speichern);
+    // Return in a date field reports its date again though it did not change: only a day
+    // that differs recomputes the days and the year.
     connect(von_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (!d.isValid()) return;
+        if (!d.isValid() || tagAus(d) == entwurf_.vonTag()) return;
         entwurf_.von = tagAus(d).datum();
         neuRechnen();
     });
     connect(bis_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (!d.isValid()) return;
+        if (!d.isValid() || tagAus(d) == entwurf_.bisTag()) return;
         entwurf_.bis = tagAus(d).datum();
         neuRechnen();
     });

@@ -937,9 +937,16 @@ std::optional<std::string> bewahrend(const Tabelle& tabelle, std::string_view al
         if (lesenBei(i) == form.kopf) kopf = i;
     if (!kopf) return std::nullopt;
     const std::string& ende = form.zeilenende;
+    // A kept last line without a line end stays so: the end is added only when a line follows.
+    bool offen = false;
+    auto weiter = [&] {
+        if (offen) aus += ende;
+        offen = false;
+    };
     auto mitEnde = [&](std::string_view z) {
+        weiter();
         aus += z;
-        if (z.empty() || (z.back() != '\n' && z.back() != '\r')) aus += ende;
+        offen = z.empty() || (z.back() != '\n' && z.back() != '\r');
     };
     for (std::size_t i = 0; i < *kopf; ++i) aus += roh[i];
     if (tabelle.kopf == form.kopf)
@@ -1006,6 +1013,7 @@ std::optional<std::string> bewahrend(const Tabelle& tabelle, std::string_view al
             mitEnde(roh[it->second.erste]);
             it->second.erste = naechste[it->second.erste];
         } else {
+            weiter();
             zeileMitTrenner(z, aus, trenner, ende);
         }
     }

@@ -111,6 +111,32 @@ Spalten spalten(const Zeile& k) {
     return s;
 }
 
+namespace {
+
+// The fields of one row as the reader takes them; the id as it stands.
+KartenEintrag ausZeile(const Zeile& z, const Spalten& s) {
+    KartenEintrag k;
+    k.id = zelle(z, s.id);
+    k.karte = zelle(z, s.karte);
+    k.nummer = zelle(z, s.nummer);
+    k.person = zelle(z, s.person);
+    k.ablauf = datum(zelle(z, s.ablauf));
+    k.qr = Unicode::klein(zelle(z, s.qr)).starts_with("q");
+    std::string format = Unicode::klein(zelle(z, s.format));
+    k.format = enthalten(formate, format) ? format : std::string(formate[0]);
+    std::string farbe = Unicode::klein(zelle(z, s.farbe));
+    if (enthalten(farben, farbe) && farbe != farben[0]) k.farbe = farbe;
+    return k;
+}
+
+// The text the program writes into each card column, in the order of `Spalten`' fields.
+std::array<std::string, 8> zellenTexte(const KartenEintrag& k) {
+    return {k.id, k.karte, k.person, k.ablauf, k.nummer, std::string(k.typText()), k.qr ? std::string() : k.format,
+            k.farbe};
+}
+
+}  // namespace
+
 std::vector<KartenEintrag> lesen(const std::optional<Tabelle>& tabelle) {
     std::vector<KartenEintrag> karten;
     if (!tabelle) return karten;
@@ -118,22 +144,11 @@ std::vector<KartenEintrag> lesen(const std::optional<Tabelle>& tabelle) {
     if (!s.karte || !s.nummer) return karten;
     std::set<std::string> ids;
     for (std::size_t i = 0; i < tabelle->zeilen.size(); ++i) {
-        const Zeile& z = tabelle->zeilen[i];
-        KartenEintrag k;
-        k.id = zelle(z, s.id);
+        KartenEintrag k = ausZeile(tabelle->zeilen[i], s);
         // A second row with the same id is a card of its own: known by its row, so that
         // saving it never lands in the first one (which finding by id gives).
         if (k.id.empty() || !ids.insert(k.id).second) k.id = std::string(ohneId) + std::to_string(i);
-        k.karte = zelle(z, s.karte);
-        k.nummer = zelle(z, s.nummer);
         if (k.karte.empty() || k.nummer.empty()) continue;
-        k.person = zelle(z, s.person);
-        k.ablauf = datum(zelle(z, s.ablauf));
-        k.qr = Unicode::klein(zelle(z, s.qr)).starts_with("q");
-        std::string format = Unicode::klein(zelle(z, s.format));
-        k.format = enthalten(formate, format) ? format : std::string(formate[0]);
-        std::string farbe = Unicode::klein(zelle(z, s.farbe));
-        if (enthalten(farben, farbe) && farbe != farben[0]) k.farbe = farbe;
         karten.push_back(std::move(k));
     }
     return karten;
@@ -152,7 +167,7 @@ Zeile zeile(const KartenEintrag& karte, const Zeile& kopfZeile) {
     return z;
 }
 
-KartenEintrag eintragSetzen(Tabelle& tabelle, const KartenEintrag& karte) {
+KartenEintrag eintragSetzen(Tabelle& tabelle, const KartenEintrag& karte, const std::optional<KartenEintrag>& vorher) {
     if (tabelle.kopf.empty()) tabelle.kopf.assign(kopf.begin(), kopf.end());
     Spalten s = spalten(tabelle.kopf);
     KartenEintrag gespeichert = karte;
@@ -165,14 +180,20 @@ KartenEintrag eintragSetzen(Tabelle& tabelle, const KartenEintrag& karte) {
 
     Zeile neu = index ? tabelle.zeilen[*index] : Zeile(tabelle.kopf.size());
     if (neu.size() < tabelle.kopf.size()) neu.resize(tabelle.kopf.size());
-    setzen(neu, s.id, gespeichert.id);
-    setzen(neu, s.karte, gespeichert.karte);
-    setzen(neu, s.person, gespeichert.person);
-    setzen(neu, s.ablauf, gespeichert.ablauf);
-    setzen(neu, s.nummer, gespeichert.nummer);
-    setzen(neu, s.qr, gespeichert.typText());
-    setzen(neu, s.format, gespeichert.qr ? std::string() : gespeichert.format);
-    setzen(neu, s.farbe, gespeichert.farbe);
+    const std::array<std::optional<std::size_t>, 8> spalte = {s.id,     s.karte, s.person, s.ablauf,
+                                                              s.nummer, s.qr,    s.format, s.farbe};
+    const auto texte = zellenTexte(gespeichert);
+    // In a stored row only the cells whose text differs from what they were are written:
+    // an expiry "12/2027", a colour "mint" or a format "EAN13" the program does not write
+    // itself stays while the user changes something else.
+    std::optional<std::array<std::string, 8>> alt;
+    if (index) {
+        KartenEintrag basis = vorher ? *vorher : ausZeile(neu, s);
+        basis.id = karte.id;
+        alt = zellenTexte(basis);
+    }
+    for (std::size_t i = 0; i < spalte.size(); ++i)
+        if (!alt || (*alt)[i] != texte[i]) setzen(neu, spalte[i], texte[i]);
     if (index)
         tabelle.zeilen[*index] = std::move(neu);
     else

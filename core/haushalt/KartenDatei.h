@@ -54,10 +54,12 @@ Spalten spalten(const Zeile& kopf);
 // The cards in row order; none without a table or without card and number columns.
 std::vector<KartenEintrag> lesen(const std::optional<Tabelle>& tabelle);
 // Stores the card: into its own row when the table has it, else as a new row. Only
-// the columns the reader knows are set, so columns the phone adds survive. A card
-// read from a row without an id is found by its row index and gets a new id, which
-// the returned card carries.
-KartenEintrag eintragSetzen(Tabelle& tabelle, const KartenEintrag& karte);
+// the columns the reader knows are set, so columns the phone adds survive; in a stored
+// row only the cells whose text differs from that of `vorher` (the card as the form
+// opened it; without it, the row as it reads now). A card read from a row without an id
+// is found by its row index and gets a new id, which the returned card carries.
+KartenEintrag eintragSetzen(Tabelle& tabelle, const KartenEintrag& karte,
+                            const std::optional<KartenEintrag>& vorher = std::nullopt);
 // Removes the card's row; false when no row was removed.
 bool entfernen(Tabelle& tabelle, const KartenEintrag& karte);
 // The card's row under the header: cells addressed by the standard names.

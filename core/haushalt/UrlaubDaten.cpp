@@ -114,6 +114,12 @@ Platte unterSperreLesen(const Dateikoordinator::Sperre& s) {
 
 }  // namespace
 
+UrlaubFehler UrlaubFehler::nichtMehrDa() {
+    return UrlaubFehler(UrlaubFehlerFall::nichtMehrDa,
+                        "Der Urlaub steht nicht mehr unver\u00e4ndert in Urlaub.csv (inzwischen anderswo ge\u00e4ndert "
+                        "oder entfernt). Es wurde nichts gespeichert.");
+}
+
 UrlaubEintrag::UrlaubEintrag(Tag von_, Tag bis_, std::int64_t tage_, std::optional<std::int64_t> jahr_,
                              std::string name_)
     : von(von_), bis(bis_), tage(tage_), jahr(jahr_.value_or(von_.jahr)), name(std::move(name_)) {}
@@ -211,28 +217,38 @@ void zelleSetzen(Tabelle& t, Zeile& z, std::optional<std::size_t>& spalte, std::
 
 // Only the cells whose value the change makes different are written: an empty "Tage" or
 // "Jahr" the phone left stays empty while the vacation's days and year stay what it reads as.
+// An empty cell is written as well when the new dates would read it otherwise.
 void urlaubSetzen(Tabelle& t, UrlaubSpalten& s, Zeile& z, const std::optional<UrlaubEintrag>& alt,
-                  const UrlaubEintrag& neu) {
+                  const UrlaubEintrag& neu, const UrlaubRechnung::FeiertagTest& feiertag) {
     if (!alt || alt->von != neu.von) zelleSetzen(t, z, s.von, "Von", Werte::datumText(neu.von));
     if (!alt || alt->bis != neu.bis) zelleSetzen(t, z, s.bis, "Bis", Werte::datumText(neu.bis));
-    if (!alt || alt->tage != neu.tage) zelleSetzen(t, z, s.tage, "Tage", std::to_string(neu.tage));
-    if (!alt || alt->jahr != neu.jahr) zelleSetzen(t, z, s.jahr, "Jahr", std::to_string(neu.jahr));
     if (!alt || alt->name != neu.name) zelleSetzen(t, z, s.name, "Name", neu.name);
+    const auto gelesen = eintragLesen(z, s, feiertag);
+    if (!alt || alt->tage != neu.tage || !gelesen || gelesen->tage != neu.tage)
+        zelleSetzen(t, z, s.tage, "Tage", std::to_string(neu.tage));
+    if (!alt || alt->jahr != neu.jahr || !gelesen || gelesen->jahr != neu.jahr)
+        zelleSetzen(t, z, s.jahr, "Jahr", std::to_string(neu.jahr));
 }
 
-// The readable rows sorted by `vor` (stable), then the others in their order.
+// Where a new row goes: after the last readable row not later than it, else before the
+// first readable row; the other rows keep their order.
 template <typename T, typename Vor>
-void ordnen(Tabelle& t, std::vector<std::optional<T>>& gelesen, Vor vor) {
-    std::vector<std::size_t> folge(t.zeilen.size());
-    for (std::size_t i = 0; i < folge.size(); ++i) folge[i] = i;
-    std::stable_sort(folge.begin(), folge.end(), [&](std::size_t x, std::size_t y) {
-        if (gelesen[x].has_value() != gelesen[y].has_value()) return gelesen[x].has_value();
-        return gelesen[x] && vor(*gelesen[x], *gelesen[y]);
-    });
-    std::vector<Zeile> zeilen;
-    zeilen.reserve(folge.size());
-    for (std::size_t i : folge) zeilen.push_back(std::move(t.zeilen[i]));
-    t.zeilen = std::move(zeilen);
+std::size_t einfuegestelle(const std::vector<std::optional<T>>& gelesen, const T& neu, Vor vor) {
+    std::optional<std::size_t> erste;
+    for (std::size_t i = gelesen.size(); i-- > 0;) {
+        if (!gelesen[i]) continue;
+        if (!vor(neu, *gelesen[i])) return i + 1;
+        erste = i;
+    }
+    return erste.value_or(gelesen.size());
+}
+
+// The line end of the file's first line; the file's own where it has none.
+std::string zeilenendeDerDatei(std::string_view bytes, const std::string& sonst) {
+    const std::size_t i = bytes.find_first_of("\r\n");
+    if (i == std::string_view::npos) return sonst;
+    if (bytes[i] == '\n') return "\n";
+    return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? "\r\n" : "\r";
 }
 
 // The file's table to be changed: its own header and rows, or, when its header lacks the
@@ -256,28 +272,25 @@ std::optional<Tabelle> UrlaubDaten::urlaubAendern(const std::optional<Tabelle>& 
     gelesen.reserve(neu.zeilen.size());
     for (const auto& z : neu.zeilen) gelesen.push_back(eintragLesen(z, s, feiertag));
 
-    // The vacation edited: the first with all its fields, else the first with its start day.
+    // The vacation edited: the first row that reads as it did when the form opened. Another
+    // one with its start day is never taken in its place.
     std::optional<std::size_t> treffer;
     if (a.original) {
         for (std::size_t i = 0; i < gelesen.size() && !treffer; ++i)
             if (gelesen[i] == *a.original) treffer = i;
-        const std::string id = a.original->id();
-        for (std::size_t i = 0; i < gelesen.size() && !treffer; ++i)
-            if (gelesen[i] && gelesen[i]->id() == id) treffer = i;
+        if (!treffer) throw UrlaubFehler::nichtMehrDa();
     }
     if (a.art == UrlaubAenderung::Art::setzen) {
         if (!treffer) {
-            neu.zeilen.push_back(Zeile(neu.kopf.size()));
-            gelesen.emplace_back();
-            treffer = neu.zeilen.size() - 1;
+            treffer = einfuegestelle(gelesen, a.eintrag,
+                                     [](const UrlaubEintrag& x, const UrlaubEintrag& y) { return x.von < y.von; });
+            neu.zeilen.insert(neu.zeilen.begin() + static_cast<std::ptrdiff_t>(*treffer), Zeile(neu.kopf.size()));
+            gelesen.insert(gelesen.begin() + static_cast<std::ptrdiff_t>(*treffer), std::nullopt);
         }
-        urlaubSetzen(neu, s, neu.zeilen[*treffer], gelesen[*treffer], a.eintrag);
-        gelesen[*treffer] = a.eintrag;
-    } else if (treffer) {
+        urlaubSetzen(neu, s, neu.zeilen[*treffer], gelesen[*treffer], a.eintrag, feiertag);
+    } else {
         neu.zeilen.erase(neu.zeilen.begin() + static_cast<std::ptrdiff_t>(*treffer));
-        gelesen.erase(gelesen.begin() + static_cast<std::ptrdiff_t>(*treffer));
     }
-    ordnen(neu, gelesen, [](const UrlaubEintrag& x, const UrlaubEintrag& y) { return x.von < y.von; });
     return neu;
 }
 
@@ -293,14 +306,14 @@ std::optional<Tabelle> UrlaubDaten::jahreAendern(const std::optional<Tabelle>& p
     for (std::size_t i = 0; i < gelesen.size() && !treffer; ++i)
         if (gelesen[i] && gelesen[i]->jahr == a.jahr) treffer = i;
     if (!treffer) {
-        neu.zeilen.push_back(Zeile(neu.kopf.size()));
-        treffer = neu.zeilen.size() - 1;
+        const UrlaubJahr jahr{a.jahr, a.kontingent, {}};
+        treffer = einfuegestelle(gelesen, jahr, [](const UrlaubJahr& x, const UrlaubJahr& y) { return x.jahr < y.jahr; });
+        neu.zeilen.insert(neu.zeilen.begin() + static_cast<std::ptrdiff_t>(*treffer), Zeile(neu.kopf.size()));
         zelleSetzen(neu, neu.zeilen[*treffer], s.jahr, "Jahr", std::to_string(a.jahr));
-        gelesen.push_back(UrlaubJahr{a.jahr, a.kontingent, {}});
-    }
-    if (gelesen[*treffer]->kontingent != a.kontingent || Tabelle::zelle(neu.zeilen[*treffer], s.kontingent).empty())
         zelleSetzen(neu, neu.zeilen[*treffer], s.kontingent, "Kontingent", std::to_string(a.kontingent));
-    ordnen(neu, gelesen, [](const UrlaubJahr& x, const UrlaubJahr& y) { return x.jahr < y.jahr; });
+    } else if (gelesen[*treffer]->kontingent != a.kontingent) {
+        zelleSetzen(neu, neu.zeilen[*treffer], s.kontingent, "Kontingent", std::to_string(a.kontingent));
+    }
     return neu;
 }
 
@@ -320,7 +333,15 @@ UrlaubDaten UrlaubDaten::aendern(const UrlaubAenderung& a, const std::filesystem
     Platte jahre = unterSperreLesen(jahreSperre);
     // Rows the change leaves alone keep their bytes.
     auto ablegen = [](const Dateikoordinator::Sperre& sperre, Platte& platte, Tabelle neu) {
-        sperre.schreiben(platte.bytes ? CSV::schreibenWie(neu, *platte.bytes, *platte.tabelle) : CSV::schreiben(neu));
+        if (!platte.bytes) {
+            sperre.schreiben(CSV::schreiben(neu));
+        } else {
+            // The reader knows LF and CR LF only; a file of lone CRs keeps them in new rows too.
+            Tabelle form = *platte.tabelle;
+            form.zeilenende = zeilenendeDerDatei(*platte.bytes, form.zeilenende);
+            neu.zeilenende = form.zeilenende;
+            sperre.schreiben(CSV::schreibenWie(neu, *platte.bytes, form));
+        }
         platte.tabelle = std::move(neu);
     };
     if (auto neu = urlaubAendern(urlaub.tabelle, a)) ablegen(urlaubSperre, urlaub, std::move(*neu));

@@ -11,6 +11,19 @@
 #include "core/basis/Tabelle.h"
 #include "core/basis/Tag.h"
 #include "core/ordner/TilomaOrdner.h"
+#include "plattform/Fehler.h"
+
+enum class UrlaubFehlerFall { nichtMehrDa };
+
+// The vacation a change was made for is no longer in the file as it was read: changing or
+// removing another one in its place would hit a vacation the user did not mean.
+class UrlaubFehler : public FehlerMitFall<UrlaubFehlerFall> {
+public:
+    static UrlaubFehler nichtMehrDa();
+
+private:
+    using FehlerMitFall::FehlerMitFall;
+};
 
 struct UrlaubEintrag {
     Tag von;
@@ -46,7 +59,7 @@ struct UrlaubAenderung {
     enum class Art { setzen, entfernen, kontingent };
     Art art = Art::setzen;
     // setzen: the stored vacation edited (none for a new one); entfernen: the vacation removed.
-    // Found by all its fields, else by its start day.
+    // Found by all its fields as read when the form opened.
     std::optional<UrlaubEintrag> original;
     // setzen: the vacation as it is to be stored.
     UrlaubEintrag eintrag;
@@ -89,14 +102,17 @@ struct UrlaubDaten {
     // Creates the folder when needed and replaces the file; throws DateiFehler.
     static void tabelleSchreiben(const Tabelle& tabelle, const std::filesystem::path& datei);
 
-    // The file's table after the change: its header, columns and rows as they were, only the
-    // cells the change makes different written (a missing column added); the readable rows in
-    // start-day order (quotas by year), then the rows the reader cannot read. Nothing for a
-    // change that leaves the file alone.
+    // The file's table after the change: its header, columns and rows as they were, in their
+    // place, only the cells the change makes different written (a missing column added); a new
+    // row goes after the last readable row that starts (quotas: whose year is) not later. Nothing
+    // for a change that leaves the file alone. Throws UrlaubFehler when the vacation changed or
+    // removed is no longer in the file unchanged.
     static std::optional<Tabelle> urlaubAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a);
     static std::optional<Tabelle> jahreAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a);
     // Applies the change to the files of the folder under their locks and gives the data as
-    // they now stand; rows the change leaves alone keep their bytes. Throws DateiFehler; a file that is there but cannot be read is not replaced.
+    // they now stand; rows the change leaves alone keep their bytes, a new row takes the line
+    // end of the file's first line. Throws DateiFehler (a file that is there but cannot be read
+    // is not replaced) and UrlaubFehler (nothing written then).
     static UrlaubDaten aendern(const UrlaubAenderung& a, const std::filesystem::path& ordner);
 
     // The same for the shared folder's vacation folder (never the root).

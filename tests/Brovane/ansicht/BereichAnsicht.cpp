@@ -43,6 +43,7 @@ struct Rahmen {
     QSettings einstellungen{qt((tmp / "e.ini").string()), QSettings::IniFormat};
     BereichAnsicht::Routen routen;
     std::map<std::string, Tabelle> tabellen;
+    std::map<std::string, std::string> lesefehler;
     std::optional<std::filesystem::path> ordner;
     QMainWindow fenster;
     QToolBar* leiste;
@@ -74,7 +75,11 @@ struct Rahmen {
                     auto it = tabellen.find(n);
                     return it == tabellen.end() ? std::nullopt : std::optional<Tabelle>(it->second);
                 },
-                &einstellungen};
+                &einstellungen,
+                [this](const std::string& n) -> std::optional<std::string> {
+                    auto it = lesefehler.find(n);
+                    return it == lesefehler.end() ? std::nullopt : std::optional<std::string>(it->second);
+                }};
     }
 
     void zeigen(Funktion f) {
@@ -370,6 +375,42 @@ TEST(BereichAnsicht, FolgendeAnsichtBleibtBeiFremderRegistrierung) {
     EXPECT_EQ(gebaut, 2);
     EXPECT_NE(r.ansicht->inhalt(), erste);
     EXPECT_EQ(r.inhalt(), "AllesAnsicht");
+}
+
+// A table whose file is there but does not read: every view of it, the area's own view
+// (which follows the store) as the table editor of it, says so in its place, and nothing
+// of the view that could write the table is there until the table reads again.
+TEST(BereichAnsicht, UnlesbareTabelleStattAnsicht) {
+    Rahmen r;
+    int gebaut = 0;
+    r.routen.registrieren("KartenAnsicht", [&](const BereichAnsicht::Eingaben&) -> QWidget* {
+        ++gebaut;
+        auto* w = new FolgendeAnsicht("Karten");
+        w->setObjectName("KartenAnsicht");
+        return w;
+    });
+    r.tabellen["Karten"] = Tabelle();
+    r.zeigen(Funktion::karten);
+    EXPECT_EQ(r.inhalt(), "KartenAnsicht");
+    const std::string text = "Karten.csv kann nicht gelesen werden: Die Datei ist nicht als UTF-8 lesbar.";
+    r.tabellen.clear();
+    r.lesefehler["Karten"] = text;
+    for (const char* modus : {"Ansicht", "Tabelle"}) {
+        SCOPED_TRACE(modus);
+        if (std::string(modus) == "Tabelle") r.modus(QString("Tabelle"));
+        r.ansicht->datenGeaendert();
+        r.fertig();
+        EXPECT_EQ(r.inhalt(), "Lesefehler");
+        auto* k = qobject_cast<KeinInhalt*>(r.ansicht->inhalt());
+        ASSERT_TRUE(k);
+        EXPECT_EQ(utf8(k->titel()), text);
+        EXPECT_EQ(r.host->titel(), "Karten");
+    }
+    r.modus(QString("Ansicht"));
+    r.lesefehler.clear();
+    r.ansicht->datenGeaendert();
+    r.fertig();
+    EXPECT_EQ(r.inhalt(), "KartenAnsicht");
 }
 
 TEST(BereichAnsicht, EinnahmenMitHinweisleiste) {

@@ -167,3 +167,18 @@ TEST(NebenkostenEinstellungen, FehlgeschlagenesSchreibenOhneEintrag) {
     leer.anlegenKnopf()->click();
     EXPECT_EQ(leer.meldung(), "Nebenkosten.csv wurde nicht gefunden.");
 }
+
+// A "Nebenkosten.csv" that is there but does not read is named with its reason, not as
+// missing, and "Anlegen" stays off: a new column would replace the file.
+TEST(NebenkostenEinstellungen, UnlesbareDateiWirdGenannt) {
+    const std::string inhalt = "Datum;Strom (kWh)\r\n2026-12-01;1\r\n2026-12-02;K\xe4lte\r\n";
+    Lager lager({{"Nebenkosten/Nebenkosten.csv", inhalt}});
+    NebenkostenEinstellungen s(*lager.tiloma);
+    const QString text = "Nebenkosten.csv kann nicht gelesen werden: Die Datei ist nicht als UTF-8 lesbar.";
+    EXPECT_EQ(s.meldung(), text);
+    s.neuerName()->setText("Wasser");
+    EXPECT_FALSE(s.anlegenKnopf()->isEnabled());
+    s.anlegen();
+    EXPECT_EQ(s.meldung(), text);
+    EXPECT_EQ(testhilfe::dateiLesen(lager.ort("Nebenkosten.csv")), inhalt);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -147,7 +148,7 @@ TEST(KartenAnsicht, SpeichernUndLoeschen) {
     EXPECT_EQ(m->actions()[0]->text(), "Löschen …");
     m->actions()[0]->trigger();
     ASSERT_EQ(s.meldungen.size(), 1u);
-    EXPECT_EQ(s.meldungen[0].text, "Diese Karte löschen?");
+    EXPECT_EQ(s.meldungen[0].text, "„Rewe“ von Max löschen?");
     EXPECT_EQ(s.meldungen[0].informativ, "Sie verschwindet auch auf dem iPhone.");
     EXPECT_EQ(a.karten().size(), 3u);
     s.antwort = 0;
@@ -163,10 +164,67 @@ TEST(KartenAnsicht, SpeichernUndLoeschen) {
     a.formular()->speichern();
     ASSERT_TRUE(a.auswahl());
     EXPECT_EQ(a.auswahl()->size(), 36u);
-    EXPECT_NE(s.kartenDatei().find(*a.auswahl() + ";Ohne Id;Jo;;3;Barcode;code128;;alt\r\n"), std::string::npos) << s.kartenDatei();
+    EXPECT_NE(s.kartenDatei().find(*a.auswahl() + ";Ohne Id;Jo;;3;Barcode;;;alt\r\n"), std::string::npos) << s.kartenDatei();
     a.formular()->loeschenKnopf()->click();
     EXPECT_EQ(namen(a), (std::vector<std::string>{"DM Markt"}));
     EXPECT_EQ(a.karten().size(), 1u);
+}
+
+// The form writes only the cells the user changed; cells the program would write in
+// another form keep their text. Changing the holder back after a save writes it back.
+TEST(KartenAnsicht, FormularSchreibtNurGeaenderteZellen) {
+    const std::string zeile = "k1;Rewe;Anna;12/2027; 3088801234567 ;barcode;EAN13;mint\r\n";
+    Aufbau s(kopf + zeile + "k2;dm;Ben;;42;qr;qr;Teal\r\n");
+    KartenAnsicht a(*s.tiloma, {}, s.melder());
+    ASSERT_EQ(namen(a), (std::vector<std::string>{"dm", "Rewe"}));
+    a.auswaehlen(1);
+    ASSERT_TRUE(a.formular());
+    a.formular()->personFeld()->setText("Maren");
+    a.formular()->speichernKnopf()->click();
+    EXPECT_EQ(s.kartenDatei(), kopf + "k1;Rewe;Maren;12/2027; 3088801234567 ;barcode;EAN13;mint\r\n" +
+                                   "k2;dm;Ben;;42;qr;qr;Teal\r\n");
+    a.formular()->personFeld()->setText("Anna");
+    a.formular()->speichernKnopf()->click();
+    EXPECT_EQ(s.kartenDatei(), kopf + zeile + "k2;dm;Ben;;42;qr;qr;Teal\r\n");
+    // A changed cell is written in the program's form.
+    a.formular()->formatAuswahl()->setCurrentIndex(3);
+    emit a.formular()->formatAuswahl()->activated(3);
+    a.formular()->speichernKnopf()->click();
+    EXPECT_EQ(s.kartenDatei(), kopf + "k1;Rewe;Anna;12/2027; 3088801234567 ;barcode;code39;mint\r\n" +
+                                   "k2;dm;Ben;;42;qr;qr;Teal\r\n");
+}
+
+// The delete question names the card it deletes; the row it is about is highlighted while
+// the menu and the question show, and the selection stays where it was.
+TEST(KartenAnsicht, LoeschenNenntDieKarte) {
+    Aufbau s(kopf + "A;DM;Eva;;1;Barcode;code128;\r\nB;Rewe;;;2;Barcode;ean13;\r\n");
+    struct Frage {
+        std::string text;
+        std::optional<std::string> markiert;
+    };
+    std::vector<Frage> fragen;
+    KartenAnsicht* ansicht = nullptr;
+    KartenAnsicht a(*s.tiloma, {}, [&](const Meldung& m, std::function<void(int)> zu) {
+        fragen.push_back({utf8(m.text), ansicht->modell()->markiert()});
+        zu(1);
+    });
+    ansicht = &a;
+    a.auswaehlen(0);
+    for (int zeile : {0, 1}) {
+        QMenu* m = a.kontextMenue(zeile);
+        const std::string id = zeile == 0 ? "A" : "B";
+        EXPECT_EQ(a.modell()->markiert(), id);
+        EXPECT_EQ(a.modell()->index(zeile, 2).data(Qt::BackgroundRole).isValid(), true);
+        EXPECT_FALSE(a.modell()->index(1 - zeile, 2).data(Qt::BackgroundRole).isValid());
+        m->actions()[0]->trigger();
+        ASSERT_EQ(fragen.size(), static_cast<std::size_t>(zeile + 1));
+        EXPECT_EQ(fragen.back().markiert, id);
+        EXPECT_FALSE(a.modell()->markiert());
+        EXPECT_EQ(a.auswahl(), "A");
+    }
+    EXPECT_EQ(fragen[0].text, "„DM“ von Eva löschen?");
+    EXPECT_EQ(fragen[1].text, "„Rewe“ löschen?");
+    EXPECT_EQ(a.karten().size(), 2u);
 }
 
 // A save the store could not write leaves selection and form as they were, with its message.

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
 
+#include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/dokumente/TabellenAnsicht.h"
 #include "Brovane/karten/KartenAnsicht.h"
 #include "Brovane/karten/KartenModell.h"
@@ -60,6 +63,33 @@ TEST_F(Rundgang, Karten) {
     const std::string datei = testhilfe::dateiLesen(ordner() / "Karten" / "Karten.csv");
     EXPECT_NE(datei.find(";Tankstelle;;;000981;Barcode;code128;\r\n"), std::string::npos) << datei;
     testhilfe::testbild(&fenster(), "karten");
+
+    // A right click on "Payback" while "Tankstelle" is selected: its row is highlighted, and
+    // the question names it; the walk answers "Abbrechen".
+    const int payback = a->modell()->zeile("0B1C6F0E-5A43-4C2B-9D1E-3F7A2B8C9D01");
+    ASSERT_GE(payback, 0);
+    const std::optional<std::string> gewaehlt = a->auswahl();
+    const QPoint p = t->visualRect(a->modell()->index(payback, 1)).center();
+    QTest::mousePress(t->viewport(), Qt::RightButton, {}, p);
+    QTest::mouseRelease(t->viewport(), Qt::RightButton, {}, p);
+    QContextMenuEvent kontext(QContextMenuEvent::Mouse, p, t->viewport()->mapToGlobal(p));
+    QApplication::sendEvent(t->viewport(), &kontext);
+    aufraeumen();
+    auto* menue = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menue);
+    EXPECT_EQ(a->modell()->markiert(), "0B1C6F0E-5A43-4C2B-9D1E-3F7A2B8C9D01");
+    EXPECT_TRUE(a->modell()->index(payback, 0).data(Qt::BackgroundRole).isValid());
+    testhilfe::testbild(&fenster(), "karten-kontextmenue");
+    ASSERT_EQ(menue->actions().size(), 1);
+    const std::size_t fragen = meldungen.size();
+    QTest::mouseClick(menue, Qt::LeftButton, {}, menue->actionGeometry(menue->actions()[0]).center());
+    aufraeumen();
+    ASSERT_EQ(meldungen.size(), fragen + 1);
+    EXPECT_EQ(meldungen.back().text, "„Payback“ von Anna löschen?");
+    EXPECT_EQ(meldungen.back().informativ, "Sie verschwindet auch auf dem iPhone.");
+    EXPECT_FALSE(a->modell()->markiert());
+    EXPECT_EQ(a->auswahl(), gewaehlt);
+    EXPECT_EQ(untertitel(), "4 Karten");
 }
 
 // The cards' table editor: a row added under the selected one, typed into cell after cell,
@@ -98,26 +128,28 @@ TEST_F(Rundgang, KartenTabelleNeueZeile) {
     EXPECT_EQ(v->model()->index(3, 2).data().toString(), "Jonas");
 }
 
-// A card saved while "Karten.csv" does not read: the phone's file stays as it is, the alert
-// names the file and why, and the form keeps what was typed.
-TEST_F(RundgangKartenUnlesbar, DateiUndFormularBleiben) {
+// "Karten.csv" does not read: the view says so in place of its empty list, the table
+// editor alike, and nothing there can write the phone's file.
+TEST_F(RundgangKartenUnlesbar, DateiBleibtUndAnsichtNenntSie) {
     const std::filesystem::path datei = ordner() / "Karten" / "Karten.csv";
     const std::string vorher = testhilfe::dateiLesen(datei);
     ASSERT_TRUE(aufklappen("Applikationen"));
     ASSERT_TRUE(zeileKlicken("Karten"));
-    auto* a = sichtbar<KartenAnsicht>("KartenAnsicht");
-    ASSERT_TRUE(a) << ansicht().toStdString();
-    ASSERT_TRUE(knopfKlicken("Neue Karte"));
-    ASSERT_TRUE(a->formular());
-    QTest::keyClicks(a->formular()->karteFeld(), "Tankstelle");
-    QTest::keyClicks(a->formular()->nummerFeld(), "000981");
-    ASSERT_TRUE(knopfKlicken("Speichern"));
-    aufraeumen();
+    for (const char* modus : {"Ansicht", "Tabelle"}) {
+        SCOPED_TRACE(modus);
+        if (std::string(modus) == "Tabelle") {
+            ASSERT_TRUE(modusKlicken("Tabelle"));
+        }
+        auto* k = sichtbar<KeinInhalt>("Lesefehler");
+        ASSERT_TRUE(k) << ansicht().toStdString();
+        EXPECT_EQ(k->titel(), "Karten.csv kann nicht gelesen werden: Die Datei ist nicht als UTF-8 lesbar.");
+        EXPECT_EQ(titel(), "Karten");
+        EXPECT_FALSE(sichtbar<KartenAnsicht>("KartenAnsicht"));
+        EXPECT_FALSE(knopf("Neue Karte"));
+        EXPECT_FALSE(knopf("Zeile hinzufügen"));
+        if (std::string(modus) == "Ansicht") {
+            testhilfe::testbild(&fenster(), "karten-unlesbar");
+        }
+    }
     EXPECT_EQ(testhilfe::dateiLesen(datei), vorher);
-    EXPECT_TRUE(std::any_of(meldungen.begin(), meldungen.end(), [](const Meldung& m) {
-        return m.text == "Karten.csv konnte nicht geschrieben werden: Die Datei ist nicht als UTF-8 lesbar.";
-    }));
-    ASSERT_TRUE(a->formular());
-    EXPECT_EQ(a->formular()->karteFeld()->text(), "Tankstelle");
-    EXPECT_EQ(a->formular()->nummerFeld()->text(), "000981");
 }

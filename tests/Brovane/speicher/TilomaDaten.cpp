@@ -328,6 +328,31 @@ TEST(TilomaDaten, UnbrauchbarerZeitstrahlBleibtLiegen) {
     }
 }
 
+// A table whose file is there but does not read is recorded with the reason; a table
+// without a file is no read error. Once the file reads, the record goes, and the views
+// hear of it through the tables' signal.
+TEST(TilomaDaten, LesefehlerJeTabelle) {
+    Umgebung u;
+    const std::string gut = "\xEF\xBB\xBFId;Card;Holder;Expires;Number;Type;Format;Color\r\n1;Rewe;;;1;Barcode;;\r\n";
+    u.schreiben("Karten/Karten.csv", gut + "2;B\xe4" "ckerei;Jonas;;11;QR;;red\r\n");
+    auto daten = u.mitOrdner();
+    EXPECT_FALSE(daten->tabellen().count("Karten"));
+    EXPECT_EQ(daten->lesefehlerText("Karten"),
+              "Karten.csv kann nicht gelesen werden: Die Datei ist nicht als UTF-8 lesbar.");
+    EXPECT_FALSE(daten->lesefehlerText("Nebenkosten"));
+    EXPECT_FALSE(daten->lesefehlerText("Aufgaben"));
+    EXPECT_EQ(daten->lesefehler().size(), 1u);
+
+    QSignalSpy tabellen(daten.get(), &TilomaDaten::tabellenChanged);
+    QSignalSpy geladen(daten.get(), &TilomaDaten::geladen);
+    u.schreiben("Karten/Karten.csv", gut);
+    daten->neuLaden();
+    ASSERT_TRUE(neuGeladen(*daten, geladen, 1));
+    EXPECT_TRUE(daten->lesefehler().empty());
+    EXPECT_TRUE(daten->tabellen().count("Karten"));
+    EXPECT_GE(tabellen.count(), 1);
+}
+
 TEST(TilomaDaten, NeuLadenOhneAenderungMeldetNichts) {
     Umgebung u;
     u.schreiben("Aufgaben/Aufgaben.csv", aufgabenDaten(aufgabenListe(3, {"Haus"})));

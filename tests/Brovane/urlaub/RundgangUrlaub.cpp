@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -145,4 +146,47 @@ TEST_F(RundgangUrlaubOhneNetz, LegendeOhneNetz) {
     EXPECT_EQ(seite->horizontalScrollBar()->maximum(), 0);
     for (int m : {4, 8, 12}) EXPECT_TRUE(ganzZuSehen(a->kasten(m))) << m;
     bild("formular-ohne-netz");
+}
+
+namespace {
+
+// A vacation over New Year that counts for the year it ends in.
+class RundgangUrlaubJahreswechsel : public RundgangUrlaub {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        RundgangUrlaub::umgebungAnpassen(u);
+        const auto datei = ordner() / "Urlaub" / "Urlaub.csv";
+        testhilfe::dateiSchreiben(datei, testhilfe::dateiLesen(datei) +
+                                             "22.12.12025 (Mo);06.01.12026 (Di);6;2026;Weihnachten & Neujahr\r\n");
+    }
+};
+
+}  // namespace
+
+// Return in a date field the user did not change saves what "Speichern" saves: the file
+// stays as it is, and the vacation keeps counting for 2026.
+TEST_F(RundgangUrlaubJahreswechsel, ReturnImUnveraendertenDatum) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Urlaub"));
+    auto* a = sichtbar<UrlaubAnsicht>("UrlaubAnsicht");
+    ASSERT_TRUE(a) << ansicht().toStdString();
+    const auto datei = ordner() / "Urlaub" / "Urlaub.csv";
+    const std::string vorher = testhilfe::dateiLesen(datei);
+    const QString verteilt = a->verteiltWert()->text();
+    UrlaubZeile* zeile = nullptr;
+    for (UrlaubZeile* z : a->zeilen())
+        if (z->eintrag().name == "Weihnachten & Neujahr") zeile = z;
+    ASSERT_TRUE(zeile);
+    QTest::mouseClick(zeile->nameKnopf(), Qt::LeftButton);
+    aufraeumen();
+    ASSERT_TRUE(a->formular());
+    QDateEdit* bis = a->formular()->bisFeld();
+    QTest::mouseClick(bis, Qt::LeftButton, {}, QPoint(12, bis->height() / 2));
+    aufraeumen();
+    EXPECT_EQ(bis->date(), QDate(2026, 1, 6));
+    QTest::keyClick(bis, Qt::Key_Return);
+    aufraeumen();
+    EXPECT_FALSE(a->formular());
+    EXPECT_EQ(testhilfe::dateiLesen(datei), vorher);
+    EXPECT_EQ(a->verteiltWert()->text(), verteilt);
 }

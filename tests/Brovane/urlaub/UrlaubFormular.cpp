@@ -100,8 +100,9 @@ TEST(UrlaubFormular, SpeichernMitNeuemTag) {
     QTest::keyClicks(f->nameFeld(), "  ");
     f->speichernKnopf()->click();
     EXPECT_EQ(f.geschlossen, 1);
-    EXPECT_EQ(s.urlaubDatei(), kopfUrlaub + "05.08.12025 (Di);15.08.12025 (Fr);9;2025;Sommer\r\n" +
-                                   "01.09.12025 (Mo);05.09.12025 (Fr);5;2025;Herbst\r\n");
+    // The row stays where it is in the file.
+    EXPECT_EQ(s.urlaubDatei(), kopfUrlaub + "01.09.12025 (Mo);05.09.12025 (Fr);5;2025;Herbst\r\n" +
+                                   "05.08.12025 (Di);15.08.12025 (Fr);9;2025;Sommer\r\n");
     const std::string aufgaben = s.aufgabenDatei();
     EXPECT_NE(aufgaben.find("urlaub-2025-08-05"), std::string::npos);
     EXPECT_EQ(aufgaben.find("urlaub-2025-08-04"), std::string::npos);
@@ -129,6 +130,43 @@ TEST(UrlaubFormular, ReturnSpeichertAusJedemFeld) {
         QTest::keyClick(w, Qt::Key_Return);
         EXPECT_EQ(f.geschlossen, 1);
         EXPECT_EQ(s.urlaubDatei(), kopfUrlaub + "05.08.12025 (Di);15.08.12025 (Fr);9;2025;Sommer\r\n");
+    }
+}
+
+// Return in a date field the user did not change changes nothing: the vacation over New
+// Year keeps counting for 2026, and a save by Return writes what "Speichern" writes.
+TEST(UrlaubFormular, ReturnImUnveraendertenDatum) {
+    const std::string weihnachten = "22.12.12025 (Mo);06.01.12026 (Di);6;2026;Weihnachten & Neujahr\r\n";
+    struct Fall {
+        const char* feld;
+        // The year stepped up by one first; else nothing is changed.
+        bool jahrPlus;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {"von", false, "22.12.12025 (Mo);06.01.12026 (Di);6;2026;Weihnachten & Neujahr\r\n"},
+        {"bis", false, "22.12.12025 (Mo);06.01.12026 (Di);6;2026;Weihnachten & Neujahr\r\n"},
+        {"bis", true, "22.12.12025 (Mo);06.01.12026 (Di);6;2027;Weihnachten & Neujahr\r\n"},
+        {"klick", true, "22.12.12025 (Mo);06.01.12026 (Di);6;2027;Weihnachten & Neujahr\r\n"},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.feld);
+        Aufbau s(weihnachten, "2026;30;\r\n", {});
+        Form f(s, UrlaubEntwurf::aus(s.tiloma->urlaub().eintraege.at(0)));
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.f.get()));
+        if (fall.jahrPlus) f->jahrStepper()->mehr()->click();
+        const std::string feld = fall.feld;
+        if (feld == "klick") {
+            f->speichernKnopf()->click();
+        } else {
+            QDateEdit* d = feld == "von" ? f->vonFeld() : f->bisFeld();
+            d->setFocus();
+            QTest::keyClick(d, Qt::Key_Return);
+        }
+        EXPECT_EQ(f.geschlossen, 1);
+        EXPECT_EQ(s.urlaubDatei(), kopfUrlaub + fall.erwartet);
     }
 }
 
@@ -187,4 +225,32 @@ TEST(UrlaubFormular, FehlerUndFremdeZeilen) {
     EXPECT_EQ(f.geschlossen, 1);
     EXPECT_EQ(s.urlaubDatei(), kopfUrlaub + "05.08.12025 (Di);15.08.12025 (Fr);9;2025;Sommer\r\n" +
                                    "01.09.12025 (Mo);02.09.12025 (Di);2;2025;Handy\r\n");
+}
+
+// The vacation the form opened was renamed on the phone: neither deleting nor saving it
+// touches Maren's, which starts on the same day; nothing is written, the store says why and
+// the form keeps its input.
+TEST(UrlaubFormular, AnderswoGeaendertSchreibtNichts) {
+    const std::string maren = "03.03.12025 (Mo);07.03.12025 (Fr);5;2025;Maren Ski\r\n";
+    Aufbau s(maren + "03.03.12025 (Mo);05.03.12025 (Mi);3;2025;Jonas Oma\r\n", "", {});
+    const auto eintraege = s.tiloma->urlaub().eintraege;
+    ASSERT_EQ(eintraege.size(), 2u);
+    const std::string neu = kopfUrlaub + maren + "03.03.12025 (Mo);05.03.12025 (Mi);3;2025;Jonas bei Oma\r\n";
+    testhilfe::dateiSchreiben(s.urlaubOrdner() / "Urlaub.csv", neu);
+    for (bool loeschen : {true, false}) {
+        SCOPED_TRACE(loeschen);
+        Form f(s, UrlaubEntwurf::aus(eintraege[1]));
+        s.antwort = 0;
+        if (loeschen) {
+            f->loeschenKnopf()->click();
+        } else {
+            datum(f->bisFeld(), 2025, 3, 4);
+            f->speichernKnopf()->click();
+            EXPECT_EQ(f->bisFeld()->date(), QDate(2025, 3, 4));
+        }
+        EXPECT_EQ(f.geschlossen, 0);
+        EXPECT_EQ(s.urlaubDatei(), neu);
+        EXPECT_EQ(s.tiloma->fehler(), "Der Urlaub steht nicht mehr unverändert in Urlaub.csv (inzwischen anderswo "
+                                      "geändert oder entfernt). Es wurde nichts gespeichert.");
+    }
 }

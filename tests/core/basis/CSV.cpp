@@ -628,7 +628,7 @@ TEST(CSV, UnveraenderteZeilenBehaltenIhreBytes) {
          bom + "Id;Karte;Farbe\r\n1;\"Payback\";blue\r\n2;neu;pink\r\n3;B\"\"ib;green\r\n"},
         {"Komma mit Quoten", "Id,Karte,Notiz\n1,\"a,b\",\"x\"\n2,c,\"d;e\"\n", 0,
          "Id,Karte,Notiz\n1,neu,x\n2,c,\"d;e\"\n"},
-        {"ohne letzten Zeilenumbruch", "Id;Karte;Farbe\r\n1;a;b\r\n2;c;d", 0, "Id;Karte;Farbe\r\n1;neu;b\r\n2;c;d\r\n"},
+        {"ohne letzten Zeilenumbruch", "Id;Karte;Farbe\r\n1;a;b\r\n2;c;d", 0, "Id;Karte;Farbe\r\n1;neu;b\r\n2;c;d"},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "core/basis/CSV.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -164,6 +169,125 @@ TEST(KartenDatei, DoppelteIdBleibtZweiKarten) {
     ASSERT_EQ(t.zeilen.size(), 2u);
     EXPECT_EQ(t.zeilen[0], datei.zeilen[0]);
     EXPECT_EQ(t.zeilen[1], datei.zeilen[2]);
+}
+
+// Cells the user did not change keep their text, whatever the program would make of them;
+// a changed cell is written in the program's form.
+TEST(KartenDatei, UnveraenderteZellenBleiben) {
+    const std::string kopf = "Id;Card;Holder;Expires;Number;Type;Format;Color;Notiz\n";
+    struct Fall {
+        const char* zeile;
+        // What the edit changes: the holder, else the format, else the expiry.
+        int feld;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {"k1;Rewe;Anna;12/2027; 3088801234567 ;barcode;EAN13;mint;x", 0,
+         "k1;Rewe;Ben;12/2027; 3088801234567 ;barcode;EAN13;mint;x"},
+        {"k1;dm;Anna;;42;QR;qr;Teal;", 0, "k1;dm;Ben;;42;QR;qr;Teal;"},
+        {"k1;Rewe;Anna;12/2027;1;barcode;EAN13;mint;x", 1, "k1;Rewe;Anna;12/2027;1;barcode;code39;mint;x"},
+        {"k1;Rewe;Anna;12/2027;1;barcode;EAN13;mint;x", 2, "k1;Rewe;Anna;2027-12-31;1;barcode;EAN13;mint;x"},
+        // QR to barcode: type and format are written, the format in its program form.
+        {"k1;dm;Anna;;42;qr;;BLUE;", 3, "k1;dm;Anna;;42;Barcode;code128;BLUE;"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.zeile);
+        for (bool mitVorher : {true, false}) {
+            Tabelle t = CSV::lesen(kopf + f.zeile + "\n");
+            const KartenEintrag geoeffnet = KartenDatei::lesen(t).at(0);
+            KartenEintrag neu = geoeffnet;
+            if (f.feld == 0) neu.person = "Ben";
+            if (f.feld == 1) neu.format = "code39";
+            if (f.feld == 2) neu.ablauf = "2027-12-31";
+            if (f.feld == 3) neu.qr = false;
+            KartenDatei::eintragSetzen(t, neu, mitVorher ? std::optional(geoeffnet) : std::nullopt);
+            EXPECT_EQ(t.zeilen.at(0), CSV::lesen(kopf + f.erwartet + "\n").zeilen.at(0));
+        }
+    }
+}
+
+// What changed on disk since the form opened stays unless the user changed that cell too.
+TEST(KartenDatei, AnderswoGeaendertBleibt) {
+    Tabelle t = CSV::lesen("Id;Card;Holder;Number\nk1;Rewe;Anna;1\n");
+    const KartenEintrag geoeffnet = KartenDatei::lesen(t).at(0);
+    t.zeilen[0][2] = "Handy";
+    KartenEintrag neu = geoeffnet;
+    neu.karte = "Rewe Plus";
+    KartenDatei::eintragSetzen(t, neu, geoeffnet);
+    EXPECT_EQ(t.zeilen[0], (Zeile{"k1", "Rewe Plus", "Handy", "1"}));
+}
+
+// Random card files with unknown columns, odd cells and mixed line ends, and random edits
+// of one card: what is written reads back as meant, the other cards and lines keep their
+// bytes, and in the edited row every cell the edit did not change keeps its text.
+TEST(KartenDatei, ZufaelligeDateienUndAenderungen) {
+    const char* typen[] = {"Barcode", "barcode", "QR", "qr", "", "Art?"};
+    const char* formate[] = {"ean13", "EAN13", "", "qr", "code39", "Code 128"};
+    const char* farben[] = {"", "blue", "Teal", "mint", "RED"};
+    const char* ablaeufe[] = {"", "2027-02-28", "12/2027", "31.3.26", "bald"};
+    const char* enden[] = {"\n", "\r\n"};
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 zufall(seed);
+        auto eins = [&](const auto& liste) { return std::string(liste[zufall() % std::size(liste)]); };
+        const std::string kopf = std::string(zufall() % 2 ? "\xEF\xBB\xBF" : "") + "Id;Card;Notiz;Holder;Expires;Number;Type;Format;Color" + eins(enden);
+        std::string datei = kopf;
+        std::vector<std::string> linien;
+        const int anzahl = 1 + static_cast<int>(zufall() % 5);
+        for (int i = 0; i < anzahl; ++i) {
+            std::string l = (zufall() % 5 ? "k" + std::to_string(i) : std::string()) + ";Karte " + std::to_string(i) +
+                            ";" + (zufall() % 2 ? "\"a;b\"" : "") + ";" + (zufall() % 2 ? "Anna" : "") + ";" + eins(ablaeufe) +
+                            ";" + (zufall() % 2 ? " 00" : "") + std::to_string(100 + i) + (zufall() % 2 ? " " : "") +
+                            ";" + eins(typen) + ";" + eins(formate) + ";" + eins(farben);
+            l += (i + 1 == anzahl && zufall() % 3 == 0) ? "" : eins(enden);
+            linien.push_back(l);
+            datei += l;
+        }
+        const Tabelle vorher = CSV::lesen(datei);
+        const std::vector<KartenEintrag> karten = KartenDatei::lesen(vorher);
+        ASSERT_EQ(karten.size(), linien.size());
+        const std::size_t n = zufall() % karten.size();
+        const KartenEintrag geoeffnet = karten[n];
+        KartenEintrag neu = geoeffnet;
+        if (zufall() % 2) neu.person = "Ben \"B\"";
+        if (zufall() % 3 == 0) neu.karte = "Neu;er Name";
+        if (zufall() % 3 == 0) neu.ablauf = "2030-01-31";
+        if (zufall() % 3 == 0) neu.qr = !neu.qr;
+        if (zufall() % 3 == 0) neu.format = "itf";
+        if (zufall() % 3 == 0) neu.farbe = "green";
+        if (zufall() % 4 == 0) neu.nummer = "0042";
+
+        Tabelle t = vorher;
+        const KartenEintrag gespeichert = KartenDatei::eintragSetzen(t, neu, geoeffnet);
+        const std::string jetzt = CSV::schreibenWie(t, datei, vorher);
+        const std::vector<KartenEintrag> zurueck = KartenDatei::lesen(CSV::lesen(jetzt));
+        ASSERT_EQ(zurueck.size(), karten.size()) << ::testing::PrintToString(jetzt);
+        for (std::size_t i = 0; i < karten.size(); ++i) {
+            KartenEintrag erwartet = i == n ? gespeichert : karten[i];
+            // A QR card's format cell is written empty, so it reads as the default then.
+            if (i == n && erwartet.qr) erwartet.format = geoeffnet.qr ? geoeffnet.format : "code128";
+            EXPECT_EQ(zurueck[i], erwartet) << i << "\n" << ::testing::PrintToString(jetzt);
+        }
+        std::string vorn = kopf, hinten;
+        for (std::size_t i = 0; i < n; ++i) vorn += linien[i];
+        for (std::size_t i = n + 1; i < linien.size(); ++i) hinten += linien[i];
+        EXPECT_TRUE(jetzt.starts_with(vorn) && jetzt.ends_with(hinten))
+            << ::testing::PrintToString(datei) << "\n" << ::testing::PrintToString(jetzt);
+        // The edited row: a cell changes only where the card's field did.
+        const Zeile& alt = vorher.zeilen[n];
+        const Zeile geschrieben = CSV::lesen(jetzt).zeilen.at(n);
+        const std::vector<std::pair<std::size_t, bool>> spalten = {
+            {1, neu.karte != geoeffnet.karte},   {2, false},
+            {3, neu.person != geoeffnet.person}, {4, neu.ablauf != geoeffnet.ablauf},
+            {5, neu.nummer != geoeffnet.nummer}, {6, neu.qr != geoeffnet.qr},
+            {7, neu.qr != geoeffnet.qr || (!neu.qr && neu.format != geoeffnet.format)},
+            {8, neu.farbe != geoeffnet.farbe}};
+        for (const auto& [spalte, geaendert] : spalten) {
+            if (!geaendert) {
+                EXPECT_EQ(Tabelle::zelle(geschrieben, spalte), Tabelle::zelle(alt, spalte)) << spalte;
+            }
+        }
+    }
 }
 
 TEST(KartenDatei, NurSynonymKopf) {

@@ -2,11 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <optional>
+#include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/basis/CSV.h"
+#include "core/basis/Werte.h"
 #include "core/haushalt/UrlaubDaten.h"
+#include "core/haushalt/UrlaubRechnung.h"
 #include "plattform/Dateikoordinator.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -20,7 +29,7 @@ UrlaubEintrag sommer() { return UrlaubEintrag({2025, 8, 4}, {2025, 8, 15}, 10, 2
 }  // namespace
 
 // Each change is applied to the file as it is now: what the phone added since the last
-// load stays, and rows the reader cannot read are written back after the others.
+// load stays, and every row the change does not touch keeps its place, the unreadable one too.
 TEST(UrlaubAenderung, WirktAufDieDateiWieSieIst) {
     testhilfe::TempOrdner tmp;
     const auto ordner = tmp / "Urlaub";
@@ -33,16 +42,16 @@ TEST(UrlaubAenderung, WirktAufDieDateiWieSieIst) {
                                   "03.03.12025 (Mo);07.03.12025 (Fr);5;2025;Vom Handy\r\n");
     testhilfe::dateiSchreiben(ordner / "UrlaubJahre.csv", kopfJahre + "2025;28;Notiz\r\n");
 
-    // The start of "Sommer" moves; the phone's vacation and the unreadable row stay, in start order.
+    // The start of "Sommer" moves; the phone's vacation and the unreadable row stay where they are.
     UrlaubEintrag neu = sommer();
     neu.von = {2025, 8, 5};
     const UrlaubDaten d = UrlaubDaten::aendern(UrlaubAenderung::setzen(sommer(), neu), ordner);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
               kopfUrlaub +
-                  "03.03.12025 (Mo);07.03.12025 (Fr);5;2025;Vom Handy\r\n"
-                  "05.08.12025 (Di);15.08.12025 (Fr);10;2025;Sommer\r\n"
                   "22.12.12025 (Mo);06.01.12026 (Di);7;2025;Ski\r\n"
-                  "kaputt;01.01.12025 (Mi);1;2025;Altlast\r\n");
+                  "kaputt;01.01.12025 (Mi);1;2025;Altlast\r\n"
+                  "05.08.12025 (Di);15.08.12025 (Fr);10;2025;Sommer\r\n"
+                  "03.03.12025 (Mo);07.03.12025 (Fr);5;2025;Vom Handy\r\n");
     // The quota file is left alone by a vacation change.
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "UrlaubJahre.csv"), kopfJahre + "2025;28;Notiz\r\n");
     ASSERT_EQ(d.eintraege.size(), 3u);
@@ -112,8 +121,7 @@ TEST(UrlaubAenderung, NurDieGeaenderteZeileWirdGeschrieben) {
     EXPECT_EQ(d.kontingent(2025), 30);
 }
 
-// Two vacations that start on one day stay two: the one edited is found by all its
-// fields, by its start day only when none equals it.
+// Two vacations that start on one day stay two: the one edited is found by all its fields.
 TEST(UrlaubAenderung, ZweiUrlaubeAmSelbenTag) {
     testhilfe::TempOrdner tmp;
     const auto ordner = tmp / "Urlaub";
@@ -130,21 +138,64 @@ TEST(UrlaubAenderung, ZweiUrlaubeAmSelbenTag) {
     EXPECT_EQ(d.eintraege[0], a);
     EXPECT_EQ(d.eintraege[1], b2);
 
-    // The file changed meanwhile (the phone renamed A): found by its start day, the first such.
-    UrlaubEintrag a2 = a;
-    a2.tage = 4;
-    d = UrlaubDaten::aendern(UrlaubAenderung::setzen(UrlaubEintrag({2025, 8, 4}, {2025, 8, 8}, 5, 2025, "alt"), a2),
-                             ordner);
-    EXPECT_EQ(d.eintraege[0], a2);
-    EXPECT_EQ(d.eintraege[1], b2);
-
     // Deleting one leaves the other.
     d = UrlaubDaten::aendern(UrlaubAenderung::entfernen(b2), ordner);
     ASSERT_EQ(d.eintraege.size(), 1u);
-    EXPECT_EQ(d.eintraege[0], a2);
-    // Deleting a vacation no longer there removes nothing.
-    d = UrlaubDaten::aendern(UrlaubAenderung::entfernen(UrlaubEintrag({2025, 1, 2}, {2025, 1, 3}, 2, 2025, "")), ordner);
-    EXPECT_EQ(d.eintraege.size(), 1u);
+    EXPECT_EQ(d.eintraege[0], a);
+}
+
+// The vacation the form opened with was changed elsewhere (the phone renamed Jonas's): neither
+// a delete nor an edit lands in Maren's, which starts on the same day; nothing is written.
+TEST(UrlaubAenderung, NichtMehrDaSchreibtNichts) {
+    testhilfe::TempOrdner tmp;
+    const auto ordner = tmp / "Urlaub";
+    std::filesystem::create_directories(ordner);
+    const std::string inhalt = kopfUrlaub +
+                               "03.03.12025 (Mo);07.03.12025 (Fr);5;2025;Maren Ski\r\n"
+                               "03.03.12025 (Mo);05.03.12025 (Mi);3;2025;Jonas bei Oma\r\n";
+    testhilfe::dateiSchreiben(ordner / "Urlaub.csv", inhalt);
+    const UrlaubEintrag jonas({2025, 3, 3}, {2025, 3, 5}, 3, 2025, "Jonas Oma");
+    UrlaubEintrag jonasNeu = jonas;
+    jonasNeu.bis = {2025, 3, 4};
+    jonasNeu.tage = 2;
+    for (const UrlaubAenderung& a : {UrlaubAenderung::entfernen(jonas), UrlaubAenderung::setzen(jonas, jonasNeu)}) {
+        try {
+            UrlaubDaten::aendern(a, ordner);
+            ADD_FAILURE() << "kein Fehler";
+        } catch (const UrlaubFehler& f) {
+            EXPECT_STREQ(f.what(), "Der Urlaub steht nicht mehr unver\u00e4ndert in Urlaub.csv (inzwischen anderswo "
+                                   "ge\u00e4ndert oder entfernt). Es wurde nichts gespeichert.");
+        }
+        EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"), inhalt);
+    }
+}
+
+// Rows keep their place and bytes, the unreadable one too; a new row takes the line end
+// of the file, lone CRs included.
+TEST(UrlaubAenderung, ReihenfolgeUndZeilenendeBleiben) {
+    testhilfe::TempOrdner tmp;
+    const auto ordner = tmp / "Urlaub";
+    std::filesystem::create_directories(ordner);
+    testhilfe::dateiSchreiben(ordner / "Urlaub.csv",
+                              "Von;Bis;Tage;Jahr;Name\n"
+                              "04.08.2025;15.08.2025;10;2025;Sommer\n"
+                              "tbd;tbd;;;Ostern?\n"
+                              "03.03.2025;07.03.2025;5;2025;Ski\n");
+    testhilfe::dateiSchreiben(ordner / "UrlaubJahre.csv", "Jahr;Kontingent;Notiz\r2026;30;neu\r2025;28;\r");
+    UrlaubEintrag ski({2025, 3, 3}, {2025, 3, 7}, 5, 2025, "Ski");
+    UrlaubEintrag ski2 = ski;
+    ski2.name = "Ski 2";
+    UrlaubDaten::aendern(UrlaubAenderung::setzen(ski, ski2), ordner);
+    EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
+              "Von;Bis;Tage;Jahr;Name\n"
+              "04.08.2025;15.08.2025;10;2025;Sommer\n"
+              "tbd;tbd;;;Ostern?\n"
+              "03.03.2025;07.03.2025;5;2025;Ski 2\n");
+    // A new year goes after the last row not later than it, in the file's line end.
+    const UrlaubDaten d = UrlaubDaten::aendern(UrlaubAenderung::kontingentSetzen(2027, 25), ordner);
+    EXPECT_EQ(testhilfe::dateiLesen(ordner / "UrlaubJahre.csv"), "Jahr;Kontingent;Notiz\r2026;30;neu\r2025;28;\r2027;25;\r");
+    EXPECT_EQ(d.kontingent(2027), 25);
+    EXPECT_EQ(d.kontingent(2026), 30);
 }
 
 // A folder the program may not write, and a file it cannot read, are not replaced.
@@ -168,4 +219,138 @@ TEST(UrlaubAenderung, FehlerErsetzenNichts) {
     testhilfe::dateiSchreiben(ordner / "Urlaub.csv", fremd);
     EXPECT_THROW(UrlaubDaten::aendern(UrlaubAenderung::setzen(std::nullopt, sommer()), ordner), DateiFehler);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"), fremd);
+}
+
+namespace {
+
+// One line of a generated vacation file: its bytes and the vacation it means (none when
+// the reader cannot read it).
+struct Linie {
+    std::string bytes;
+    std::optional<UrlaubEintrag> eintrag;
+};
+
+std::string zufallsEnde(std::mt19937& zufall) {
+    static const char* enden[] = {"\n", "\r\n", "\r"};
+    return enden[zufall() % 3];
+}
+
+// Sorted by every field, so that lists of vacations compare as multisets.
+std::vector<UrlaubEintrag> geordnet(std::vector<UrlaubEintrag> v) {
+    std::sort(v.begin(), v.end(), [](const UrlaubEintrag& a, const UrlaubEintrag& b) {
+        return std::tie(a.von, a.bis, a.tage, a.jahr, a.name) < std::tie(b.von, b.bis, b.tage, b.jahr, b.name);
+    });
+    return v;
+}
+
+}  // namespace
+
+// Random files with columns the program does not know, empty days and years, unreadable
+// rows, quoted names and mixed line ends, and random edits: what is written reads back as
+// meant, and every line the edit did not touch keeps its bytes and its place.
+TEST(UrlaubAenderung, ZufaelligeDateienUndAenderungen) {
+    const auto feiertag = UrlaubRechnung::eingebauteFeiertage();
+    const char* namen[] = {"Ski", "Oma", "a;b", "Sag \"Hallo\"", "", " Rand "};
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 zufall(seed);
+        testhilfe::TempOrdner tmp;
+        const auto ordner = tmp / "Urlaub";
+        std::filesystem::create_directories(ordner);
+        const std::string kopf = std::string(zufall() % 2 ? "\xEF\xBB\xBF" : "") + "Von;Bis;Tage;Wer;Jahr;Name" + zufallsEnde(zufall);
+        std::vector<Linie> linien;
+        const int anzahl = static_cast<int>(zufall() % 7);
+        for (int i = 0; i < anzahl; ++i) {
+            Linie l;
+            const std::string wer = zufall() % 2 ? "Maren" : "\"x;y\"";
+            if (zufall() % 6 == 0) {
+                l.bytes = "tbd;tbd;;" + wer + ";;Ostern?";
+            } else {
+                const Tag von{2025, 1 + static_cast<int>(zufall() % 3), 1 + static_cast<int>(zufall() % 3)};
+                const Tag bis = von.plusTage(static_cast<int>(zufall() % 5));
+                const bool ohneTage = zufall() % 3 == 0, ohneJahr = zufall() % 3 == 0;
+                const std::int64_t tage = zufall() % 6;
+                const std::string name = namen[zufall() % std::size(namen)];
+                std::string nameText = name;
+                if (name.find_first_of(";\"") != std::string::npos) {
+                    nameText = "\"";
+                    for (char c : name) nameText += c == '"' ? std::string("\"\"") : std::string(1, c);
+                    nameText += "\"";
+                }
+                char kurz[16];
+                std::snprintf(kurz, sizeof kurz, "%02d.%02d.2025", static_cast<int>(von.tag), static_cast<int>(von.monat));
+                l.bytes = (zufall() % 2 ? Werte::datumText(von) : std::string(kurz)) +
+                          ";" + Werte::datumText(bis) + ";" + (ohneTage ? "" : std::to_string(tage)) + ";" + wer + ";" +
+                          (ohneJahr ? "" : "2026") + ";" + nameText;
+                l.eintrag = UrlaubEintrag(von, bis, ohneTage ? UrlaubRechnung::arbeitstage(von, bis, feiertag) : tage,
+                                          ohneJahr ? std::optional<std::int64_t>() : 2026, name);
+            }
+            l.bytes += (i + 1 == anzahl && zufall() % 3 == 0) ? "" : zufallsEnde(zufall);
+            linien.push_back(std::move(l));
+        }
+        std::string datei = kopf;
+        std::vector<UrlaubEintrag> vorher;
+        for (const Linie& l : linien) {
+            datei += l.bytes;
+            if (l.eintrag) vorher.push_back(*l.eintrag);
+        }
+        testhilfe::dateiSchreiben(ordner / "Urlaub.csv", datei);
+
+        // The edit: a new vacation, or a change or removal of a readable row (the first equal one).
+        std::vector<std::size_t> lesbar;
+        for (std::size_t i = 0; i < linien.size(); ++i)
+            if (linien[i].eintrag) lesbar.push_back(i);
+        const UrlaubEintrag neu({2025, 2, 1 + static_cast<int>(zufall() % 3)}, {2025, 2, 5}, 3, 2025, "Neu");
+        std::optional<std::size_t> ziel;
+        UrlaubAenderung a = UrlaubAenderung::setzen(std::nullopt, neu);
+        std::vector<UrlaubEintrag> erwartet = vorher;
+        erwartet.push_back(neu);
+        if (!lesbar.empty() && zufall() % 3 != 0) {
+            const UrlaubEintrag original = *linien[lesbar[zufall() % lesbar.size()]].eintrag;
+            for (std::size_t i : lesbar)
+                if (!ziel && *linien[i].eintrag == original) ziel = i;
+            erwartet = vorher;
+            erwartet.erase(std::find(erwartet.begin(), erwartet.end(), original));
+            if (zufall() % 2) {
+                a = UrlaubAenderung::entfernen(original);
+            } else {
+                UrlaubEintrag geaendert = original;
+                if (zufall() % 2) geaendert.name = "Neu;er \"Name\"";
+                if (zufall() % 2) geaendert.bis = geaendert.bis.plusTage(1);
+                if (zufall() % 2) geaendert.jahr = 2024;
+                a = UrlaubAenderung::setzen(original, geaendert);
+                erwartet.push_back(geaendert);
+            }
+        }
+        const UrlaubDaten d = UrlaubDaten::aendern(a, ordner);
+        EXPECT_EQ(geordnet(d.eintraege), geordnet(erwartet));
+        EXPECT_EQ(geordnet(UrlaubDaten::lesen(ordner).eintraege), geordnet(erwartet));
+
+        // Untouched lines: all before the edited one stand first, all after it last.
+        const std::string jetzt = testhilfe::dateiLesen(ordner / "Urlaub.csv");
+        if (ziel) {
+            std::string vorn = kopf, hinten;
+            for (std::size_t i = 0; i < *ziel; ++i) vorn += linien[i].bytes;
+            for (std::size_t i = *ziel + 1; i < linien.size(); ++i) hinten += linien[i].bytes;
+            EXPECT_TRUE(jetzt.starts_with(vorn) && jetzt.ends_with(hinten)) << ::testing::PrintToString(datei) << "\n---\n" << ::testing::PrintToString(jetzt);
+            if (a.art == UrlaubAenderung::Art::entfernen) {
+                EXPECT_EQ(jetzt, vorn + hinten);
+            }
+        } else {
+            // A new line somewhere between two untouched ones, ended like the header.
+            bool gefunden = false;
+            const std::string ende = kopf.ends_with("\r\n") ? "\r\n" : kopf.substr(kopf.size() - 1);
+            for (std::size_t k = 0; k <= linien.size() && !gefunden; ++k) {
+                std::string vorn = kopf, hinten;
+                for (std::size_t i = 0; i < k; ++i) vorn += linien[i].bytes;
+                for (std::size_t i = k; i < linien.size(); ++i) hinten += linien[i].bytes;
+                if (!jetzt.starts_with(vorn) || !jetzt.ends_with(hinten) || jetzt.size() < vorn.size() + hinten.size()) continue;
+                std::string mitte = jetzt.substr(vorn.size(), jetzt.size() - vorn.size() - hinten.size());
+                // A last line without a line end gets one before the new line.
+                if (vorn.back() != '\n' && vorn.back() != '\r' && mitte.starts_with(ende)) mitte.erase(0, ende.size());
+                gefunden = mitte.ends_with(ende) && mitte.find_first_of("\r\n") == mitte.size() - ende.size();
+            }
+            EXPECT_TRUE(gefunden) << ::testing::PrintToString(datei) << "\n---\n" << ::testing::PrintToString(jetzt);
+        }
+    }
 }
