@@ -118,7 +118,9 @@ bool MervaskApp::eventFilter(QObject* objekt, QEvent* e) {
                     if (knopf == 0) {
                         trotzdemBeenden_ = true;
                         habit().aufgabenAbbrechen();
-                        fenster_->close();
+                        // Queued: the answer may come while the window still handles this close.
+                        QMetaObject::invokeMethod(
+                            this, [this] { if (fenster_) fenster_->close(); }, Qt::QueuedConnection);
                         return;
                     }
                     beendenNachSpeichern_ = true;

@@ -215,16 +215,25 @@ fs::path privaterOrdner(const fs::path& ordner) {
     return ordner;
 }
 
-// Copies the table's file into the backups and keeps the newest of that table. Any thread.
+// Copies the table's file into the backups, or the bytes of its last settled state when known
+// (never a file caught half laid down), and keeps the newest of that table. Any thread.
 void sicherungKopieren(const fs::path& datei, const fs::path& sicherungen, std::string_view tabelle,
-                       TilomaDaten::Zeitpunkt jetzt) {
+                       TilomaDaten::Zeitpunkt jetzt, const std::optional<std::string>& ruhig = std::nullopt) {
     std::error_code ec;
-    if (!fs::is_regular_file(datei, ec)) return;
+    if (!ruhig && !fs::is_regular_file(datei, ec)) return;
 
     fs::path ordner = privaterOrdner(sicherungen);
     std::string endung = "_" + std::string(tabelle) + ".csv";
     // A second copy within the same second finds the name taken and is not made.
-    privatKopieren(datei, ordner / (Werte::zeitstempel(jetzt) + endung));
+    if (ruhig) {
+        try {
+            Dateikoordinator::neuSchreiben(ordner / (Werte::zeitstempel(jetzt) + endung), *ruhig, 0600u);
+        } catch (const DateiFehler&) {
+            // Taken within the same second: the first copy stands.
+        }
+    } else {
+        privatKopieren(datei, ordner / (Werte::zeitstempel(jetzt) + endung));
+    }
 
     std::vector<std::string> namen;
     for (fs::directory_iterator it(ordner, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -799,15 +808,7 @@ void TilomaDaten::aufgabenSchreibenAusfuehren(Schreibauftrag& a, Schreibergebnis
     // The last settled list: what the loss guard holds the result against, and the backup, which
     // is never a file caught half laid down.
     const std::optional<std::string> vorher = Ruhelesung::letzterRuhigerStand(datei);
-    try {
-        fs::path ordnerSicherungen = privaterOrdner(a.sicherungen);
-        if (vorher)
-            Dateikoordinator::neuSchreiben(ordnerSicherungen / (Werte::zeitstempel(a.zeit) + "_Aufgaben.csv"), *vorher, 0600u);
-        else
-            sicherungKopieren(datei, a.sicherungen, "Aufgaben", a.zeit);
-    } catch (const std::exception&) {
-        // A second backup within the same second finds its name taken; the first one stands.
-    }
+    sicherungKopieren(datei, a.sicherungen, "Aufgaben", a.zeit, vorher);
     // The merge needs the file whole and settled: a list from memory written over a file another
     // program is laying down would undo every change of the phone the store has not loaded yet.
     std::optional<std::vector<Aufgabe>> platte;
@@ -1105,17 +1106,10 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
     }
     // The last settled state: the backup, and what the loss guard holds the result against.
     const std::optional<std::string> vorher = Ruhelesung::letzterRuhigerStand(ziel);
-    if (vorher) {
-        try {
-            Dateikoordinator::neuSchreiben(privaterOrdner(sicherungsOrdner()) /
-                                               (Werte::zeitstempel(jetzt()) + "_" + schluessel + ".csv"),
-                                           *vorher, 0600u);
-        } catch (const std::exception&) {
-            // A second backup within the same second finds its name taken; the first one stands.
-        }
-    } else {
+    if (vorher)
+        sicherungKopieren(ziel, sicherungsOrdner(), schluessel, jetzt(), vorher);
+    else
         sicherungAnlegen(name);
-    }
     const auto basisIt = tabellen_.find(schluessel);
     const std::optional<Tabelle> basis = basisIt != tabellen_.end() ? std::optional<Tabelle>(basisIt->second) : std::nullopt;
     const Tabelle neu = tabelle;

@@ -107,11 +107,6 @@ TEST_F(RundgangAufgaben, DetailsUndSpalten) {
 // closes the window. The program asks first: "Warten" keeps the window until the change is written,
 // "Trotzdem beenden" closes it at once and leaves the file to the service.
 TEST_F(RundgangAufgaben, BeendenWaehrendEineAenderungWartet) {
-    ASSERT_TRUE(aufklappen("Applikationen"));
-    ASSERT_TRUE(zeileKlicken("Aufgaben"));
-    auto* a = sichtbar<AufgabenAnsicht>("AufgabenAnsicht");
-    ASSERT_TRUE(a);
-    QTableView* t = a->tabelle();
     const std::filesystem::path datei = TilomaOrdner(ordner()).url("Aufgaben.csv");
     const Meldung frage{{}, "Eine \u00c4nderung der Aufgaben ist noch nicht gespeichert.", {}, {"Trotzdem beenden", "Warten"}};
 
@@ -119,6 +114,12 @@ TEST_F(RundgangAufgaben, BeendenWaehrendEineAenderungWartet) {
         SCOPED_TRACE(warten ? "Warten" : "Trotzdem beenden");
         fenster().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenster()));
+        ASSERT_TRUE(aufklappen("Applikationen"));
+        ASSERT_TRUE(zeileKlicken("Aufgaben"));
+        auto* a = sichtbar<AufgabenAnsicht>("AufgabenAnsicht");
+        ASSERT_TRUE(a);
+        QTableView* t = a->tabelle();
+        ASSERT_TRUE(testhilfe::warteBis([&] { return t->model()->rowCount() > 0; }));
         const std::string ganz = Dateikoordinator::lesen(datei);
         const std::size_t schnitt = ganz.size() / 2;
         inPlatz(datei, ganz.substr(0, schnitt), true);
@@ -132,7 +133,7 @@ TEST_F(RundgangAufgaben, BeendenWaehrendEineAenderungWartet) {
         const QString titel = t->model()->index(zeile, AufgabenModell::titel).data().toString();
         const QRect r = t->visualRect(t->model()->index(zeile, AufgabenModell::erledigt));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(warteBis([this] { return daten().aufgabenWarten(); })) << "die Änderung wartet nicht";
+        ASSERT_TRUE(testhilfe::warteBis([this] { return daten().aufgabenWarten(); })) << "die Änderung wartet nicht";
 
         meldungen.clear();
         antworten = {warten ? 1 : 0};
@@ -143,7 +144,7 @@ TEST_F(RundgangAufgaben, BeendenWaehrendEineAenderungWartet) {
         if (warten) {
             EXPECT_TRUE(fenster().isVisible());
             inPlatz(datei, ganz.substr(schnitt), false);
-            ASSERT_TRUE(warteBis([this] { return !fenster().isVisible(); })) << "das Fenster schließt nicht";
+            ASSERT_TRUE(testhilfe::warteBis([this] { return !fenster().isVisible(); })) << "das Fenster schließt nicht";
             const auto liste = AufgabenCSV::lesen(CSV::lesen(Dateikoordinator::lesen(datei), AufgabenCSV::kopfSpalten()), {});
             const auto it = std::find_if(liste.begin(), liste.end(), [&](const Aufgabe& x) { return qt(x.titel) == titel; });
             ASSERT_NE(it, liste.end()) << titel.toStdString();
