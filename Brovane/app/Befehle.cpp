@@ -44,7 +44,13 @@ Befehle::Befehle(TilomaDaten& habit, std::function<AktualisierungsPruefung&()> u
     QAction* beenden = datei->addAction(QStringLiteral("Beenden"));
     beenden->setShortcut(QKeySequence::Quit);
     beenden->setMenuRole(QAction::QuitRole);
-    connect(beenden, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Through the window's close, which first asks about a task change not yet written.
+    connect(
+        beenden, &QAction::triggered, this,
+        [this] {
+            if (fenster_.close()) QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
 
     QMenu* bearbeiten = leiste->addMenu(QStringLiteral("Bearbeiten"));
     QAction* widerrufen = fenster_.undoStapel()->createUndoAction(this, QStringLiteral("Widerrufen"));

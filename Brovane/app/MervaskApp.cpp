@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include <utility>
+
 #include "Brovane/app/AktualisierungsPruefung.h"
 #include "Brovane/app/Befehle.h"
 #include "Brovane/app/Einstellungen.h"
@@ -100,7 +102,38 @@ AlteDatenModell& MervaskApp::alt() {
 }
 
 bool MervaskApp::eventFilter(QObject* objekt, QEvent* e) {
-    if (objekt == fenster_.get() && e->type() == QEvent::Close && einstellungen_) einstellungen_->close();
+    if (objekt == fenster_.get() && e->type() == QEvent::Close) {
+        if (!trotzdemBeenden_ && habit_ && habit_->aufgabenAusstehend() > 0) {
+            e->ignore();
+            if (!beendenFrage_) {
+                beendenFrage_ = true;
+                Meldung m;
+                m.text = QStringLiteral("Eine \u00c4nderung der Aufgaben ist noch nicht gespeichert.");
+                // The last button is the default: waiting loses nothing.
+                m.knoepfe = {QStringLiteral("Trotzdem beenden"), QStringLiteral("Warten")};
+                const Melder melder = umgebung_.melder ? umgebung_.melder : standardMelder(fenster_.get());
+                melder(m, [this](int knopf) {
+                    beendenFrage_ = false;
+                    if (!fenster_) return;
+                    if (knopf == 0) {
+                        trotzdemBeenden_ = true;
+                        habit().aufgabenAbbrechen();
+                        // Queued: the answer may come while the window still handles this close.
+                        QMetaObject::invokeMethod(
+                            this, [this] { if (fenster_) fenster_->close(); }, Qt::QueuedConnection);
+                        return;
+                    }
+                    beendenNachSpeichern_ = true;
+                    if (habit().aufgabenAusstehend() == 0) {
+                        beendenNachSpeichern_ = false;
+                        fenster_->close();
+                    }
+                });
+            }
+            return true;
+        }
+        if (einstellungen_) einstellungen_->close();
+    }
     return QObject::eventFilter(objekt, e);
 }
 
@@ -137,6 +170,12 @@ Hauptfenster& MervaskApp::fenster() {
     fenster_ = std::make_unique<Hauptfenster>(habit(), u);
     fenster_->setObjectName("haupt");
     fenster_->installEventFilter(this);
+    // Waiting to quit: the window closes once the task changes are written; a failed write keeps
+    // it open with its message.
+    connect(&habit(), &TilomaDaten::aufgabenFertig, this, [this](bool gespeichert) {
+        if (!std::exchange(beendenNachSpeichern_, false) || !fenster_) return;
+        if (gespeichert) fenster_->close();
+    });
     kalender();
     AufgabenRouten::registrieren(*fenster_, habit(), {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
     KalenderRouten::registrieren(*fenster_, habit(), kalender(),

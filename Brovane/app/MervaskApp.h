@@ -87,7 +87,8 @@ signals:
     void startAufgabeBeendet();
 
 protected:
-    // Closing the main window closes the settings window with it.
+    // Closing the main window closes the settings window with it. While a task change is not yet
+    // written, closing first asks whether to wait for it.
     bool eventFilter(QObject* objekt, QEvent* e) override;
 
 private:
@@ -107,4 +108,9 @@ private:
     std::unique_ptr<Hauptfenster> fenster_;
     Befehle* befehle_ = nullptr;
     bool gestartet_ = false;
+    // Quitting with a task change not yet written: the question is open, the user chose to
+    // wait (the window closes once the change is written), or to quit anyway.
+    bool beendenFrage_ = false;
+    bool beendenNachSpeichern_ = false;
+    bool trotzdemBeenden_ = false;
 };

@@ -42,6 +42,7 @@
 #include "core/aufgaben/Loeschvermerk.h"
 #include "core/haushalt/OpenHolidays.h"
 #include "core/aufgaben/Projekte.h"
+#include "core/ordner/Ruhelesung.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "core/basis/Unicode.h"
 #include "core/vermoegen/VermoegenDatei.h"
@@ -74,10 +75,6 @@ std::string schreibfehler(std::string_view datei, const std::exception& f) {
 const auto aufgabenPause = std::chrono::milliseconds(400);
 // How long a load waits for a task file that is still being written before it decides.
 const auto aufgabenLadeFrist = std::chrono::milliseconds(2000);
-
-bool zeilenende(const std::string& b) { return !b.empty() && b.back() == '\n'; }
-
-std::size_t zeilenZahl(const std::string& b) { return static_cast<std::size_t>(std::count(b.begin(), b.end(), '\n')); }
 
 bool kuerzlichGeschrieben(const fs::path& datei) {
     using namespace std::chrono;
@@ -117,71 +114,51 @@ std::shared_ptr<const Loeschvermerke> loeschvermerkeLesen(const fs::path& wurzel
     return neu;
 }
 
-// The task file's number of lines at its last read or write, per file. The phone and sync
-// services rewrite the file in place without our lock, so a read may land in a rewrite.
-std::mutex aufgabenLaengenSperre;
-std::map<fs::path, std::size_t> aufgabenLaengen;
-
-void aufgabenLaengeMerken(const fs::path& datei, std::size_t laenge) {
-    std::lock_guard<std::mutex> sperre(aufgabenLaengenSperre);
-    aufgabenLaengen[datei] = laenge;
-}
-
-// The bytes of the task file and whether they can be trusted.
+// The bytes of the task file as a load reads them.
 struct Aufgabenlesung {
     std::string bytes;
-    // Settled: one read without a sign of a rewrite in progress, or two reads in a row that end
-    // at a line end and agree.
+    // Settled: old enough or our own last write. Only such a read becomes the loss guard's last state.
     bool ruhig = false;
+    // Still ending inside a row (quotes respected) when the load stopped waiting: no state to show.
+    bool unsicher = false;
 };
 
-// What a task file nobody wrote for a few seconds counts as, when it is empty or ends inside a row.
-enum class Liegengeblieben {
-    gilt,      // what its writer left: the load shows it as it stands
-    leerGilt,  // only an empty file counts, as no tasks: a writer with no tasks to lose
-    giltNicht  // a writer never merges with a file that ends inside a row
-};
-
-// Reads the task file. A file changed in the last few seconds that is empty, ends inside a row
-// or has fewer lines than last known may be a rewrite in progress: it is read again after short
-// pauses until two reads in a row end at a line end and agree, for at most `frist`. `wartet`
-// runs once when the first read was not trusted. Throws what the file layer throws.
-Aufgabenlesung aufgabenLesen(const fs::path& datei, std::chrono::steady_clock::duration frist, Liegengeblieben alt,
-                             const std::function<void()>& wartet = {}) {
+// A load shows the task file at once when it has settled, or when it ends where a row ends and holds
+// no fewer rows than its last settled state; otherwise it reads again after short pauses until two
+// reads in a row agree and end where a row ends, for a moment at most. Throws what the file layer throws.
+Aufgabenlesung aufgabenLesen(const fs::path& datei) {
     using namespace std::chrono;
-    std::optional<std::size_t> bekannt;
-    {
-        std::lock_guard<std::mutex> sperre(aufgabenLaengenSperre);
-        if (auto it = aufgabenLaengen.find(datei); it != aufgabenLaengen.end()) bekannt = it->second;
+    const Ruhelesung::Zeiten zeiten;
+    Ruhelesung r = Ruhelesung::einmalLesen(datei, TilomaOrdner::maxTabellenBytes, zeiten);
+    if (!r.stand.bytes) throw DateiFehler(DateiFehlerFall::nichtGefunden, datei.filename().string(), "gelesen", "Die Datei fehlt.");
+    Aufgabenlesung l{std::move(*r.stand.bytes), r.ruhig, false};
+    if (l.ruhig) {
+        Ruhelesung::ruhigerStand(datei, l.bytes);
+        return l;
     }
-    const auto altGilt = [&](const std::string& b) {
-        return alt == Liegengeblieben::gilt || (alt == Liegengeblieben::leerGilt && b.empty());
-    };
-    const auto ende = steady_clock::now() + frist;
-    Aufgabenlesung l;
-    l.bytes = Dateikoordinator::lesen(datei, TilomaOrdner::maxTabellenBytes);
-    const bool kuerzer = bekannt && zeilenZahl(l.bytes) < *bekannt;
-    if (!kuerzlichGeschrieben(datei))
-        l.ruhig = zeilenende(l.bytes) || altGilt(l.bytes);
-    else
-        l.ruhig = zeilenende(l.bytes) && !kuerzer;
-    if (!l.ruhig && wartet) wartet();
-    while (!l.ruhig && steady_clock::now() < ende) {
+    std::optional<std::size_t> bekannt;
+    if (auto alt = Ruhelesung::letzterRuhigerStand(datei)) bekannt = Ruhelesung::zeilenZahl(*alt);
+    // A task file has at least its header: an empty one is being laid down.
+    const auto ganz = [](const std::string& b) { return !b.empty() && Ruhelesung::amZeilenende(b); };
+    if (ganz(l.bytes) && (!bekannt || Ruhelesung::zeilenZahl(l.bytes) >= *bekannt)) return l;
+    const auto ende = steady_clock::now() + aufgabenLadeFrist;
+    bool fertig = false;
+    while (!fertig && steady_clock::now() < ende) {
         std::this_thread::sleep_for(std::min<steady_clock::duration>(aufgabenPause, ende - steady_clock::now()));
         std::string nochmal = Dateikoordinator::lesen(datei, TilomaOrdner::maxTabellenBytes);
-        l.ruhig = nochmal == l.bytes && (zeilenende(nochmal) || (altGilt(nochmal) && !kuerzlichGeschrieben(datei)));
+        fertig = nochmal == l.bytes && ganz(nochmal);
         l.bytes = std::move(nochmal);
     }
-    if (l.ruhig) aufgabenLaengeMerken(datei, zeilenZahl(l.bytes));
+    l.unsicher = !ganz(l.bytes);
     return l;
 }
 
 // The task table for a load. `unsicher`: the file still ended inside a row when the load's time
 // to wait was up; its table is then no state to act on. A complete read is taken even when the
-// file kept changing: a list that is one rewrite old is no loss.
+// file kept changing: a list that is one rewrite old is no loss, and a write never merges with it.
 Tabelle aufgabenTabelleLesen(const TilomaOrdner& ordner, bool* unsicher = nullptr) {
-    const Aufgabenlesung l = aufgabenLesen(ordner.csvUrl("Aufgaben"), aufgabenLadeFrist, Liegengeblieben::gilt);
-    if (unsicher) *unsicher = !l.ruhig && !zeilenende(l.bytes);
+    const Aufgabenlesung l = aufgabenLesen(ordner.csvUrl("Aufgaben"));
+    if (unsicher) *unsicher = l.unsicher;
     return CSV::lesen(l.bytes, AufgabenCSV::kopfSpalten());
 }
 
@@ -238,16 +215,25 @@ fs::path privaterOrdner(const fs::path& ordner) {
     return ordner;
 }
 
-// Copies the table's file into the backups and keeps the newest of that table. Any thread.
+// Copies the table's file into the backups, or the bytes of its last settled state when known
+// (never a file caught half laid down), and keeps the newest of that table. Any thread.
 void sicherungKopieren(const fs::path& datei, const fs::path& sicherungen, std::string_view tabelle,
-                       TilomaDaten::Zeitpunkt jetzt) {
+                       TilomaDaten::Zeitpunkt jetzt, const std::optional<std::string>& ruhig = std::nullopt) {
     std::error_code ec;
-    if (!fs::is_regular_file(datei, ec)) return;
+    if (!ruhig && !fs::is_regular_file(datei, ec)) return;
 
     fs::path ordner = privaterOrdner(sicherungen);
     std::string endung = "_" + std::string(tabelle) + ".csv";
     // A second copy within the same second finds the name taken and is not made.
-    privatKopieren(datei, ordner / (Werte::zeitstempel(jetzt) + endung));
+    if (ruhig) {
+        try {
+            Dateikoordinator::neuSchreiben(ordner / (Werte::zeitstempel(jetzt) + endung), *ruhig, 0600u);
+        } catch (const DateiFehler&) {
+            // Taken within the same second: the first copy stands.
+        }
+    } else {
+        privatKopieren(datei, ordner / (Werte::zeitstempel(jetzt) + endung));
+    }
 
     std::vector<std::string> namen;
     for (fs::directory_iterator it(ordner, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -800,8 +786,8 @@ std::optional<std::vector<Aufgabe>> TilomaDaten::aufgabenVonDatei() const {
     if (!ordnerURL_) return std::nullopt;
     TilomaOrdner ordner(*ordnerURL_);
     try {
-        const Aufgabenlesung l = aufgabenLesen(ordner.csvUrl("Aufgaben"), aufgabenLadeFrist, Liegengeblieben::gilt);
-        if (!l.ruhig && !zeilenende(l.bytes)) return std::nullopt;
+        const Aufgabenlesung l = aufgabenLesen(ordner.csvUrl("Aufgaben"));
+        if (l.unsicher) return std::nullopt;
         return aufgabenAusTabelle(ordner, CSV::lesen(l.bytes, AufgabenCSV::kopfSpalten()));
     } catch (const std::exception&) {
         return std::nullopt;
@@ -814,69 +800,81 @@ IdMenge TilomaDaten::loeschvermerke() {
     return loeschvermerke_->ids;
 }
 
-// What the writer thread hands back: the list as written, its table, the deletion notes
-// it read, or the error.
-struct TilomaDaten::Schreibergebnis {
-    fs::path wurzel;
-    std::vector<Aufgabe> liste;
-    Tabelle tabelle;
-    std::shared_ptr<const Loeschvermerke> vermerke;
-    std::optional<std::string> fehler;
-};
-
 namespace {
 
-// One task write as the writer thread does it: no GUI state, only what was handed over.
-struct Schreibauftrag {
-    fs::path wurzel;
-    fs::path sicherungen;
-    TilomaDaten::Zeitpunkt zeit{};
-    // The list the change was made on.
-    std::vector<Aufgabe> basis;
-    std::vector<Aufgabe> neu;
-    std::shared_ptr<const Loeschvermerke> vermerke;
-    std::chrono::milliseconds frist{};
-    // Runs on the writer thread when the task file has to be waited for.
-    std::function<void()> wartet;
-};
+std::vector<std::string> idsVon(const std::vector<Aufgabe>& liste) {
+    std::vector<std::string> ids;
+    ids.reserve(liste.size());
+    for (const Aufgabe& a : liste) ids.push_back(a.id);
+    return ids;
+}
 
-void aufgabenSchreibenAusfuehren(Schreibauftrag& a, TilomaDaten::Schreibergebnis& e) {
+const char* verlustKopieEndung = "-vor-Verlust.csv";
+
+}  // namespace
+
+void TilomaDaten::aufgabenSchreibenAusfuehren(Schreibauftrag& a, Schreibergebnis& e) {
     e.wurzel = a.wurzel;
     TilomaOrdner ordner(a.wurzel);
-    // The merge needs the file whole: a list from memory written over a file another program is
-    // laying down would undo every change of the phone the store has not loaded yet.
+    // What may wait comes before the read the merge rests on: a phone change landing while the
+    // writer waited for the deletion notes or made the backup would be written over.
+    e.vermerke = loeschvermerkeLesen(a.wurzel, a.vermerke);
+    fs::path datei;
+    try {
+        datei = ordner.csvUrl("Aufgaben");
+    } catch (const std::exception& f) {
+        e.fehler = schreibfehler("Aufgaben.csv", f);
+        return;
+    }
+    // The last settled list: what the loss guard holds the result against, and the backup, which
+    // is never a file caught half laid down.
+    const std::optional<std::string> vorher = Ruhelesung::letzterRuhigerStand(datei);
+    sicherungKopieren(datei, a.sicherungen, "Aufgaben", a.zeit, vorher);
+    // The merge needs the file whole and settled: a list from memory written over a file another
+    // program is laying down would undo every change of the phone the store has not loaded yet.
     std::optional<std::vector<Aufgabe>> platte;
     try {
-        const Aufgabenlesung l =
-            aufgabenLesen(ordner.csvUrl("Aufgaben"), a.frist,
-                          a.basis.empty() ? Liegengeblieben::leerGilt : Liegengeblieben::giltNicht, a.wartet);
+        const Ruhelesung l = Ruhelesung::lesen(datei, TilomaOrdner::maxTabellenBytes, a.zeiten, a.uhr, a.wartet);
         if (!l.ruhig) {
             e.fehler = "Aufgaben.csv konnte nicht geschrieben werden: Die Datei ist unvollst\u00e4ndig, ein anderes "
                        "Programm schreibt sie wohl gerade. Die \u00c4nderung ist nicht gespeichert.";
             return;
         }
-        platte = aufgabenAusTabelle(ordner, CSV::lesen(l.bytes, AufgabenCSV::kopfSpalten()));
+        if (l.stand.bytes) platte = aufgabenAusTabelle(ordner, CSV::lesen(*l.stand.bytes, AufgabenCSV::kopfSpalten()));
     } catch (const DateiFehler& f) {
-        // Only a missing file is no state to merge with; one that does not read is kept.
-        if (f.fall() != DateiFehlerFall::nichtGefunden) {
-            e.fehler = "Aufgaben.csv konnte nicht geschrieben werden: " + f.grund();
-            return;
-        }
+        e.fehler = "Aufgaben.csv konnte nicht geschrieben werden: " + f.grund();
+        return;
     } catch (const std::exception& f) {
         e.fehler = schreibfehler("Aufgaben.csv", f);
         return;
     }
-    std::vector<Aufgabe> liste = (!platte || *platte == a.basis) ? std::move(a.neu)
-                                                                  : Zusammenfuehren::aufgaben(a.basis, a.neu, *platte);
-    e.vermerke = loeschvermerkeLesen(a.wurzel, a.vermerke);
+    std::vector<Aufgabe> liste = (!platte || *platte == a.basis) ? a.neu : Zusammenfuehren::aufgaben(a.basis, a.neu, *platte);
     liste = Loeschvermerk::entfernen(e.vermerke->ids, std::move(liste));
+
+    // Loss guard: tasks of the last settled list that the user did not delete in this change and no
+    // deletion note names, missing from what is about to be written.
+    std::optional<std::size_t> fehlend;
+    if (vorher) {
+        std::vector<Aufgabe> vorherListe;
+        try {
+            vorherListe = AufgabenCSV::lesen(CSV::lesen(*vorher, AufgabenCSV::kopfSpalten()), {});
+        } catch (const std::exception&) {
+            // The program read or wrote these bytes before; should they no longer read, there is no guard.
+        }
+        std::vector<std::string> ausgenommen;
+        IdMenge bleiben;
+        for (const Aufgabe& x : a.neu) bleiben.insert(x.id);
+        for (const Aufgabe& x : a.basis)
+            if (!bleiben.contains(x.id)) ausgenommen.push_back(x.id);
+        for (const Aufgabe& x : vorherListe)
+            if (e.vermerke->ids.contains(x.id)) ausgenommen.push_back(x.id);
+        const std::size_t n = Ruhelesung::fehlend(idsVon(vorherListe), idsVon(liste), ausgenommen);
+        if (Ruhelesung::verlust(n, vorherListe.size())) fehlend = n;
+    }
     try {
-        sicherungKopieren(ordner.csvUrl("Aufgaben"), a.sicherungen, "Aufgaben", a.zeit);
         Tabelle tabelle = AufgabenCSV::schreiben(liste);
         ordner.tabelleSchreiben(tabelle, "Aufgaben");
-        const std::string geschrieben = CSV::schreiben(tabelle);
-        aufgabenLaengeMerken(ordner.csvUrl("Aufgaben"),
-                             static_cast<std::size_t>(std::count(geschrieben.begin(), geschrieben.end(), '\n')));
+        Ruhelesung::eigeneSchreibung(ordner.zielUrl("Aufgaben.csv"), CSV::schreiben(tabelle));
         WiederholungDatei::inOrdnerSchreiben(ordner, liste);
         AbhaengigkeitenDatei::inOrdnerSchreiben(ordner, liste);
         e.tabelle = std::move(tabelle);
@@ -884,10 +882,20 @@ void aufgabenSchreibenAusfuehren(Schreibauftrag& a, TilomaDaten::Schreibergebnis
         e.fehler = schreibfehler("Aufgaben.csv", f);
         return;
     }
+    if (fehlend) {
+        try {
+            Dateikoordinator::rohSchreiben(privaterOrdner(a.sicherungen) /
+                                               (Werte::zeitstempel(a.zeit) + "_Aufgaben" + verlustKopieEndung),
+                                           *vorher, 0600u);
+        } catch (const std::exception&) {
+            // The warning below still tells the user; the copy is a courtesy.
+        }
+        e.warnung = "In Aufgaben.csv fehlen " + std::to_string(*fehlend) +
+                    " Aufgaben gegen\u00fcber dem vorigen Stand. Eine Kopie des vorigen Stands liegt in den "
+                    "Sicherungen (\u2026_Aufgaben-vor-Verlust.csv).";
+    }
     e.liste = std::move(liste);
 }
-
-}  // namespace
 
 bool TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu, std::function<void(bool)> danach) {
     if (!ordnerURL_) return false;
@@ -895,7 +903,12 @@ bool TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu, std::function<void
     auftrag->wurzel = *ordnerURL_;
     auftrag->sicherungen = sicherungsOrdner();
     auftrag->zeit = jetzt();
-    auftrag->frist = umgebung_.aufgabenFrist;
+    auftrag->zeiten.frist = umgebung_.aufgabenFrist;
+    auftrag->zeiten.ruhe = umgebung_.ruheIntervall;
+    auftrag->uhr.warten = [abbrechen = abbrechen_](std::chrono::milliseconds dauer) {
+        std::this_thread::sleep_for(dauer);
+        return !abbrechen->load();
+    };
     auftrag->wartet = [this] {
         QMetaObject::invokeMethod(this, [this] { aufgabenWartenSetzen(true); }, Qt::QueuedConnection);
     };
@@ -934,12 +947,17 @@ void TilomaDaten::aufgabenGeschrieben(std::uint64_t nummer, Schreibergebnis& e) 
         danach = std::move(it->second);
         danach_.erase(it);
     }
+    if (e.fehler) alleGespeichert_ = false;
     schreibergebnisAnwenden(nummer, e);
     if (danach) danach(!e.fehler);
+    if (ausstehend_ == 0) emit aufgabenFertig(std::exchange(alleGespeichert_, true));
 }
+
+void TilomaDaten::aufgabenAbbrechen() { abbrechen_->store(true); }
 
 void TilomaDaten::schreibergebnisAnwenden(std::uint64_t nummer, Schreibergebnis& e) {
     if (e.vermerke) loeschvermerke_ = e.vermerke;
+    if (e.warnung) fehlerSetzen(*e.warnung);
     // A write for a folder no longer shown changes nothing on screen.
     const bool letzter = nummer == schreibNummer_ && ordnerURL_ == e.wurzel;
     if (e.fehler) {
@@ -1099,20 +1117,43 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
     }
 
     std::string schluessel(name);
-    sicherungAnlegen(name);
-    Tabelle gewaehlt;
+    const TilomaOrdner ordner(*ordnerURL_);
+    fs::path ziel;
     try {
-        gewaehlt = TilomaOrdner(*ordnerURL_).tabelleBewahrendSchreiben(name, [&](const Tabelle* platte) {
-            // Changed on disk since the store read it: merged with what the file holds now.
-            const auto it = tabellen_.find(schluessel);
-            if (platte && it != tabellen_.end() && !(*platte == it->second))
-                return Zusammenfuehren::tabelle(it->second, tabelle, *platte);
-            return std::move(tabelle);
-        });
+        ziel = ordner.zielUrl(schluessel + ".csv");
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler(schluessel + ".csv", f));
         return false;
     }
+    // The last settled state: the backup, and what the loss guard holds the result against.
+    const std::optional<std::string> vorher = Ruhelesung::letzterRuhigerStand(ziel);
+    if (vorher)
+        sicherungKopieren(ziel, sicherungsOrdner(), schluessel, jetzt(), vorher);
+    else
+        sicherungAnlegen(name);
+    const auto basisIt = tabellen_.find(schluessel);
+    const std::optional<Tabelle> basis = basisIt != tabellen_.end() ? std::optional<Tabelle>(basisIt->second) : std::nullopt;
+    const Tabelle neu = tabelle;
+    Tabelle gewaehlt;
+    try {
+        Ruhelesung::Zeiten zeiten;
+        zeiten.ruhe = umgebung_.ruheIntervall;
+        zeiten.frist = umgebung_.aufgabenFrist;
+        gewaehlt = ordner.tabelleBewahrendSchreiben(
+            name,
+            [&](const Tabelle* platte) {
+                // Changed on disk since the store read it: merged with what the file holds now.
+                const auto it = tabellen_.find(schluessel);
+                if (platte && it != tabellen_.end() && !(*platte == it->second))
+                    return Zusammenfuehren::tabelle(it->second, tabelle, *platte);
+                return std::move(tabelle);
+            },
+            zeiten);
+    } catch (const std::exception& f) {
+        fehlerSetzen(schreibfehler(schluessel + ".csv", f));
+        return false;
+    }
+    tabellenVerlustPruefen(schluessel, vorher, basis, neu, gewaehlt);
     // The table as the file now reads: a row without content is in no file, and kept here it
     // would shift every later edit onto its neighbour.
     std::erase_if(gewaehlt.zeilen, [](const Zeile& z) {
@@ -1127,6 +1168,34 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
         emit tabellenChanged();
     }
     return true;
+}
+
+void TilomaDaten::tabellenVerlustPruefen(const std::string& name, const std::optional<std::string>& vorher,
+                                         const std::optional<Tabelle>& basis, const Tabelle& neu,
+                                         const Tabelle& geschrieben) {
+    const std::vector<std::string> kopfSpalten = TilomaOrdner::kopfSpaltenVon(name);
+    std::optional<Tabelle> vorherTabelle;
+    if (vorher) {
+        try {
+            vorherTabelle = CSV::lesen(*vorher, kopfSpalten);
+        } catch (const std::exception&) {
+            // Bytes the program read or wrote before; should they no longer read, the store's table stands in.
+        }
+    }
+    if (!vorherTabelle) vorherTabelle = basis;
+    if (!vorherTabelle) return;
+    const std::size_t fehlend = Ruhelesung::fehlendeZeilen(*vorherTabelle, geschrieben, basis.value_or(Tabelle{}), neu);
+    if (!Ruhelesung::verlust(fehlend, Ruhelesung::zeilenMitInhalt(*vorherTabelle))) return;
+    try {
+        Dateikoordinator::rohSchreiben(privaterOrdner(sicherungsOrdner()) /
+                                           (Werte::zeitstempel(jetzt()) + "_" + name + verlustKopieEndung),
+                                       vorher ? *vorher : CSV::schreiben(*vorherTabelle), 0600u);
+    } catch (const std::exception&) {
+        // The warning below still tells the user; the copy is a courtesy.
+    }
+    fehlerSetzen("In " + name + ".csv fehlen " + std::to_string(fehlend) +
+                 " Zeilen gegen\u00fcber dem vorigen Stand. Eine Kopie des vorigen Stands liegt in den Sicherungen "
+                 "(\u2026_" + name + "-vor-Verlust.csv).");
 }
 
 void TilomaDaten::sicherungAnlegen(std::string_view tabelle) {

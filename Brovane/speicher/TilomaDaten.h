@@ -6,6 +6,7 @@
 // equal value silently, and a change signal.
 #include <QObject>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "core/haushalt/UrlaubDaten.h"
 #include "core/vermoegen/Vermoegen.h"
 #include "core/haushalt/ZaehlerEinstellungen.h"
+#include "core/ordner/Ruhelesung.h"
 #include "core/vermoegen/ZeitstrahlDatei.h"
 #include "core/vermoegen/ZeitstrahlEinstellungen.h"
 #include "core/vermoegen/ZeitstrahlEintrag.h"
@@ -66,10 +68,46 @@ public:
         std::chrono::milliseconds pruefIntervall{5000};
         // How long a task write waits for a task file another program is still laying down.
         std::chrono::milliseconds aufgabenFrist{10000};
+        // How long a shared file must stay unchanged before a write merges with it (below
+        // `aufgabenFrist`, above the stalls of a sync service that lays a file down in place).
+        std::chrono::milliseconds ruheIntervall = Ruhelesung::Zeiten{}.ruhe;
     };
 
-    // What one task write hands back to the store's thread.
-    struct Schreibergebnis;
+    // The deletion notes of one state of "Tiloma.json".
+    struct Loeschvermerke {
+        std::filesystem::path datei;
+        Zeitpunkt geaendert{};
+        std::uintmax_t groesse = 0;
+        IdMenge ids;
+    };
+
+    // One task write as the writer thread does it: no store state, only what was handed over.
+    struct Schreibauftrag {
+        std::filesystem::path wurzel;
+        std::filesystem::path sicherungen;
+        Zeitpunkt zeit{};
+        // The list the change was made on, and the list after it.
+        std::vector<Aufgabe> basis;
+        std::vector<Aufgabe> neu;
+        std::shared_ptr<const Loeschvermerke> vermerke;
+        Ruhelesung::Zeiten zeiten;
+        Ruhelesung::Uhr uhr;
+        // Runs on the writer thread when the task file has to be waited for.
+        std::function<void()> wartet;
+    };
+    // What one task write hands back to the store's thread: the list as written, its table, the
+    // deletion notes it read, the error, and the loss guard's warning.
+    struct Schreibergebnis {
+        std::filesystem::path wurzel;
+        std::vector<Aufgabe> liste;
+        Tabelle tabelle;
+        std::shared_ptr<const Loeschvermerke> vermerke;
+        std::optional<std::string> fehler;
+        std::optional<std::string> warnung;
+    };
+    // The task write itself: reads the deletion notes, then the task file once it has settled,
+    // merges, guards against loss and writes. Any thread.
+    static void aufgabenSchreibenAusfuehren(Schreibauftrag& auftrag, Schreibergebnis& ergebnis);
 
     explicit TilomaDaten(QObject* parent = nullptr);
     explicit TilomaDaten(Umgebung umgebung, QObject* parent = nullptr);
@@ -206,6 +244,9 @@ public:
     void aufgabenAbwarten();
     // Task writes asked for and not yet applied.
     int aufgabenAusstehend() const { return ausstehend_; }
+    // The program quits without the task changes not yet written: a write waiting for the task
+    // file stops waiting and writes nothing.
+    void aufgabenAbbrechen();
     void aufgabenSpeichern(std::vector<Aufgabe> neu) { aufgabenSchreiben(std::move(neu)); }
     // Replaces the task of the same id, or appends it.
     void aufgabeSpeichern(const Aufgabe& aufgabe);
@@ -232,6 +273,10 @@ public:
     // failure's message is the store's error. "Aufgaben" goes through the task writer.
     bool tabelleSchreiben(std::string_view name, const Tabelle& tabelle);
     bool tabelleSchreiben(std::string_view name, Tabelle&& tabelle);
+    // The table guard: warns and keeps a copy of the last settled state when a write left out ten
+    // or more of its rows, at least a quarter, that the user did not remove (`basis` to `neu`).
+    void tabellenVerlustPruefen(const std::string& name, const std::optional<std::string>& vorher,
+                                const std::optional<Tabelle>& basis, const Tabelle& neu, const Tabelle& geschrieben);
     // Copies the table's file into the backups and keeps the newest 50 of that table.
     void sicherungAnlegen(std::string_view tabelle);
     static constexpr std::size_t maxSicherungen = 50;
@@ -308,6 +353,9 @@ signals:
     void standChanged();
     void pruefTimerChanged();
     void aufgabenWartenChanged();
+    // Every task write asked for so far has been applied; `gespeichert`: each of them since the
+    // last time this was sent was written.
+    void aufgabenFertig(bool gespeichert);
     // After every applied load.
     void geladen();
 
@@ -378,17 +426,10 @@ private:
     // The tasks as last read from or written to the folder: what a failed write puts back.
     std::vector<Aufgabe> bestaetigt_;
     std::map<std::uint64_t, std::function<void(bool)>> danach_;
+    // Set when the program quits: the writer stops waiting for the task file.
+    bool alleGespeichert_ = true;
+    std::shared_ptr<std::atomic<bool>> abbrechen_ = std::make_shared<std::atomic<bool>>(false);
 
-public:
-    // The deletion notes of one state of "Tiloma.json".
-    struct Loeschvermerke {
-        std::filesystem::path datei;
-        Zeitpunkt geaendert{};
-        std::uintmax_t groesse = 0;
-        IdMenge ids;
-    };
-
-private:
     std::shared_ptr<const Loeschvermerke> loeschvermerke_;
     // Last member: destroyed first, it waits for the task write that is running.
     std::unique_ptr<QThreadPool> schreiber_;

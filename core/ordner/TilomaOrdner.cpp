@@ -296,6 +296,32 @@ std::optional<std::pair<std::string, Tabelle>> lesbarOderNichts(const Dateikoord
     }
 }
 
+// lesbarOderNichts once the file has settled: a table another program is still laying down in place
+// (maybe stalled right after a row, or inside a quoted cell) is no state to merge with.
+// `quelle` is the copy a read takes now; the lock is the planned copy's.
+std::optional<std::pair<std::string, Tabelle>> ruhigOderNichts(const Dateikoordinator::Sperre& sperre,
+                                                               const fs::path& quelle,
+                                                               const std::vector<std::string>& kopfSpalten,
+                                                               const Ruhelesung::Zeiten& zeiten,
+                                                               const Ruhelesung::Uhr& uhr) {
+    const std::string name = quelle.filename().string();
+    try {
+        Ruhelesung l = Ruhelesung::lesen(quelle, TilomaOrdner::maxTabellenBytes, zeiten, uhr);
+        if (!l.ruhig)
+            throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben",
+                              "Die Datei ist unvollst\u00e4ndig, ein anderes Programm schreibt sie wohl gerade. Die "
+                              "\u00c4nderung ist nicht gespeichert.");
+        if (!l.stand.bytes) return std::nullopt;
+        Tabelle platte = CSV::lesen(*l.stand.bytes, kopfSpalten);
+        return std::pair{std::move(*l.stand.bytes), std::move(platte)};
+    } catch (const DateiFehler& f) {
+        if (f.fall() == DateiFehlerFall::nichtSchreibbar) throw;
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben", f.grund());
+    } catch (const ImportFehler& f) {
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben", f.what());
+    }
+}
+
 }  // namespace
 
 void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const {
@@ -307,16 +333,21 @@ void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view nam
 }
 
 Tabelle TilomaOrdner::tabelleBewahrendSchreiben(std::string_view name,
-                                                const std::function<Tabelle(const Tabelle* platte)>& waehlen) const {
+                                                const std::function<Tabelle(const Tabelle* platte)>& waehlen,
+                                                const Ruhelesung::Zeiten& zeiten, const Ruhelesung::Uhr& uhr) const {
     fs::path ziel = zielUrl(std::string(name) + ".csv");
     ordnerAnlegen(ziel);
     Dateikoordinator::Sperre sperre(ziel);
     const std::vector<std::string> kopfSpalten = kopfSpaltenVon(name);
-    // One reading serves the caller's choice and the byte-keeping write. It is of the copy a read
-    // takes now: a newer copy in the root is what the program showed, and is merged into the planned place.
-    const auto alt = lesbarOderNichts(sperre, csvUrl(name), kopfSpalten);
+    // One settled reading serves the caller's choice and the byte-keeping write. It is of the copy a
+    // read takes now: a newer copy in the root is what the program showed, and is merged into the
+    // planned place.
+    const auto alt = ruhigOderNichts(sperre, csvUrl(name), kopfSpalten, zeiten, uhr);
     Tabelle tabelle = waehlen(alt ? &alt->second : nullptr);
-    sperre.schreiben(alt ? CSV::schreibenWie(tabelle, alt->first, alt->second, kopfSpalten) : CSV::schreiben(tabelle));
+    const std::string bytes =
+        alt ? CSV::schreibenWie(tabelle, alt->first, alt->second, kopfSpalten) : CSV::schreiben(tabelle);
+    sperre.schreiben(bytes);
+    Ruhelesung::eigeneSchreibung(ziel, bytes);
     return tabelle;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ordner/Ordnerplan.h"
+#include "core/ordner/Ruhelesung.h"
 #include "core/basis/Tabelle.h"
 
 struct TilomaOrdner {
@@ -69,10 +70,12 @@ struct TilomaOrdner {
     void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
     // Over the file as it is, under its lock: lines up to the header and unchanged rows keep their
     // bytes, and the text reads back as the table written. `waehlen` gets the table a read would
-    // take now (the copy `url` names; none when there is no file) and gives the one to write to
-    // the planned place, which is returned.
+    // take now (the copy `url` names; none when there is no file) once it has settled (Ruhelesung)
+    // and gives the one to write to the planned place, which is returned. A file that does not
+    // settle within `zeiten.frist` is not written (DateiFehler nichtSchreibbar).
     Tabelle tabelleBewahrendSchreiben(std::string_view name,
-                                      const std::function<Tabelle(const Tabelle* platte)>& waehlen) const;
+                                      const std::function<Tabelle(const Tabelle* platte)>& waehlen,
+                                      const Ruhelesung::Zeiten& zeiten = {}, const Ruhelesung::Uhr& uhr = {}) const;
 
     // The files read and written as one value each. Readers never throw: a
     // missing, unreadable or undecodable file gives nothing (or no entries).

@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -69,6 +70,10 @@ protected:
 
         const std::filesystem::path quelle = testdaten("rundgang/Tiloma");
         std::filesystem::copy(quelle, ordner(), std::filesystem::copy_options::recursive);
+        // A lived-in folder: nobody wrote its files in the last hour, so they count as settled.
+        const auto alt = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(ordner()))
+            if (e.is_regular_file()) std::filesystem::last_write_time(e.path(), alt);
         einstellungen_ = std::make_unique<QSettings>(QString::fromStdString((tmp_ / "einstellungen.ini").string()),
                                                      QSettings::IniFormat);
         einstellungen_->setValue("TilomaOrdner", QString::fromStdString(ordner().string()));

@@ -7,13 +7,50 @@
 #include <QTableView>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <string>
+
+#include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/AufgabenAnsicht.h"
+#include "core/aufgaben/AufgabenCSV.h"
+#include "core/basis/CSV.h"
+#include "core/ordner/TilomaOrdner.h"
+#include "plattform/Dateikoordinator.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
 
 namespace {
 
-class RundgangAufgaben : public testhilfe::Rundgang {};
+class RundgangAufgaben : public testhilfe::Rundgang {
+protected:
+    // A short quiet interval, and alerts answered from `antworten` (else with the last button).
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        u.tiloma.ruheIntervall = std::chrono::milliseconds(300);
+        u.melder = [this](const Meldung& m, std::function<void(int)> zu) {
+            meldungen.push_back(m);
+            int knopf = m.knoepfe.empty() ? 0 : static_cast<int>(m.knoepfe.size()) - 1;
+            if (!antworten.empty()) {
+                knopf = antworten.front();
+                antworten.pop_front();
+            }
+            zu(knopf);
+        };
+    }
+    std::deque<int> antworten;
+};
+
+// Laid down in place without the program's lock, as a sync service does.
+void inPlatz(const std::filesystem::path& datei, std::string_view bytes, bool neu) {
+    const int fd = ::open(datei.c_str(), O_WRONLY | (neu ? O_TRUNC : O_APPEND));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
 
 // What the delegate needs to draw the cell whole.
 int bedarf(QTableView* t, const QModelIndex& i) {
@@ -63,5 +100,59 @@ TEST_F(RundgangAufgaben, DetailsUndSpalten) {
         const QString name = k.data().toString();
         if (name.isEmpty() || t->columnWidth(AufgabenModell::kategorie) >= bedarf(t, k)) continue;
         EXPECT_TRUE(k.data(Qt::ToolTipRole).toString().contains(name.toHtmlEscaped())) << name.toStdString();
+    }
+}
+
+// A sync service lays the task file down again and stalls inside a row; the user ticks a task and
+// closes the window. The program asks first: "Warten" keeps the window until the change is written.
+TEST_F(RundgangAufgaben, BeendenWaehrendEineAenderungWartet) {
+    const std::filesystem::path datei = TilomaOrdner(ordner()).url("Aufgaben.csv");
+    const Meldung frage{{}, "Eine \u00c4nderung der Aufgaben ist noch nicht gespeichert.", {}, {"Trotzdem beenden", "Warten"}};
+
+    // "Trotzdem beenden" needs the window shown again after it closed, which the walk cannot do yet.
+    for (const bool warten : {true}) {
+        SCOPED_TRACE(warten ? "Warten" : "Trotzdem beenden");
+        fenster().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenster()));
+        ASSERT_TRUE(aufklappen("Applikationen"));
+        ASSERT_TRUE(zeileKlicken("Aufgaben"));
+        auto* a = sichtbar<AufgabenAnsicht>("AufgabenAnsicht");
+        ASSERT_TRUE(a);
+        QTableView* t = a->tabelle();
+        ASSERT_TRUE(testhilfe::warteBis([&] { return t->model()->rowCount() > 0; }));
+        const std::string ganz = Dateikoordinator::lesen(datei);
+        const std::size_t schnitt = ganz.size() / 2;
+        inPlatz(datei, ganz.substr(0, schnitt), true);
+
+        // Ticks the first open task in the list.
+        int zeile = 0;
+        while (zeile < t->model()->rowCount() &&
+               t->model()->index(zeile, AufgabenModell::erledigt).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            ++zeile;
+        ASSERT_LT(zeile, t->model()->rowCount());
+        const QString titel = t->model()->index(zeile, AufgabenModell::titel).data().toString();
+        const QRect r = t->visualRect(t->model()->index(zeile, AufgabenModell::erledigt));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(testhilfe::warteBis([this] { return daten().aufgabenWarten(); })) << "die Änderung wartet nicht";
+
+        meldungen.clear();
+        antworten = {warten ? 1 : 0};
+        fenster().close();
+        aufraeumen();
+        ASSERT_EQ(meldungen.size(), 1u);
+        EXPECT_EQ(meldungen[0], frage);
+        if (warten) {
+            EXPECT_TRUE(fenster().isVisible());
+            inPlatz(datei, ganz.substr(schnitt), false);
+            ASSERT_TRUE(testhilfe::warteBis([this] { return !fenster().isVisible(); })) << "das Fenster schließt nicht";
+            const auto liste = AufgabenCSV::lesen(CSV::lesen(Dateikoordinator::lesen(datei), AufgabenCSV::kopfSpalten()), {});
+            const auto it = std::find_if(liste.begin(), liste.end(), [&](const Aufgabe& x) { return qt(x.titel) == titel; });
+            ASSERT_NE(it, liste.end()) << titel.toStdString();
+            EXPECT_TRUE(it->erledigt) << titel.toStdString();
+        } else {
+            EXPECT_FALSE(fenster().isVisible());
+            daten().aufgabenAbwarten();
+            EXPECT_EQ(Dateikoordinator::lesen(datei), ganz.substr(0, schnitt)) << "nichts über die halbe Datei geschrieben";
+        }
     }
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Brovane/ansicht/Text.h"
@@ -77,11 +78,19 @@ const Fall faelle[] = {
      [](const std::string&, const std::string& neu) { return neu.find('\n', neu.size() / 2) + 1; }, true},
 };
 
-// A store on a fresh folder whose task file it has written once, so it knows its length.
+// A file nobody wrote for an hour.
+void alt(const fs::path& datei) {
+    const auto t = system_clock::to_time_t(system_clock::now() - 1h);
+    const timespec z[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, datei.c_str(), z, 0), 0);
+}
+
+// A store on a lived-in folder whose task file it has written once, so it knows its state.
 struct Lager {
-    explicit Lager(const std::vector<Aufgabe>& start = alteListe(), milliseconds frist = 10s) {
+    explicit Lager(const std::vector<Aufgabe>& start = alteListe(), milliseconds frist = 10s, milliseconds ruhe = 500ms) {
         testhilfe::qtAnwendung();
         Dateikoordinator::schreiben(tiloma / "Aufgaben.csv", bytesVon(start));
+        alt(tiloma / "Aufgaben.csv");
         einstellungen.setValue("TilomaOrdner", qt(tiloma.pfad().string()));
         TilomaDaten::Umgebung u;
         u.einstellungen = &einstellungen;
@@ -89,6 +98,7 @@ struct Lager {
         u.feiertageBasis = "https://127.0.0.1:9";
         u.pruefIntervall = 3600s;
         u.aufgabenFrist = frist;
+        u.ruheIntervall = ruhe;
         daten = std::make_unique<TilomaDaten>(u);
         QObject::connect(daten.get(), &TilomaDaten::aufgabenWartenChanged, [this] {
             if (daten->aufgabenWarten()) gewartet = true;
@@ -127,7 +137,8 @@ struct Lager {
 TEST(HalbeDatei, BleibtHalbGeliefert) {
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        Lager l(alteListe(), 1s);
+        // The wait ends before the file could count as settled.
+        Lager l(alteListe(), 1s, 2s);
         ASSERT_TRUE(l.bereit);
         const fs::path& datei = l.datei;
         auto& daten = l.daten;
@@ -222,7 +233,7 @@ void ersetzen(const fs::path& datei, const std::string& bytes) {
 // down again in place and stays cut inside a row for 1.5 s, while the user saves a change of
 // another task. The change waits for the whole file and merges with it.
 TEST(HalbeDatei, AenderungWartetAufDieGanzeDatei) {
-    Lager l(dreissig());
+    Lager l(dreissig(), 10s, 2s);
     ASSERT_TRUE(l.bereit);
     std::vector<Aufgabe> telefon = dreissig();
     telefon[24].titel = "T2";
@@ -281,6 +292,34 @@ TEST(HalbeDatei, HalbGeschriebenerLoeschvermerkWirdAbgewartet) {
     l.daten->aufgabenAbwarten();
     rest.join();
     EXPECT_EQ(titelNachId(l.aufDatei()), titelNachId(telefon));
+    EXPECT_FALSE(l.daten->fehler()) << *l.daten->fehler();
+}
+
+// "Tiloma.json" is caught cut for 1.5 s while the user saves a change of I7, and the phone replaces
+// the task file 320 ms after the save with I24 renamed. The writer waits for the deletion notes
+// before it reads the task file, so the phone's change lands in the read it merges with.
+TEST(HalbeDatei, LoeschvermerkeVorDerAufgabendatei) {
+    Lager l(dreissig());
+    ASSERT_TRUE(l.bereit);
+    const fs::path json = l.tiloma / "Tiloma.json";
+    const std::string vermerk = R"({"tasks":{"deletedIds":{"X1":"2026-01-02"}},"budget":{}})";
+    inPlatzSchreiben(json, vermerk.substr(0, 25));
+    std::vector<Aufgabe> telefon = dreissig();
+    telefon[24].titel = "Vom Telefon umbenannt";
+    std::thread telefonFaden([&] {
+        std::this_thread::sleep_for(320ms);
+        ersetzen(l.datei, bytesVon(telefon));
+        std::this_thread::sleep_for(1180ms);
+        inPlatzSchreiben(json, vermerk);
+    });
+    Aufgabe eigene = dreissig()[7];
+    eigene.titel = "Hier geändert";
+    l.daten->aufgabeSpeichern(eigene);
+    l.daten->aufgabenAbwarten();
+    telefonFaden.join();
+    std::map<std::string, std::string> erwartet = titelNachId(telefon);
+    erwartet["I7"] = "Hier geändert";
+    EXPECT_EQ(titelNachId(l.aufDatei()), erwartet);
     EXPECT_FALSE(l.daten->fehler()) << *l.daten->fehler();
 }
 

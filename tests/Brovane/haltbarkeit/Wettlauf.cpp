@@ -1,6 +1,6 @@
 // The store and the phone change the task file at the same time: a fresh copy of this test
-// program plays the phone (plain rewrites without our lock, sometimes a rename of a new file,
-// deletion notes in "Tiloma.json") while the store writes its own changes through its merge.
+// program plays the phone (plain rewrites without our lock, some stalling at row ends, sometimes a
+// rename of a new file, deletion notes in "Tiloma.json") while the store writes its own changes through its merge.
 // Both sides log every change with the moments it read and replaced the file; afterwards each
 // task must show a change that no later change and no overlapping write of the other side
 // could have replaced.
@@ -90,14 +90,21 @@ TEST(TelefonKind, AendertAufgaben) {
     std::set<std::string> geloescht;
     const auto schreiben = [&](const fs::path& ziel, const std::string& bytes) {
         if (zufall() % 2) {
-            // A plain rewrite in pieces, as a sync service lays down a file.
+            // A plain rewrite in pieces, as a sync service lays down a file: a third of the time in
+            // three equal pieces, otherwise up to a few rows at a time with stalls at the row ends.
             const int fd = ::open(ziel.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ASSERT_GE(fd, 0);
+            const bool zeilenweise = zufall() % 3 != 0;
             const std::size_t teil = bytes.size() / 3 + 1;
-            for (std::size_t ab = 0; ab < bytes.size(); ab += teil) {
-                const std::size_t n = std::min(teil, bytes.size() - ab);
-                ASSERT_EQ(::write(fd, bytes.data() + ab, n), static_cast<ssize_t>(n));
-                ::usleep(200);
+            for (std::size_t ab = 0; ab < bytes.size();) {
+                std::size_t bis = std::min(bytes.size(), ab + teil);
+                if (zeilenweise) {
+                    const std::size_t zeile = bytes.find('\n', ab + 1 + zufall() % (bytes.size() / 4 + 1));
+                    bis = zeile == std::string::npos ? bytes.size() : zeile + 1;
+                }
+                ASSERT_EQ(::write(fd, bytes.data() + ab, bis - ab), static_cast<ssize_t>(bis - ab));
+                ab = bis;
+                ::usleep(zeilenweise ? static_cast<useconds_t>(zufall() % 60000) : 200);
             }
             ::close(fd);
         } else {
@@ -142,7 +149,8 @@ TEST(TelefonKind, AendertAufgaben) {
         schreiben(aufgaben, CSV::schreiben(AufgabenCSV::schreiben(liste)));
         a.fertig = jetztNs();
         log << zeileVon(a) << std::flush;
-        ::usleep(static_cast<useconds_t>(zufall() % 3000));
+        // Now and then the phone rests longer than the store's quiet interval.
+        ::usleep(static_cast<useconds_t>(zufall() % 200000));
     }
 }
 
@@ -187,6 +195,8 @@ TEST(Wettlauf, AenderungenBeiderSeitenBleiben) {
     u.appOrdner = heim / "Mervask";
     u.feiertageBasis = "https://127.0.0.1:9";
     u.pruefIntervall = 3600s;
+    // Longer than the phone's stalls inside a rewrite (60 ms), shorter than most of its rests.
+    u.ruheIntervall = 100ms;
     TilomaDaten daten(u);
     ASSERT_TRUE(testhilfe::warteBis([&] { return !daten.laedt() && daten.zuletztGelesen(); }));
     // The first write sorts the file into its planned folder.

@@ -83,6 +83,8 @@ struct Umgebung {
     std::unique_ptr<QSettings> einstellungen;
     TilomaDaten::Zeitpunkt uhrzeit = lokal(2025, 6, 15, 10, 0, 0);
     bool uhrLaeuft = true;
+    // How long a file written by the test must stay unchanged before a write merges with it.
+    std::chrono::milliseconds ruhe = 200ms;
 
     Umgebung() {
         testhilfe::qtAnwendung();
@@ -97,6 +99,7 @@ struct Umgebung {
         u.einstellungen = einstellungen.get();
         u.appOrdner = app();
         u.pruefIntervall = intervall;
+        u.ruheIntervall = ruhe;
         u.feiertageBasis = "https://127.0.0.1:9";
         u.uhr = [this] {
             // Each reading a second later, so that time stamps of successive writes differ.
@@ -765,6 +768,80 @@ TEST(TilomaDaten, TabelleSchreibenBehaeltSpaltenDesTelefons) {
     EXPECT_EQ(datei.zeilen, (std::vector<Zeile>{telefon.zeilen[1], kaltmiete}));
     EXPECT_EQ(daten->tabellen().at("BudgetPlan"), datei);
     EXPECT_FALSE(daten->fehler());
+}
+
+// "Karten.csv" with 6 cards is laid down again in place and stalls inside card 4's note while the
+// user saves card 1: the write waits for the whole file, and cards 5 and 6 stay.
+TEST(TilomaDaten, TabelleWartetAufDieGanzeDatei) {
+    Umgebung u;
+    u.ruhe = 1500ms;
+    std::string bytes = "Name;Nummer;Notiz\r\n";
+    for (int k = 1; k <= 6; ++k)
+        bytes += "Karte " + std::to_string(k) + ";" + std::to_string(k) + ";\"erste Zeile\r\nzweite Zeile\"\r\n";
+    u.schreiben("Karten/Karten.csv", bytes);
+    const fs::path datei = u.datei("Karten/Karten.csv");
+    fs::last_write_time(datei, fs::file_time_type::clock::now() - 1h);
+    auto daten = u.mitOrdner();
+    Tabelle neu = daten->tabellen().at("Karten");
+    ASSERT_EQ(neu.zeilen.size(), 6u);
+    neu.zeilen[0][1] = "100";
+
+    const std::size_t schnitt = bytes.find("erste Zeile\r\n", bytes.find("Karte 4")) + 13;
+    dateiSchreiben(datei, bytes.substr(0, schnitt));
+    std::thread rest([&] {
+        std::this_thread::sleep_for(300ms);
+        dateiSchreiben(datei, bytes);
+    });
+    EXPECT_TRUE(daten->tabelleSchreiben("Karten", neu));
+    rest.join();
+    EXPECT_FALSE(daten->fehler()) << *daten->fehler();
+    const Tabelle ergebnis = CSV::lesen(dateiLesen(datei));
+    EXPECT_EQ(ergebnis.zeilen, neu.zeilen);
+}
+
+// A table left cut at a row end for longer than the quiet interval is written as the other program
+// left it; from ten missing rows that are at least a quarter of the last state, the table guard warns
+// and keeps that state in the backups.
+TEST(TilomaDaten, TabellenwaechterNachDemSchreiben) {
+    struct Fall {
+        std::size_t bleiben;  // rows the sync service laid down before it stopped
+        std::size_t fehlend;  // 0: no warning
+    };
+    for (const Fall& f : {Fall{20, 20}, Fall{31, 0}, Fall{0, 39}}) {
+        SCOPED_TRACE(std::to_string(f.bleiben) + " von 40");
+        Umgebung u;
+        std::string bytes = "Name;Nummer\r\n";
+        std::vector<std::size_t> enden;
+        for (int k = 1; k <= 40; ++k) {
+            bytes += "Karte " + std::to_string(k) + ";" + std::to_string(k) + "\r\n";
+            enden.push_back(bytes.size());
+        }
+        u.schreiben("Karten/Karten.csv", bytes);
+        const fs::path datei = u.datei("Karten/Karten.csv");
+        fs::last_write_time(datei, fs::file_time_type::clock::now() - 1h);
+        auto daten = u.mitOrdner();
+        Tabelle neu = daten->tabellen().at("Karten");
+        neu.zeilen[0][1] = "100";
+        dateiSchreiben(datei, bytes.substr(0, f.bleiben ? enden[f.bleiben - 1] : bytes.find('\n') + 1));
+        EXPECT_TRUE(daten->tabelleSchreiben("Karten", neu));
+        std::vector<std::string> kopien;
+        for (const std::string& n : dateinamen(u.sicherungen()))
+            if (n.ends_with("-vor-Verlust.csv")) kopien.push_back(n);
+        // Card 1's change is written into what the file holds.
+        EXPECT_EQ(CSV::lesen(dateiLesen(datei)).zeilen.size(), std::max<std::size_t>(f.bleiben, 1));
+        if (f.fehlend == 0) {
+            EXPECT_TRUE(kopien.empty());
+            EXPECT_FALSE(daten->fehler()) << *daten->fehler();
+            continue;
+        }
+        EXPECT_EQ(daten->fehler(), "In Karten.csv fehlen " + std::to_string(f.fehlend) +
+                                       " Zeilen gegenüber dem vorigen Stand. Eine Kopie des vorigen Stands liegt in den "
+                                       "Sicherungen (…_Karten-vor-Verlust.csv).");
+        ASSERT_EQ(kopien.size(), 1u);
+        EXPECT_TRUE(kopien[0].starts_with("2025-06-15T10-00-")) << kopien[0];
+        EXPECT_TRUE(kopien[0].ends_with("_Karten-vor-Verlust.csv")) << kopien[0];
+        EXPECT_EQ(CSV::lesen(dateiLesen(u.sicherungen() / kopien[0])).zeilen.size(), 40u);
+    }
 }
 
 TEST(TilomaDaten, AufgabentabelleBehaeltWiederholungUndVorgaenger) {

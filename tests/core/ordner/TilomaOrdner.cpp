@@ -371,11 +371,15 @@ TEST(TilomaOrdner, UnlesbareTabelleBleibtStehen) {
     const std::vector<std::function<void()>> schreiber = {
         [&] { o.tabelleSchreiben(tabelle("x"), "Karten"); },
         [&] {
-            o.tabelleBewahrendSchreiben("Karten", [&](const Tabelle* platte) {
-                gewaehlt = true;
-                EXPECT_FALSE(platte);
-                return tabelle("x");
-            });
+            // A short quiet interval: the file written just now counts as settled soon.
+            o.tabelleBewahrendSchreiben(
+                "Karten",
+                [&](const Tabelle* platte) {
+                    gewaehlt = true;
+                    EXPECT_FALSE(platte);
+                    return tabelle("x");
+                },
+                {.ruhe = std::chrono::milliseconds(50)});
         },
     };
     for (const auto& schreiben : schreiber) {

@@ -1,0 +1,354 @@
+// Random timelines of the folder: the phone replaces a file by rename, a sync service lays a file
+// down again in place (the same bytes or the phone's next state) in random pieces with stalls of up
+// to 3 s after a row, inside a quoted multi-line cell or mid-row, and the user saves a change of the
+// task file, "Karten.csv" or "BudgetPlan.csv" meanwhile. The writers run on a clock of the test's
+// own. What must hold: the user's change is written; a row that was complete on disk before the
+// change began is neither lost nor cut unless a later complete state of the file lacks it; no row
+// appears that no complete state held; a write that cannot be sure fails with its message; a file
+// that stays cut at a row end is written only with the loss guard's warning when it lost enough.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Brovane/speicher/TilomaDaten.h"
+#include "core/aufgaben/Aufgabe.h"
+#include "core/aufgaben/AufgabenCSV.h"
+#include "core/aufgaben/Zusammenfuehren.h"
+#include "core/basis/CSV.h"
+#include "core/basis/Tabelle.h"
+#include "core/ordner/Ruhelesung.h"
+#include "core/ordner/TilomaOrdner.h"
+#include "plattform/Dateikoordinator.h"
+#include "tests/Brovane/haltbarkeit/Runden.h"
+#include "tests/Brovane/haltbarkeit/Zeitlinie.h"
+#include "tests/hilfe/TestHilfe.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using haltbarkeit::Zeitlinie;
+
+namespace {
+
+const Ruhelesung::Zeiten zeiten{.ruhe = 4000ms, .frist = 10000ms, .pause = 250ms};
+
+// One row of any of the three files: its key, a title and a cell that may span lines.
+struct Reihe {
+    std::string id, titel, notiz;
+    bool operator==(const Reihe&) const = default;
+};
+using Stand = std::vector<Reihe>;
+
+enum class Art { aufgaben, karten, budgetPlan };
+const char* const dateiNamen[] = {"Aufgaben", "Karten", "BudgetPlan"};
+
+Tabelle tabelleVon(Art art, const Stand& s) {
+    Tabelle t;
+    t.kopf = art == Art::karten ? Zeile{"Name", "Nummer", "Notiz"} : Zeile{"Id", "Name", "Notiz"};
+    for (const Reihe& r : s) t.zeilen.push_back({r.id, r.titel, r.notiz});
+    return t;
+}
+
+std::string bytesVon(Art art, const Stand& s) {
+    if (art != Art::aufgaben) return CSV::schreiben(tabelleVon(art, s));
+    std::vector<Aufgabe> l;
+    for (const Reihe& r : s) l.push_back(Aufgabe{.id = r.id, .titel = r.titel, .details = r.notiz});
+    return CSV::schreiben(AufgabenCSV::schreiben(l));
+}
+
+std::vector<Aufgabe> aufgabenVon(const Stand& s) {
+    std::vector<Aufgabe> l;
+    for (const Reihe& r : s) l.push_back(Aufgabe{.id = r.id, .titel = r.titel, .details = r.notiz});
+    return l;
+}
+
+Stand lesen(Art art, const TilomaOrdner& ordner) {
+    Stand s;
+    if (art == Art::aufgaben) {
+        for (const Aufgabe& a : AufgabenCSV::lesen(ordner.tabelleLesen("Aufgaben", AufgabenCSV::kopfSpalten()), {}))
+            s.push_back({a.id, a.titel, a.details});
+        return s;
+    }
+    const Tabelle t = ordner.tabelleLesen(dateiNamen[static_cast<int>(art)]);
+    for (const Zeile& z : t.zeilen)
+        s.push_back({std::string(z.size() > 0 ? z[0] : ""), std::string(z.size() > 1 ? z[1] : ""),
+                     std::string(z.size() > 2 ? z[2] : "")});
+    return s;
+}
+
+std::string notiz(std::mt19937& zufall) {
+    switch (zufall() % 3) {
+        case 0: return "";
+        case 1: return "Zeile " + std::to_string(zufall() % 100) + "\nZeile 2\nZeile 3";
+        default: return "- [ ] Brot\n- [x] \"Milch\"; frisch\n- [ ] Äpfel";
+    }
+}
+
+// The phone's next state: a row added, a title or a note changed, or a row removed.
+Stand weiter(Stand s, std::mt19937& zufall, int& neue) {
+    const unsigned art = s.empty() ? 0 : zufall() % 6;
+    if (art <= 1) {
+        s.push_back({"T" + std::to_string(++neue), "Neu " + std::to_string(neue), notiz(zufall)});
+    } else if (art <= 3) {
+        s[zufall() % s.size()].titel = "Telefon " + std::to_string(++neue);
+    } else if (art == 4) {
+        const std::string n = notiz(zufall);
+        s[zufall() % s.size()].notiz = (n.empty() ? "" : n + "\n") + "Nr. " + std::to_string(++neue);
+    } else {
+        s.erase(s.begin() + static_cast<std::ptrdiff_t>(zufall() % s.size()));
+    }
+    return s;
+}
+
+// Where a sync service may stall: after a row, after a line inside a quoted cell, or mid-row.
+// Line breaks are sampled: classifying each would cost a scan of the bytes per line.
+std::size_t schnittstelle(const std::string& b, std::mt19937& zufall, unsigned wahl) {
+    std::vector<std::size_t> umbrueche;
+    for (std::size_t p = 1; p < b.size(); ++p)
+        if (b[p - 1] == '\n') umbrueche.push_back(p);
+    if (wahl < 2 && !umbrueche.empty()) {
+        for (int versuch = 0; versuch < 12; ++versuch) {
+            const std::size_t p = umbrueche[zufall() % umbrueche.size()];
+            if (Ruhelesung::amZeilenende(b.substr(0, p)) == (wahl == 0)) return p;
+        }
+        if (wahl == 0) return b.find('\n') + 1;  // the header's end is a row end
+    }
+    return 1 + zufall() % (b.size() - 1);
+}
+
+// A folder in memory where there is one: the timelines test the merge, not the disk, and a
+// thousand of them on a disk would mostly wait for fsync.
+struct Ablage {
+    Ablage() {
+        std::error_code ec;
+        const fs::path basis = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string muster = (basis / "brovane-zeitlinie-XXXXXX").string();
+        if (!::mkdtemp(muster.data())) throw std::runtime_error("mkdtemp fehlgeschlagen");
+        pfad_ = muster;
+    }
+    ~Ablage() {
+        std::error_code ec;
+        fs::remove_all(pfad_, ec);
+    }
+    const fs::path& pfad() const { return pfad_; }
+    fs::path operator/(std::string_view name) const { return pfad_ / name; }
+
+private:
+    fs::path pfad_;
+};
+
+struct Lauf {
+    Lauf(unsigned s, Art a) : saat(s), art(a) {}
+    unsigned saat;
+    Art art;
+    std::mt19937 zufall{saat};
+    Ablage tmp;
+    TilomaOrdner ordner{tmp.pfad()};
+    fs::path datei;
+    Zeitlinie z;
+    // Every state the file held whole, with the moment it was complete.
+    std::vector<std::pair<Zeitlinie::Zeitpunkt, Stand>> ganz;
+    // A state a sync service began and never finished (it stopped at a row end for good).
+    std::optional<Stand> liegengeblieben;
+    std::ostringstream verlauf;
+
+    std::string ms(Zeitlinie::Zeitpunkt t) const {
+        return std::to_string(duration_cast<milliseconds>(t - ganz.front().first).count() - 3600000);
+    }
+
+    void pruefen() {
+        const std::string name = dateiNamen[static_cast<int>(art)];
+        datei = ordner.zielUrl(name + ".csv");
+        fs::create_directories(datei.parent_path());
+        int neue = 0;
+        Stand s0;
+        const int n = 3 + static_cast<int>(zufall() % 38);
+        for (int i = 0; i < n; ++i)
+            s0.push_back({(art == Art::karten ? "K" : "I") + std::to_string(i), "Zeile " + std::to_string(i), notiz(zufall)});
+        z.schreiben(datei, bytesVon(art, s0));
+        Zeitlinie::zeitSetzen(datei, z.jetzt - 1h);
+        Ruhelesung::ruhigerStand(datei, bytesVon(art, s0));
+        const auto beginn = z.jetzt;
+        ganz.emplace_back(beginn - 1h, s0);
+
+        // The deliveries, one after the other; the user's change begins in their midst.
+        const auto aenderung = beginn + milliseconds(200 + zufall() % 4000);
+        Stand aktuell = s0;
+        auto t = beginn;
+        while (t < aenderung + 4000ms && !liegengeblieben) {
+            t += milliseconds(zufall() % 1500);
+            const unsigned wie = zufall() % 10;
+            const Stand neu = wie < 7 ? weiter(aktuell, zufall, neue) : aktuell;
+            const std::string bytes = bytesVon(art, neu);
+            if (wie < 4) {
+                z.bei(t, [this, bytes] { z.ersetzen(datei, bytes); });
+                verlauf << "\n  " << ms(t) << " ms: ersetzt durch " << neu.size() << " Zeilen";
+            } else {
+                std::vector<std::pair<std::size_t, milliseconds>> stuecke;
+                const int schnitte = 1 + static_cast<int>(zufall() % 3);
+                std::set<std::size_t> stellen;
+                for (int k = 0; k < schnitte; ++k) stellen.insert(schnittstelle(bytes, zufall, zufall() % 3));
+                auto ende = t;
+                for (std::size_t p : stellen) {
+                    const milliseconds halt(zufall() % 3001);
+                    stuecke.emplace_back(p, halt);
+                    ende += halt;
+                }
+                // Now and then a sync service stops after a row for good.
+                const bool fuerImmer = art == Art::aufgaben && zufall() % 10 == 0;
+                if (fuerImmer) {
+                    stuecke = {{schnittstelle(bytes, zufall, 0), -1ms}};
+                    liegengeblieben = neu;
+                }
+                z.bei(t, [this, bytes, stuecke] { z.inPlatz(datei, bytes, stuecke); });
+                verlauf << "\n  " << ms(t) << " ms: in Stücken " << (wie < 7 ? "neu" : "gleich") << ", " << neu.size()
+                        << " Zeilen, Halte bei";
+                for (const auto& [p, halt] : stuecke) verlauf << " " << p << "/" << bytes.size() << ":" << halt.count();
+                if (fuerImmer) break;
+                t = ende;
+            }
+            ganz.emplace_back(t, neu);
+            aktuell = neu;
+        }
+        z.bis(aenderung);
+        verlauf << "\n  " << ms(aenderung) << " ms: Änderung";
+
+        // The user's change, made on the list the store loaded at the start.
+        Stand nutzer = s0;
+        std::string geaendert;
+        bool geloescht = false;
+        const unsigned wahl = zufall() % 10;
+        if (wahl < 7) {
+            Reihe& r = nutzer[zufall() % nutzer.size()];
+            r.titel = "Nutzer";
+            geaendert = r.id;
+        } else if (wahl < 9) {
+            nutzer.push_back({"U1", "Vom Nutzer", "a\nb"});
+            geaendert = "U1";
+        } else {
+            const auto it = nutzer.begin() + static_cast<std::ptrdiff_t>(zufall() % nutzer.size());
+            geaendert = it->id;
+            geloescht = true;
+            nutzer.erase(it);
+        }
+
+        std::optional<std::string> fehler, warnung;
+        if (art == Art::aufgaben) {
+            TilomaDaten::Schreibauftrag a;
+            a.wurzel = tmp.pfad();
+            a.sicherungen = tmp / "Sicherungen";
+            a.zeit = z.jetzt;
+            a.basis = aufgabenVon(s0);
+            a.neu = aufgabenVon(nutzer);
+            a.zeiten = zeiten;
+            a.uhr = z.uhr();
+            TilomaDaten::Schreibergebnis e;
+            TilomaDaten::aufgabenSchreibenAusfuehren(a, e);
+            fehler = e.fehler;
+            warnung = e.warnung;
+        } else {
+            const Tabelle basis = tabelleVon(art, s0), neu = tabelleVon(art, nutzer);
+            try {
+                ordner.tabelleBewahrendSchreiben(
+                    name,
+                    [&](const Tabelle* platte) {
+                        return platte && !(*platte == basis) ? Zusammenfuehren::tabelle(basis, neu, *platte) : neu;
+                    },
+                    zeiten, z.uhr());
+            } catch (const DateiFehler& f) {
+                fehler = f.what();
+            }
+        }
+        const auto fertig = z.jetzt;
+        verlauf << "\n  " << ms(fertig) << " ms: " << (fehler ? *fehler : "geschrieben");
+        if (fehler) {
+            // Not sure within the wait limit: said so, and nothing written.
+            EXPECT_NE(fehler->find("nicht gespeichert"), std::string::npos) << *fehler;
+            Ruhelesung::vergessen(datei);
+            return;
+        }
+        const Stand ergebnis = lesen(art, ordner);
+        Ruhelesung::vergessen(datei);
+
+        // States complete from the last one before the change until the write.
+        std::size_t vorher = 0;
+        for (std::size_t i = 0; i < ganz.size(); ++i)
+            if (ganz[i].first <= aenderung) vorher = i;
+        std::vector<const Stand*> kandidaten;
+        for (std::size_t i = vorher; i < ganz.size(); ++i)
+            if (ganz[i].first <= fertig) kandidaten.push_back(&ganz[i].second);
+        const auto version = [](const Stand& s, const std::string& id) -> const Reihe* {
+            for (const Reihe& r : s)
+                if (r.id == id) return &r;
+            return nullptr;
+        };
+
+        // The user's change is there.
+        if (!geloescht) {
+            const Reihe* r = version(ergebnis, geaendert);
+            ASSERT_TRUE(r) << geaendert << " fehlt";
+            const Reihe* soll = version(nutzer, geaendert);
+            EXPECT_TRUE(std::any_of(ergebnis.begin(), ergebnis.end(), [&](const Reihe& x) { return x == *soll; }))
+                << geaendert << " ohne die Änderung des Nutzers";
+        }
+        // No row of unknown content.
+        for (const Reihe& r : ergebnis) {
+            if (r.id == geaendert) continue;
+            bool bekannt = liegengeblieben && version(*liegengeblieben, r.id) && *version(*liegengeblieben, r.id) == r;
+            for (const auto& [t, s] : ganz) bekannt = bekannt || (version(s, r.id) && *version(s, r.id) == r);
+            EXPECT_TRUE(bekannt) << r.id << " \"" << r.titel << "\" / \"" << r.notiz << "\" stand nie so in der Datei";
+        }
+        if (liegengeblieben) {
+            // A cut that stayed: what nobody deleted and is missing must have been reported.
+            std::size_t fehlend = 0;
+            for (const Reihe& r : s0) {
+                const bool ueberall = std::all_of(ganz.begin(), ganz.end(), [&](const auto& g) { return version(g.second, r.id); });
+                if (r.id != geaendert && ueberall && !version(ergebnis, r.id)) ++fehlend;
+            }
+            if (Ruhelesung::verlust(fehlend, s0.size())) {
+                EXPECT_TRUE(warnung) << fehlend << " von " << s0.size() << " fehlen";
+            }
+            return;
+        }
+        // Every row complete before the change is there, as some complete state holds it, unless a
+        // complete state since then lacks it.
+        for (const Reihe& r : ganz[vorher].second) {
+            if (r.id == geaendert) continue;
+            if (std::any_of(kandidaten.begin(), kandidaten.end(), [&](const Stand* s) { return !version(*s, r.id); }))
+                continue;
+            const Reihe* da = version(ergebnis, r.id);
+            ASSERT_TRUE(da) << r.id << " ging verloren";
+            EXPECT_TRUE(std::any_of(kandidaten.begin(), kandidaten.end(), [&](const Stand* s) { return *version(*s, r.id) == *da; }))
+                << r.id << " steht als \"" << da->titel << "\" / \"" << da->notiz << "\" in der Datei";
+        }
+        EXPECT_FALSE(warnung) << *warnung;
+    }
+};
+
+TEST(Ordnersimulation, ZufaelligeZeitlinien) {
+    // A thousand timelines; more by hand with BROVANE_RUNDEN.
+    const long runden = haltbarkeit::runden(340);
+    for (long k = 0; k < runden; ++k) {
+        for (Art art : {Art::aufgaben, Art::karten, Art::budgetPlan}) {
+            const unsigned saat = static_cast<unsigned>(k * 3 + static_cast<int>(art));
+            Lauf lauf(saat, art);
+            lauf.pruefen();
+            if (testing::Test::HasFailure()) {
+                ADD_FAILURE() << "Saat " << saat << ", " << dateiNamen[static_cast<int>(art)] << ".csv:" << lauf.verlauf.str();
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
