@@ -10,6 +10,7 @@
 #include "Brovane/aufgaben/AufgabenAnsicht.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
+#include "tests/hilfe/TooltipText.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ TEST_F(RundgangAufgaben, DetailsUndSpalten) {
         const QModelIndex k = t->model()->index(r, AufgabenModell::kategorie);
         const QString name = k.data().toString();
         if (name.isEmpty() || t->columnWidth(AufgabenModell::kategorie) >= bedarf(t, k)) continue;
-        EXPECT_TRUE(k.data(Qt::ToolTipRole).toString().contains(name.toHtmlEscaped())) << name.toStdString();
+        EXPECT_TRUE(testhilfe::tooltipGezeigt(k.data(Qt::ToolTipRole).toString()).contains(name)) << name.toStdString();
     }
 }
+
