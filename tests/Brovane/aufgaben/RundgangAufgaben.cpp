@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
@@ -67,3 +68,17 @@ TEST_F(RundgangAufgaben, DetailsUndSpalten) {
     }
 }
 
+// A title with "&" from the phone: the task list's tooltip shows it as written, not "&amp;".
+TEST_F(RundgangAufgaben, TooltipZeigtTitelWieGeschrieben) {
+    const std::string titelText = "Sparplan & Tagesgeld-Zinsen prüfen";
+    ASSERT_TRUE(aufgabeVonAussen("R9001", {"Finanzen", "Sparen"}, titelText));
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Aufgaben"));
+    auto* a = sichtbar<AufgabenAnsicht>("AufgabenAnsicht");
+    ASSERT_TRUE(a) << ansicht().toStdString();
+    QAbstractItemModel* m = a->tabelle()->model();
+    const QModelIndexList treffer =
+        m->match(m->index(0, AufgabenModell::titel), Qt::DisplayRole, QString::fromStdString(titelText), 1, Qt::MatchExactly);
+    ASSERT_EQ(treffer.size(), 1);
+    EXPECT_EQ(testhilfe::tooltipGezeigt(treffer.first().data(Qt::ToolTipRole).toString()), QString::fromStdString(titelText));
+}

@@ -15,6 +15,7 @@
 #include "Brovane/budget/FixeAusgabenZuordnen.h"
 #include "Brovane/budget/ManuellesBudgetAnsicht.h"
 #include "Brovane/budget/MeinBudgetAnsicht.h"
+#include "Brovane/budget/PlanFormular.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/ansicht/Text.h"
 #include "core/basis/CSV.h"
@@ -86,6 +87,25 @@ TEST_F(PlanRundgang, ManuellZeigtDenPlanUndSichertEinenPosten) {
     // The form moved on to the item after it.
     ASSERT_TRUE(plan->formular());
     EXPECT_NE(plan->formular()->nameFeld()->text(), "Miete");
+}
+
+// The item form beside the plan: Escape closes it and keeps the item as it was.
+TEST_F(PlanRundgang, EscapeSchliesstDasPostenFormular) {
+    ASSERT_TRUE(budgetOeffnen());
+    ASSERT_TRUE(modusKlicken("Manuell"));
+    auto* plan = sichtbar<ManuellesBudgetAnsicht>();
+    ASSERT_TRUE(plan);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return plan->indexVon(PlanBaumModell::posten, "a-miete").isValid(); }, 10000));
+    aufraeumen();
+    zelleKlicken(plan->baum(), plan->indexVon(PlanBaumModell::posten, "a-miete", PlanBaumModell::betragSpalte));
+    PlanFormular* form = plan->formular();
+    ASSERT_TRUE(form);
+    form->betragFeld()->selectAll();
+    QTest::keyClicks(form->betragFeld(), "1500,00");
+    taste(Qt::Key_Escape);
+    EXPECT_FALSE(plan->formular());
+    ASSERT_TRUE(posten("a-miete"));
+    EXPECT_EQ(posten("a-miete")->cent, 118000);
 }
 
 TEST_F(PlanRundgang, SchritteSechsUndSiebenZeigenDasBudgetDesTelefons) {
