@@ -1,4 +1,5 @@
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Tooltip.h"
 
 #include <QAction>
 #include <QLabel>
@@ -146,10 +147,7 @@ void AnsichtLeiste::aktualisieren() {
     const bool gekuerzt = titel_->text() != g.titel || untertitel_->text() != g.untertitel;
     // Names of accounts and files: shown as they are, never as markup.
     const QString ganz = g.untertitel.isEmpty() ? g.titel : g.titel + QLatin1Char('\n') + g.untertitel;
-    titelElement_->setToolTip(!gekuerzt                  ? QString()
-                              : Qt::mightBeRichText(ganz) ? QStringLiteral("<p style=\"white-space:pre\">") +
-                                                               ganz.toHtmlEscaped() + QStringLiteral("</p>")
-                                                         : ganz);
+    titelElement_->setToolTip(gekuerzt ? tooltipText(ganz) : QString());
 
     std::vector<QPointer<QAction>> neu;
     for (QAction* a : g.navigation) neu.emplace_back(a);

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Ansichtsstand.h"
 #include "Brovane/ansicht/Benachrichtigungen.h"
 #include "Brovane/ansicht/EinstellungenReiter.h"
 #include "Brovane/ansicht/Hinweisleiste.h"
@@ -333,7 +334,7 @@ void BereichAnsicht::datenGeaendert() {
         const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
         if (ordner == ordner_ && route(funktion_, modus_, gewohnheitenDatei_, ordner) == route_) return;
     }
-    neuAufbauen();
+    neuAufbauen(true);
 }
 
 void BereichAnsicht::leisteAktualisieren() {
@@ -374,13 +375,16 @@ QWidget* BereichAnsicht::bauen(const Route& r, const Eingaben& e) {
     return platzhalter;
 }
 
-void BereichAnsicht::neuAufbauen() {
+void BereichAnsicht::neuAufbauen(bool behalten) {
     leisteAktualisieren();
     const std::optional<std::filesystem::path> ordner = quelle_.ordner ? quelle_.ordner() : std::nullopt;
     const Route alt = route_;
     route_ = route(funktion_, modus_, gewohnheitenDatei_, ordner);
     QVariant wahl;
     if (auto* b = dynamic_cast<BehaeltWahl*>(ansicht_.data()); b && alt == route_) wahl = b->wahl();
+    // A reload keeps where the user stands; another route or search starts afresh.
+    Ansichtsstand::Stand stand;
+    if (behalten && alt == route_) stand = Ansichtsstand::lesen(ansicht_);
     ordner_ = ordner;
 
     Eingaben e;
@@ -419,6 +423,7 @@ void BereichAnsicht::neuAufbauen() {
     inhalt_ = neu;
     layout_->addWidget(neu, 1);
     neu->show();
+    Ansichtsstand::anwenden(ansicht_, std::move(stand));
     Leiste::geaendert(this);
     emit inhaltGewechselt();
 }

@@ -17,7 +17,10 @@
 //        });
 //  3. Build, don't cache. The switcher builds the view afresh whenever area,
 //     mode, folder or tables change; the view reads what it shows when built
-//     and listens to its models for the rest.
+//     and listens to its models for the rest. After a change of the tables the
+//     new view gets the old one's scroll positions and chosen rows; a picker
+//     that holds a choice of the view (not a stored setting) is marked with
+//     Ansichtsstand::wahlBehalten and keeps its segment too.
 //  4. Title and toolbar. The view titles the pane and adds its toolbar items
 //     itself, in its constructor if it likes; they go when the view goes:
 //        Leiste::titelSetzen(this, "Journal", "12 Einträge");
@@ -185,7 +188,8 @@ public:
     bool zaehlerEinstellungen() const { return zaehlerEinstellungen_; }
     void zaehlerEinstellungenSetzen(bool offen);
 
-    // The folder or the tables changed: route and build again.
+    // The folder or the tables changed: route and build again; a view built anew on the same
+    // route keeps the choices and scroll positions the user left in the old one (Ansichtsstand).
     void datenGeaendert();
 
     const Route& aktuelleRoute() const { return route_; }
@@ -210,7 +214,8 @@ signals:
 
 private:
     void leisteAktualisieren();
-    void neuAufbauen();
+    // `behalten`: the same route built again for new data keeps the user's choices and scroll positions.
+    void neuAufbauen(bool behalten = false);
     // Why the route's table or the area's own table did not read, if one did not.
     std::optional<QString> routenLesefehler() const;
     QWidget* bauen(const Route& r, const Eingaben& e);

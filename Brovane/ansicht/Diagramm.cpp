@@ -22,6 +22,7 @@
 #include <set>
 
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "core/basis/Tag.h"
 
 namespace {
@@ -39,9 +40,6 @@ QString zahl(double wert, int stellen) {
 QString euroAnhang(const QString& text, Achsenart art) {
     return art == Achsenart::euro ? text + geschuetzt + QChar(0x20AC) : text;
 }
-
-// Tooltips read markup on their own: names from files show as typed.
-QString tooltipText(const QString& text) { return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>"); }
 
 bool ganzzahlig(Achsenart art) { return art == Achsenart::jahr || art == Achsenart::tag; }
 

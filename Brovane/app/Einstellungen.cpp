@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTabBar>
 #include <QComboBox>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -268,6 +270,8 @@ Einstellungen::Einstellungen(Modelle modelle, Umgebung umgebung, QWidget* eltern
     setObjectName("Einstellungen");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Einstellungen"));
+    // The platform's close-window key (Ctrl+W).
+    new QShortcut(QKeySequence::Close, this, this, &QWidget::close);
     if (!umgebung.melder) umgebung.melder = standardMelder(this);
     std::function<void()> ordnerWaehlen = [habit = &modelle.habit, heben = umgebung.hauptfensterHeben] {
         habit->zeigeOrdnerwahlSetzen(true);
@@ -311,6 +315,15 @@ Einstellungen::Einstellungen(Modelle modelle, Umgebung umgebung, QWidget* eltern
 }
 
 bool Einstellungen::event(QEvent* e) {
+    // Escape that no field answers closes the window, as it closes a sheet.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            k->accept();
+            close();
+            return true;
+        }
+    }
     const bool r = QWidget::event(e);
     // A row that appears or wraps anew (a holiday error, the calendar's status) changes the height.
     if (e->type() == QEvent::LayoutRequest) hoeheAnpassen();

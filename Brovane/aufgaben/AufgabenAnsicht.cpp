@@ -28,6 +28,7 @@
 #include <map>
 #include <numeric>
 
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/fenster/GespeicherteListen.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Hinweisleiste.h"
@@ -111,7 +112,7 @@ std::shared_ptr<AufgabenModell::Texte> AufgabenModell::texte(const std::shared_p
         t->quelle = quelle;
         const Aufgabe& a = *quelle;
         t->titel = qt(a.titel);
-        t->tooltip = t->titel.toHtmlEscaped();
+        QString tip = t->titel;
         const auto zeilenListe = Unicode::zeilen(a.details);
         if (!a.details.empty() && !zeilenListe.empty()) t->details = qt(zeilenListe.front());
         if (auto s = Checkliste::stand(a.details))
@@ -127,7 +128,8 @@ std::shared_ptr<AufgabenModell::Texte> AufgabenModell::texte(const std::shared_p
         if (a.dauerMinuten) t->dauer = QString::number(static_cast<qlonglong>(*a.dauerMinuten)) + QStringLiteral(" min");
         const std::string k = AufgabeZeile(quelle).kategorieText();
         t->kategorie = k.empty() ? QString() : qt(k);
-        if (!t->details.isEmpty()) t->tooltip += QStringLiteral("<br>") + qt(a.details).toHtmlEscaped();
+        if (!t->details.isEmpty()) tip += QLatin1Char('\n') + qt(a.details);
+        t->tooltip = tooltipText(tip);
     }
     t->runde = runde_;
     return t;
@@ -213,7 +215,7 @@ void AufgabenModell::anzeigen() {
             Info info;
             info.texte = std::make_shared<Texte>();
             info.texte->titel = qt(zeile.aufgabe().titel);
-            info.texte->tooltip = info.texte->titel.toHtmlEscaped();
+            info.texte->tooltip = tooltipText(info.texte->titel);
             info.datumSchluessel = zeile.aufgabe().datum ? zeile.aufgabe().datum->tageszahl()
                                                          : std::numeric_limits<std::int64_t>::max();
             infos.push_back(std::move(info));
@@ -321,7 +323,7 @@ QVariant AufgabenModell::data(const QModelIndex& index, int rolle) const {
             if (s == titel) return tx.tooltip;
             // A narrow category column cuts the name; the tooltip holds it whole, as plain text.
             if (s == kategorie && !tx.kategorie.isEmpty())
-                return QStringLiteral("<qt>") + tx.kategorie.toHtmlEscaped() + QStringLiteral("</qt>");
+                return tooltipText(tx.kategorie);
             if (s == prioritaet) {
                 QStringList t;
                 if (a.wichtigkeit && *a.wichtigkeit >= 3) t << QStringLiteral("Wichtig");

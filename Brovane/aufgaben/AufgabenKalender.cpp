@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "core/aufgaben/AufgabenKalender.h"
 #include "core/aufgaben/Kalendertage.h"
 
@@ -134,7 +135,7 @@ bool AufgabenKalenderFlaeche::event(QEvent* e) {
             for (const Eintrag& en : z.eintraege)
                 if (en.rect.contains(h->pos())) {
                     // Titles come from files: shown as plain text.
-                    QToolTip::showText(h->globalPos(), en.titel.toHtmlEscaped(), this);
+                    QToolTip::showText(h->globalPos(), tooltipText(en.titel), this);
                     return true;
                 }
         QToolTip::hideText();

@@ -32,6 +32,7 @@
 #include "Brovane/ansicht/Teilung.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/aufgaben/Rueckfrage.h"
 #include "Brovane/kalender/AppleKalender.h"
 #include "Brovane/kalender/AppleKalenderEinstellungen.h"
@@ -155,7 +156,7 @@ QVariant TermineModell::data(const QModelIndex& i, int rolle) const {
     const Zeile& z = zeilen_[static_cast<std::size_t>(i.row())];
     switch (rolle) {
         case Qt::DisplayRole: return z.titel;
-        case Qt::ToolTipRole: return z.titel.toHtmlEscaped();
+        case Qt::ToolTipRole: return tooltipText(z.titel);
         case idRolle: return qt(z.id);
         case datumRolle: return z.datum;
         case ketteRolle: return z.kette;

@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "core/aufgaben/Kalendertage.h"
 
 namespace {
@@ -94,9 +95,8 @@ QString MonatsKasten::hilfe(const Tag& t) const {
     auto it = daten_.eintraege.find(t);
     const std::string s = Terminkalender::tagHilfe(info.feiertag, info.ferien, it == daten_.eintraege.end() ? keine : it->second);
     if (s.empty()) return {};
-    // Names and titles come from files and the network: escaped, lines kept.
-    return QStringLiteral("<p style='white-space:pre'>") + qt(s).toHtmlEscaped().replace('\n', QStringLiteral("<br>")) +
-           QStringLiteral("</p>");
+    // Names and titles come from files and the network: shown as written, lines kept.
+    return tooltipText(qt(s));
 }
 
 bool MonatsKasten::ablegen(const QStringList& texte, const Tag& t) {

@@ -21,6 +21,7 @@
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/aufgaben/Rueckfrage.h"
 #include "Brovane/fenster/RechteSeite.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -82,7 +83,7 @@ QVariant ProjekteModell::data(const QModelIndex& i, int rolle) const {
     const Zeile& z = zeilen_[static_cast<std::size_t>(i.row())];
     switch (rolle) {
         case Qt::DisplayRole: return z.pfad.empty() ? QString() : qt(z.pfad.back());
-        case Qt::ToolTipRole: return pfadText(z.pfad).toHtmlEscaped();
+        case Qt::ToolTipRole: return tooltipText(pfadText(z.pfad));
         case ebeneRolle: return static_cast<int>(z.pfad.size());
         case anzahlRolle: return static_cast<qlonglong>(z.offen);
         default: return {};

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Eingabetaste.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/ansicht/Zahlfeld.h"
@@ -233,6 +234,7 @@ PlanFormular::PlanFormular(PlanEntwurf entwurf, const PlanGruppen& gruppen, bool
     haupt_->setAutoDefault(true);
     knoepfe->addWidget(haupt_);
     aussen->addLayout(knoepfe);
+    Eingabetaste::formular(this, abbrechen);
     connect(abbrechen, &QPushButton::clicked, this, [this] {
         if (schliessen_) schliessen_();
     });

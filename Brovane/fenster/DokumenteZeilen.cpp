@@ -9,6 +9,7 @@
 
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/dokumente/Dateiaktionen.h"
 #include "Brovane/dokumente/DokumenteModell.h"
 #include "core/dokumente/Ordnerbaum.h"
@@ -81,7 +82,7 @@ void DokumenteZeilen::ordnerFuellen(QStandardItem* zeile, const fs::path& ordner
         z->setData(qt(e.url.string()), SeitenleistenModell::ortRolle);
         z->setData(QStringLiteral("minus.circle"), SeitenleistenModell::knopfRolle);
         z->setData(true, SeitenleistenModell::ueberRolle);
-        z->setToolTip(qt(e.url.filename().string()).toHtmlEscaped());
+        z->setToolTip(tooltipText(qt(e.url.filename().string())));
         if (e.istOrdner) {
             z->setIcon(symbol("folder"));
             z->setFlags(Qt::ItemIsEnabled);

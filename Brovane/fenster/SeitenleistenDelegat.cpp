@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include "Brovane/ansicht/Symbole.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/fenster/SeitenleistenModell.h"
 
 namespace {
@@ -99,7 +100,7 @@ bool SeitenleistenDelegat::helpEvent(QHelpEvent* e, QAbstractItemView* v, const 
                                      const QModelIndex& i) {
     if (e->type() == QEvent::ToolTip && hatMenue(i) && menueRechteck(o.rect).contains(e->pos())) {
         // Our own texts, but shown as plain text all the same.
-        QToolTip::showText(e->globalPos(), i.data(SeitenleistenModell::menueRolle).toString().toHtmlEscaped(), v);
+        QToolTip::showText(e->globalPos(), tooltipText(i.data(SeitenleistenModell::menueRolle).toString()), v);
         return true;
     }
     return QStyledItemDelegate::helpEvent(e, v, o, i);

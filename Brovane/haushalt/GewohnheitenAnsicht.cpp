@@ -16,6 +16,7 @@
 #include "Brovane/ansicht/Suchfilter.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/ansicht/ZahlText.h"
 #include "Brovane/haushalt/HaushaltStil.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -179,7 +180,7 @@ QVariant GewohnheitenModell::data(const QModelIndex& i, int rolle) const {
     const int spalte = i.column();
     if (spalte == 0) {
         if (rolle == Qt::DisplayRole) return qt(g.emoji) + QLatin1Char(' ') + qt(g.name);
-        if (rolle == Qt::ToolTipRole) return haushaltStil::klarerTip(qt(g.emoji) + QLatin1Char(' ') + qt(g.name));
+        if (rolle == Qt::ToolTipRole) return tooltipText(qt(g.emoji) + QLatin1Char(' ') + qt(g.name));
         if (rolle == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return {};
     }

@@ -37,13 +37,3 @@ inline QColor sekundaer() { return QColor(0x6E, 0x6E, 0x73); }
 inline QColor tertiaer() { return QColor(0xA8, 0xA8, 0xAD); }
 
 }  // namespace haushaltStil
-
-namespace haushaltStil {
-
-// A tooltip that shows text from files as it stands, never as markup.
-inline QString klarerTip(const QString& text) {
-    if (text.isEmpty()) return {};
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
-}  // namespace haushaltStil

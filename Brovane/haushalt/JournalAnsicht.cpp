@@ -17,6 +17,7 @@
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/Suchfilter.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/haushalt/HaushaltStil.h"
 #include "core/basis/Werte.h"
 #include "core/programm/Seitenleiste.h"
@@ -225,13 +226,13 @@ void JournalAnsicht::anzeigen() {
         auto* kopf = new QStandardItem(qt(g.name));
         kopf->setData(true, kopfRolle);
         kopf->setData(info(g), infoRolle);
-        kopf->setToolTip(klarerTip(qt(g.name)));
+        kopf->setToolTip(tooltipText(qt(g.name)));
         m->appendRow(kopf);
         for (const Eintrag& e : g.eintraege) {
             auto* zeile = new QStandardItem(datumAnzeige(e.tag));
             if (e.stufe) zeile->setData(static_cast<qlonglong>(*e.stufe), stufeRolle);
             zeile->setData(qt(e.notiz), notizRolle);
-            if (!e.notiz.empty()) zeile->setToolTip(klarerTip(qt(e.notiz)));
+            if (!e.notiz.empty()) zeile->setToolTip(tooltipText(qt(e.notiz)));
             m->appendRow(zeile);
         }
     }

@@ -15,6 +15,7 @@
 
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/konten/KontenAnzeige.h"
 #include "Brovane/konten/KontoZeilen.h"
 #include "core/basis/Werte.h"
@@ -222,7 +223,7 @@ const BuchungenModell::Texte& BuchungenModell::texte(int zeile) const {
     t.beschreibung = qt(z.beschreibung);
     t.gegenpartei = qt(z.gegenpartei);
     t.art = qt(z.art);
-    t.hilfe = KontenAnzeige::tipp(z.referenz.empty() ? t.beschreibung : t.beschreibung + '\n' + qt(z.referenz));
+    t.hilfe = tooltipText(z.referenz.empty() ? t.beschreibung : t.beschreibung + '\n' + qt(z.referenz));
     return t;
 }
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/konten/AppModell.h"
 #include "core/konten/Buchung.h"
 #include "core/konten/Import.h"
@@ -110,7 +111,7 @@ Vorschau::Vorschau(const ImportPlan& p, QWidget* eltern) : QWidget(eltern) {
             auto* item = new QTreeWidgetItem(liste);
             const QString text = b.beschreibung().empty() ? QStringLiteral("–") : qt(b.beschreibung());
             item->setText(0, text + '\n' + KontenAnzeige::datum(b.datum));
-            item->setToolTip(0, KontenAnzeige::tipp(text));
+            item->setToolTip(0, tooltipText(text));
             item->setText(1, KontenAnzeige::euro(b.betrag));
             item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         }
@@ -266,7 +267,7 @@ void ImportBlatt::zielListeAufbauen() {
     bool gefunden = ziel_.empty() || ziel_ == neu;
     for (const Konto* k : liste) {
         zielWahl_->addItem(qt(k->name()), qt(k->dateiname));
-        zielWahl_->setItemData(zielWahl_->count() - 1, KontenAnzeige::tipp(qt(k->dateiname)), Qt::ToolTipRole);
+        zielWahl_->setItemData(zielWahl_->count() - 1, tooltipText(qt(k->dateiname)), Qt::ToolTipRole);
         if (k->dateiname == ziel_) gefunden = true;
     }
     // A target proposed outside the list shows as an entry of its own.

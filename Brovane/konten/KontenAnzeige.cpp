@@ -37,11 +37,6 @@ QLabel* klartext(const QString& text, QWidget* eltern) {
     return l;
 }
 
-QString tipp(const QString& text) {
-    if (!Qt::mightBeRichText(text)) return text;
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 QIcon minusKreis(bool gefuellt, const QColor& farbe) {
     QIcon icon;
     for (int seite : {16, 32}) {

@@ -30,9 +30,6 @@ QColor gelb(double deckkraft);
 
 // A label for text from files or the user: plain text, never HTML.
 QLabel* klartext(const QString& text, QWidget* eltern = nullptr);
-// A help text for text from files: tooltips read markup on their own, so text that looks like
-// markup is escaped and shows as typed.
-QString tipp(const QString& text);
 // A circle with a minus in the colour: filled (white bar) or drawn as a ring. The icon theme's
 // "list-remove" is a bare dash that does not read as a delete control.
 QIcon minusKreis(bool gefuellt, const QColor& farbe);

@@ -11,6 +11,7 @@
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/konten/KontenAnzeige.h"
 
@@ -96,7 +97,7 @@ QVariant KontenListenModell::data(const QModelIndex& i, int rolle) const {
             if (i.column() == saldo || i.column() == anzahl) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ToolTipRole:
-            if (i.column() == konto) return KontenAnzeige::tipp(qt(z.id));
+            if (i.column() == konto) return tooltipText(qt(z.id));
             return {};
         case idRolle: return qt(z.id);
         default: return {};

@@ -12,6 +12,7 @@
 
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/konten/ManuellesFormular.h"
 #include "core/konten/ManuelleZeilen.h"
@@ -178,7 +179,7 @@ void ManuelleEintraegeBlock::aufbauen() {
         QLabel* text = KontenAnzeige::klartext(qt(b.beschreibung()), w);
         text->setWordWrap(true);
         text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
-        text->setToolTip(KontenAnzeige::tipp(qt(b.beschreibung())));
+        text->setToolTip(tooltipText(qt(b.beschreibung())));
         h->addWidget(text, 1, Qt::AlignTop);
         QLabel* betrag = KontenAnzeige::klartext(KontenAnzeige::euro(b.betrag), w);
         h->addWidget(betrag, 0, Qt::AlignTop);

@@ -152,8 +152,8 @@ UrlaubFormular::UrlaubFormular(TilomaDaten& daten, UrlaubEntwurf entwurf, std::f
     speichern_ = new QPushButton(QStringLiteral("Speichern"));
     speichern_->setDefault(true);
     speichern_->setAutoDefault(true);
-    // Return saves from the dates too.
-    Eingabetaste::standardAusfuehren(this);
+    // Return saves from the dates too; Escape cancels.
+    Eingabetaste::formular(this, abbrechen_);
     knoepfe->addWidget(loeschen_);
     knoepfe->addStretch(1);
     knoepfe->addWidget(abbrechen_);

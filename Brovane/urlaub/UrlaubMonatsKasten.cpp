@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "core/aufgaben/Kalendertage.h"
 #include "core/haushalt/UrlaubRechnung.h"
 
@@ -180,11 +181,8 @@ bool UrlaubMonatsKasten::event(QEvent* e) {
         if (text.empty())
             QToolTip::hideText();
         else
-            // Names come from files and the web service: escaped, never rich text of their own.
-            QToolTip::showText(h->globalPos(),
-                               QStringLiteral("<p style='white-space:pre'>") + qt(text).toHtmlEscaped() +
-                                   QStringLiteral("</p>"),
-                               this);
+            // Names come from files and the web service: shown as written, never as markup.
+            QToolTip::showText(h->globalPos(), tooltipText(qt(text)), this);
         return true;
     }
     return QWidget::event(e);

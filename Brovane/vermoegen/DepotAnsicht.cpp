@@ -20,6 +20,7 @@
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/vermoegen/Zellen.h"
 #include "core/basis/Unicode.h"
@@ -176,11 +177,9 @@ QVariant DepotTabellenModell::data(const QModelIndex& i, int rolle) const {
         case produktRolle: return r.produkt;
         case Qt::ToolTipRole:
             // Names may be cut in a narrow column; the tooltip holds them whole, as plain text.
-            if (s == artSp && !r.art.isEmpty()) return QStringLiteral("<qt>") + r.art.toHtmlEscaped() + QStringLiteral("</qt>");
+            if (s == artSp && !r.art.isEmpty()) return tooltipText(r.art);
             if (s == instrumentSp && !r.instrument.isEmpty())
-                return QStringLiteral("<qt>") + r.instrument.toHtmlEscaped() +
-                       (r.produkt.isEmpty() ? QString() : QStringLiteral("<br>") + r.produkt.toHtmlEscaped()) +
-                       QStringLiteral("</qt>");
+                return tooltipText(r.produkt.isEmpty() ? r.instrument : r.instrument + QLatin1Char('\n') + r.produkt);
             return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment((betrag ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Ansichtsstand.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Text.h"
@@ -42,6 +43,7 @@ DepotsUebersicht::DepotsUebersicht(AppModell& modell, TilomaDaten& daten, LVAusw
     rand->setContentsMargins(20, 20, 20, 0);
     auswahl_ = new SegmentAuswahl(QStringLiteral("Depot"));
     auswahl_->setObjectName("DepotAuswahl");
+    Ansichtsstand::wahlBehalten(auswahl_);
     rand->addStretch(1);
     rand->addWidget(auswahl_);
     rand->addStretch(1);

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Ansichtsstand.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Diagramm.h"
 #include "Brovane/ansicht/KeinInhalt.h"
@@ -166,6 +167,7 @@ RenteAnsicht::RenteAnsicht(AppModell& modell, Umgebung umgebung, QWidget* eltern
     QStringList titel;
     for (const Vertrag& v : vertraege()) titel << QString::fromUtf8(v.titel);
     vertragsWahl_->segmenteSetzen(titel, 0);
+    Ansichtsstand::wahlBehalten(vertragsWahl_);
     auto* kopf = new QWidget(this);
     auto* kl = new QHBoxLayout(kopf);
     kl->setContentsMargins(20, 20, 20, 0);

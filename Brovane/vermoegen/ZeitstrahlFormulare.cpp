@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Eingabetaste.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/ansicht/Zahlfeld.h"
@@ -231,6 +232,7 @@ ZeitstrahlFormular::ZeitstrahlFormular(TilomaDaten& daten, ZeitstrahlEntwurf ent
     speichern_->setAutoDefault(true);
     knoepfe->addWidget(speichern_);
     aussen->addLayout(knoepfe);
+    Eingabetaste::formular(this, abbrechen_);
 
     connect(wiederholung_, &QComboBox::currentIndexChanged, this, [this] { sichtbarkeit(); });
     connect(loeschen_, &QPushButton::clicked, this, &ZeitstrahlFormular::loeschenFragen);
@@ -373,6 +375,7 @@ ZeitstrahlPlanung::ZeitstrahlPlanung(TilomaDaten& daten, std::function<void()> s
     knoepfe->addWidget(abbrechen_);
     knoepfe->addWidget(speichern_);
     aussen->addLayout(knoepfe);
+    Eingabetaste::formular(this, abbrechen_);
 
     for (Zahlfeld* f : {horizont_, start_, inflation_, steuer_}) {
         connect(f, &QLineEdit::editingFinished, this, &ZeitstrahlPlanung::uebernehmen);

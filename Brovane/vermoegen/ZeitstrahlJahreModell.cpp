@@ -12,6 +12,7 @@
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/ansicht/Tooltip.h"
 #include "Brovane/vermoegen/Zellen.h"
 #include "core/vermoegen/DepotImport.h"
 
@@ -566,8 +567,8 @@ bool ZeitstrahlDelegat::helpEvent(QHelpEvent* e, QAbstractItemView* v, const QSt
         if (sp[5].adjusted(-16, 0, 0, 0).contains(e->pos()) && !z->chips.empty()) {
             // Every milestone by name, also one whose chip ends in "…"; as plain text.
             QStringList namen;
-            for (const QString& c : z->chips) namen << c.toHtmlEscaped();
-            QToolTip::showText(e->globalPos(), QStringLiteral("<qt>") + namen.join(QStringLiteral("<br>")) + QStringLiteral("</qt>"), v);
+            for (const QString& c : z->chips) namen << c;
+            QToolTip::showText(e->globalPos(), tooltipText(namen.join(QLatin1Char('\n'))), v);
             return true;
         }
     }
@@ -576,7 +577,7 @@ bool ZeitstrahlDelegat::helpEvent(QHelpEvent* e, QAbstractItemView* v, const QSt
         return true;
     }
     // Plain text: names from files are never read as markup.
-    QToolTip::showText(e->globalPos(), hilfe.toHtmlEscaped(), v);
+    QToolTip::showText(e->globalPos(), tooltipText(hilfe), v);
     return true;
 }
 

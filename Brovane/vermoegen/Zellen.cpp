@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "Brovane/ansicht/Anzeigetext.h"
+#include "Brovane/ansicht/Tooltip.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ QVariant ZellenModell::data(const QModelIndex& i, int rolle) const {
         case Qt::AccessibleTextRole: return text(i.row(), i.column());
         case Qt::ToolTipRole:
             // Tooltips would read markup; names from files stay as typed.
-            return z->hilfe.isEmpty() ? QVariant() : QVariant(QStringLiteral("<qt>") + z->hilfe.toHtmlEscaped() + "</qt>");
+            return z->hilfe.isEmpty() ? QVariant() : QVariant(tooltipText(z->hilfe));
         case zelleRolle: return QVariant::fromValue(static_cast<const void*>(z));
         case waehlbarRolle:
             return i.row() >= static_cast<int>(waehlbar_.size()) || waehlbar_[static_cast<std::size_t>(i.row())];

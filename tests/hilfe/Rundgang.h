@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -172,6 +173,50 @@ protected:
         }
     }
 
+    // An outside change, as the phone makes one every few seconds: a row appended to the journal,
+    // the store read again. The views that do not follow the store are built anew.
+    ::testing::AssertionResult vonAussenAendern() {
+        const std::filesystem::path journal = ordner() / "Journal" / "Journal.csv";
+        testhilfe::dateiSchreiben(journal, testhilfe::dateiLesen(journal) + "2026-12-16;Sport;2;Laufen\r\n");
+        app_->fenster().allesNeuLaden();
+        if (!warteBis([this] { return !app_->habit().laedt(); }))
+            return ::testing::AssertionFailure() << "das Neuladen endet nicht";
+        aufraeumen();
+        return ::testing::AssertionSuccess();
+    }
+    // A task the phone adds (an outside change): a row appended to the task file with its
+    // category path (up to four levels) and title, the store read again.
+    ::testing::AssertionResult aufgabeVonAussen(const std::string& id, const std::vector<std::string>& pfad,
+                                                const std::string& titel) {
+        // ID;#;##;###;####;Tags;Done;Date;…;Text (the 14th column);… 24 columns in all.
+        std::vector<std::string> zellen(24);
+        zellen[0] = id;
+        for (std::size_t i = 0; i < pfad.size() && i < 4; ++i) zellen[1 + i] = pfad[i];
+        zellen[7] = "2026-12-20";
+        zellen[13] = titel;
+        std::string zeile;
+        for (std::size_t i = 0; i < zellen.size(); ++i) zeile += (i ? ";" : "") + zellen[i];
+        const std::filesystem::path datei = ordner() / "Aufgaben" / "Aufgaben.csv";
+        testhilfe::dateiSchreiben(datei, testhilfe::dateiLesen(datei) + zeile + "\n");
+        app_->fenster().allesNeuLaden();
+        if (!warteBis([this, id] {
+                if (app_->habit().laedt()) return false;
+                for (const auto& a : app_->habit().aufgaben())
+                    if (a.id == id) return true;
+                return false;
+            }))
+            return ::testing::AssertionFailure() << "die Aufgabe „" << titel << "“ kommt nicht an";
+        aufraeumen();
+        return ::testing::AssertionSuccess();
+    }
+    // The vertical scroll bar of the first scroll area in `w` that can scroll.
+    static QScrollBar* rollbalken(QWidget* w) {
+        if (!w) return nullptr;
+        for (QAbstractScrollArea* s : w->findChildren<QAbstractScrollArea*>())
+            if (s->isVisible() && s->verticalScrollBar()->maximum() > 0) return s->verticalScrollBar();
+        return nullptr;
+    }
+
     // Saves the whole window's picture (<build>/testbilder/<Suite>.<Test>-<name>.png).
     QString bild(const QString& name) { return testbild(&app_->fenster(), name); }
 
@@ -267,6 +312,14 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         aufraeumen();
         return ::testing::AssertionSuccess();
+    }
+    // A key as the user presses it: to the widget that has the focus, else to the active window.
+    void taste(Qt::Key taste, Qt::KeyboardModifiers tasten = {}) {
+        QWidget* ziel = QApplication::focusWidget();
+        if (!ziel) ziel = QApplication::activeWindow();
+        if (!ziel) ziel = &app_->fenster();
+        QTest::keyClick(ziel, taste, tasten);
+        aufraeumen();
     }
     // A mode of the area switcher or another segment in the toolbar or the pane.
     ::testing::AssertionResult modusKlicken(const QString& text) { return knopfKlicken(text); }

@@ -1,15 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTest>
+#include <QTimer>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMainWindow>
 #include <QSettings>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <random>
+#include <string>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
+#include "Brovane/ansicht/Ansichtsstand.h"
 #include "Brovane/ansicht/Aufgabenpalette.h"
 #include "Brovane/ansicht/Benachrichtigungen.h"
 #include "Brovane/ansicht/BereichAnsicht.h"
@@ -411,6 +424,176 @@ TEST(BereichAnsicht, UnlesbareTabelleStattAnsicht) {
     r.ansicht->datenGeaendert();
     r.fertig();
     EXPECT_EQ(r.inhalt(), "KartenAnsicht");
+}
+
+namespace {
+
+// What the store holds for the probe view below.
+struct ProbeDaten {
+    QStringList segmente;
+    QStringList zeilen;
+    int hoehe = 0;
+    // A stored setting shown by a picker of its own.
+    int einstellung = 0;
+    // The content arrives a moment after the view is built (a background evaluation).
+    bool spaet = false;
+};
+
+// A view that the switcher builds anew on every change of the store: a picker of the view's
+// own choice in the toolbar, a picker of a stored setting, a list and a scrolled page.
+class Probe : public QWidget {
+public:
+    explicit Probe(const ProbeDaten& d) {
+        setObjectName("JournalAnsicht");
+        Leiste::titelSetzen(this, "Probe");
+        wahl = new SegmentAuswahl("Wahl");
+        Ansichtsstand::wahlBehalten(wahl);
+        Leiste::hinzufuegen(this, wahl, Leiste::Platz::navigation);
+        connect(wahl, &SegmentAuswahl::gewaehltGeaendert, this, [this](int i) { gezeigt = wahl->segmente().value(i); });
+        auto* l = new QVBoxLayout(this);
+        einstellung = new SegmentAuswahl("Einstellung", this);
+        einstellung->segmenteSetzen({"A", "B"}, d.einstellung);
+        l->addWidget(einstellung);
+        liste = new QListView(this);
+        liste->setFixedHeight(150);
+        liste->setModel(new QStringListModel(liste));
+        l->addWidget(liste);
+        flaeche = new QScrollArea(this);
+        flaeche->setWidgetResizable(true);
+        seite = new QWidget;
+        flaeche->setWidget(seite);
+        l->addWidget(flaeche, 1);
+        auto fuellen = [this, d] {
+            wahl->segmenteSetzen(d.segmente);
+            gezeigt = d.segmente.value(0);
+            static_cast<QStringListModel*>(liste->model())->setStringList(d.zeilen);
+            seite->setMinimumHeight(d.hoehe);
+        };
+        if (d.spaet)
+            QTimer::singleShot(40, this, fuellen);
+        else
+            fuellen();
+    }
+    SegmentAuswahl* wahl;
+    SegmentAuswahl* einstellung;
+    QListView* liste;
+    QScrollArea* flaeche;
+    QWidget* seite;
+    // The segment whose content the view shows.
+    QString gezeigt;
+};
+
+}  // namespace
+
+// Simulation over random stores and choices: a reload keeps the chosen segment, row and
+// scroll positions; a segment or row that is gone falls back to the first segment and no
+// row; a stored setting shows what the store holds now, not what the old view showed.
+TEST(BereichAnsicht, NeuLadenBehaeltWahlUndRollstand) {
+    Rahmen r;
+    ProbeDaten daten;
+    r.routen.registrieren("JournalAnsicht", [&](const BereichAnsicht::Eingaben&) -> QWidget* { return new Probe(daten); });
+    r.zeigen(Funktion::journal);
+    r.fenster.resize(1100, 640);
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 zufall(seed);
+        auto wuerfel = [&](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(zufall); };
+        daten = ProbeDaten{};
+        for (int i = 0, n = wuerfel(2, 5); i < n; ++i) daten.segmente << QString("Segment %1").arg(i);
+        // Few texts: the same text on several rows.
+        for (int i = 0, n = wuerfel(12, 50); i < n; ++i) daten.zeilen << QString("Zeile %1").arg(wuerfel(0, 7));
+        daten.hoehe = wuerfel(900, 3000);
+        daten.einstellung = wuerfel(0, 1);
+        r.ansicht->datenGeaendert();
+        auto* alt = dynamic_cast<Probe*>(r.ansicht->inhalt());
+        ASSERT_TRUE(alt);
+        r.fertig();
+
+        // The user clicks a segment and a row and scrolls both the list and the page.
+        const int segment = wuerfel(0, static_cast<int>(daten.segmente.size()) - 1);
+        ASSERT_TRUE(alt->wahl->findChild<QAbstractButton*>(daten.segmente[segment]));
+        QTest::mouseClick(alt->wahl->findChild<QAbstractButton*>(daten.segmente[segment]), Qt::LeftButton);
+        const int zeile = wuerfel(0, static_cast<int>(daten.zeilen.size()) - 1);
+        const QModelIndex zi = alt->liste->model()->index(zeile, 0);
+        alt->liste->scrollTo(zi);
+        QTest::mouseClick(alt->liste->viewport(), Qt::LeftButton, {}, alt->liste->visualRect(zi).center());
+        ASSERT_EQ(alt->liste->currentIndex().row(), zeile);
+        QScrollBar* listeRolle = alt->liste->verticalScrollBar();
+        listeRolle->setValue(wuerfel(0, listeRolle->maximum()));
+        QScrollBar* seitenRolle = alt->flaeche->verticalScrollBar();
+        ASSERT_GT(seitenRolle->maximum(), 0);
+        seitenRolle->setValue(wuerfel(1, seitenRolle->maximum()));
+        const int listeWert = listeRolle->value();
+        const int seitenWert = seitenRolle->value();
+        const QString text = daten.zeilen[zeile];
+        const auto vorkommen = std::count(daten.zeilen.begin(), daten.zeilen.begin() + zeile, text);
+
+        // The store changes: rows come before the chosen one, the chosen segment or row may be gone.
+        const QString gewaehlt = daten.segmente[segment];
+        const bool segmentWeg = wuerfel(0, 2) == 0;
+        const bool zeileWeg = wuerfel(0, 2) == 0;
+        if (segmentWeg) daten.segmente.removeAt(segment);
+        if (wuerfel(0, 1)) daten.segmente.prepend("Neu");
+        if (zeileWeg) {
+            // Gone with every row of its text: a row is known by its text and its place among equals.
+            const auto weg = daten.zeilen.removeAll(text);
+            for (qsizetype i = 0; i < weg; ++i) daten.zeilen << "Ersatz";
+        }
+        for (int i = 0, n = wuerfel(0, 4); i < n; ++i)
+            daten.zeilen.insert(wuerfel(0, std::min(zeile, static_cast<int>(daten.zeilen.size()))), QString("Neu %1").arg(i));
+        daten.hoehe += wuerfel(0, 400);
+        daten.einstellung = wuerfel(0, 1);
+        daten.spaet = wuerfel(0, 1);
+        r.ansicht->datenGeaendert();
+        auto* neu = dynamic_cast<Probe*>(r.ansicht->inhalt());
+        ASSERT_TRUE(neu);
+        ASSERT_NE(neu, alt);
+
+        const QString segmentErwartet = segmentWeg ? daten.segmente.value(0) : gewaehlt;
+        int zeileErwartet = -1;
+        for (int i = 0, gesehen = 0; !zeileWeg && i < daten.zeilen.size() && zeileErwartet < 0; ++i)
+            if (daten.zeilen[i] == text && gesehen++ == vorkommen) zeileErwartet = i;
+        auto stand = [&] {
+            const auto gewaehlteZeilen = neu->liste->selectionModel()->selectedRows();
+            return QString("%1|%2|%3|%4|%5|%6")
+                .arg(neu->wahl->segmente().value(neu->wahl->gewaehlt()), neu->gezeigt)
+                .arg(gewaehlteZeilen.isEmpty() ? -1 : gewaehlteZeilen.first().row())
+                .arg(neu->liste->verticalScrollBar()->value())
+                .arg(neu->flaeche->verticalScrollBar()->value())
+                .arg(neu->einstellung->gewaehlt());
+        };
+        const QString erwartet = QString("%1|%1|%2|%3|%4|%5")
+                                     .arg(segmentErwartet)
+                                     .arg(zeileErwartet)
+                                     .arg(listeWert)
+                                     .arg(seitenWert)
+                                     .arg(daten.einstellung);
+        testhilfe::warteBis([&] { return stand() == erwartet; }, 3000);
+        EXPECT_EQ(stand().toStdString(), erwartet.toStdString()) << "Segment|gezeigt|Zeile|Liste|Seite|Einstellung";
+    }
+}
+
+// A click of the user ends the carrying over: what arrives later stays where the user put it.
+TEST(BereichAnsicht, NeuLadenEndetMitDemKlickDesNutzers) {
+    Rahmen r;
+    ProbeDaten daten{{"Eins", "Zwei"}, {"a", "b", "c"}, 2000, 0, false};
+    r.routen.registrieren("JournalAnsicht", [&](const BereichAnsicht::Eingaben&) -> QWidget* { return new Probe(daten); });
+    r.zeigen(Funktion::journal);
+    auto* alt = dynamic_cast<Probe*>(r.ansicht->inhalt());
+    ASSERT_TRUE(alt);
+    QTest::mouseClick(alt->wahl->findChild<QAbstractButton*>("Zwei"), Qt::LeftButton);
+    alt->flaeche->verticalScrollBar()->setValue(500);
+    daten.spaet = true;
+    r.ansicht->datenGeaendert();
+    auto* neu = dynamic_cast<Probe*>(r.ansicht->inhalt());
+    ASSERT_TRUE(neu);
+    // Before the content is there, the user clicks the page.
+    QTest::mouseClick(neu->flaeche->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return neu->wahl->anzahl() == 2; }, 3000));
+    r.fertig();
+    QTest::qWait(100);
+    EXPECT_EQ(neu->wahl->gewaehlt(), 0);
+    EXPECT_EQ(neu->flaeche->verticalScrollBar()->value(), 0);
 }
 
 TEST(BereichAnsicht, EinnahmenMitHinweisleiste) {

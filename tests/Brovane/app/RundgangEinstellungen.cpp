@@ -2,13 +2,17 @@
 // window, each tab clicked, and the colour reset written into the task file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QUndoStack>
+#include <utility>
 
 #include "Brovane/dokumente/DokumenteEinstellungen.h"
 #include "Brovane/ansicht/KeinInhalt.h"
@@ -131,4 +135,19 @@ TEST_F(RundgangEinstellungen, MenueReiterUndHandfarben) {
     fenster().activateWindow();
     QTest::keyClick(&fenster(), Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(app().einstellungenFenster(), e);
+}
+
+// The settings window closes with the platform's close-window key (Ctrl+W) and with Escape.
+TEST_F(RundgangEinstellungen, SchliesstMitStrgWUndEscape) {
+    for (const auto& [taste_, tasten] : {std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                        std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()}}) {
+        SCOPED_TRACE(QKeySequence(taste_ | tasten).toString().toStdString());
+        ASSERT_TRUE(menueKlicken("Datei", "Einstellungen…"));
+        QPointer<Einstellungen> e = app().einstellungenFenster();
+        ASSERT_TRUE(e);
+        ASSERT_TRUE(testhilfe::warteBis([&] { return QApplication::activeWindow() == e; }, 3000));
+        taste(taste_, tasten);
+        EXPECT_TRUE(testhilfe::warteBis([&] { return !e || !e->isVisible(); }, 3000));
+        EXPECT_TRUE(fenster().isVisible());
+    }
 }

@@ -13,6 +13,7 @@
 #include "Brovane/kalender/AppleKalender.h"
 #include "core/haushalt/FeiertagSpeicher.h"
 #include "tests/Brovane/aufgaben/KalenderAufbau.h"
+#include "tests/hilfe/TooltipText.h"
 
 using namespace kalenderhilfe;
 
@@ -108,11 +109,12 @@ TEST(KalenderAnsicht, JahrFeiertageListeUndBild) {
     EXPECT_EQ(k.termine()->zeilen()[0].datum, "Mi., 18. März, 9:30");
     EXPECT_TRUE(k.termine()->zeilen()[2].kette);
     EXPECT_EQ(k.termine()->zeilen()[4].datum, "Mo., 27. Juli – Fr., 7. Aug.");
-    // Done tasks still mark their day; tooltips escape names and titles.
+    // Done tasks still mark their day; tooltips show names and titles as written, lines kept.
     EXPECT_TRUE(k.kastenDaten().eintraege.contains(Tag{2026, 3, 20}));
-    const QString hilfe = k.kasten(10)->hilfe(Tag{2026, 10, 3});
-    EXPECT_TRUE(hilfe.contains("Tag der &lt;b&gt;Deutschen&lt;/b&gt; Einheit &amp; mehr")) << hilfe.toStdString();
-    EXPECT_TRUE(k.kasten(7)->hilfe(Tag{2026, 7, 28}).contains("Sommerferien<br>Urlaub &lt;Nordsee&gt; &amp; Meer"));
+    const QString hilfe = testhilfe::tooltipGezeigt(k.kasten(10)->hilfe(Tag{2026, 10, 3}));
+    EXPECT_TRUE(hilfe.contains("Tag der <b>Deutschen</b> Einheit & mehr")) << hilfe.toStdString();
+    const QString ferien = testhilfe::tooltipGezeigt(k.kasten(7)->hilfe(Tag{2026, 7, 28}));
+    EXPECT_TRUE(ferien.contains("Sommerferien\nUrlaub <Nordsee> & Meer")) << ferien.toStdString();
     EXPECT_TRUE(k.kasten(3)->hilfe(Tag{2026, 3, 17}).isEmpty());
 
     // A month, a week over the turn of the year, a day.

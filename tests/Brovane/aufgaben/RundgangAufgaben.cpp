@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "plattform/Dateikoordinator.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
+#include "tests/hilfe/TooltipText.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ TEST_F(RundgangAufgaben, DetailsUndSpalten) {
         const QModelIndex k = t->model()->index(r, AufgabenModell::kategorie);
         const QString name = k.data().toString();
         if (name.isEmpty() || t->columnWidth(AufgabenModell::kategorie) >= bedarf(t, k)) continue;
-        EXPECT_TRUE(k.data(Qt::ToolTipRole).toString().contains(name.toHtmlEscaped())) << name.toStdString();
+        EXPECT_TRUE(testhilfe::tooltipGezeigt(k.data(Qt::ToolTipRole).toString()).contains(name)) << name.toStdString();
     }
 }
 
@@ -155,4 +157,19 @@ TEST_F(RundgangAufgaben, BeendenWaehrendEineAenderungWartet) {
             EXPECT_EQ(Dateikoordinator::lesen(datei), ganz.substr(0, schnitt)) << "nichts über die halbe Datei geschrieben";
         }
     }
+}
+
+// A title with "&" from the phone: the task list's tooltip shows it as written, not "&amp;".
+TEST_F(RundgangAufgaben, TooltipZeigtTitelWieGeschrieben) {
+    const std::string titelText = "Sparplan & Tagesgeld-Zinsen prüfen";
+    ASSERT_TRUE(aufgabeVonAussen("R9001", {"Finanzen", "Sparen"}, titelText));
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Aufgaben"));
+    auto* a = sichtbar<AufgabenAnsicht>("AufgabenAnsicht");
+    ASSERT_TRUE(a) << ansicht().toStdString();
+    QAbstractItemModel* m = a->tabelle()->model();
+    const QModelIndexList treffer =
+        m->match(m->index(0, AufgabenModell::titel), Qt::DisplayRole, QString::fromStdString(titelText), 1, Qt::MatchExactly);
+    ASSERT_EQ(treffer.size(), 1);
+    EXPECT_EQ(testhilfe::tooltipGezeigt(treffer.first().data(Qt::ToolTipRole).toString()), QString::fromStdString(titelText));
 }

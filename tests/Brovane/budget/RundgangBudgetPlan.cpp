@@ -17,6 +17,7 @@
 #include "Brovane/budget/MeinBudgetAnsicht.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/ansicht/Text.h"
+#include "Brovane/budget/PlanFormular.h"
 #include "core/basis/CSV.h"
 #include "core/budget/BudgetPlanDatei.h"
 #include "core/ordner/TilomaOrdner.h"
@@ -236,4 +237,23 @@ TEST_F(PlanFotoRundgang, SerieZeigtDieZuordnung) {
     // The electricity instalment, 95,00 € on the 5th of every month from the giro account.
     EXPECT_TRUE(zeilen.contains(QString::fromUtf8("Strom | Monatlich · 95,00\u00a0€ · Sparkasse Giro Haushalt")))
         << zeilen.join("; ").toStdString();
+}
+
+// The item form beside the plan: Escape closes it and keeps the item as it was.
+TEST_F(PlanRundgang, EscapeSchliesstDasPostenFormular) {
+    ASSERT_TRUE(budgetOeffnen());
+    ASSERT_TRUE(modusKlicken("Manuell"));
+    auto* plan = sichtbar<ManuellesBudgetAnsicht>();
+    ASSERT_TRUE(plan);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return plan->indexVon(PlanBaumModell::posten, "a-miete").isValid(); }, 10000));
+    aufraeumen();
+    zelleKlicken(plan->baum(), plan->indexVon(PlanBaumModell::posten, "a-miete", PlanBaumModell::betragSpalte));
+    PlanFormular* form = plan->formular();
+    ASSERT_TRUE(form);
+    form->betragFeld()->selectAll();
+    QTest::keyClicks(form->betragFeld(), "1500,00");
+    taste(Qt::Key_Escape);
+    EXPECT_FALSE(plan->formular());
+    ASSERT_TRUE(posten("a-miete"));
+    EXPECT_EQ(posten("a-miete")->cent, 118000);
 }

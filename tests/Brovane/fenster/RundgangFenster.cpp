@@ -2,13 +2,18 @@
 // and the vault, clicked as a user clicks them after the first load.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QImage>
 #include <QTableView>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 #include <QStandardItem>
+#include <filesystem>
+#include <string>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
@@ -16,6 +21,7 @@
 #include "Brovane/ansicht/DetailRoute.h"
 #include "core/aufgaben/Aufgabe.h"
 #include "tests/hilfe/Rundgang.h"
+#include "tests/hilfe/TooltipText.h"
 
 using testhilfe::Rundgang;
 
@@ -182,6 +188,43 @@ TEST_F(Rundgang, AuswertungenUndEinstellungen) {
         EXPECT_TRUE(eineAnsicht(ansichtWidget()));
     }
     bild("auswertungen-einstellungen");
+}
+
+// "Aufgaben: Projekte" is built anew by a reload of the store (an outside change): the list
+// stays where the user scrolled it.
+TEST_F(Rundgang, ProjekteBehaltenRollstandBeimNeuLaden) {
+    // Projects enough to scroll, as in a lived-in folder, and one with "&" in its name, from the phone.
+    const std::filesystem::path aufgaben = ordner() / "Aufgaben" / "Aufgaben.csv";
+    std::string zeilen;
+    for (int i = 10; i < 40; ++i)
+        zeilen += "R80" + std::to_string(i) + ";Haushalt;Projekt " + std::to_string(i) + ";;;;;2026-12-20;;;;;;Schritt " +
+                  std::to_string(i) + ";;;;;;;;;;\n";
+    testhilfe::dateiSchreiben(aufgaben, testhilfe::dateiLesen(aufgaben) + zeilen);
+    ASSERT_TRUE(aufgabeVonAussen("R9002", {"Familie", "Jonte", "Freizeit & Sport"}, "Schwimmkurs anmelden"));
+    ASSERT_TRUE(abschnittAufklappen(fenster(), Hauptfenster::Abschnitt::einstellungen));
+    ASSERT_TRUE(zeileKlicken(unter(fenster(), Hauptfenster::Abschnitt::einstellungen, "Aufgaben: Projekte")));
+    auto* bereich = ansichtWidget()->findChild<BereichAnsicht*>();
+    ASSERT_TRUE(bereich);
+    // Its tooltip shows the path as written.
+    auto* liste = bereich->inhalt()->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(liste);
+    const QModelIndexList treffer = liste->model()->match(liste->model()->index(0, 0), Qt::DisplayRole,
+                                                          QStringLiteral("Freizeit & Sport"), 1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(treffer.size(), 1);
+    EXPECT_EQ(testhilfe::tooltipGezeigt(treffer.first().data(Qt::ToolTipRole).toString()),
+              QStringLiteral("Familie › Jonte › Freizeit & Sport"));
+
+    QPointer<QWidget> alt = bereich->inhalt();
+    QScrollBar* rolle = rollbalken(alt);
+    ASSERT_TRUE(rolle) << "nichts zu rollen";
+    rolle->setValue(rolle->maximum() * 2 / 3);
+    const int stand = rolle->value();
+    ASSERT_GT(stand, 0);
+    ASSERT_TRUE(vonAussenAendern());
+    EXPECT_TRUE(alt.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
+    EXPECT_TRUE(testhilfe::warteBis([&] { return rollbalken(bereich->inhalt()) && rollbalken(bereich->inhalt())->value() == stand; }, 5000))
+        << "gerollt " << (rollbalken(bereich->inhalt()) ? rollbalken(bereich->inhalt())->value() : -1) << " statt " << stand;
+    bild("projekte-nach-neuladen");
 }
 
 // Opened sections stay open, and closed ones closed, when a task change rebuilds the rows;

@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
@@ -177,6 +180,42 @@ TEST_F(HaushaltRundgang, NebenkostenBehaeltWahlBeimNeuLaden) {
     aufraeumen();
     EXPECT_EQ(QString::number(ev2->jahr()), jahr);
     EXPECT_EQ(ev2->jahrAuswahl()->segmente().value(ev2->jahrAuswahl()->gewaehlt()), jahr);
+}
+
+// A reload of the store (an outside change) builds the journal and the meter views anew;
+// each stays where the user scrolled it.
+TEST_F(HaushaltRundgang, NeuLadenBehaeltRollstand) {
+    struct Fall {
+        const char* zeile;
+        const char* modus;
+    };
+    const Fall faelle[] = {{"Journal", nullptr}, {"Nebenkosten", "Ablesungen"}, {"Nebenkosten", "EV"}};
+    // A journal long enough to scroll, as a lived-in one is.
+    const std::filesystem::path journal = ordner() / "Journal" / "Journal.csv";
+    std::string zeilen;
+    for (int tag = 1; tag <= 30; ++tag) zeilen += "2026-11-" + std::string(tag < 10 ? "0" : "") + std::to_string(tag) + ";Sport;1;Dehnen\r\n";
+    testhilfe::dateiSchreiben(journal, testhilfe::dateiLesen(journal) + zeilen);
+    ASSERT_TRUE(vonAussenAendern());
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.zeile) + (f.modus ? std::string(" › ") + f.modus : std::string()));
+        ASSERT_TRUE(klicken(f.zeile));
+        if (f.modus) ASSERT_TRUE(modusKlicken(f.modus));
+        auto* bereich = ansichtWidget()->findChild<BereichAnsicht*>();
+        ASSERT_TRUE(bereich);
+        QPointer<QWidget> alt = bereich->inhalt();
+        // The content may arrive from a background evaluation.
+        ASSERT_TRUE(testhilfe::warteBis([&] { return rollbalken(alt) != nullptr; }, 10000)) << "nichts zu rollen";
+        QScrollBar* rolle = rollbalken(alt);
+        rolle->setValue(rolle->maximum() * 2 / 3);
+        const int stand = rolle->value();
+        ASSERT_GT(stand, 0);
+        ASSERT_TRUE(vonAussenAendern());
+        ASSERT_TRUE(bereich->inhalt());
+        EXPECT_TRUE(alt.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
+        EXPECT_TRUE(testhilfe::warteBis([&] { return rollbalken(bereich->inhalt()) && rollbalken(bereich->inhalt())->value() == stand; }, 10000))
+            << "gerollt " << (rollbalken(bereich->inhalt()) ? rollbalken(bereich->inhalt())->value() : -1) << " statt " << stand;
+        testhilfe::testbild(&fenster(), QString("neuladen-%1").arg(f.modus ? f.modus : f.zeile));
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,31 @@ TEST_F(RundgangUrlaub, JahrFormularUndGitter) {
     EXPECT_EQ(a->kontingentFeld()->text(), "28");
     ASSERT_TRUE(knopfKlicken("Heute"));
     EXPECT_EQ(titel(), "Urlaub 2026");
+}
+
+// The form beside the year closes on Escape without a change; Return in a date saves it.
+TEST_F(RundgangUrlaub, EscapeUndReturnImFormular) {
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Urlaub"));
+    auto* a = sichtbar<UrlaubAnsicht>("UrlaubAnsicht");
+    ASSERT_TRUE(a);
+    const std::string vorher = testhilfe::dateiLesen(ordner() / "Urlaub" / "Urlaub.csv");
+    ASSERT_TRUE(knopfKlicken("Neuer Urlaub"));
+    ASSERT_TRUE(a->formular());
+    QTest::keyClicks(a->formular()->nameFeld(), "Nicht gespeichert");
+    taste(Qt::Key_Escape);
+    EXPECT_FALSE(a->formular());
+    EXPECT_EQ(testhilfe::dateiLesen(ordner() / "Urlaub" / "Urlaub.csv"), vorher);
+
+    ASSERT_TRUE(knopfKlicken("Neuer Urlaub"));
+    ASSERT_TRUE(a->formular());
+    QTest::keyClicks(a->formular()->nameFeld(), "Skifahren");
+    QDateEdit* von = a->formular()->vonFeld();
+    QTest::mouseClick(von, Qt::LeftButton, {}, QPoint(8, von->height() / 2));
+    ASSERT_TRUE(von == QApplication::focusWidget() || von->isAncestorOf(QApplication::focusWidget()));
+    taste(Qt::Key_Return);
+    EXPECT_FALSE(a->formular());
+    EXPECT_NE(testhilfe::dateiLesen(ordner() / "Urlaub" / "Urlaub.csv").find(";Skifahren\r\n"), std::string::npos);
 }
 
 namespace {

@@ -2,15 +2,21 @@
 // clicks in the real window over the lived-in folder.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Zahlfeld.h"
+#include "Brovane/vermoegen/DepotsUebersicht.h"
 #include "Brovane/vermoegen/KreditAnsicht.h"
 #include "Brovane/vermoegen/LVAuswertungAnsicht.h"
+#include "Brovane/vermoegen/RenteAnsicht.h"
 #include "Brovane/vermoegen/Zellen.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
@@ -143,4 +149,92 @@ TEST_F(RundgangVermoegen, KrediteUndLebensversicherung) {
     EXPECT_TRUE(faktor->feld()->property("abgelehnt").toBool());
     EXPECT_EQ(faktor->feld()->text(), "abc") << "what was typed stays";
     testhilfe::testbild(&fenster(), "rentenfaktor-abgelehnt");
+}
+
+// A reload of the store (an outside change) builds the evaluations anew: the chosen contract,
+// loan, person and depot stay, and so does where the page was scrolled to.
+TEST_F(RundgangVermoegen, NeuLadenBehaeltWahlUndRollstand) {
+    ASSERT_TRUE(vermoegenOeffnen());
+    const auto klickeZeile = [&](ZellenTabelle* t, int zeile) {
+        const QRect r = t->visualRect(t->modell()->index(zeile, 0));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+        aufraeumen();
+    };
+    const auto segmentKlicken = [&](SegmentAuswahl* a, int i) {
+        ASSERT_GT(a->anzahl(), i);
+        QAbstractButton* b = a->findChild<QAbstractButton*>(a->segmente()[i]);
+        ASSERT_TRUE(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        aufraeumen();
+        ASSERT_EQ(a->gewaehlt(), i);
+    };
+
+    // Life insurance: the classic contract, the page scrolled down to its yearly table.
+    ASSERT_TRUE(modusKlicken("Lebensversicherung"));
+    QPointer<LVAuswertungAnsicht> lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+    ASSERT_TRUE(lv);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->geladen(); }, 20000));
+    aufraeumen();
+    const std::string klassisch = "Konto_NeueLeben_LV_Ulvard.csv";
+    klickeZeile(lv->vertragsTabelle(), lv->vertragsTabelle()->modell()->zeileVon(QString::fromStdString(klassisch)));
+    ASSERT_EQ(lv->auswahl()->dateiname, klassisch);
+    QScrollBar* rolle = lv->findChild<QScrollArea*>("LVSeite")->verticalScrollBar();
+    ASSERT_GT(rolle->maximum(), 100);
+    rolle->setValue(rolle->maximum() * 2 / 3);
+    const int lvStand = rolle->value();
+    ASSERT_TRUE(vonAussenAendern());
+    auto* lv2 = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+    ASSERT_TRUE(lv2);
+    EXPECT_TRUE(lv.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
+    QScrollBar* rolle2 = lv2->findChild<QScrollArea*>("LVSeite")->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lv2->geladen() && lv2->auswahl() && lv2->auswahl()->dateiname == klassisch &&
+                                             rolle2->value() == lvStand; }, 20000))
+        << (lv2->auswahl() ? lv2->auswahl()->dateiname : "keine Wahl") << ", gerollt " << rolle2->value() << " statt " << lvStand;
+
+    // Loans: the second loan, the page scrolled down to its schedule.
+    ASSERT_TRUE(modusKlicken("Kredite"));
+    QPointer<KreditAnsicht> kredite = sichtbar<KreditAnsicht>("KreditAnsicht");
+    ASSERT_TRUE(kredite);
+    ASSERT_EQ(kredite->kredite().size(), 3u);
+    klickeZeile(kredite->kreditTabelle(), 1);
+    const std::string kredit = kredite->kredite()[1].dateiname;
+    ASSERT_EQ(kredite->gewaehlt(), kredit);
+    QScrollBar* kRolle = kredite->findChild<QScrollArea*>("KreditSeite")->verticalScrollBar();
+    ASSERT_GT(kRolle->maximum(), 100);
+    kRolle->setValue(kRolle->maximum() / 2);
+    const int kStand = kRolle->value();
+    ASSERT_TRUE(vonAussenAendern());
+    auto* kredite2 = sichtbar<KreditAnsicht>("KreditAnsicht");
+    ASSERT_TRUE(kredite2);
+    EXPECT_TRUE(kredite.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
+    QScrollBar* kRolle2 = kredite2->findChild<QScrollArea*>("KreditSeite")->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kredite2->gewaehlt() == kredit && kRolle2->value() == kStand; }, 5000))
+        << kredite2->gewaehlt().value_or("keine Wahl") << ", gerollt " << kRolle2->value() << " statt " << kStand;
+
+    // Pensions: the second person.
+    ASSERT_TRUE(modusKlicken("Rente"));
+    QPointer<RenteAnsicht> rente = sichtbar<RenteAnsicht>("RenteAnsicht");
+    ASSERT_TRUE(rente);
+    segmentKlicken(rente->vertragsWahl(), 1);
+    const QString person = rente->vertragsWahl()->segmente()[1];
+    ASSERT_TRUE(vonAussenAendern());
+    auto* rente2 = sichtbar<RenteAnsicht>("RenteAnsicht");
+    ASSERT_TRUE(rente2);
+    EXPECT_TRUE(rente.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rente2->vertragsWahl()->segmente().value(rente2->vertragsWahl()->gewaehlt()) == person; }, 5000))
+        << rente2->vertragsWahl()->gewaehlt();
+
+    // Depots: the second depot.
+    ASSERT_TRUE(modusKlicken("Depots"));
+    QPointer<DepotsUebersicht> depots = sichtbar<DepotsUebersicht>("DepotsUebersicht");
+    ASSERT_TRUE(depots);
+    segmentKlicken(depots->auswahl(), 1);
+    const QString depot = depots->auswahl()->segmente()[1];
+    ASSERT_TRUE(vonAussenAendern());
+    auto* depots2 = sichtbar<DepotsUebersicht>("DepotsUebersicht");
+    ASSERT_TRUE(depots2);
+    EXPECT_TRUE(depots.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return depots2->auswahl()->segmente().value(depots2->auswahl()->gewaehlt()) == depot; }, 5000))
+        << depots2->auswahl()->gewaehlt();
+    testhilfe::testbild(&fenster(), "depot-nach-neuladen");
 }

@@ -184,3 +184,26 @@ TEST_F(RundgangZeitstrahl, ZeileOhneIdNachNeuemLaden) {
     }
     EXPECT_EQ(gefunden, 1);
 }
+
+// "Neuer Eintrag" and "Planung" stand beside the years: Escape closes each, as "Abbrechen" does.
+TEST_F(RundgangZeitstrahl, EscapeSchliesstFormulare) {
+    ASSERT_TRUE(vermoegenOeffnen());
+    ASSERT_TRUE(modusKlicken(QString::fromUtf8("Übersicht")));
+    auto* z = sichtbar<ZeitstrahlAnsicht>("ZeitstrahlAnsicht");
+    ASSERT_TRUE(z);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return z->geladen(); }, 30000));
+    aufraeumen();
+    ASSERT_TRUE(knopfKlicken("Neuer Eintrag"));
+    ASSERT_TRUE(z->entwurf());
+    ASSERT_TRUE(z->rechteSpalte()->isVisible());
+    taste(Qt::Key_Escape);
+    EXPECT_FALSE(z->entwurf());
+    EXPECT_FALSE(z->rechteSpalte()->isVisible());
+
+    ASSERT_TRUE(knopfKlicken("Planung"));
+    ASSERT_TRUE(z->planungOffen());
+    ASSERT_TRUE(z->rechteSpalte()->isVisible());
+    taste(Qt::Key_Escape);
+    EXPECT_FALSE(z->planungOffen());
+    EXPECT_FALSE(z->rechteSpalte()->isVisible());
+}

@@ -21,6 +21,7 @@
 #include "core/vermoegen/ZeitstrahlUebersichtDatei.h"
 #include "tests/Brovane/konten/KontenHilfe.h"
 #include "tests/Brovane/vermoegen/ZeitstrahlMessen.h"
+#include "tests/hilfe/TooltipText.h"
 
 namespace fs = std::filesystem;
 
@@ -541,6 +542,6 @@ TEST(ZeitstrahlBild, PlatzNebenDerSeitenleiste) {
     QStyleOptionViewItem opt;
     opt.rect = r;
     a.delegat()->helpEvent(&hilfe, a.jahresListe(), opt, i);
-    EXPECT_EQ(QToolTip::text(),
-              QString::fromUtf8("<qt>Rentenbeginn DRV Rente Ulvard<br>Auszahlung Zurich FondsRente<br>Kreditende KfW Förderkredit</qt>"));
+    EXPECT_EQ(testhilfe::tooltipGezeigt(QToolTip::text()),
+              QString::fromUtf8("Rentenbeginn DRV Rente Ulvard\nAuszahlung Zurich FondsRente\nKreditende KfW Förderkredit"));
 }
