@@ -220,7 +220,7 @@ struct Lauf {
             const unsigned sonder = art == Art::aufgaben ? 9 : zufall() % 6;
             if (sonder == 0 && !farbe) {
                 // The phone adds a column with cells, and changes a cell in another row.
-                farbe = 1 + zufall() % 3;
+                farbe = zufall() % 4;
                 for (Reihe& r : neu)
                     if (zufall() % 2) r.farbe = zufall() % 2 ? "rot" : "blau\ngrün";
                 if (!neu.empty()) neu[zufall() % neu.size()].titel = "Telefon " + std::to_string(++neue);
