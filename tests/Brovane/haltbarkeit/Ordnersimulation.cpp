@@ -1,7 +1,9 @@
 // Random timelines of the folder: the phone replaces a file by rename, a sync service lays a file
 // down again in place (the same bytes or the phone's next state) in random pieces with stalls of up
 // to 3 s after a row, inside a quoted multi-line cell or mid-row, and the user saves a change of the
-// task file, "Karten.csv" or "BudgetPlan.csv" meanwhile. The writers run on a clock of the test's
+// task file, "Karten.csv" or "BudgetPlan.csv" meanwhile. On the two tables the phone also adds a
+// column of its own with cells and edits it, and a newer copy with a row more appears in the root,
+// which the write merges with while it writes to the planned place. The writers run on a clock of the test's
 // own. What must hold: the user's change is written; a row that was complete on disk before the
 // change began is neither lost nor cut unless a later complete state of the file lacks it; no row
 // appears that no complete state held; a write that cannot be sure fails with its message; a file
@@ -42,9 +44,10 @@ namespace {
 
 const Ruhelesung::Zeiten zeiten{.ruhe = 4000ms, .frist = 10000ms, .pause = 250ms};
 
-// One row of any of the three files: its key, a title and a cell that may span lines.
+// One row of any of the three files: its key, a title, a cell that may span lines, and the cell of
+// a column only the phone writes ("Farbe"; empty while the file has no such column).
 struct Reihe {
-    std::string id, titel, notiz;
+    std::string id, titel, notiz, farbe;
     bool operator==(const Reihe&) const = default;
 };
 using Stand = std::vector<Reihe>;
@@ -52,15 +55,25 @@ using Stand = std::vector<Reihe>;
 enum class Art { aufgaben, karten, budgetPlan };
 const char* const dateiNamen[] = {"Aufgaben", "Karten", "BudgetPlan"};
 
-Tabelle tabelleVon(Art art, const Stand& s) {
+// `farbe` is where the phone's own column stands, when the file has it.
+Tabelle tabelleVon(Art art, const Stand& s, std::optional<std::size_t> farbe = std::nullopt) {
+    std::vector<std::string> kopf = art == Art::karten ? std::vector<std::string>{"Name", "Nummer", "Notiz"}
+                                                       : std::vector<std::string>{"Id", "Name", "Notiz"};
+    if (farbe) kopf.insert(kopf.begin() + static_cast<std::ptrdiff_t>(*farbe), "Farbe");
     Tabelle t;
-    t.kopf = art == Art::karten ? Zeile{"Name", "Nummer", "Notiz"} : Zeile{"Id", "Name", "Notiz"};
-    for (const Reihe& r : s) t.zeilen.push_back({r.id, r.titel, r.notiz});
+    for (const std::string& k : kopf) t.kopf.push_back(k);
+    for (const Reihe& r : s) {
+        std::vector<std::string> zellen{r.id, r.titel, r.notiz};
+        if (farbe) zellen.insert(zellen.begin() + static_cast<std::ptrdiff_t>(*farbe), r.farbe);
+        Zeile z;
+        for (const std::string& c : zellen) z.push_back(c);
+        t.zeilen.push_back(std::move(z));
+    }
     return t;
 }
 
-std::string bytesVon(Art art, const Stand& s) {
-    if (art != Art::aufgaben) return CSV::schreiben(tabelleVon(art, s));
+std::string bytesVon(Art art, const Stand& s, std::optional<std::size_t> farbe = std::nullopt) {
+    if (art != Art::aufgaben) return CSV::schreiben(tabelleVon(art, s, farbe));
     std::vector<Aufgabe> l;
     for (const Reihe& r : s) l.push_back(Aufgabe{.id = r.id, .titel = r.titel, .details = r.notiz});
     return CSV::schreiben(AufgabenCSV::schreiben(l));
@@ -72,17 +85,27 @@ std::vector<Aufgabe> aufgabenVon(const Stand& s) {
     return l;
 }
 
-Stand lesen(Art art, const TilomaOrdner& ordner) {
+// The table of `datei` itself (not the newer of two copies), its columns found by name.
+Stand lesen(Art art, const TilomaOrdner& ordner, const fs::path& datei) {
     Stand s;
     if (art == Art::aufgaben) {
         for (const Aufgabe& a : AufgabenCSV::lesen(ordner.tabelleLesen("Aufgaben", AufgabenCSV::kopfSpalten()), {}))
-            s.push_back({a.id, a.titel, a.details});
+            s.push_back({a.id, a.titel, a.details, ""});
         return s;
     }
-    const Tabelle t = ordner.tabelleLesen(dateiNamen[static_cast<int>(art)]);
-    for (const Zeile& z : t.zeilen)
-        s.push_back({std::string(z.size() > 0 ? z[0] : ""), std::string(z.size() > 1 ? z[1] : ""),
-                     std::string(z.size() > 2 ? z[2] : "")});
+    const Tabelle t = CSV::dateiLesen(datei, std::size_t(1) << 26);
+    const auto spalte = [&](std::string_view name) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < t.kopf.size(); ++i)
+            if (std::string(t.kopf[i]) == name) return i;
+        return std::nullopt;
+    };
+    const auto zelle = [](const Zeile& z, std::optional<std::size_t> i) {
+        return i && *i < z.size() ? std::string(z[*i]) : std::string();
+    };
+    const auto id = spalte(art == Art::karten ? "Name" : "Id"), titel = spalte(art == Art::karten ? "Nummer" : "Name"),
+               notiz = spalte("Notiz"), farbe = spalte("Farbe");
+    EXPECT_TRUE(id && titel && notiz) << "Kopf verloren";
+    for (const Zeile& z : t.zeilen) s.push_back({zelle(z, id), zelle(z, titel), zelle(z, notiz), zelle(z, farbe)});
     return s;
 }
 
@@ -185,13 +208,36 @@ struct Lauf {
         const auto aenderung = beginn + milliseconds(200 + zufall() % 4000);
         Stand aktuell = s0;
         auto t = beginn;
+        // Where the phone and the sync service write: the planned place, or from the moment a newer
+        // copy appears in the root, that copy (a read takes the newer of the two).
+        fs::path ort = datei;
+        // The column only the phone writes, from the moment it adds it, and where it stands.
+        std::optional<std::size_t> farbe;
         while (t < aenderung + 4000ms && !liegengeblieben) {
             t += milliseconds(zufall() % 1500);
             const unsigned wie = zufall() % 10;
-            const Stand neu = wie < 7 ? weiter(aktuell, zufall, neue) : aktuell;
-            const std::string bytes = bytesVon(art, neu);
+            Stand neu = wie < 7 ? weiter(aktuell, zufall, neue) : aktuell;
+            const unsigned sonder = art == Art::aufgaben ? 9 : zufall() % 6;
+            if (sonder == 0 && !farbe) {
+                // The phone adds a column with cells, and changes a cell in another row.
+                farbe = zufall() % 4;
+                for (Reihe& r : neu)
+                    if (zufall() % 2) r.farbe = zufall() % 2 ? "rot" : "blau\ngrün";
+                if (!neu.empty()) neu[zufall() % neu.size()].titel = "Telefon " + std::to_string(++neue);
+                verlauf << "\n  " << ms(t) << " ms: Spalte Farbe an Stelle " << *farbe;
+            } else if (sonder == 1 && farbe && !neu.empty()) {
+                neu[zufall() % neu.size()].farbe = "Farbe " + std::to_string(++neue);
+            } else if (sonder == 2 && ort == datei && ort != tmp / (name + ".csv")) {
+                // A newer copy in the root, holding a row more.
+                ort = tmp / (name + ".csv");
+                t += milliseconds(1);
+                neu = aktuell;
+                neu.push_back({"W" + std::to_string(++neue), "Wurzel " + std::to_string(neue), notiz(zufall), ""});
+                verlauf << "\n  " << ms(t) << " ms: Kopie in der Wurzel";
+            }
+            const std::string bytes = bytesVon(art, neu, farbe);
             if (wie < 4) {
-                z.bei(t, [this, bytes] { z.ersetzen(datei, bytes); });
+                z.bei(t, [this, ort, bytes] { z.ersetzen(ort, bytes); });
                 verlauf << "\n  " << ms(t) << " ms: ersetzt durch " << neu.size() << " Zeilen";
             } else {
                 std::vector<std::pair<std::size_t, milliseconds>> stuecke;
@@ -210,7 +256,7 @@ struct Lauf {
                     stuecke = {{schnittstelle(bytes, zufall, 0), -1ms}};
                     liegengeblieben = neu;
                 }
-                z.bei(t, [this, bytes, stuecke] { z.inPlatz(datei, bytes, stuecke); });
+                z.bei(t, [this, ort, bytes, stuecke] { z.inPlatz(ort, bytes, stuecke); });
                 verlauf << "\n  " << ms(t) << " ms: in Stücken " << (wie < 7 ? "neu" : "gleich") << ", " << neu.size()
                         << " Zeilen, Halte bei";
                 for (const auto& [p, halt] : stuecke) verlauf << " " << p << "/" << bytes.size() << ":" << halt.count();
@@ -275,10 +321,13 @@ struct Lauf {
             // Not sure within the wait limit: said so, and nothing written.
             EXPECT_NE(fehler->find("nicht gespeichert"), std::string::npos) << *fehler;
             Ruhelesung::vergessen(datei);
+            Ruhelesung::vergessen(ort);
             return;
         }
-        const Stand ergebnis = lesen(art, ordner);
+        // Written to the planned place, whichever copy it merged with.
+        const Stand ergebnis = lesen(art, ordner, datei);
         Ruhelesung::vergessen(datei);
+        Ruhelesung::vergessen(ort);
 
         // States complete from the last one before the change until the write.
         std::size_t vorher = 0;
@@ -298,8 +347,19 @@ struct Lauf {
             const Reihe* r = version(ergebnis, geaendert);
             ASSERT_TRUE(r) << geaendert << " fehlt";
             const Reihe* soll = version(nutzer, geaendert);
-            EXPECT_TRUE(std::any_of(ergebnis.begin(), ergebnis.end(), [&](const Reihe& x) { return x == *soll; }))
+            // The phone's cell in its own column stays with the row the user changed.
+            const auto ohneFarbe = [](Reihe x) {
+                x.farbe.clear();
+                return x;
+            };
+            EXPECT_TRUE(std::any_of(ergebnis.begin(), ergebnis.end(), [&](const Reihe& x) { return ohneFarbe(x) == *soll; }))
                 << geaendert << " ohne die Änderung des Nutzers";
+            bool farbeBekannt = false;
+            for (const Stand* s : kandidaten) {
+                const Reihe* k = version(*s, geaendert);
+                farbeBekannt = farbeBekannt || (k ? k->farbe == r->farbe : r->farbe.empty());
+            }
+            EXPECT_TRUE(farbeBekannt) << geaendert << " hat die Farbe \"" << r->farbe << "\"";
         }
         // No row of unknown content.
         for (const Reihe& r : ergebnis) {
@@ -336,8 +396,8 @@ struct Lauf {
 };
 
 TEST(Ordnersimulation, ZufaelligeZeitlinien) {
-    // A thousand timelines; more by hand with BROVANE_RUNDEN.
-    const long runden = haltbarkeit::runden(340);
+    // Over two thousand timelines; more by hand with BROVANE_RUNDEN.
+    const long runden = haltbarkeit::runden(700);
     for (long k = 0; k < runden; ++k) {
         for (Art art : {Art::aufgaben, Art::karten, Art::budgetPlan}) {
             const unsigned saat = static_cast<unsigned>(k * 3 + static_cast<int>(art));
