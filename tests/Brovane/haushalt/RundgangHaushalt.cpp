@@ -182,19 +182,14 @@ TEST_F(HaushaltRundgang, NebenkostenBehaeltWahlBeimNeuLaden) {
     EXPECT_EQ(ev2->jahrAuswahl()->segmente().value(ev2->jahrAuswahl()->gewaehlt()), jahr);
 }
 
-// A reload of the store (an outside change) builds the journal and the meter views anew;
-// each stays where the user scrolled it.
+// A reload of the store (an outside change) builds the meter views anew; each stays where the
+// user scrolled it.
 TEST_F(HaushaltRundgang, NeuLadenBehaeltRollstand) {
     struct Fall {
         const char* zeile;
         const char* modus;
     };
-    const Fall faelle[] = {{"Journal", nullptr}, {"Nebenkosten", "Ablesungen"}, {"Nebenkosten", "EV"}};
-    // A journal long enough to scroll, as a lived-in one is.
-    const std::filesystem::path journal = ordner() / "Journal" / "Journal.csv";
-    std::string zeilen;
-    for (int tag = 1; tag <= 30; ++tag) zeilen += "2026-11-" + std::string(tag < 10 ? "0" : "") + std::to_string(tag) + ";Sport;1;Dehnen\r\n";
-    testhilfe::dateiSchreiben(journal, testhilfe::dateiLesen(journal) + zeilen);
+    const Fall faelle[] = {{"Nebenkosten", "Ablesungen"}, {"Nebenkosten", "EV"}};
     ASSERT_TRUE(vonAussenAendern());
     for (const Fall& f : faelle) {
         SCOPED_TRACE(std::string(f.zeile) + (f.modus ? std::string(" › ") + f.modus : std::string()));

@@ -435,7 +435,8 @@ TEST(BudgetPlanDatei, PruefenAendertNurDieEineZeile) {
 // Random check lists (separator, line ends, byte-order mark, note column, quoted notes with
 // separators and line breaks, ids with spaces, repeated ids, a last row without line end) and
 // random ticks: the file reads back with exactly the ids meant, and its bytes are the old
-// records less the removed ones, plus the new row at the end.
+// records less the removed ones, plus the new row at the end; a last row without line end gets
+// one only when a row follows it.
 TEST(BudgetPlanDatei, PruefenSchreibenUndLesenZufall) {
     const std::vector<std::string> ids{"a-1", "b-2", "c-3", "d-4"};
     const std::vector<std::string> notizen{"seit Mai", "", "\"a;b,c\"", "\"zwei\nZeilen\"", "x\"y", "\"Zitat \"\"hier\"\"\""};
@@ -472,6 +473,8 @@ TEST(BudgetPlanDatei, PruefenSchreibenUndLesenZufall) {
 
         std::set<std::string> gemeint = vorher;
         std::vector<std::string> erwartet;
+        // A last row without line end keeps it missing while it stays last.
+        bool offenBleibt = false;
         if (markiert) {
             gemeint.insert(id);
             erwartet = saetze;
@@ -480,12 +483,12 @@ TEST(BudgetPlanDatei, PruefenSchreibenUndLesenZufall) {
             gemeint.erase(id);
             for (const std::string& s : saetze)
                 if (s.rfind(id, 1) == std::string::npos) erwartet.push_back(s);
+            offenBleibt = offenesEnde && saetze.back().rfind(id, 1) == std::string::npos;
         }
         const Tabelle t = BudgetPlanDatei::pruefenAendern(CSV::lesen(alt, {"Id"}), id, markiert);
         const std::string neu = CSV::schreibenWie(t, alt, {"Id"});
         SCOPED_TRACE("Saat " + std::to_string(saat) + ": " + alt + " | " + id + (markiert ? " an" : " aus"));
         EXPECT_EQ(BudgetPlanDatei::pruefenIds(CSV::lesen(neu, {"Id"})), gemeint);
-        // A written file ends its last row.
-        EXPECT_EQ(neu, datei(erwartet, false));
+        EXPECT_EQ(neu, datei(erwartet, offenBleibt));
     }
 }
