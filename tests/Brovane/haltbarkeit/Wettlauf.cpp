@@ -247,6 +247,17 @@ TEST(Wettlauf, AenderungenBeiderSeitenBleiben) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Das Telefon schrieb nicht zu Ende";
     ASSERT_TRUE(testhilfe::warteBis([&] { return !daten.laedt(); }));
     EXPECT_FALSE(daten.fehler()) << *daten.fehler();
+    // A phone deletion that overlapped the store's last write is undone in the file by that
+    // write's rename and stays only as a note until the store writes again: the user's next change.
+    {
+        Aenderung a{.seite = 'S', .id = "S-Ende", .zustand = std::pair{std::string("S-Ende"), false}};
+        a.gelesen = jetztNs();
+        daten.aufgabeSpeichern(Aufgabe{.id = a.id, .titel = a.id});
+        daten.aufgabenAbwarten();
+        a.fertig = jetztNs();
+        ASSERT_FALSE(daten.fehler()) << *daten.fehler();
+        aenderungen.push_back(a);
+    }
 
     const std::vector<Aenderung> telefonLog = logLesen(heim / "telefon.log");
     ASSERT_EQ(static_cast<long>(telefonLog.size()), runden);
