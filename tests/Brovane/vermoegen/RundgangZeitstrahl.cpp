@@ -10,6 +10,7 @@
 
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/vermoegen/RenteAnsicht.h"
 #include "Brovane/vermoegen/ZeitstrahlFormulare.h"
