@@ -30,8 +30,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QToolButton::resizeEvent(e);
-        const int rand = QToolButton::sizeHint().width() - fontMetrics().horizontalAdvance(text());
-        const QString gezeigt = fontMetrics().elidedText(voll_, Qt::ElideRight, std::max(0, width() - rand));
+        // At its full width the whole label, whatever a rounding of the text's measure says.
+        const int voll = sizeHint().width();
+        const int rand = voll - fontMetrics().horizontalAdvance(voll_);
+        const QString gezeigt =
+            width() >= voll ? voll_ : fontMetrics().elidedText(voll_, Qt::ElideRight, std::max(0, width() - rand));
         if (gezeigt != text()) setText(gezeigt);
         setToolTip(gezeigt == voll_ ? QString() : voll_);
     }

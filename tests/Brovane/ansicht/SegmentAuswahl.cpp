@@ -43,8 +43,9 @@ TEST(SegmentAuswahl, SchmalGekuerztNieAbgeschnitten) {
             }
         }
         // Wide enough: every label whole.
-        if (breite == 1400)
+        if (breite == 1400) {
             for (QAbstractButton* b : knoepfe) EXPECT_EQ(b->text(), b->accessibleName());
+        }
         EXPECT_EQ(s->gewaehlt(), 1);
     }
 }
