@@ -2,8 +2,6 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPoint>
-#include <QToolTip>
 #include <QWidget>
 
 #include "Brovane/ansicht/Zahlfeld.h"
@@ -17,10 +15,7 @@ Zahlfeld* Zahlzelle::feld(QWidget* eltern, const Zahlregel& regel) {
 bool Zahlzelle::abgelehnt(QWidget* editor) const {
     auto* f = qobject_cast<Zahlfeld*>(editor);
     if (!f || f->gueltig()) return false;
-    const QString grund = f->fehler();
-    // Below the cell, where the eye is; a tool tip of the field alone would need the mouse.
-    // Tied to the table, so that it outlives an editor that closes as focus leaves.
-    QToolTip::showText(f->mapToGlobal(QPoint(0, f->height())), grund, f->parentWidget() ? f->parentWidget() : f);
+    // The field marks itself and names the reason in its tool tip, as in a form.
     return true;
 }
 

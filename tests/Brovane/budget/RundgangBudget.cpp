@@ -115,7 +115,8 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
         aufraeumen();
         ASSERT_EQ(liste->findChild<Zahlfeld*>(), feld);
         EXPECT_TRUE(feld->isVisible());
-        EXPECT_EQ(QToolTip::text(), "Kein Betrag, zum Beispiel 1.234,56");
+        EXPECT_TRUE(feld->property("abgelehnt").toBool());
+        EXPECT_EQ(feld->toolTip(), "Kein Betrag, zum Beispiel 1.234,56");
         bild("einnahme-abgelehnt");
         QTest::keyClick(feld, Qt::Key_Escape);
         aufraeumen();
@@ -182,7 +183,7 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
     QTest::keyClick(feld, Qt::Key_Return);
     aufraeumen();
     ASSERT_EQ(vorschlaege->findChild<Zahlfeld*>(), feld);
-    EXPECT_EQ(QToolTip::text(), "Der Betrag darf nicht negativ sein");
+    EXPECT_EQ(feld->toolTip(), "Der Betrag darf nicht negativ sein");
     feld->selectAll();
     QTest::keyClicks(feld, "3.112");
     QTest::keyClick(feld, Qt::Key_Return);

@@ -100,7 +100,7 @@ TEST_F(RundgangListen, TabelleBearbeiten) {
     auto* zahl = zelleTippen("viel");
     ASSERT_TRUE(zahl);
     EXPECT_EQ(v->findChild<Zahlfeld*>(), zahl);
-    EXPECT_EQ(QToolTip::text(), "Keine Zahl, zum Beispiel 2,5");
+    EXPECT_EQ(zahl->toolTip(), "Keine Zahl, zum Beispiel 2,5");
     QTest::keyClick(zahl, Qt::Key_Escape);
     aufraeumen();
     ASSERT_TRUE(zelleTippen("71.500"));
