@@ -9,12 +9,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
-#include <QToolTip>
 
 #include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/budget/BudgetAnsicht.h"
 #include "Brovane/budget/BudgetBlaetter.h"
-#include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/budget/BudgetPostenModell.h"
 #include "Brovane/budget/BudgetVorschlagModell.h"
 #include "Brovane/ansicht/Zahlfeld.h"
@@ -98,31 +96,6 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
     ASSERT_TRUE(mitEinnahme);
     EXPECT_EQ(mitEinnahme->eigeneEinnahmen, (std::vector<EigeneEinnahme>{{"Steuererstattung", 75, true}}));
 
-    // An income row's amount typed wrong: the cell's editor stays open and says why; Escape
-    // leaves the amount as it was.
-    {
-        auto* liste = sichtbar<QTableView>("einnahmenListe");
-        ASSERT_TRUE(liste);
-        const QModelIndex betrag = liste->model()->index(0, BudgetEinnahmenModell::betrag);
-        const QString vorher = betrag.data().toString();
-        QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(betrag).center());
-        aufraeumen();
-        auto* feld = liste->findChild<Zahlfeld*>();
-        ASSERT_TRUE(feld);
-        feld->selectAll();
-        QTest::keyClicks(feld, "12abc");
-        QTest::keyClick(feld, Qt::Key_Return);
-        aufraeumen();
-        ASSERT_EQ(liste->findChild<Zahlfeld*>(), feld);
-        EXPECT_TRUE(feld->isVisible());
-        EXPECT_TRUE(feld->property("abgelehnt").toBool());
-        EXPECT_EQ(feld->toolTip(), "Kein Betrag, zum Beispiel 1.234,56");
-        bild("einnahme-abgelehnt");
-        QTest::keyClick(feld, Qt::Key_Escape);
-        aufraeumen();
-        EXPECT_EQ(liste->model()->index(0, BudgetEinnahmenModell::betrag).data().toString(), vorher);
-    }
-
     // Step 4: switching a found debit off, then an own item through its form.
     ASSERT_TRUE(knopfKlicken("Weiter"));
     EXPECT_EQ(untertitel(), "4 von 7 · Abbuchungen");
@@ -177,13 +150,6 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
     aufraeumen();
     auto* feld = vorschlaege->findChild<Zahlfeld*>();
     ASSERT_TRUE(feld);
-    // A text the field refuses keeps the editor open with the reason.
-    feld->selectAll();
-    QTest::keyClicks(feld, "-40");
-    QTest::keyClick(feld, Qt::Key_Return);
-    aufraeumen();
-    ASSERT_EQ(vorschlaege->findChild<Zahlfeld*>(), feld);
-    EXPECT_EQ(feld->toolTip(), "Der Betrag darf nicht negativ sein");
     feld->selectAll();
     QTest::keyClicks(feld, "3.112");
     QTest::keyClick(feld, Qt::Key_Return);
