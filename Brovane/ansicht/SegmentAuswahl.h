@@ -1,5 +1,6 @@
 #pragma once
-// A segmented picker: one checkable button per choice, exactly one checked.
+// A segmented picker: one checkable button per choice, exactly one checked. Given less room
+// than its labels need, the labels are shortened with "…" and tell the whole in a tool tip.
 #include <QString>
 #include <QStringList>
 #include <QWidget>

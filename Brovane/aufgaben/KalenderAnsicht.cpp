@@ -299,9 +299,15 @@ KalenderAnsicht::KalenderAnsicht(TilomaDaten& daten, AppleKalender* apple, Aufga
     legende->setObjectName("legende");
     legende->setAutoFillBackground(true);
     legende->setBackgroundRole(QPalette::AlternateBase);
-    auto* leg = new QHBoxLayout(legende);
-    leg->setContentsMargins(12, 6, 12, 6);
+    // The legend's row, and below it the holiday error on lines of its own: beside the legend
+    // it was cut mid-word.
+    auto* legSpalte = new QVBoxLayout(legende);
+    legSpalte->setContentsMargins(12, 6, 12, 6);
+    legSpalte->setSpacing(4);
+    auto* leg = new QHBoxLayout;
+    leg->setContentsMargins(0, 0, 0, 0);
     leg->setSpacing(16);
+    legSpalte->addLayout(leg);
     auto eintrag = [&](const QString& zeichen, const QColor& farbe, const QString& text) {
         auto* l = new QLabel(legende);
         l->setTextFormat(Qt::RichText);
@@ -326,7 +332,9 @@ KalenderAnsicht::KalenderAnsicht(TilomaDaten& daten, AppleKalender* apple, Aufga
     fehler_->setObjectName("feiertageFehler");
     fehler_->setTextFormat(Qt::PlainText);
     fehler_->setForegroundRole(QPalette::PlaceholderText);
-    leg->addWidget(fehler_);
+    fehler_->setWordWrap(true);
+    fehler_->hide();
+    legSpalte->addWidget(fehler_);
     lv->addWidget(legende);
 
     // Right: details or sync.

@@ -886,8 +886,9 @@ Tabelle BudgetAnsicht::vorschlaegeAnwenden(Tabelle t, const std::map<std::string
         if (z.size() > 2)
             if (auto it = werte.find(z[0]); it != werte.end())
                 // Read as the field shows it and handed on as a plain decimal: an override
-                // stored as typed ("3.112") goes to the phone as 3112, never as 3,11 €.
-                if (const auto wert = BudgetVorschlagDelegat::regel().pruefen(qt(it->second)).wert) z[2] = wert->text();
+                // stored as typed ("3.112") goes to the phone as 3112, never as 3,11 €. The row
+                // shows this value, or says why an override is not handed over.
+                if (const auto wert = BudgetVorschlagDelegat::gespeichert(it->second).wert) z[2] = wert->text();
     return t;
 }
 

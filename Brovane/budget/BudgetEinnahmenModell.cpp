@@ -11,6 +11,7 @@
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/ansicht/Zahlfeld.h"
+#include "Brovane/ansicht/Zahlzelle.h"
 
 QString budgetBetragText(double betrag) {
     QLocale l(QLocale::German);
@@ -115,8 +116,9 @@ Qt::ItemFlags BudgetEinnahmenModell::flags(const QModelIndex& index) const {
 }
 
 QWidget* BudgetBetragDelegat::createEditor(QWidget* eltern, const QStyleOptionViewItem&, const QModelIndex&) const {
-    auto* feld = new Betragsfeld(eltern, false);
-    feld->bereichSetzen(Zahlfeld::Bereich::nichtNegativ);
+    Zahlregel regel = Zahlregel::fuerBetrag(false);
+    regel.bereich = Zahlregel::Bereich::nichtNegativ;
+    auto* feld = Zahlzelle::feld(eltern, regel);
     feld->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     feld->setAccessibleName("Betrag");
     return feld;
@@ -127,5 +129,6 @@ void BudgetBetragDelegat::setEditorData(QWidget* editor, const QModelIndex& inde
 }
 
 void BudgetBetragDelegat::setModelData(QWidget* editor, QAbstractItemModel* modell, const QModelIndex& index) const {
+    if (abgelehnt(editor)) return;
     if (auto x = static_cast<Zahlfeld*>(editor)->wert()) modell->setData(index, x->alsDouble(), Qt::EditRole);
 }

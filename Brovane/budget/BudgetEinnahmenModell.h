@@ -5,9 +5,11 @@
 // stored settings.
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
+
 #include <optional>
 #include <vector>
 
+#include "Brovane/ansicht/Zahlzelle.h"
 #include "core/budget/Budget.h"
 
 class BudgetEinnahmenModell : public QAbstractTableModel {
@@ -40,11 +42,11 @@ private:
 QString budgetBetragText(double betrag);
 
 // Edits an amount cell with the amount field (0 and above: an income that
-// stopped may count 0); a text it refuses changes nothing.
-class BudgetBetragDelegat : public QStyledItemDelegate {
+// stopped may count 0); a text it refuses changes nothing and says why.
+class BudgetBetragDelegat : public Zahlzelle {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using Zahlzelle::Zahlzelle;
     QWidget* createEditor(QWidget* eltern, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* modell, const QModelIndex& index) const override;

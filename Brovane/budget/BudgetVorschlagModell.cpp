@@ -6,8 +6,11 @@
 
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/ansicht/Zahlfeld.h"
+#include "Brovane/ansicht/Zahlzelle.h"
 #include "Brovane/budget/BudgetPostenModell.h"
+#include "core/basis/Dezimal.h"
 #include "core/basis/Unicode.h"
+#include "core/basis/Zahleingabe.h"
 
 BudgetVorschlagModell::BudgetVorschlagModell(QObject* eltern) : QAbstractTableModel(eltern) {}
 
@@ -58,21 +61,30 @@ QVariant BudgetVorschlagModell::data(const QModelIndex& index, int rolle) const 
     switch (index.column()) {
         case posten:
             if (rolle == Qt::DisplayRole) return qt(z.name);
-            if (rolle == BudgetPostenModell::detailRolle) return artText(z);
+            if (rolle == BudgetPostenModell::detailRolle) {
+                // An override the hand-over cannot take: the row says so, and shows what goes instead.
+                if (wert != werte_.end())
+                    if (const auto e = BudgetVorschlagDelegat::gespeichert(wert->second); !e.wert)
+                        return artText(z) + QStringLiteral(" · \u201E") + qt(wert->second) +
+                               QStringLiteral("\u201C wird nicht \u00FCbergeben: ") + e.fehler;
+                return artText(z);
+            }
             break;
         case errechnet:
             if (rolle == Qt::DisplayRole) return qt(z.errechnet);
             if (rolle == Qt::ForegroundRole) return QPalette().brush(QPalette::PlaceholderText);
             if (rolle == Qt::TextAlignmentRole) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
             break;
-        case vorschlag:
-            if (rolle == Qt::DisplayRole || rolle == Qt::EditRole)
-                return qt(wert != werte_.end() ? wert->second : z.errechnet);
+        case vorschlag: {
+            // What the hand-over writes: the override as read, else the computed amount.
+            const auto ueber = wert != werte_.end() ? BudgetVorschlagDelegat::gespeichert(wert->second).wert : std::nullopt;
+            if (rolle == Qt::DisplayRole || rolle == Qt::EditRole) return qt(ueber ? ueber->text() : z.errechnet);
             // An override stands out in the accent colour.
-            if (rolle == Qt::ForegroundRole && wert != werte_.end()) return QPalette().brush(QPalette::Highlight);
+            if (rolle == Qt::ForegroundRole && ueber) return QPalette().brush(QPalette::Highlight);
             if (rolle == Qt::TextAlignmentRole) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
             if (rolle == Qt::AccessibleTextRole) return QString("Vorschlag");
             break;
+        }
         default: break;
     }
     return {};
@@ -110,8 +122,18 @@ Zahlregel BudgetVorschlagDelegat::regel() {
     return r;
 }
 
+Zahlregel::Ergebnis BudgetVorschlagDelegat::gespeichert(const std::string& text) {
+    const Zahlregel r = regel();
+    Zahlregel::Ergebnis e = r.pruefen(qt(text));
+    if (e.gueltig()) return e;
+    std::string punkt(Unicode::trimmen(text));
+    if (punkt.starts_with('.')) punkt.insert(0, "0");
+    if (const auto d = Dezimal::lesen(punkt)) return r.pruefen(qt(Zahleingabe::text(*d, -1)));
+    return e;
+}
+
 QWidget* BudgetVorschlagDelegat::createEditor(QWidget* eltern, const QStyleOptionViewItem&, const QModelIndex&) const {
-    auto* feld = new Zahlfeld(eltern, regel());
+    auto* feld = Zahlzelle::feld(eltern, regel());
     feld->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     feld->setAccessibleName("Vorschlag");
     return feld;
@@ -122,5 +144,6 @@ void BudgetVorschlagDelegat::setEditorData(QWidget* editor, const QModelIndex& i
 }
 
 void BudgetVorschlagDelegat::setModelData(QWidget* editor, QAbstractItemModel* modell, const QModelIndex& index) const {
+    if (abgelehnt(editor)) return;
     if (auto* feld = qobject_cast<QLineEdit*>(editor)) modell->setData(index, feld->text(), Qt::EditRole);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Brovane/ansicht/Zahlfeld.h"
+#include "Brovane/ansicht/Zahlzelle.h"
 #include "core/basis/Tabelle.h"
 
 class BudgetVorschlagModell : public QAbstractTableModel {
@@ -51,15 +53,18 @@ private:
     std::map<std::string, std::string> werte_;
 };
 
-struct Zahlregel;
-
-// Edits the suggestion with the amount field; the model decides what it keeps.
-class BudgetVorschlagDelegat : public QStyledItemDelegate {
+// Edits the suggestion with the amount field; a text it refuses changes nothing
+// and says why; the model decides what it keeps.
+class BudgetVorschlagDelegat : public Zahlzelle {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using Zahlzelle::Zahlzelle;
     // An amount per payment, 0 and above; empty removes the override.
     static Zahlregel regel();
+    // A stored override as the hand-over reads it: as the field reads it ("3.112" is 3112),
+    // else as the plain decimal earlier versions stored (".5", "1234.567"); then the field's
+    // rule decides ("-40" is refused, with its reason).
+    static Zahlregel::Ergebnis gespeichert(const std::string& text);
     QWidget* createEditor(QWidget* eltern, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* modell, const QModelIndex& index) const override;

@@ -25,9 +25,13 @@
 #include "Brovane/ansicht/Hinweisleiste.h"
 #include "Brovane/ansicht/KeinInhalt.h"
 #include "Brovane/ansicht/Symbole.h"
+#include "Brovane/ansicht/Zahlfeld.h"
+#include "Brovane/ansicht/Zahlzelle.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/aufgaben/Zusammenfuehren.h"
 #include "core/basis/Unicode.h"
+#include "core/basis/Zahleingabe.h"
+#include "core/budget/Einnahmenregel.h"
 #include "core/dokumente/TabellenBearbeitung.h"
 
 namespace {
@@ -190,7 +194,10 @@ public:
     }
     bool setData(const QModelIndex& i, const QVariant& wert, int rolle) override {
         if (!t_ || !i.isValid() || rolle != Qt::EditRole) return false;
-        const QString text = wert.toString();
+        // A number refused by the field is never written; one read is written in the column's form.
+        const std::optional<QString> gelesen = v_.zellText(spalte(i.column()), wert.toString());
+        if (!gelesen) return false;
+        const QString text = *gelesen;
         // An unchanged text is never saved.
         if (text == gezeigt(i)) return false;
         const std::shared_ptr<const Tabelle> gesehen = basis_ ? basis_ : t_;
@@ -230,17 +237,22 @@ private:
 
 namespace {
 
-// A cell's editor keeps what is typed while the table changes under it.
-class ZelleFeld : public QStyledItemDelegate {
+// A cell's editor keeps what is typed while the table changes under it. Cells of a number
+// column are typed through the number field and refuse, with its reason, what it refuses.
+class ZelleFeld : public Zahlzelle {
 public:
-    ZelleFeld(TabellenAnsichtModell& m, QObject* eltern) : QStyledItemDelegate(eltern), m_(m) {}
+    ZelleFeld(TabellenAnsicht& v, TabellenAnsichtModell& m, QObject* eltern) : Zahlzelle(eltern), v_(v), m_(m) {}
     QWidget* createEditor(QWidget* eltern, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         m_.bearbeitungBeginnt();
+        Q_UNUSED(o);
+        if (const auto regel = v_.zahlRegel(m_.spalte(i.column()))) return Zahlzelle::feld(eltern, *regel);
         auto* e = new QLineEdit(eltern);
         e->setFrame(false);
-        Q_UNUSED(o);
-        Q_UNUSED(i);
         return e;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* modell, const QModelIndex& i) const override {
+        if (abgelehnt(editor)) return;
+        Zahlzelle::setModelData(editor, modell, i);
     }
     void setEditorData(QWidget* editor, const QModelIndex& i) const override {
         auto* e = static_cast<QLineEdit*>(editor);
@@ -253,6 +265,7 @@ public:
     }
 
 private:
+    TabellenAnsicht& v_;
     TabellenAnsichtModell& m_;
 };
 
@@ -319,7 +332,7 @@ TabellenAnsicht::TabellenAnsicht(TilomaDaten& daten, const QString& titel, std::
         ansicht_->setObjectName(QStringLiteral("TabellenEditor"));
         modell_ = new TabellenAnsichtModell(*this);
         ansicht_->setModel(modell_);
-        ansicht_->setItemDelegate(new ZelleFeld(*modell_, ansicht_));
+        ansicht_->setItemDelegate(new ZelleFeld(*this, *modell_, ansicht_));
         ansicht_->setSelectionBehavior(QAbstractItemView::SelectRows);
         ansicht_->setSelectionMode(QAbstractItemView::ExtendedSelection);
         ansicht_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -398,6 +411,43 @@ bool TabellenAnsicht::beschreibbar() const {
 bool TabellenAnsicht::flagSpalte(std::size_t spalte) const {
     if (name_ != "Aufgaben" || !gesehen_ || spalte >= gesehen_->kopf.size()) return false;
     return gesehen_->kopf[spalte] == "Importance" || gesehen_->kopf[spalte] == "Urgency";
+}
+
+std::optional<Zahlregel> TabellenAnsicht::zahlRegel(std::size_t spalte) const {
+    if (!gesehen_ || spalte >= gesehen_->kopf.size()) return std::nullopt;
+    const std::string kopf = Unicode::klein(Unicode::trimmen(gesehen_->kopf[spalte]));
+    if ((name_ == "Einnahmen" || name_ == "BudgetPosten") && kopf == "betrag") {
+        Zahlregel r = Zahlregel::fuerBetrag();
+        r.leerErlaubt = true;
+        return r;
+    }
+    if (name_ == "Nebenkosten" && kopf != "date" && kopf != "datum" && kopf != "time" && kopf != "uhrzeit") {
+        Zahlregel r;
+        r.leerErlaubt = true;
+        r.gruppieren = false;
+        return r;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> TabellenAnsicht::zellText(std::size_t spalte, const QString& getippt) const {
+    const auto regel = zahlRegel(spalte);
+    if (!regel) return getippt;
+    const Zahlregel::Ergebnis e = regel->pruefen(getippt);
+    if (!e.gueltig()) return std::nullopt;
+    if (!e.wert) return QString();
+    if (regel->betrag) return QString::fromStdString(Einnahmenregel::betragText(*e.wert));
+    // Meter values as the column holds them: "10000,0" keeps its one decimal for 71500 too.
+    int stellen = 0;
+    const std::string wert = e.wert->text();
+    if (const auto punkt = wert.find('.'); punkt != std::string::npos) stellen = static_cast<int>(wert.size() - punkt - 1);
+    for (const Zeile& z : gesehen_->zeilen) {
+        if (spalte >= z.size()) continue;
+        const std::string_view zelle = Unicode::trimmen(z[spalte]);
+        if (const auto trenner = zelle.find_last_of(".,"); trenner != std::string_view::npos)
+            stellen = std::max(stellen, std::min(3, static_cast<int>(zelle.size() - trenner - 1)));
+    }
+    return QString::fromStdString(Zahleingabe::text(*e.wert, stellen, false));
 }
 
 std::vector<std::pair<std::size_t, std::string>> TabellenAnsicht::sichtbareSpalten() const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "core/basis/Tabelle.h"
 
 class QAction;
@@ -43,6 +44,15 @@ public:
     // (index, header cell) of the shown columns.
     std::vector<std::pair<std::size_t, std::string>> sichtbareSpalten() const;
     bool flagSpalte(std::size_t spalte) const;
+    // A column the program reads as an amount ("Betrag" of the incomes and the own budget
+    // items) or as a meter value (every column of "Nebenkosten" but date and time): its cells
+    // are typed through the number field. Nothing for a column of plain text.
+    std::optional<Zahlregel> zahlRegel(std::size_t spalte) const;
+    // What a cell holds after the user typed `getippt`: in a number column the value in the
+    // form the program writes that column (amounts "1.500,00 €", meter values with a decimal
+    // comma, no thousands dots and at least the column's decimals), empty for empty; nothing
+    // for a text the field refuses. Other columns take the text as typed.
+    std::optional<QString> zellText(std::size_t spalte, const QString& getippt) const;
     // Positions of the shown rows of the store's table, in table order (the added row not among them).
     const std::vector<std::size_t>& zeilen() const { return gezeigt_; }
     // Where the added, still empty row stands: before the store's row at that position.

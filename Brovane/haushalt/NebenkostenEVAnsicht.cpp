@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,6 +40,8 @@
 #include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/ZahlText.h"
 #include "Brovane/speicher/TilomaDaten.h"
+#include "core/basis/Dezimal.h"
+#include "core/haushalt/Zahltext.h"
 #include "core/ordner/TilomaOrdner.h"
 
 using namespace haushaltStil;
@@ -223,9 +226,11 @@ QVariant EVMonateModell::data(const QModelIndex& i, int rolle) const {
 }
 
 QVariant EVMonateModell::headerData(int abschnitt, Qt::Orientation o, int rolle) const {
-    static const std::array<const char*, 9> titel = {"Monat",     "Gesamt kWh",     "EV kWh",          "Haus kWh",
-                                                     "Netz kWh",  "PV kWh",         "Überschuss kWh",  "EV aus Netz kWh",
-                                                     "Mit PV-Wallbox spart"};
+    // Units and the last word on a second line: nine columns of one-line titles do not fit the
+    // pane beside the sidebar ("EV aus Netz kWh" was cut).
+    static const std::array<const char*, 9> titel = {"Monat",          "Gesamt\nkWh",      "EV\nkWh",
+                                                     "Haus\nkWh",      "Netz\nkWh",        "PV\nkWh",
+                                                     "Überschuss\nkWh", "EV aus Netz\nkWh", "Mit PV-Wallbox\nspart"};
     if (o != Qt::Horizontal || abschnitt < 0 || abschnitt >= 9) return {};
     if (rolle == Qt::DisplayRole) return QString::fromUtf8(titel[static_cast<std::size_t>(abschnitt)]);
     if (rolle == Qt::TextAlignmentRole)
@@ -242,7 +247,7 @@ QString NebenkostenEVAnsicht::monatsLabel(std::int64_t jahr, std::int64_t monat)
     return QString::fromUtf8(kurz[static_cast<std::size_t>(monat - 1)]) + QLatin1Char(' ') + QString::number(jahr);
 }
 
-int NebenkostenEVAnsicht::tabellenHoehe(int zeilen) { return std::min((zeilen + 1) * 28 + 8, 620); }
+int NebenkostenEVAnsicht::tabellenHoehe(int zeilen, int kopf) { return std::min(zeilen * 28 + kopf + 8, 620); }
 
 std::optional<NebenkostenEVAnsicht::Stand> NebenkostenEVAnsicht::berechnen(const TilomaDaten& daten,
                                                                           const EVLadungen& jsonLadungen,
@@ -400,10 +405,19 @@ NebenkostenEVAnsicht::NebenkostenEVAnsicht(TilomaDaten& daten, QSettings* eigene
     tabelle_->verticalHeader()->hide();
     tabelle_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tabelle_->verticalHeader()->setDefaultSectionSize(28);
-    tabelle_->horizontalHeader()->setFixedHeight(28);
-    tabelle_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    tabelle_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
-    tabelle_->horizontalHeader()->setMinimumSectionSize(70);
+    {
+        // Two lines of title; no column narrower than its longest title line.
+        QHeaderView* kopf = tabelle_->horizontalHeader();
+        const QFontMetrics m(kopf->font());
+        int breiteste = 0;
+        for (int c = 0; c < modell_->columnCount(); ++c)
+            for (const QString& z : modell_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(u'\n'))
+                breiteste = std::max(breiteste, m.horizontalAdvance(z));
+        kopf->setFixedHeight(2 * m.height() + 8);
+        kopf->setSectionResizeMode(QHeaderView::Stretch);
+        kopf->setSectionResizeMode(0, QHeaderView::Interactive);
+        kopf->setMinimumSectionSize(std::max(70, breiteste + 20));
+    }
     tabelle_->setColumnWidth(0, 80);
     tabelle_->setShowGrid(false);
     tabelle_->setAlternatingRowColors(true);
@@ -511,7 +525,9 @@ void NebenkostenEVAnsicht::anzeigen() {
         kennZeilen_[i]->setText(k[i].darunter);
     }
     const std::array<double, 4> werte = {bezugCent_, einspeisungCent_, i3_, ioniq_};
-    for (std::size_t i = 0; i < felder_.size(); ++i) felder_[i]->setText(zahlText(werte[i], 2));
+    // As many decimals as stored: "12,345" stays 12,345, "0,004" is not shown as 0.
+    for (std::size_t i = 0; i < felder_.size(); ++i)
+        if (auto* feld = qobject_cast<Zahlfeld*>(felder_[i])) feld->wertSetzen(std::isfinite(werte[i]) ? Dezimal::lesen(Zahltext::kurz(werte[i])) : std::nullopt);
 
     // Consumption: house and cars stacked per month.
     std::vector<double> haus, ev, netz, pv, ueberschuss, tage;
@@ -572,7 +588,7 @@ void NebenkostenEVAnsicht::tabelleAnzeigen() {
     const auto monate = gezeigteMonate();
     const int n = static_cast<int>(monate.size());
     modell_->setzen(monate, preise());
-    tabelle_->setFixedHeight(tabellenHoehe(n));
+    tabelle_->setFixedHeight(tabellenHoehe(n, tabelle_->horizontalHeader()->height()));
 }
 
 void NebenkostenEVAnsicht::jsonLaden() {

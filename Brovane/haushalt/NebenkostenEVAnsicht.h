@@ -53,8 +53,8 @@ public:
 
     // "Mär 2026"
     static QString monatsLabel(std::int64_t jahr, std::int64_t monat);
-    // Height of the monthly table for n rows: min((n + 1) × 28 + 8, 620).
-    static int tabellenHoehe(int zeilen);
+    // Height of the monthly table for n rows of 28 below a header of `kopf`: min(n × 28 + kopf + 8, 620).
+    static int tabellenHoehe(int zeilen, int kopf = 28);
 
     // What the view shows, computed when tables, settings or the phone's data change.
     struct Stand {

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -12,10 +13,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
+#include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/TresorFarbe.h"
 #include "VaultCore/PasswordGenerator.h"
+#include "core/basis/Zahleingabe.h"
 
 namespace {
 
@@ -27,6 +32,62 @@ PasswordGenerator optionen(int laenge, bool symbole, bool aehnliche) {
     g.avoidSimilar = aehnliche;
     return g;
 }
+
+constexpr int kuerzeste = 8, laengste = 64;
+
+// The length typed, or nothing for a text that is no whole number.
+std::optional<long long> getippt(const QString& text) {
+    const auto w = Zahleingabe::lesen(utf8(text));
+    if (!w || w->gerundet(0) != *w || w->betragswert() > Dezimal(std::int64_t{1'000'000})) return std::nullopt;
+    return std::stoll(w->text(0));
+}
+
+// The stepper's box. A plain spin box drops the keys that would leave its range, so "100"
+// became 10 and "2.400" 24: here a length outside 8 to 64 is typed in full, marked, and
+// refused with the reason when editing ends; the stored length stays.
+class LaengenFeld : public QSpinBox {
+public:
+    explicit LaengenFeld(QLabel* grund) : grund_(grund) {
+        setRange(kuerzeste, laengste);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+            const auto n = getippt(t);
+            abgelehnt_ = n && *n >= kuerzeste && *n <= laengste ? QString() : t.trimmed();
+            const bool markiert = !abgelehnt_.isEmpty();
+            lineEdit()->setStyleSheet(markiert ? QStringLiteral("QLineEdit { border: 1px solid #d70015; }") : QString());
+            setToolTip(markiert ? regelText() : QString());
+            if (!markiert) grund_->hide();
+        });
+        connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
+            lineEdit()->setStyleSheet(QString());
+            setToolTip(QString());
+            if (abgelehnt_.isEmpty()) return;
+            grund_->setText(QStringLiteral("\u201E") + abgelehnt_ + QStringLiteral("\u201C nicht \u00FCbernommen: ") + regelText());
+            grund_->show();
+            abgelehnt_.clear();
+        });
+    }
+    static QString regelText() { return QStringLiteral("L\u00E4nge von 8 bis 64"); }
+
+protected:
+    QValidator::State validate(QString& text, int&) const override {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) return QValidator::Intermediate;
+        for (QChar c : t)
+            if (!c.isDigit() && c != QLatin1Char('.')) return QValidator::Invalid;
+        const auto n = getippt(t);
+        return n && *n >= kuerzeste && *n <= laengste ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    int valueFromText(const QString& text) const override {
+        const auto n = getippt(text.trimmed());
+        return n && *n >= kuerzeste && *n <= laengste ? static_cast<int>(*n) : value();
+    }
+    QString textFromValue(int wert) const override { return QString::number(wert); }
+    void fixup(QString&) const override {}
+
+private:
+    QLabel* grund_;
+    QString abgelehnt_;
+};
 
 }  // namespace
 
@@ -76,13 +137,16 @@ TresorGenerator::TresorGenerator(PasswoerterModell& session, Uebernehmen onUse, 
 
     auto* laengeReihe = new QHBoxLayout;
     laengeText_ = TresorStil::text(QString(), TresorStil::Art::normal);
-    laengeFeld_ = new QSpinBox;
-    laengeFeld_->setRange(8, 64);
+    laengeGrund_ = TresorStil::text(QString(), TresorStil::Art::rot);
+    laengeGrund_->setObjectName(QStringLiteral("generatorLaengeGrund"));
+    laengeGrund_->hide();
+    laengeFeld_ = new LaengenFeld(laengeGrund_);
     laengeFeld_->setSingleStep(1);
     laengeFeld_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     laengeFeld_->setKeyboardTracking(false);
     laengeReihe->addWidget(laengeText_);
     laengeReihe->addWidget(laengeFeld_);
+    laengeReihe->addWidget(laengeGrund_);
     laengeReihe->addStretch(1);
     spalte->addLayout(laengeReihe);
 

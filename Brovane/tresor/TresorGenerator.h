@@ -47,6 +47,8 @@ public:
     QLabel* staerkeText() const { return staerke_; }
     QLabel* hinweisText() const { return hinweis_; }
     QLabel* laengeText() const { return laengeText_; }
+    // Why a typed length was not taken; hidden otherwise.
+    QLabel* laengeGrund() const { return laengeGrund_; }
     QLabel* wertText() const { return wertText_; }
 
 private:
@@ -62,6 +64,7 @@ private:
     QPushButton* uebernehmen_ = nullptr;
     QLabel* laengeText_;
     QSpinBox* laengeFeld_;
+    QLabel* laengeGrund_;
     QCheckBox* symbole_;
     QCheckBox* aehnliche_;
     QLabel* hinweis_;

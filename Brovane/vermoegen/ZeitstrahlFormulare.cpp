@@ -25,6 +25,7 @@
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/vermoegen/Zellen.h"
 #include "core/basis/Werte.h"
+#include "core/basis/Zahleingabe.h"
 #include "core/budget/Einnahmenregel.h"
 #include "core/vermoegen/Zeitstrahl.h"
 #include "core/vermoegen/ZeitstrahlZeilenId.h"
@@ -111,8 +112,10 @@ ZeitstrahlEintrag::Zuordnung ZeitstrahlFormular::ausnahmenLesen(std::string_view
 
 std::optional<QString> ZeitstrahlFormular::fehlerFuer(const ZeitstrahlEntwurf& e) {
     if (ohneBlanks(e.titel).empty()) return QStringLiteral("Bitte einen Titel eingeben.");
-    const auto betrag = eintragBetrag().pruefen(qt(e.betrag)).wert;
-    if (!betrag || betrag->istNull())
+    const Zahlregel::Ergebnis betrag = eintragBetrag().pruefen(qt(e.betrag));
+    // A number the field takes no further (too large) says its limit, not "enter an amount".
+    if (!betrag.gueltig() && Zahleingabe::lesen(e.betrag, "\u20AC")) return betrag.fehler + QStringLiteral(".");
+    if (!betrag.wert || betrag.wert->istNull())
         return QStringLiteral("Bitte einen Betrag eingeben (negativ f\u00fcr Ausgaben).");
     if (e.wiederholung != ZeitstrahlWiederholung::einmalig) {
         if (!bisRegel().pruefen(qt(e.bis)).gueltig())

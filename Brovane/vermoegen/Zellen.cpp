@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QVBoxLayout>
 #include <cmath>
@@ -308,15 +309,25 @@ void ZellenDelegat::paint(QPainter* p, const QStyleOptionViewItem& option, const
         zeileZeichnen(p, r, option.font, z->text, z->farbe, z->fett, z->kursiv, z->band, z->kapsel, z->notiz, z->hand,
                       z->links, false);
     } else {
-        const int h = r.height() / 2;
-        const QRect oben(r.left(), r.top() + 2, r.width(), h);
-        const QRect unten(r.left(), r.top() + h - 1, r.width(), r.height() - h);
+        const auto [oben, unten] = ZellenDelegat::zweiZeilen(r, option.font);
         zeileZeichnen(p, oben, option.font, z->text, z->farbe, z->fett, z->kursiv, z->band, z->kapsel, z->notiz, z->hand,
                       z->links, false);
         zeileZeichnen(p, unten, option.font, z->unten, z->untenBand ? QColor() : farben::sekundaer(), false, false,
                       z->untenBand, {}, z->untenNotiz, false, z->links, true);
     }
     p->restore();
+}
+
+int ZellenDelegat::zweiZeilenHoehe(const QFont& f) {
+    // The figure's line, the chip's line (its text plus 4 of padding) and 3 above and below.
+    return QFontMetrics(f).height() + QFontMetrics(kleineSchrift(f, 0.8)).height() + 4 + 6;
+}
+
+std::pair<QRect, QRect> ZellenDelegat::zweiZeilen(const QRect& r, const QFont& f) {
+    const int oben = QFontMetrics(f).height();
+    const int unten = QFontMetrics(kleineSchrift(f, 0.8)).height() + 4;
+    const int y = r.top() + std::max(0, (r.height() - oben - unten) / 2);
+    return {QRect(r.left(), y, r.width(), oben), QRect(r.left(), y + oben, r.width(), unten)};
 }
 
 QSize ZellenDelegat::sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const {
@@ -370,13 +381,25 @@ void ZellenTabelle::festeHoeheSetzen(int hoehe) {
     hoeheAnpassen();
 }
 
+int ZellenTabelle::zeilenHoehe() const {
+    for (int r = 0; r < modell_->rowCount(); ++r)
+        for (int c = 0; c < modell_->columnCount(); ++c)
+            if (const Zelle* z = modell_->zelle(r, c); z && (!z->unten.isEmpty() || !z->untenNotiz.isEmpty())) {
+                QStyleOptionViewItem o;
+                initViewItemOption(&o);
+                return std::max(zeilenHoehe_, ZellenDelegat::zweiZeilenHoehe(o.font));
+            }
+    return zeilenHoehe_;
+}
+
 int ZellenTabelle::sollHoehe() const {
     if (feste_ > 0) return feste_;
-    const int h = modell_->rowCount() * zeilenHoehe_ + 40;
+    const int h = modell_->rowCount() * zeilenHoehe() + 40;
     return hoechstens_ > 0 ? std::min(h, hoechstens_) : h;
 }
 
 void ZellenTabelle::hoeheAnpassen() {
+    verticalHeader()->setDefaultSectionSize(zeilenHoehe());
     // The frame adds its width; the content keeps the computed height.
     setFixedHeight(sollHoehe() + 2 * frameWidth());
     if (!breiten_.empty()) breitenSetzen(breiten_);

@@ -9,8 +9,11 @@
 #include <QString>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QFont>
+#include <QRect>
 #include <QTableView>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/basis/Dezimal.h"
@@ -90,10 +93,15 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
     QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override;
+    // Height of a cell with a second line (a figure with a chip or a note below it), margins included.
+    static int zweiZeilenHoehe(const QFont& f);
+    // Line boxes of such a cell in `r`: the figure above, the line below it, never overlapping.
+    static std::pair<QRect, QRect> zweiZeilen(const QRect& r, const QFont& f);
 };
 
-// A table of fixed height inside a scrolling page: rows of `zeilenHoehe`, a 40-point header,
-// at most `hoechstens` high (0: no limit; beyond it the table scrolls itself).
+// A table of fixed height inside a scrolling page: rows of `zeilenHoehe` (taller when a cell
+// has a second line that would not fit), a 40-point header, at most `hoechstens` high (0: no
+// limit; beyond it the table scrolls itself).
 class ZellenTabelle : public QTableView {
     Q_OBJECT
 public:
@@ -103,6 +111,8 @@ public:
     // Column widths: minimum and ideal (0: automatic).
     void breitenSetzen(const std::vector<std::pair<int, int>>& breiten);
     int sollHoehe() const;
+    // The height of each row: `zeilenHoehe`, or what two-line cells need.
+    int zeilenHoehe() const;
     // A height of its own whatever the rows (0: computed from the rows).
     void festeHoeheSetzen(int hoehe);
 

@@ -28,7 +28,8 @@ std::string_view getrimmt(std::string_view s) {
 std::optional<std::string> gruppiert(std::string_view s) {
     const std::size_t erster = s.find('.');
     if (erster == std::string_view::npos) return alleZiffern(s) && !s.empty() ? std::optional(std::string(s)) : std::nullopt;
-    if (erster == 0 || erster > 3 || !alleZiffern(s.substr(0, erster))) return std::nullopt;
+    // A leading "0." is a decimal point, never a group: "0.500,00" and "0.125.000" read as nothing.
+    if (erster == 0 || erster > 3 || s.front() == '0' || !alleZiffern(s.substr(0, erster))) return std::nullopt;
     std::string ziffern(s.substr(0, erster));
     for (std::size_t i = erster; i < s.size(); i += 4) {
         if (s[i] != '.' || i + 4 > s.size()) return std::nullopt;

@@ -75,6 +75,12 @@ TEST(Zahlfeld, GetippteTexteWerdenGelesenOderAbgelehnt) {
         {"1 234", "-", "-"},
         {"--5", "-", "-"},
         {"€", "-", "-"},
+        // The dot of a leading "0." is a decimal point, so these read as nothing at all.
+        {"0.500,00", "-", "-"},
+        {"0.125.000", "-", "-"},
+        {"00.500", "-", "-"},
+        {"0.5", "0.5", "0.5"},
+        {"0,500", "0.5", "0.5"},
     };
     Betragsfeld betrag;
     Zahlfeld zahl;

@@ -1017,13 +1017,33 @@ TEST(BudgetEinnahmenSchritt, BetragsfeldDerZeilen) {
 // Overrides go to the phone as plain decimals of what the field reads, also those stored
 // as typed by earlier versions; an unreadable one leaves the computed amount.
 TEST(BudgetErgebnisSchritt, VorschlaegeAlsDezimalzahl) {
+    testhilfe::qtAnwendung();
     Tabelle t;
     t.kopf = {"ID", "Name", "Betrag", "Alle"};
     t.zeilen = {{"a", "A", "10.00", "1"}, {"b", "B", "10.00", "1"}, {"c", "C", "10.00", "1"}, {"d", "D", "10.00", "1"},
                 {"e", "E", "10.00", "1"}};
-    const Tabelle r = BudgetAnsicht::vorschlaegeAnwenden(
-        t, {{"a", "3.112"}, {"b", "12.5"}, {"c", "1.234,56"}, {"d", "viel"}, {"x", "7"}});
+    t.zeilen.insert(t.zeilen.end(), {{"f", "F", "10.00", "1"}, {"g", "G", "10.00", "1"}, {"h", "H", "10.00", "1"}});
+    const std::map<std::string, std::string> werte = {{"a", "3.112"}, {"b", "12.5"},     {"c", "1.234,56"},
+                                                      {"d", "viel"},  {"x", "7"},        {"f", ".5"},
+                                                      {"g", "1234.567"}, {"h", "-40"}};
+    const Tabelle r = BudgetAnsicht::vorschlaegeAnwenden(t, werte);
     std::vector<std::string> betraege;
     for (const auto& z : r.zeilen) betraege.push_back(z[2]);
-    EXPECT_EQ(betraege, (std::vector<std::string>{"3112", "12.5", "1234.56", "10.00", "10.00"}));
+    EXPECT_EQ(betraege, (std::vector<std::string>{"3112", "12.5", "1234.56", "10.00", "10.00", "0.5", "1234.57", "10.00"}));
+
+    // The list shows what goes to the phone; a row whose override cannot go says why.
+    BudgetVorschlagModell m;
+    m.setzen(BudgetVorschlagModell::zeilenAus(r, Tabelle{}), werte);
+    for (int i = 0; i < m.rowCount(); ++i) {
+        const auto& z = m.zeilen()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(m.index(i, BudgetVorschlagModell::vorschlag).data().toString(), qt(r.zeilen[static_cast<std::size_t>(i)][2]))
+            << z.name;
+        const QString detail = m.index(i, BudgetVorschlagModell::posten).data(BudgetPostenModell::detailRolle).toString();
+        if (z.id == "d")
+            EXPECT_EQ(detail, "Einnahme · „viel“ wird nicht übergeben: Kein Betrag, zum Beispiel 1.234,56") << z.name;
+        else if (z.id == "h")
+            EXPECT_EQ(detail, "Einnahme · „-40“ wird nicht übergeben: Der Betrag darf nicht negativ sein") << z.name;
+        else
+            EXPECT_EQ(detail, "Einnahme") << z.name;
+    }
 }

@@ -10,11 +10,15 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include "Brovane/dokumente/MarkdownAnsicht.h"
 #include "Brovane/dokumente/NotizListeAnsicht.h"
+#include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/dokumente/TabellenAnsicht.h"
 #include "Brovane/ansicht/Text.h"
+#include "core/basis/CSV.h"
+#include "core/basis/Tabelle.h"
 #include "tests/hilfe/Rundgang.h"
 #include "tests/hilfe/Testbild.h"
 
@@ -87,6 +91,32 @@ TEST_F(RundgangListen, TabelleBearbeiten) {
     QTest::keyClick(feld, Qt::Key_Return);
     aufraeumen();
     EXPECT_NE(testhilfe::dateiLesen(ordner() / "Nebenkosten" / "Nebenkosten.csv").find("Rundgangwert"), std::string::npos);
+
+    // A meter value is read as the number field reads it and written as the column holds its
+    // values; a text the field refuses keeps the editor open with the reason.
+    const QModelIndex strom = v->model()->index(0, 2);
+    ASSERT_EQ(v->model()->headerData(2, Qt::Horizontal).toString(), "Strom (kWh)");
+    auto zelleTippen = [&](const char* text) {
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(strom).center());
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(strom).center());
+        auto* f = v->findChild<Zahlfeld*>();
+        if (!f) return f;
+        f->selectAll();
+        QTest::keyClicks(f, text);
+        QTest::keyClick(f, Qt::Key_Return);
+        aufraeumen();
+        return f;
+    };
+    auto* zahl = zelleTippen("viel");
+    ASSERT_TRUE(zahl);
+    EXPECT_EQ(v->findChild<Zahlfeld*>(), zahl);
+    EXPECT_EQ(zahl->toolTip(), "Keine Zahl, zum Beispiel 2,5");
+    QTest::keyClick(zahl, Qt::Key_Escape);
+    aufraeumen();
+    ASSERT_TRUE(zelleTippen("71.500"));
+    const Tabelle nachher = CSV::lesen(testhilfe::dateiLesen(ordner() / "Nebenkosten" / "Nebenkosten.csv"));
+    ASSERT_FALSE(nachher.zeilen.empty());
+    EXPECT_EQ(Tabelle::zelle(nachher.zeilen[0], 2), "71500,0");
     EXPECT_TRUE(knopf("Zeile hinzufügen")) << ansicht().toStdString() << " " << leiste().join("|").toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -398,4 +399,39 @@ TEST_F(Tabellen, TabulatorTextMitZeilenumbruchUeberDerAuswahl) {
     EXPECT_EQ(t.zeilen[2][1], "Baumarkt");
     EXPECT_EQ(t.zeilen[3][1], "dm");
     EXPECT_EQ(undo.undoText(), "Zeilen einfügen");
+}
+
+// Cells of the columns the program reads as amounts or meter values take what the number field
+// takes and are written in the column's form; a text the field refuses leaves the cell.
+TEST_F(Tabellen, ZahlenspaltenLesenWieDasFeld) {
+    struct Fall {
+        const char* tabelle;
+        const char* spalte;
+        const char* getippt;
+        const char* danach;  // nullptr: refused, the cell stays
+    };
+    const Fall faelle[] = {
+        {"Einnahmen", "Betrag", "1.500", "1.500,00 €"},
+        {"Einnahmen", "Betrag", "1500,5", "1.500,50 €"},
+        {"Einnahmen", "Betrag", "viel", nullptr},
+        {"Einnahmen", "Betrag", "0.500,00", nullptr},
+        {"BudgetPosten", "Betrag", "2.400", "2.400,00 €"},
+        {"BudgetPosten", "Betrag", "", ""},
+        {"Nebenkosten", "Strom (kWh)", "71.500", "71500,0"},
+        {"Nebenkosten", "Strom (kWh)", "1,2345", "1,2345"},
+        {"Nebenkosten", "Wasser (m³)", "130,5", "130,50"},
+        {"Nebenkosten", "Gas (m³)", "1e5", nullptr},
+        {"Nebenkosten", "Uhrzeit", "1.500", "1.500"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.tabelle) + " " + f.spalte + " " + f.getippt);
+        auto a = ansicht(f.tabelle);
+        const auto spalte = tabelle(f.tabelle).spaltenIndex(f.spalte);
+        ASSERT_TRUE(spalte);
+        const std::string vorher = Tabelle::zelle(tabelle(f.tabelle).zeilen[0], *spalte);
+        QAbstractItemModel* m = a->tabellenAnsicht()->model();
+        m->setData(m->index(0, static_cast<int>(*spalte)), QString::fromUtf8(f.getippt), Qt::EditRole);
+        warten();
+        EXPECT_EQ(Tabelle::zelle(tabelle(f.tabelle).zeilen[0], *spalte), f.danach ? f.danach : vorher);
+    }
 }

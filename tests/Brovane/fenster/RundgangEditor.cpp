@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <QLabel>
 #include <QTest>
 
 #include "Brovane/aufgaben/AllesAnsicht.h"
@@ -154,6 +155,23 @@ TEST_F(RundgangEditor, KalenderHinweiseUndMarken) {
     EXPECT_EQ(hilfe(36), "Folgt auf eine andere Aufgabe");
     EXPECT_EQ(hilfe(r.width() / 2), "Küche bestellen");
     QToolTip::hideText();
+
+    // A failed holiday fetch is named below the legend on lines of its own, whole.
+    const std::string grund = "Feiertage konnten nicht geladen werden (Es wurde kein Server mit dem angegebenen "
+                              "Hostnamen gefunden.).";
+    daten().feiertageFehlerSetzen(grund);
+    aufraeumen();
+    QLabel* fehler = kalender->feiertageFehler();
+    ASSERT_TRUE(fehler->isVisible());
+    EXPECT_EQ(fehler->text(), QString::fromStdString(grund));
+    const QRect ganz = fehler->fontMetrics().boundingRect(QRect(0, 0, fehler->contentsRect().width(), 10000),
+                                                          Qt::TextWordWrap, fehler->text());
+    EXPECT_LE(ganz.height(), fehler->contentsRect().height()) << "Zeilen abgeschnitten";
+    const QRect imFenster(fehler->mapTo(&fenster(), QPoint(0, 0)), fehler->size());
+    EXPECT_TRUE(kalender->rect().contains(QRect(fehler->mapTo(kalender, QPoint(0, 0)), fehler->size())));
+    EXPECT_LE(imFenster.right(), fenster().width());
+    bild("KalenderFeiertagsfehler");
+    daten().feiertageFehlerSetzen(std::nullopt);
 }
 
 // The pictures of the task views at the default size: whole titles in the list, the

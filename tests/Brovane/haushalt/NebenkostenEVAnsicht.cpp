@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -101,7 +103,10 @@ TEST(NebenkostenEVAnsicht, TabelleKursivHoeheUndJahr) {
     a.jahrSetzen(2025);
     EXPECT_EQ(m->rowCount(), 12);
     EXPECT_EQ(m->index(0, 0).data().toString(), "Dez 2025");
-    EXPECT_EQ(a.tabelle()->height(), 13 * 28 + 8);
+    // Twelve rows below a header of two title lines, none cut.
+    const int kopf = a.tabelle()->horizontalHeader()->height();
+    EXPECT_GE(kopf, 2 * a.tabelle()->horizontalHeader()->fontMetrics().height());
+    EXPECT_EQ(a.tabelle()->height(), 12 * 28 + kopf + 8);
     EXPECT_EQ(a.stand()->monate.size(), 24u);
 
     // A feed-in tariff above the price makes the saving negative, still green.
@@ -121,6 +126,20 @@ TEST(NebenkostenEVAnsicht, AnnahmeUndKeineDaten) {
     a.einstellungSetzen("evIoniq", 1.5);
     EXPECT_NEAR(monat(a.stand()->monate, 2026, 10)->ev, 1.5 * 77.4, 1e-9);
     EXPECT_EQ(lager.einstellungen.value("evIoniq").toDouble(), 1.5);
+
+    // The fields show what is stored, every decimal of it.
+    struct Fall {
+        const char* schluessel;
+        double wert;
+        const char* gezeigt;
+    };
+    for (const Fall& f : {Fall{"evBezugCent", 12.345, "12,345"}, Fall{"evEinspeisungCent", 0.004, "0,004"},
+                          Fall{"evI3", 1.5, "1,5"}, Fall{"evIoniq", 2, "2"}}) {
+        a.einstellungSetzen(f.schluessel, f.wert);
+        const QLineEdit* feld = a.feld(QString::fromUtf8(f.schluessel));
+        ASSERT_TRUE(feld) << f.schluessel;
+        EXPECT_EQ(feld->text(), QString::fromUtf8(f.gezeigt)) << f.schluessel;
+    }
 
     Tabellen ohne;
     NebenkostenEVAnsicht leer(*ohne.tiloma, &ohne.einstellungen, jetzt);

@@ -1,9 +1,12 @@
 // The household views as a user reaches them in the real window: sidebar rows,
 // the area switcher's modes, the week and meter buttons and the meter settings.
 #include <QCheckBox>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
@@ -118,6 +121,20 @@ TEST_F(HaushaltRundgang, NebenkostenModiUndZaehler) {
     EXPECT_EQ(ev->stand()->summe.monate, 12);
     EXPECT_EQ(untertitel(), "EV und PV");
     testhilfe::testbild(&fenster(), "ev");
+    // Every title of the monthly table shows whole: as wide as its longest line, as tall as its lines.
+    {
+        QTableView* t = ev->tabelle();
+        QHeaderView* kopf = t->horizontalHeader();
+        const QFontMetrics m(kopf->font());
+        for (int c = 0; c < t->model()->columnCount(); ++c) {
+            const QStringList zeilen = t->model()->headerData(c, Qt::Horizontal).toString().split(u'\n');
+            int breite = 0;
+            for (const QString& z : zeilen) breite = std::max(breite, m.horizontalAdvance(z));
+            EXPECT_LE(breite + 8, t->columnWidth(c)) << zeilen.join(' ').toStdString();
+            EXPECT_GE(kopf->height(), static_cast<int>(zeilen.size()) * m.height()) << zeilen.join(' ').toStdString();
+        }
+        EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
+    }
 
     // The gear opens the settings beside the view; hiding a meter reaches "Zaehler.json".
     ASSERT_TRUE(knopfKlicken("Zähler"));

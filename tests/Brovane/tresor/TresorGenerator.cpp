@@ -58,6 +58,28 @@ TEST_F(TresorGeneratorTest, DefaultsStrengthAndOptions) {
     g.laengeFeld()->stepUp();
     EXPECT_EQ(g.laengeText()->text(), "Länge 64");
 
+    // Typed lengths outside 8 to 64 are refused with the reason, never cut to their first
+    // digits; one inside is taken.
+    struct Fall {
+        const char* getippt;
+        int laenge;
+        const char* grund;
+    };
+    g.laengeFeld()->setValue(20);
+    for (const Fall& f : {Fall{"100", 20, "„100“ nicht übernommen: Länge von 8 bis 64"},
+                          Fall{"2.400", 20, "„2.400“ nicht übernommen: Länge von 8 bis 64"},
+                          Fall{"7", 20, "„7“ nicht übernommen: Länge von 8 bis 64"},
+                          Fall{"32", 32, ""}, Fall{"65", 32, "„65“ nicht übernommen: Länge von 8 bis 64"}}) {
+        g.laengeFeld()->selectAll();
+        QTest::keyClicks(g.laengeFeld(), QString::fromUtf8(f.getippt));
+        QTest::keyClick(g.laengeFeld(), Qt::Key_Return);
+        EXPECT_EQ(g.laenge(), f.laenge) << f.getippt;
+        EXPECT_EQ(g.laengeFeld()->value(), f.laenge) << f.getippt;
+        EXPECT_EQ(g.wert().size(), f.laenge) << f.getippt;
+        EXPECT_EQ(g.laengeGrund()->isVisibleTo(&blatt) ? g.laengeGrund()->text() : QString(), QString::fromUtf8(f.grund))
+            << f.getippt;
+    }
+
     // "Neu" draws independent passwords; "Kopieren" leaves the shown one.
     const QString a = g.wert();
     QTest::mouseClick(g.neuKnopf(), Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTreeView>
 
@@ -48,6 +49,9 @@ TEST_F(RundgangDepots, UebersichtDateiUndImport) {
     EXPECT_EQ(untertitel(), "Depots");
     // The depot account first, then the share plan's file; a click on the file shows it.
     EXPECT_EQ(uebersicht->auswahl()->segmente(), (QStringList{"SAP Depot Ulvard", "EquatePlus Ulvard"}));
+    // Each segment's label shows whole (or shortened with "…"), never cut at its ends.
+    for (QAbstractButton* b : uebersicht->auswahl()->findChildren<QAbstractButton*>())
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
     EXPECT_NE(qobject_cast<LVAuswertungAnsicht*>(uebersicht->seite()), nullptr);
     ASSERT_TRUE(modusKlicken("EquatePlus Ulvard"));
     auto* seite = qobject_cast<DepotAnsicht*>(uebersicht->seite());

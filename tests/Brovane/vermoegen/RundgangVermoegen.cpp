@@ -35,7 +35,8 @@ protected:
 };
 
 // At 1200x760 with the sidebar open every figure of a table shows whole: the table fits its
-// pane without scrolling sideways, and no figure column is narrower than its cells or title.
+// pane without scrolling sideways, no figure column is narrower than its cells or title, and
+// a figure with a chip below it has the height of both lines, none covering the other.
 ::testing::AssertionResult keineZahlGekuerzt(const ZellenTabelle* t) {
     if (!t) return ::testing::AssertionFailure() << "keine Tabelle";
     const ZellenModell* m = t->modell();
@@ -57,6 +58,19 @@ protected:
             return ::testing::AssertionFailure() << "Titel " << titel.toStdString() << " gekürzt";
         for (int r = 0; r < m->rowCount(); ++r) {
             const Zelle* z = m->zelle(r, c);
+            // A figure with a chip or note below it: both lines inside the row, one under the other.
+            if (z && (!z->unten.isEmpty() || !z->untenNotiz.isEmpty())) {
+                QStyleOptionViewItem o;
+                o.initFrom(t);
+                const int noetig = QFontMetrics(o.font).height() + QFontMetrics(kleineSchrift(o.font, 0.8)).height() + 4;
+                const QRect zeile = t->visualRect(m->index(r, c));
+                const auto [oben, unten] = ZellenDelegat::zweiZeilen(zeile, o.font);
+                if (zeile.height() < noetig || oben.intersects(unten) || !zeile.contains(oben) || !zeile.contains(unten))
+                    return ::testing::AssertionFailure() << titel.toStdString() << ", Zeile " << r << ": zwei Zeilen in "
+                                                         << zeile.height() << " px, nötig " << noetig;
+                if (t->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && zeile.bottom() >= t->viewport()->height())
+                    return ::testing::AssertionFailure() << titel.toStdString() << ", Zeile " << r << " unten abgeschnitten";
+            }
             if (!z || z->links) continue;
             QStyleOptionViewItem o;
             o.initFrom(t);

@@ -142,6 +142,7 @@ TEST(ZeitstrahlFormular, NeuerEintragPrueftUndHaengtAn) {
     for (const Fall& fall : {Fall{"Reise", "0,00 €", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
                              Fall{"Reise", "abc", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
                              Fall{"Reise", "1,5e3", "Bitte einen Betrag eingeben (negativ für Ausgaben)."},
+                             Fall{"Reise", "99999999999999", "Höchstens 1.000.000.000.000,00\u00A0€."},
                              Fall{" \t ", "-3.500,00 €", "Bitte einen Titel eingeben."}}) {
         f.titelFeld()->setText(QString::fromUtf8(fall.titel));
         f.betragFeld()->setText(QString::fromUtf8(fall.betrag));
