@@ -7,6 +7,7 @@
 #include "Brovane/app/AktualisierungsPruefung.h"
 #include "Brovane/app/Befehle.h"
 #include "Brovane/app/Einstellungen.h"
+#include "Brovane/ansicht/Wartefenster.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/AufgabenRouten.h"
 #include "Brovane/aufgaben/KalenderRouten.h"
@@ -176,6 +177,18 @@ Hauptfenster& MervaskApp::fenster() {
         if (!std::exchange(beendenNachSpeichern_, false) || !fenster_) return;
         if (gespeichert) fenster_->close();
     });
+    // A table write waiting for a file another program is laying down: says so over every window and
+    // lets the user give it up.
+    auto* warten = new Wartefenster(fenster_.get());
+    connect(&habit(), &TilomaDaten::tabelleWartetChanged, warten, [this, warten] {
+        if (const auto& name = habit().tabelleWartet())
+            warten->zeigen(QStringLiteral("Noch nicht gespeichert: ein anderes Programm schreibt gerade %1.csv.\n"
+                                          "Die \u00c4nderung wird gespeichert, sobald die Datei vollst\u00e4ndig ist.")
+                               .arg(qt(*name)));
+        else if (warten->isVisible())
+            warten->done(QDialog::Accepted);
+    });
+    connect(warten, &Wartefenster::abgebrochen, &habit(), &TilomaDaten::tabelleWartenAbbrechen);
     kalender();
     AufgabenRouten::registrieren(*fenster_, habit(), {nullptr, umgebung_.einstellungen, umgebung_.melder, umgebung_.heute});
     KalenderRouten::registrieren(*fenster_, habit(), kalender(),

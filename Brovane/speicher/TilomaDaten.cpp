@@ -1,6 +1,7 @@
 #include "Brovane/speicher/TilomaDaten.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QSettings>
@@ -637,6 +638,7 @@ void TilomaDaten::neuLaden() {
     }
     laedt_ = true;
     nochmalLaden_ = false;
+    geschriebenSeitLadebeginn_.clear();
     std::uint64_t generation = ++ladeGeneration_;
     fs::path wurzel = *ordnerURL_;
     std::vector<std::string> namen(TilomaOrdner::tabellenNamen.begin(), TilomaOrdner::tabellenNamen.end());
@@ -664,6 +666,12 @@ void TilomaDaten::neuLaden() {
 }
 
 void TilomaDaten::ladenFertig(std::shared_ptr<Ladeergebnis> e) {
+    // During a table write the views that called it are still on the stack: the load stays running
+    // until the write is done.
+    if (tabellenSchreibend_ > 0) {
+        aufgeschoben_.push_back([this, e = std::move(e)]() mutable { ladenFertig(std::move(e)); });
+        return;
+    }
     laedt_ = false;
     // A read of a folder that is no longer the store's, or older than one applied, is dropped.
     if (ordnerURL_ && *ordnerURL_ == e->wurzel && e->generation > angewandteGeneration_) {
@@ -682,6 +690,10 @@ void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
         // Left out of the snapshot, so the next check loads the file again once it has settled.
         e.stand.erase(TilomaOrdner(e.wurzel).csvUrl("Aufgaben").string());
     }
+    // A table written since the load began: its read is older than the write, and the change check
+    // loads it again.
+    for (const std::string& name : std::exchange(geschriebenSeitLadebeginn_, {}))
+        if (auto it = tabellen_.find(name); it != tabellen_.end()) e.tabellen.insert_or_assign(name, it->second);
     // Before the tables, so that views drawing on their change see why a table is missing.
     const bool lesefehlerNeu = e.lesefehler != lesefehler_;
     lesefehler_ = std::move(e.lesefehler);
@@ -934,7 +946,14 @@ bool TilomaDaten::aufgabenSchreiben(std::vector<Aufgabe> neu, std::function<void
         aufgabenSchreibenAusfuehren(*auftrag, *ergebnis);
         auftrag->basis.clear();
         QMetaObject::invokeMethod(
-            this, [this, nummer, ergebnis] { aufgabenGeschrieben(nummer, *ergebnis); }, Qt::QueuedConnection);
+            this,
+            [this, nummer, ergebnis] {
+                if (tabellenSchreibend_ > 0)
+                    aufgeschoben_.push_back([this, nummer, ergebnis] { aufgabenGeschrieben(nummer, *ergebnis); });
+                else
+                    aufgabenGeschrieben(nummer, *ergebnis);
+            },
+            Qt::QueuedConnection);
     });
     return true;
 }
@@ -983,7 +1002,8 @@ void TilomaDaten::schreibergebnisAnwenden(std::uint64_t nummer, Schreibergebnis&
 }
 
 void TilomaDaten::aufgabenAbwarten() {
-    while (ausstehend_ > 0 && schreiber_) {
+    // During a table write the results wait for it: waiting here would never end.
+    while (ausstehend_ > 0 && schreiber_ && tabellenSchreibend_ == 0) {
         schreiber_->waitForDone();
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
@@ -1097,6 +1117,102 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, const Tabelle& tabelle
     return tabelleSchreiben(name, Tabelle(tabelle));
 }
 
+void TilomaDaten::tabelleWartenAbbrechen() {
+    if (tabelleAbbrechen_) tabelleAbbrechen_->store(true);
+}
+
+std::optional<Tabelle> TilomaDaten::tabelleAbwarten(const std::string& name, const TilomaOrdner& ordner,
+                                                    const std::optional<Tabelle>& basis, Tabelle tabelle) {
+    // What the writer thread hands back; touched on the GUI thread only.
+    struct Lauf {
+        bool fertig = false;
+        bool wartet = false;
+        std::optional<Tabelle> ergebnis;
+        std::optional<std::string> fehler;
+    };
+    auto lauf = std::make_shared<Lauf>();
+    auto abbrechen = std::make_shared<std::atomic<bool>>(false);
+    const auto vorigesAbbrechen = std::exchange(tabelleAbbrechen_, abbrechen);
+    const auto vorigesWarten = tabelleWartet_;
+    Ruhelesung::Zeiten zeiten;
+    zeiten.ruhe = umgebung_.ruheIntervall;
+    zeiten.frist = umgebung_.aufgabenFrist;
+    Ruhelesung::Uhr uhr;
+    uhr.warten = [abbrechen, beenden = abbrechen_](std::chrono::milliseconds dauer) {
+        // In short steps, so that "Abbrechen" answers at once.
+        for (auto rest = dauer; rest.count() > 0; rest -= std::chrono::milliseconds(50)) {
+            if (abbrechen->load() || beenden->load()) return false;
+            std::this_thread::sleep_for(std::min(rest, std::chrono::milliseconds(50)));
+        }
+        return !abbrechen->load() && !beenden->load();
+    };
+    if (!tabellenSchreiber_) {
+        tabellenSchreiber_ = std::make_unique<QThreadPool>();
+        tabellenSchreiber_->setMaxThreadCount(1);
+    }
+    ++tabellenSchreibend_;
+    const auto auftrag = [=, this, tabelle = std::move(tabelle)]() mutable {
+        std::optional<Tabelle> ergebnis;
+        std::optional<std::string> fehler;
+        try {
+            ergebnis = ordner.tabelleBewahrendSchreiben(
+                name,
+                [&](const Tabelle* platte) {
+                    // Changed on disk since the store read it: merged with what the file holds now.
+                    if (platte && basis && !(*platte == *basis)) return Zusammenfuehren::tabelle(*basis, tabelle, *platte);
+                    return std::move(tabelle);
+                },
+                zeiten, uhr,
+                [=, this] {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [=, this] {
+                            if (lauf->fertig) return;
+                            lauf->wartet = true;
+                            tabelleWartet_ = name;
+                            emit tabelleWartetChanged();
+                        },
+                        Qt::QueuedConnection);
+                });
+        } catch (const std::exception& f) {
+            fehler = schreibfehler(name + ".csv", f);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [lauf, ergebnis = std::move(ergebnis), fehler = std::move(fehler)]() mutable {
+                lauf->ergebnis = std::move(ergebnis);
+                lauf->fehler = std::move(fehler);
+                lauf->fertig = true;
+            },
+            Qt::QueuedConnection);
+    };
+    tabellenSchreiber_->start(auftrag);
+    // Painting goes on; input waits until the window that says why is up, which takes it then.
+    QEventLoop schleife;
+    while (!lauf->fertig)
+        schleife.processEvents(QEventLoop::WaitForMoreEvents |
+                               (lauf->wartet ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents));
+    --tabellenSchreibend_;
+    tabelleAbbrechen_ = vorigesAbbrechen;
+    if (tabelleWartet_ != vorigesWarten) {
+        tabelleWartet_ = vorigesWarten;
+        emit tabelleWartetChanged();
+    }
+    // What ended during the write comes now, once no caller below still holds on to a view.
+    if (tabellenSchreibend_ == 0 && !aufgeschoben_.empty())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                for (auto& f : std::exchange(aufgeschoben_, {})) f();
+            },
+            Qt::QueuedConnection);
+    if (lauf->fehler) {
+        fehlerSetzen(*lauf->fehler);
+        return std::nullopt;
+    }
+    return std::move(lauf->ergebnis);
+}
+
 bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
     if (!ordnerURL_) return false;
     const auto& bekannt = bekannteTabellen();
@@ -1134,25 +1250,10 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
     const auto basisIt = tabellen_.find(schluessel);
     const std::optional<Tabelle> basis = basisIt != tabellen_.end() ? std::optional<Tabelle>(basisIt->second) : std::nullopt;
     const Tabelle neu = tabelle;
-    Tabelle gewaehlt;
-    try {
-        Ruhelesung::Zeiten zeiten;
-        zeiten.ruhe = umgebung_.ruheIntervall;
-        zeiten.frist = umgebung_.aufgabenFrist;
-        gewaehlt = ordner.tabelleBewahrendSchreiben(
-            name,
-            [&](const Tabelle* platte) {
-                // Changed on disk since the store read it: merged with what the file holds now.
-                const auto it = tabellen_.find(schluessel);
-                if (platte && it != tabellen_.end() && !(*platte == it->second))
-                    return Zusammenfuehren::tabelle(it->second, tabelle, *platte);
-                return std::move(tabelle);
-            },
-            zeiten);
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler(schluessel + ".csv", f));
-        return false;
-    }
+    std::optional<Tabelle> geschrieben = tabelleAbwarten(schluessel, ordner, basis, std::move(tabelle));
+    if (!geschrieben) return false;
+    Tabelle gewaehlt = std::move(*geschrieben);
+    geschriebenSeitLadebeginn_.insert(schluessel);
     tabellenVerlustPruefen(schluessel, vorher, basis, neu, gewaehlt);
     // The table as the file now reads: a row without content is in no file, and kept here it
     // would shift every later edit onto its neighbour.

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "plattform/Netz.h"
 
 class QSettings;
+class TilomaOrdner;
 class QThreadPool;
 class QTimer;
 class QUndoStack;
@@ -271,8 +273,17 @@ public:
     static const std::vector<std::string>& bekannteTabellen();
     // False when nothing was written (no folder, an unknown table, a failed write); the
     // failure's message is the store's error. "Aufgaben" goes through the task writer.
+    // Reading, merging and writing run on a thread of their own; the call returns when they are
+    // done. Meanwhile the GUI thread keeps painting, user input waits, and a load that ends is
+    // applied afterwards. Should the file be one another program is still laying down, the
+    // table's name shows in `tabelleWartet` until the write is done or given up
+    // (`tabelleWartenAbbrechen`), and user input reaches the window that says so.
     bool tabelleSchreiben(std::string_view name, const Tabelle& tabelle);
     bool tabelleSchreiben(std::string_view name, Tabelle&& tabelle);
+    // The table whose write waits for its file to settle.
+    const std::optional<std::string>& tabelleWartet() const { return tabelleWartet_; }
+    // The waiting table write stops waiting and writes nothing; its call returns false.
+    void tabelleWartenAbbrechen();
     // The table guard: warns and keeps a copy of the last settled state when a write left out ten
     // or more of its rows, at least a quarter, that the user did not remove (`basis` to `neu`).
     void tabellenVerlustPruefen(const std::string& name, const std::optional<std::string>& vorher,
@@ -353,6 +364,7 @@ signals:
     void standChanged();
     void pruefTimerChanged();
     void aufgabenWartenChanged();
+    void tabelleWartetChanged();
     // Every task write asked for so far has been applied; `gespeichert`: each of them since the
     // last time this was sent was written.
     void aufgabenFertig(bool gespeichert);
@@ -370,6 +382,10 @@ private:
     void pruefTimerStarten();
     void aufgabenGeschrieben(std::uint64_t nummer, Schreibergebnis& ergebnis);
     void schreibergebnisAnwenden(std::uint64_t nummer, Schreibergebnis& ergebnis);
+    // Runs a table's settled read, merge with `basis` and write on the table writer thread and
+    // waits for it; nothing when it failed (the error is set).
+    std::optional<Tabelle> tabelleAbwarten(const std::string& name, const TilomaOrdner& ordner,
+                                           const std::optional<Tabelle>& basis, Tabelle tabelle);
     Zeitpunkt jetzt() const;
     QSettings& einstellungen() const;
     std::filesystem::path sicherungsOrdner() const;
@@ -431,6 +447,16 @@ private:
     std::shared_ptr<std::atomic<bool>> abbrechen_ = std::make_shared<std::atomic<bool>>(false);
 
     std::shared_ptr<const Loeschvermerke> loeschvermerke_;
+
+    // Table writes under way (nested when a write's wait lets another start), the results of loads
+    // and task writes that ended meanwhile, in order, and the tables written since the running load
+    // began (its read of them is old).
+    int tabellenSchreibend_ = 0;
+    std::vector<std::function<void()>> aufgeschoben_;
+    std::set<std::string, std::less<>> geschriebenSeitLadebeginn_;
+    std::optional<std::string> tabelleWartet_;
+    std::shared_ptr<std::atomic<bool>> tabelleAbbrechen_;
+    std::unique_ptr<QThreadPool> tabellenSchreiber_;
     // Last member: destroyed first, it waits for the task write that is running.
     std::unique_ptr<QThreadPool> schreiber_;
 };

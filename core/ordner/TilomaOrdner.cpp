@@ -303,10 +303,11 @@ std::optional<std::pair<std::string, Tabelle>> ruhigOderNichts(const Dateikoordi
                                                                const fs::path& quelle,
                                                                const std::vector<std::string>& kopfSpalten,
                                                                const Ruhelesung::Zeiten& zeiten,
-                                                               const Ruhelesung::Uhr& uhr) {
+                                                               const Ruhelesung::Uhr& uhr,
+                                                               const std::function<void()>& wartet) {
     const std::string name = quelle.filename().string();
     try {
-        Ruhelesung l = Ruhelesung::lesen(quelle, TilomaOrdner::maxTabellenBytes, zeiten, uhr);
+        Ruhelesung l = Ruhelesung::lesen(quelle, TilomaOrdner::maxTabellenBytes, zeiten, uhr, wartet);
         if (!l.ruhig)
             throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben",
                               "Die Datei ist unvollst\u00e4ndig, ein anderes Programm schreibt sie wohl gerade. Die "
@@ -334,7 +335,8 @@ void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view nam
 
 Tabelle TilomaOrdner::tabelleBewahrendSchreiben(std::string_view name,
                                                 const std::function<Tabelle(const Tabelle* platte)>& waehlen,
-                                                const Ruhelesung::Zeiten& zeiten, const Ruhelesung::Uhr& uhr) const {
+                                                const Ruhelesung::Zeiten& zeiten, const Ruhelesung::Uhr& uhr,
+                                                const std::function<void()>& wartet) const {
     fs::path ziel = zielUrl(std::string(name) + ".csv");
     ordnerAnlegen(ziel);
     Dateikoordinator::Sperre sperre(ziel);
@@ -342,7 +344,7 @@ Tabelle TilomaOrdner::tabelleBewahrendSchreiben(std::string_view name,
     // One settled reading serves the caller's choice and the byte-keeping write. It is of the copy a
     // read takes now: a newer copy in the root is what the program showed, and is merged into the
     // planned place.
-    const auto alt = ruhigOderNichts(sperre, csvUrl(name), kopfSpalten, zeiten, uhr);
+    const auto alt = ruhigOderNichts(sperre, csvUrl(name), kopfSpalten, zeiten, uhr, wartet);
     Tabelle tabelle = waehlen(alt ? &alt->second : nullptr);
     const std::string bytes =
         alt ? CSV::schreibenWie(tabelle, alt->first, alt->second, kopfSpalten) : CSV::schreiben(tabelle);

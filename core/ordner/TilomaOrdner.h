@@ -75,7 +75,8 @@ struct TilomaOrdner {
     // settle within `zeiten.frist` is not written (DateiFehler nichtSchreibbar).
     Tabelle tabelleBewahrendSchreiben(std::string_view name,
                                       const std::function<Tabelle(const Tabelle* platte)>& waehlen,
-                                      const Ruhelesung::Zeiten& zeiten = {}, const Ruhelesung::Uhr& uhr = {}) const;
+                                      const Ruhelesung::Zeiten& zeiten = {}, const Ruhelesung::Uhr& uhr = {},
+                                      const std::function<void()>& wartet = {}) const;
 
     // The files read and written as one value each. Readers never throw: a
     // missing, unreadable or undecodable file gives nothing (or no entries).

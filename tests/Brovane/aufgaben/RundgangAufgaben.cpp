@@ -107,13 +107,15 @@ TEST_F(RundgangAufgaben, DetailsUndSpalten) {
 
 // A sync service lays the task file down again and stalls inside a row; the user ticks a task and
 // closes the window. The program asks first: "Warten" keeps the window until the change is written.
-TEST_F(RundgangAufgaben, BeendenWaehrendEineAenderungWartet) {
+// Quitting while a task change waits for a half laid-down task file; each answer in a window of its own,
+// since "Trotzdem beenden" closes it for good.
+class BeendenWaehrendEineAenderungWartet : public RundgangAufgaben, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BeendenWaehrendEineAenderungWartet, AntwortGilt) {
+    const bool warten = GetParam();
     const std::filesystem::path datei = TilomaOrdner(ordner()).url("Aufgaben.csv");
     const Meldung frage{{}, "Eine \u00c4nderung der Aufgaben ist noch nicht gespeichert.", {}, {"Trotzdem beenden", "Warten"}};
-
-    // "Trotzdem beenden" needs the window shown again after it closed, which the walk cannot do yet.
-    for (const bool warten : {true}) {
-        SCOPED_TRACE(warten ? "Warten" : "Trotzdem beenden");
+    {
         fenster().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenster()));
         ASSERT_TRUE(aufklappen("Applikationen"));
@@ -158,6 +160,9 @@ TEST_F(RundgangAufgaben, BeendenWaehrendEineAenderungWartet) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RundgangAufgaben, BeendenWaehrendEineAenderungWartet, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "Warten" : "TrotzdemBeenden"); });
 
 // A title with "&" from the phone: the task list's tooltip shows it as written, not "&amp;".
 TEST_F(RundgangAufgaben, TooltipZeigtTitelWieGeschrieben) {

@@ -3,6 +3,7 @@
 // main window.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -10,9 +11,14 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include "Brovane/ansicht/KeinInhalt.h"
+#include "Brovane/ansicht/Wartefenster.h"
 #include "Brovane/dokumente/TabellenAnsicht.h"
 #include "Brovane/karten/KartenAnsicht.h"
 #include "Brovane/karten/KartenModell.h"
@@ -30,6 +36,12 @@ protected:
         const std::filesystem::path datei = ordner() / "Karten" / "Karten.csv";
         testhilfe::dateiSchreiben(datei, testhilfe::dateiLesen(datei) + "4;B\xe4" "ckerei;Jonas;;11;QR;;red\r\n");
     }
+};
+
+// A short quiet interval: a file written during the walk counts as settled 300 ms later.
+class RundgangKartenRuhe : public Rundgang {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override { u.tiloma.ruheIntervall = std::chrono::milliseconds(300); }
 };
 
 }  // namespace
@@ -152,4 +164,70 @@ TEST_F(RundgangKartenUnlesbar, DateiBleibtUndAnsichtNenntSie) {
         }
     }
     EXPECT_EQ(testhilfe::dateiLesen(datei), vorher);
+}
+
+// A card saved while another program is still laying "Karten.csv" down: a window over the main
+// window says so while painting goes on. Left alone, the card is saved once the file is whole;
+// "Abbrechen" writes nothing, and the form keeps what the user typed with the reason.
+TEST_F(RundgangKartenRuhe, SpeichernWartetAufDieGanzeDatei) {
+    const std::filesystem::path datei = ordner() / "Karten" / "Karten.csv";
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Karten"));
+    auto* a = sichtbar<KartenAnsicht>("KartenAnsicht");
+    ASSERT_TRUE(a) << ansicht().toStdString();
+    for (const bool abbrechen : {false, true}) {
+        SCOPED_TRACE(abbrechen ? "Abbrechen" : "bis die Datei ganz ist");
+        QTableView* t = a->tabellenAnsicht();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(a->modell()->index(1, 1)).center());
+        aufraeumen();
+        ASSERT_TRUE(a->formular());
+        const QString nummer = abbrechen ? "7777" : "5555";
+        a->formular()->nummerFeld()->selectAll();
+        QTest::keyClicks(a->formular()->nummerFeld(), nummer);
+
+        const std::string ganz = testhilfe::dateiLesen(datei);
+        const std::string halb = ganz.substr(0, ganz.find("\r\n", ganz.find("\r\n") + 2) + 2);
+        testhilfe::dateiSchreiben(datei, halb);
+        QString gezeigt;
+        std::thread rest;
+        QTimer schauen;
+        // Watches from inside the save, whose wait runs the event loop.
+        QObject::connect(&schauen, &QTimer::timeout, [&] {
+            auto* w = fenster().findChild<Wartefenster*>("Wartefenster");
+            if (!w || !w->isVisible() || !gezeigt.isEmpty()) return;
+            gezeigt = w->text();
+            testhilfe::testbild(w, "karten-wartet");
+            if (abbrechen) {
+                QAbstractButton* b = w->findChild<QAbstractButton*>("Abbrechen");
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            } else {
+                rest = std::thread([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    testhilfe::dateiSchreiben(datei, ganz);
+                });
+            }
+        });
+        schauen.start(20);
+        ASSERT_TRUE(knopfKlicken("Speichern"));
+        schauen.stop();
+        if (rest.joinable()) rest.join();
+        EXPECT_EQ(gezeigt,
+                  "Noch nicht gespeichert: ein anderes Programm schreibt gerade Karten.csv.\n"
+                  "Die \u00c4nderung wird gespeichert, sobald die Datei vollst\u00e4ndig ist.");
+        auto* w = fenster().findChild<Wartefenster*>("Wartefenster");
+        ASSERT_TRUE(w);
+        EXPECT_FALSE(w->isVisible());
+        const std::string danach = testhilfe::dateiLesen(datei);
+        if (abbrechen) {
+            EXPECT_EQ(danach, halb);
+            ASSERT_TRUE(a->formular());
+            EXPECT_EQ(a->formular()->nummerFeld()->text(), nummer);
+            ASSERT_FALSE(meldungen.empty());
+            EXPECT_TRUE(meldungen.back().text.startsWith("Karten.csv konnte nicht geschrieben werden:")) << meldungen.back().text.toStdString();
+            EXPECT_TRUE(meldungen.back().text.contains("nicht gespeichert")) << meldungen.back().text.toStdString();
+        } else {
+            for (const char* karte : {";Payback;", ";Bibliothek;", ";dm;Anna;2027-06-30;5555;"})
+                EXPECT_NE(danach.find(karte), std::string::npos) << karte << "\n" << danach;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QUndoStack>
 
@@ -11,7 +12,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/speicher/TilomaDaten.h"
@@ -797,6 +800,69 @@ TEST(TilomaDaten, TabelleWartetAufDieGanzeDatei) {
     EXPECT_FALSE(daten->fehler()) << *daten->fehler();
     const Tabelle ergebnis = CSV::lesen(dateiLesen(datei));
     EXPECT_EQ(ergebnis.zeilen, neu.zeilen);
+}
+
+// While a table write waits for a file another program is laying down, the GUI thread goes on (timers
+// fire), the waiting table is named, a load that ends meanwhile is applied only after the write and
+// keeps the written table, and "Abbrechen" gives the write up at once without touching the file.
+TEST(TilomaDaten, TabelleWartetNebenDerOberflaeche) {
+    for (const bool abbrechen : {false, true}) {
+        SCOPED_TRACE(abbrechen ? "Abbrechen" : "bis die Datei ganz ist");
+        Umgebung u;
+        u.ruhe = 1500ms;
+        std::string bytes = "Name;Nummer\r\n";
+        for (int k = 1; k <= 6; ++k) bytes += "Karte " + std::to_string(k) + ";" + std::to_string(k) + "\r\n";
+        u.schreiben("Karten/Karten.csv", bytes);
+        const fs::path datei = u.datei("Karten/Karten.csv");
+        fs::last_write_time(datei, fs::file_time_type::clock::now() - 1h);
+        auto daten = u.mitOrdner();
+        Tabelle neu = daten->tabellen().at("Karten");
+        neu.zeilen[0][1] = "100";
+        const std::string halb = bytes.substr(0, bytes.find("Karte 4"));
+        dateiSchreiben(datei, halb);
+
+        bool imSchreiben = false;
+        int ticks = 0;
+        std::vector<std::string> gewartet;
+        bool geladenImSchreiben = false;
+        QTimer uhr;
+        QObject::connect(&uhr, &QTimer::timeout, [&] { ticks += imSchreiben ? 1 : 0; });
+        uhr.start(20);
+        QObject::connect(daten.get(), &TilomaDaten::geladen, [&] { geladenImSchreiben |= imSchreiben; });
+        QObject::connect(daten.get(), &TilomaDaten::tabelleWartetChanged, [&] {
+            gewartet.push_back(daten->tabelleWartet().value_or("-"));
+            if (!daten->tabelleWartet()) return;
+            // A load asked for while the write waits.
+            daten->neuLaden();
+            if (abbrechen) QTimer::singleShot(100ms, daten.get(), [&] { daten->tabelleWartenAbbrechen(); });
+        });
+        std::thread rest;
+        if (!abbrechen)
+            rest = std::thread([&] {
+                std::this_thread::sleep_for(300ms);
+                dateiSchreiben(datei, bytes);
+            });
+        imSchreiben = true;
+        const bool geschrieben = daten->tabelleSchreiben("Karten", neu);
+        imSchreiben = false;
+        if (rest.joinable()) rest.join();
+
+        EXPECT_GT(ticks, 5);
+        EXPECT_EQ(gewartet, (std::vector<std::string>{"Karten", "-"}));
+        EXPECT_FALSE(geladenImSchreiben);
+        ASSERT_TRUE(Umgebung::geladen(*daten));
+        if (abbrechen) {
+            EXPECT_FALSE(geschrieben);
+            ASSERT_TRUE(daten->fehler());
+            EXPECT_NE(daten->fehler()->find("nicht gespeichert"), std::string::npos) << *daten->fehler();
+            EXPECT_EQ(dateiLesen(datei), halb);
+        } else {
+            EXPECT_TRUE(geschrieben);
+            EXPECT_FALSE(daten->fehler()) << *daten->fehler();
+            EXPECT_EQ(CSV::lesen(dateiLesen(datei)).zeilen, neu.zeilen);
+            EXPECT_EQ(daten->tabellen().at("Karten").zeilen, neu.zeilen);
+        }
+    }
 }
 
 // A table left cut at a row end for longer than the quiet interval is written as the other program

@@ -1,0 +1,40 @@
+#include "Brovane/ansicht/Wartefenster.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Wartefenster::Wartefenster(QWidget* eltern) : QDialog(eltern) {
+    setObjectName("Wartefenster");
+    setWindowTitle(QStringLiteral("Noch nicht gespeichert"));
+    setWindowModality(Qt::ApplicationModal);
+    auto* l = new QVBoxLayout(this);
+    text_ = new QLabel(this);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    text_->setMinimumWidth(360);
+    l->addWidget(text_);
+    auto* balken = new QProgressBar(this);
+    balken->setRange(0, 0);
+    balken->setTextVisible(false);
+    l->addWidget(balken);
+    auto* knoepfe = new QDialogButtonBox(this);
+    QPushButton* abbrechen = knoepfe->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    abbrechen->setObjectName("Abbrechen");
+    connect(knoepfe, &QDialogButtonBox::rejected, this, &Wartefenster::reject);
+    l->addWidget(knoepfe);
+}
+
+void Wartefenster::zeigen(const QString& text) {
+    text_->setText(text);
+    if (!isVisible()) open();
+}
+
+QString Wartefenster::text() const { return text_->text(); }
+
+void Wartefenster::reject() {
+    QDialog::reject();
+    emit abgebrochen();
+}

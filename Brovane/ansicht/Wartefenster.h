@@ -1,0 +1,26 @@
+#pragma once
+// A small application-modal window for a change that waits on something outside the program:
+// says what it waits for, shows that it is busy, and offers "Abbrechen".
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+
+class Wartefenster : public QDialog {
+    Q_OBJECT
+public:
+    explicit Wartefenster(QWidget* eltern = nullptr);
+    // Shows the window with the text, or updates the text of the one shown.
+    void zeigen(const QString& text);
+    QString text() const;
+
+signals:
+    // "Abbrechen", Escape or the window's close button.
+    void abgebrochen();
+
+protected:
+    void reject() override;
+
+private:
+    QLabel* text_;
+};
