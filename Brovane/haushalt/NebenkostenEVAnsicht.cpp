@@ -416,7 +416,7 @@ NebenkostenEVAnsicht::NebenkostenEVAnsicht(TilomaDaten& daten, QSettings* eigene
         kopf->setFixedHeight(2 * m.height() + 8);
         kopf->setSectionResizeMode(QHeaderView::Stretch);
         kopf->setSectionResizeMode(0, QHeaderView::Interactive);
-        kopf->setMinimumSectionSize(std::max(70, breiteste + 20));
+        kopf->setMinimumSectionSize(std::max(70, breiteste + 8));
     }
     tabelle_->setColumnWidth(0, 80);
     tabelle_->setShowGrid(false);
