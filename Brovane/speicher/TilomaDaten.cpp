@@ -690,9 +690,11 @@ void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
         // Left out of the snapshot, so the next check loads the file again once it has settled.
         e.stand.erase(TilomaOrdner(e.wurzel).csvUrl("Aufgaben").string());
     }
-    // A table written since the load began: its read is older than the write, and the change check
-    // loads it again.
-    for (const std::string& name : std::exchange(geschriebenSeitLadebeginn_, {}))
+    // A file the store wrote since the load began: the load's read of it is older than the write,
+    // so the store keeps what it wrote, and the change check loads the file again.
+    const auto geschrieben = std::exchange(geschriebenSeitLadebeginn_, {});
+    const auto frisch = [&](std::string_view datei) { return !geschrieben.contains(datei); };
+    for (const std::string& name : geschrieben)
         if (auto it = tabellen_.find(name); it != tabellen_.end()) e.tabellen.insert_or_assign(name, it->second);
     // Before the tables, so that views drawing on their change see why a table is missing.
     const bool lesefehlerNeu = e.lesefehler != lesefehler_;
@@ -700,18 +702,18 @@ void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
     if (lesefehlerNeu && tabellen_ == e.tabellen) emit tabellenChanged();
     tabellenSetzen(std::move(e.tabellen));
     notizListenSetzen(std::move(e.notizListen));
-    if (e.zaehler) zaehlerSetzen(std::move(*e.zaehler));
-    if (e.plan) planSetzen(std::move(*e.plan));
-    if (e.budget) budgetSetzen(std::move(*e.budget));
+    if (e.zaehler && frisch("Zaehler.json")) zaehlerSetzen(std::move(*e.zaehler));
+    if (e.plan && frisch("Plan.json")) planSetzen(std::move(*e.plan));
+    if (e.budget && frisch("Budget.json")) budgetSetzen(std::move(*e.budget));
     vermoegenSetzen(std::move(e.vermoegen));
-    urlaubSetzen(std::move(e.urlaub));
-    kategoriefarbenSetzen(std::move(e.kategoriefarben));
-    if (e.zeitstrahl) {
+    if (frisch("Urlaub")) urlaubSetzen(std::move(e.urlaub));
+    if (frisch("Kategorien.csv")) kategoriefarbenSetzen(std::move(e.kategoriefarben));
+    if (e.zeitstrahl && frisch("Zeitstrahl.csv")) {
         zeitstrahlOhneId_ = std::move(e.zeitstrahlOhneId);
         zeitstrahlSetzen(std::move(*e.zeitstrahl));
     }
     if (e.zeitstrahlFehler) fehlerSetzen(*e.zeitstrahlFehler);
-    zeitstrahlEinstellungenSetzen(std::move(e.zeitstrahlEinstellungen));
+    if (frisch("Zeitstrahl.json")) zeitstrahlEinstellungenSetzen(std::move(e.zeitstrahlEinstellungen));
     jahresplanSetzen(std::move(e.jahresplan));
 
     // Tasks (read in the background), through the loss guard.
@@ -726,7 +728,7 @@ void TilomaDaten::ladenAnwenden(Ladeergebnis& e) {
         aufgabenOrdner_ = e.wurzel;
         aufgabenSetzen(std::move(e.aufgaben));
     }
-    if (e.projekte) projekteSetzen(std::move(*e.projekte));
+    if (e.projekte && frisch("Projekte.json")) projekteSetzen(std::move(*e.projekte));
 
     zuletztGelesenSetzen(jetzt());
     standSetzen(std::move(e.stand));
@@ -1318,6 +1320,7 @@ bool TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
         fehlerSetzen(schreibfehler("Projekte.json", f));
         return false;
     }
+    geschriebenSeitLadebeginn_.insert("Projekte.json");
     projekteSetzen(baum);
     return true;
 }
@@ -1327,6 +1330,7 @@ bool TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
     try {
         // Only what differs from the store's settings goes onto the file as it is now.
         budgetSetzen(BudgetEinstellungen::imOrdnerAendern(TilomaOrdner(*ordnerURL_), budget_, einstellungen));
+        geschriebenSeitLadebeginn_.insert("Budget.json");
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Budget.json", f));
         return false;
@@ -1342,6 +1346,7 @@ bool TilomaDaten::planSchreiben(const PlanEinstellungen& einstellungen) {
         fehlerSetzen(schreibfehler("Plan.json", f));
         return false;
     }
+    geschriebenSeitLadebeginn_.insert("Plan.json");
     planSetzen(einstellungen);
     return true;
 }
@@ -1354,6 +1359,7 @@ void TilomaDaten::zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eint
         fehlerSetzen(schreibfehler("Zeitstrahl.csv", f));
         return;
     }
+    geschriebenSeitLadebeginn_.insert("Zeitstrahl.csv");
     zeitstrahlSetzen(eintraege);
 }
 
@@ -1386,6 +1392,7 @@ bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei
         fehlerSetzen(schreibfehler("Zeitstrahl.csv", f));
         return false;
     }
+    geschriebenSeitLadebeginn_.insert("Zeitstrahl.csv");
     zeitstrahlOhneId_ = std::move(ohneId);
     zeitstrahlSetzen(std::move(liste));
     return true;
@@ -1418,6 +1425,7 @@ bool TilomaDaten::zeitstrahlPlanungSchreiben(std::int64_t horizont, std::int64_t
         fehlerSetzen(schreibfehler("Zeitstrahl.json", f));
         return false;
     }
+    geschriebenSeitLadebeginn_.insert("Zeitstrahl.json");
     zeitstrahlEinstellungenSetzen(neu);
     return true;
 }
@@ -1430,6 +1438,7 @@ void TilomaDaten::zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen
         fehlerSetzen(schreibfehler("Zeitstrahl.json", f));
         return;
     }
+    geschriebenSeitLadebeginn_.insert("Zeitstrahl.json");
     zeitstrahlEinstellungenSetzen(einstellungen);
 }
 
@@ -1441,6 +1450,7 @@ void TilomaDaten::urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, c
         fehlerSetzen(schreibfehler("Urlaub", f));
         return;
     }
+    geschriebenSeitLadebeginn_.insert("Urlaub");
     urlaubSetzen(UrlaubDaten{eintraege, jahre});
 }
 
@@ -1448,6 +1458,7 @@ bool TilomaDaten::urlaubAendern(const UrlaubAenderung& aenderung) {
     if (!ordnerURL_) return false;
     try {
         urlaubSetzen(UrlaubDaten::aendern(aenderung, TilomaOrdner(*ordnerURL_).ordnerUrl("urlaub")));
+        geschriebenSeitLadebeginn_.insert("Urlaub");
     } catch (const UrlaubFehler& f) {
         fehlerSetzen(f.what());
         return false;
@@ -1466,6 +1477,7 @@ void TilomaDaten::zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen) {
         fehlerSetzen(schreibfehler("Zaehler.json", f));
         return;
     }
+    geschriebenSeitLadebeginn_.insert("Zaehler.json");
     zaehlerSetzen(einstellungen);
 }
 
@@ -1473,6 +1485,7 @@ bool TilomaDaten::zaehlerAendern(const ZaehlerEinstellungen::Aenderung& aenderun
     if (!ordnerURL_) return false;
     try {
         zaehlerSetzen(ZaehlerEinstellungen::imOrdnerAendern(TilomaOrdner(*ordnerURL_), zaehler_, aenderung));
+        geschriebenSeitLadebeginn_.insert("Zaehler.json");
     } catch (const std::exception& f) {
         fehlerSetzen(schreibfehler("Zaehler.json", f));
         return false;
@@ -1489,6 +1502,7 @@ void TilomaDaten::kategoriefarbenSchreiben(const Kategoriefarben& farben) {
         fehlerSetzen(schreibfehler("Kategorien.csv", f));
         return;
     }
+    geschriebenSeitLadebeginn_.insert("Kategorien.csv");
     kategoriefarbenSetzen(farben);
 }
 

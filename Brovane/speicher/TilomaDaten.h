@@ -448,11 +448,12 @@ private:
 
     std::shared_ptr<const Loeschvermerke> loeschvermerke_;
 
-    // Table writes under way (nested when a write's wait lets another start), the results of loads
-    // and task writes that ended meanwhile, in order, and the tables written since the running load
-    // began (its read of them is old).
+    // Table writes under way (nested when a write's wait lets another start), and the results of loads
+    // and task writes that ended meanwhile, in order.
     int tabellenSchreibend_ = 0;
     std::vector<std::function<void()>> aufgeschoben_;
+    // What the store wrote since the running load began (table names, else file names such as
+    // "Zaehler.json"): the load's read of those is older than the write.
     std::set<std::string, std::less<>> geschriebenSeitLadebeginn_;
     std::optional<std::string> tabelleWartet_;
     std::shared_ptr<std::atomic<bool>> tabelleAbbrechen_;

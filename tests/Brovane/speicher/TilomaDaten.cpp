@@ -865,6 +865,33 @@ TEST(TilomaDaten, TabelleWartetNebenDerOberflaeche) {
     }
 }
 
+// A load whose read was done before the store wrote a file (its result still on its way to the GUI
+// thread) does not put the older state back: the meter settings and a table keep what was written,
+// also when the load's result arrives during the table write's wait.
+TEST(TilomaDaten, LadenVorDemSchreibenBehaeltDasGeschriebene) {
+    Umgebung u;
+    u.schreiben("Nebenkosten/Zaehler.json", R"({"format":1,"schwelle":25,"zaehler":[]})");
+    u.schreiben("Karten/Karten.csv", "Name;Nummer\r\nKarte 1;1\r\nKarte 2;2\r\n");
+    fs::last_write_time(u.datei("Karten/Karten.csv"), fs::file_time_type::clock::now() - 1h);
+    auto daten = u.mitOrdner();
+    ASSERT_EQ(daten->zaehler().schwelle, 25);
+    daten->neuLaden();
+    // The read runs in the background; its result waits in the event queue meanwhile.
+    std::this_thread::sleep_for(1500ms);
+    daten->zaehlerSchreiben(ZaehlerEinstellungen(40, {}));
+    Tabelle karten = daten->tabellen().at("Karten");
+    karten.zeilen[0][1] = "100";
+    ASSERT_TRUE(daten->tabelleSchreiben("Karten", karten));
+    ASSERT_TRUE(Umgebung::geladen(*daten));
+    EXPECT_EQ(daten->zaehler().schwelle, 40);
+    EXPECT_EQ(daten->tabellen().at("Karten").zeilen, karten.zeilen);
+    // The next load reads both files as written.
+    daten->neuLaden();
+    ASSERT_TRUE(Umgebung::geladen(*daten));
+    EXPECT_EQ(daten->zaehler().schwelle, 40);
+    EXPECT_EQ(daten->tabellen().at("Karten").zeilen, karten.zeilen);
+}
+
 // A table left cut at a row end for longer than the quiet interval is written as the other program
 // left it; from ten missing rows that are at least a quarter of the last state, the table guard warns
 // and keeps that state in the backups.
