@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
@@ -168,6 +169,11 @@ TEST_F(HaushaltRundgang, NebenkostenModiUndZaehler) {
             EXPECT_GE(kopf->height(), static_cast<int>(zeilen.size()) * m.height()) << zeilen.join(' ').toStdString();
         }
         EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
+        auto* seite = ev->findChild<QScrollArea*>("EVRollen");
+        ASSERT_TRUE(seite);
+        seite->ensureWidgetVisible(t);
+        aufraeumen();
+        testhilfe::testbild(&fenster(), "ev-tabelle");
     }
 
     // The gear opens the settings beside the view; hiding a meter reaches "Zaehler.json".
