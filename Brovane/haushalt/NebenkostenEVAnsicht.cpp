@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QStackedBarSeries>
-#include <QStyle>
 #include <QTableView>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -417,9 +416,7 @@ NebenkostenEVAnsicht::NebenkostenEVAnsicht(TilomaDaten& daten, QSettings* eigene
         kopf->setFixedHeight(2 * m.height() + 8);
         kopf->setSectionResizeMode(QHeaderView::Stretch);
         kopf->setSectionResizeMode(0, QHeaderView::Interactive);
-        // The header's own margins and no more: nine columns fit the pane at the default size.
-        const int rand = 2 * kopf->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, kopf) + 2;
-        kopf->setMinimumSectionSize(std::max(70, breiteste + rand));
+        kopf->setMinimumSectionSize(std::max(70, breiteste + 8));
     }
     tabelle_->setColumnWidth(0, 80);
     tabelle_->setShowGrid(false);
