@@ -119,6 +119,17 @@ public:
         schritt();
     }
 
+    // What is still to be placed takes the place of what the view shows: a reload before the
+    // view is laid out, or before its content has come, reads the user's stand, not the view's
+    // first rows. A position the user has moved since has ended the carrying over.
+    void offenesEintragen(Ansichtsstand::Stand& st) const {
+        if (fertig_) return;
+        for (std::size_t i = 0; i < stand_.rollen.size(); ++i)
+            if (ruhig_[i] < ruhigeSchritte) eintragen(st.rollen, stand_.rollen[i]);
+        for (const Ansichtsstand::Segment& s : stand_.segmente) eintragen(st.segmente, s);
+        for (const Ansichtsstand::Zeilen& z : stand_.auswahl) eintragen(st.auswahl, z);
+    }
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         switch (e->type()) {
@@ -136,6 +147,15 @@ protected:
     }
 
 private:
+    template <class T>
+    static void eintragen(std::vector<T>& liste, const T& wert) {
+        const auto it = std::find_if(liste.begin(), liste.end(), [&](const T& t) { return t.schluessel == wert.schluessel; });
+        if (it == liste.end())
+            liste.push_back(wert);
+        else
+            *it = wert;
+    }
+
     bool gehoertZurLeiste(QWidget* w) const {
         for (QWidget* e : alleWidgets(ziel_))
             if (e == w) return true;
@@ -265,6 +285,8 @@ Ansichtsstand::Stand Ansichtsstand::lesen(const QWidget* ansicht) {
     for (const auto& [s, a] : elemente<SegmentAuswahl>(ansicht))
         if (a->property(behaltenEigenschaft).toBool() && a->gewaehlt() >= 0)
             st.segmente.push_back({s, a->segmente().value(a->gewaehlt())});
+    for (QObject* k : ansicht->children())
+        if (const auto* n = dynamic_cast<const Nachfuehrung*>(k)) n->offenesEintragen(st);
     return st;
 }
 

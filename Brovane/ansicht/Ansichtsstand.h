@@ -46,7 +46,8 @@ struct Stand {
 // shows a stored setting stays unmarked, so that a reload shows what is stored now.
 void wahlBehalten(SegmentAuswahl* auswahl);
 
-// What the user chose in `ansicht` and its toolbar items.
+// What the user chose in `ansicht` and its toolbar items. Where `ansicht` still waits to be given
+// a stand (`anwenden`), that stand counts, not the first rows the view shows meanwhile.
 Stand lesen(const QWidget* ansicht);
 
 // Puts `stand` on `ansicht`: the choices as the user would click them, then the scroll

@@ -1,5 +1,7 @@
 // The household views as a user reaches them in the real window: sidebar rows,
 // the area switcher's modes, the week and meter buttons and the meter settings.
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <algorithm>
 #include <QDir>
@@ -8,8 +10,10 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QWheelEvent>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -42,6 +46,37 @@ std::chrono::system_clock::time_point rundgangJetzt() {
 class HaushaltRundgang : public Rundgang {
 protected:
     void umgebungAnpassen(MervaskApp::Umgebung& u) override { u.uhr = rundgangJetzt; }
+
+    // Two outside changes in a row, as while the phone works: the second one is loaded as soon as
+    // the first has built the area's view anew, before that view has its content.
+    ::testing::AssertionResult zweimalVonAussenAendern(BereichAnsicht* bereich) {
+        const std::filesystem::path journal = ordner() / "Journal" / "Journal.csv";
+        const QWidget* vorher = bereich->inhalt();
+        testhilfe::dateiSchreiben(journal, testhilfe::dateiLesen(journal) + "2026-12-16;Sport;2;Laufen\r\n");
+        fenster().allesNeuLaden();
+        if (!testhilfe::warteBis([&] { return bereich->inhalt() != vorher; }))
+            return ::testing::AssertionFailure() << "das erste Neuladen baut nichts neu";
+        testhilfe::dateiSchreiben(journal, testhilfe::dateiLesen(journal) + "2026-12-16;Sport;3;Radeln\r\n");
+        fenster().allesNeuLaden();
+        if (!testhilfe::warteBis([this] { return !daten().laedt(); }))
+            return ::testing::AssertionFailure() << "das Neuladen endet nicht";
+        aufraeumen();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Scrolls as the user does, with the wheel over the list, down to at least `bis`.
+    static void mitDemRadRollen(QScrollBar* rolle, int bis) {
+        auto* flaeche = qobject_cast<QAbstractScrollArea*>(rolle->parentWidget()->parentWidget());
+        ASSERT_TRUE(flaeche);
+        QWidget* ziel = flaeche->viewport();
+        const QPointF mitte = QRectF(ziel->rect()).center();
+        for (int i = 0; i < 500 && rolle->value() < bis; ++i) {
+            QWheelEvent rad(mitte, ziel->mapToGlobal(mitte), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                            Qt::NoScrollPhase, false);
+            QApplication::sendEvent(ziel, &rad);
+        }
+        ASSERT_GE(rolle->value(), bis) << "das Rad rollt nicht";
+    }
 
     // The household rows lie in the section "Applikationen".
     ::testing::AssertionResult klicken(const QString& zeile) {
@@ -134,6 +169,11 @@ TEST_F(HaushaltRundgang, NebenkostenModiUndZaehler) {
             EXPECT_GE(kopf->height(), static_cast<int>(zeilen.size()) * m.height()) << zeilen.join(' ').toStdString();
         }
         EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
+        auto* seite = ev->findChild<QScrollArea*>("EVRollen");
+        ASSERT_TRUE(seite);
+        seite->ensureWidgetVisible(t);
+        aufraeumen();
+        testhilfe::testbild(&fenster(), "ev-tabelle");
     }
 
     // The gear opens the settings beside the view; hiding a meter reaches "Zaehler.json".
@@ -199,31 +239,36 @@ TEST_F(HaushaltRundgang, NebenkostenBehaeltWahlBeimNeuLaden) {
     EXPECT_EQ(ev2->jahrAuswahl()->segmente().value(ev2->jahrAuswahl()->gewaehlt()), jahr);
 }
 
-// A reload of the store (an outside change) builds the meter views anew; each stays where the
-// user scrolled it.
+// A reload of the store (an outside change) builds the journal and the meter views anew;
+// each stays where the user scrolled it.
 TEST_F(HaushaltRundgang, NeuLadenBehaeltRollstand) {
     struct Fall {
         const char* zeile;
         const char* modus;
     };
-    const Fall faelle[] = {{"Nebenkosten", "Ablesungen"}, {"Nebenkosten", "EV"}};
-    GTEST_SKIP() << "Fails now and then since the settled reads: the position is sometimes lost when the "
-                    "store loads again before the new view is laid out. Open until its cause is mended.";
+    const Fall faelle[] = {{"Journal", nullptr}, {"Nebenkosten", "Ablesungen"}, {"Nebenkosten", "EV"}};
+    // A journal long enough to scroll, as a lived-in one is.
+    const std::filesystem::path journal = ordner() / "Journal" / "Journal.csv";
+    std::string zeilen;
+    for (int tag = 1; tag <= 30; ++tag) zeilen += "2026-11-" + std::string(tag < 10 ? "0" : "") + std::to_string(tag) + ";Sport;1;Dehnen\r\n";
+    testhilfe::dateiSchreiben(journal, testhilfe::dateiLesen(journal) + zeilen);
     ASSERT_TRUE(vonAussenAendern());
     for (const Fall& f : faelle) {
         SCOPED_TRACE(std::string(f.zeile) + (f.modus ? std::string(" › ") + f.modus : std::string()));
         ASSERT_TRUE(klicken(f.zeile));
-        if (f.modus) ASSERT_TRUE(modusKlicken(f.modus));
+        if (f.modus) {
+            ASSERT_TRUE(modusKlicken(f.modus));
+        }
         auto* bereich = ansichtWidget()->findChild<BereichAnsicht*>();
         ASSERT_TRUE(bereich);
         QPointer<QWidget> alt = bereich->inhalt();
         // The content may arrive from a background evaluation.
         ASSERT_TRUE(testhilfe::warteBis([&] { return rollbalken(alt) != nullptr; }, 10000)) << "nichts zu rollen";
         QScrollBar* rolle = rollbalken(alt);
-        rolle->setValue(rolle->maximum() * 2 / 3);
+        mitDemRadRollen(rolle, rolle->maximum() * 2 / 3);
         const int stand = rolle->value();
         ASSERT_GT(stand, 0);
-        ASSERT_TRUE(vonAussenAendern());
+        ASSERT_TRUE(zweimalVonAussenAendern(bereich));
         ASSERT_TRUE(bereich->inhalt());
         EXPECT_TRUE(alt.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
         EXPECT_TRUE(testhilfe::warteBis([&] { return rollbalken(bereich->inhalt()) && rollbalken(bereich->inhalt())->value() == stand; }, 10000))
