@@ -130,8 +130,9 @@ void klick(QAbstractButton* b) {
 }
 
 QAbstractButton* segment(SegmentAuswahl* s, const QString& text) {
+    // By the whole label: a narrow window shows it shortened.
     for (auto* b : s->findChildren<QAbstractButton*>())
-        if (b->text() == text) return b;
+        if (b->accessibleName() == text) return b;
     return nullptr;
 }
 

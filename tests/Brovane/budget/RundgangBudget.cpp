@@ -6,13 +6,16 @@
 #include <QRadioButton>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <QToolTip>
 
 #include "Brovane/app/Bildschirmfotos.h"
 #include "Brovane/budget/BudgetAnsicht.h"
 #include "Brovane/budget/BudgetBlaetter.h"
+#include "Brovane/budget/BudgetEinnahmenModell.h"
 #include "Brovane/budget/BudgetPostenModell.h"
 #include "Brovane/budget/BudgetVorschlagModell.h"
 #include "Brovane/ansicht/Zahlfeld.h"
@@ -96,6 +99,61 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
     ASSERT_TRUE(mitEinnahme);
     EXPECT_EQ(mitEinnahme->eigeneEinnahmen, (std::vector<EigeneEinnahme>{{"Steuererstattung", 75, true}}));
 
+    // An income row's amount typed wrong: Return keeps the cell's editor open and shows why
+    // (the wizard's own Return, "Weiter", must not take the key); Escape leaves the amount as
+    // it was; a valid text then reaches Budget.json.
+    {
+        auto* liste = sichtbar<QTableView>("einnahmenListe");
+        ASSERT_TRUE(liste);
+        auto* modell = qobject_cast<BudgetEinnahmenModell*>(liste->model());
+        ASSERT_TRUE(modell);
+        const QModelIndex betrag = modell->index(0, BudgetEinnahmenModell::betrag);
+        const std::string art = modell->zeilen()[0].art;
+        ASSERT_TRUE(modell->zeilen()[0].aktiv && !modell->zeilen()[0].eigene) << art;
+        const QString vorher = betrag.data().toString();
+        auto bearbeiten = [&]() -> Zahlfeld* {
+            liste->scrollTo(betrag);
+            QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(betrag).center());
+            aufraeumen();
+            // A click on the cell that is already current starts no editor: F2 does.
+            if (!qobject_cast<Zahlfeld*>(QApplication::focusWidget())) taste(Qt::Key_F2);
+            auto* f = qobject_cast<Zahlfeld*>(QApplication::focusWidget());
+            if (f) taste(Qt::Key_A, Qt::ControlModifier);
+            return f;
+        };
+        Zahlfeld* feld = bearbeiten();
+        ASSERT_TRUE(feld);
+        QTest::keyClicks(feld, "12abc");
+        taste(Qt::Key_Return);
+        EXPECT_EQ(untertitel(), "3 von 7 · Einnahmen");
+        ASSERT_EQ(liste->findChild<Zahlfeld*>(), feld);
+        EXPECT_TRUE(feld->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), feld);
+        EXPECT_EQ(feld->text(), "12abc");
+        EXPECT_TRUE(feld->property("abgelehnt").toBool());
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), "Kein Betrag, zum Beispiel 1.234,56");
+        EXPECT_EQ(feld->toolTip(), "Kein Betrag, zum Beispiel 1.234,56");
+        bild("einnahme-abgelehnt");
+        taste(Qt::Key_Escape);
+        EXPECT_FALSE(liste->findChild<Zahlfeld*>());
+        EXPECT_EQ(modell->index(0, BudgetEinnahmenModell::betrag).data().toString(), vorher);
+        const auto unveraendert = BudgetEinstellungen::ausOrdner(TilomaOrdner(ordner()));
+        ASSERT_TRUE(unveraendert);
+        EXPECT_FALSE(unveraendert->einnahmenBetrag.count(art)) << art;
+
+        feld = bearbeiten();
+        ASSERT_TRUE(feld);
+        QTest::keyClicks(feld, "4.321,5");
+        taste(Qt::Key_Return);
+        EXPECT_EQ(untertitel(), "3 von 7 · Einnahmen");
+        EXPECT_FALSE(sichtbar<QTableView>("einnahmenListe")->findChild<Zahlfeld*>());
+        const auto geaendert = BudgetEinstellungen::ausOrdner(TilomaOrdner(ordner()));
+        ASSERT_TRUE(geaendert);
+        ASSERT_TRUE(geaendert->einnahmenBetrag.count(art)) << art;
+        EXPECT_DOUBLE_EQ(geaendert->einnahmenBetrag.at(art), 4321.5);
+    }
+
     // Step 4: switching a found debit off, then an own item through its form.
     ASSERT_TRUE(knopfKlicken("Weiter"));
     EXPECT_EQ(untertitel(), "4 von 7 · Abbuchungen");
@@ -145,15 +203,28 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
     EXPECT_EQ(erste.siblingAtColumn(BudgetVorschlagModell::posten).data(BudgetPostenModell::detailRolle).toString().left(8),
               "Einnahme");
     vorschlaege->scrollTo(erste);
-    vorschlaege->setCurrentIndex(erste);
-    vorschlaege->edit(erste);
+    QTest::mouseClick(vorschlaege->viewport(), Qt::LeftButton, {}, vorschlaege->visualRect(erste).center());
     aufraeumen();
-    auto* feld = vorschlaege->findChild<Zahlfeld*>();
+    auto* feld = qobject_cast<Zahlfeld*>(QApplication::focusWidget());
     ASSERT_TRUE(feld);
-    feld->selectAll();
+    ASSERT_TRUE(vorschlaege->isAncestorOf(feld));
+    // A text the field refuses keeps the editor open with the reason, on the same step.
+    taste(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(feld, "-40");
+    taste(Qt::Key_Return);
+    EXPECT_EQ(untertitel(), "5 von 7 · Ergebnis");
+    ASSERT_EQ(vorschlaege->findChild<Zahlfeld*>(), feld);
+    EXPECT_EQ(QApplication::focusWidget(), feld);
+    EXPECT_TRUE(feld->property("abgelehnt").toBool());
+    EXPECT_EQ(QToolTip::text(), "Der Betrag darf nicht negativ sein");
+    EXPECT_EQ(feld->toolTip(), "Der Betrag darf nicht negativ sein");
+    bild("vorschlag-abgelehnt");
+    taste(Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(feld, "3.112");
-    QTest::keyClick(feld, Qt::Key_Return);
-    aufraeumen();
+    taste(Qt::Key_Return);
+    EXPECT_FALSE(vorschlaege->findChild<Zahlfeld*>());
+    EXPECT_EQ(untertitel(), "5 von 7 · Ergebnis");
+    EXPECT_EQ(erste.data().toString(), "3112");
     ASSERT_TRUE(knopfKlicken("Vorschläge für das iPhone ablegen"));
     const Tabelle einnahmen =
         CSV::lesen(testhilfe::dateiLesen(ordner() / "Auswertungen" / "BudgetVorschlaegeEinnahmen.csv"));
