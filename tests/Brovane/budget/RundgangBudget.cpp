@@ -3,10 +3,13 @@
 // the switch to "Manuell".
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QRadioButton>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -34,6 +37,66 @@ namespace {
 
 class BudgetRundgang : public Rundgang {
 protected:
+    // Step 4's lists at the width they have: every name and its detail line whole, unless category
+    // and group already gave up all they can (down to their symbol and three letters with "…" of
+    // each row of all lists); category and group whole where `alles`; the lists' columns line up
+    // and none runs past the right edge.
+    ::testing::AssertionResult postenGanz(bool alles) {
+        QList<QTableView*> listen;
+        for (const char* name : {"notwendig", "wuensche", "sparen", "spaeter"})
+            if (auto* l = sichtbar<QTableView>(name)) listen << l;
+        if (listen.isEmpty()) return ::testing::AssertionFailure() << "keine Postenliste sichtbar";
+        const QFontMetrics fm(listen.front()->font());
+        const QFontMetrics klein(BudgetPostenNameDelegat::detailSchrift(listen.front()->font()));
+        bool gekuerzt = true;
+        for (int s : {int(BudgetPostenModell::kategorie), int(BudgetPostenModell::gruppe)}) {
+            int voll = 0, breitester = 0, kurz = 0;
+            for (QTableView* l : listen) {
+                voll = std::max(voll, static_cast<QAbstractItemView*>(l)->sizeHintForColumn(s));
+                for (int r = 0; r < l->model()->rowCount(); ++r) {
+                    const QString wahl = l->model()->index(r, s).data().toString();
+                    breitester = std::max(breitester, fm.horizontalAdvance(wahl));
+                    kurz = std::max(kurz, std::min(fm.horizontalAdvance(wahl), fm.horizontalAdvance(wahl.left(3) + "…")));
+                }
+            }
+            const int mindestens = voll - breitester + kurz;
+            for (QTableView* l : listen) {
+                if (l->columnWidth(s) != listen.front()->columnWidth(s))
+                    return ::testing::AssertionFailure() << l->objectName().toStdString() << ", Spalte " << s
+                                                         << ": nicht bündig mit der ersten Liste";
+                if (l->columnWidth(s) < (alles ? voll : mindestens))
+                    return ::testing::AssertionFailure() << l->objectName().toStdString() << ", Spalte " << s << ": "
+                                                         << l->columnWidth(s) << " px von " << (alles ? voll : mindestens);
+            }
+            gekuerzt = gekuerzt && listen.front()->columnWidth(s) == mindestens;
+        }
+        for (QTableView* l : listen) {
+            const std::string name = l->objectName().toStdString();
+            auto* m = qobject_cast<BudgetPostenModell*>(l->model());
+            auto* zelle = qobject_cast<BudgetPostenNameDelegat*>(l->itemDelegateForColumn(BudgetPostenModell::name));
+            if (!m || !zelle) return ::testing::AssertionFailure() << name << ": keine Postenliste";
+            auto* h = l->horizontalHeader();
+            if (h->sectionViewportPosition(BudgetPostenModell::loeschen) + h->sectionSize(BudgetPostenModell::loeschen) >
+                l->viewport()->width())
+                return ::testing::AssertionFailure() << name << ": Spalten über den rechten Rand";
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStyleOptionViewItem o;
+                o.initFrom(l);
+                o.widget = l;
+                o.font = l->font();
+                o.rect = l->visualRect(m->index(r, BudgetPostenModell::name));
+                const int platz = zelle->textFlaeche(o, m->index(r, BudgetPostenModell::name)).width();
+                const QString text = m->index(r, BudgetPostenModell::name).data().toString();
+                const QString detail = m->index(r, BudgetPostenModell::name).data(BudgetPostenModell::detailRolle).toString();
+                if ((fm.horizontalAdvance(text) > platz || klein.horizontalAdvance(detail) > platz) && !gekuerzt)
+                    return ::testing::AssertionFailure() << name << ": „" << text.toStdString() << " / " << detail.toStdString()
+                                                         << "“ braucht " << fm.horizontalAdvance(text) << " / "
+                                                         << klein.horizontalAdvance(detail) << " von " << platz
+                                                         << ", Kategorie und Gruppe haben noch Platz";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
     void tippen(QLineEdit* feld, const QString& text) {
         QTest::mouseClick(feld, Qt::LeftButton);
         feld->selectAll();
@@ -184,6 +247,8 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
     tippen(postenBlatt->nameFeld(), "Kita");
     tippen(postenBlatt->betragFeld(), "310");
     bild("posten-formular");
+    // Beside the pane the names and their detail lines stay whole; category and group give way.
+    EXPECT_TRUE(postenGanz(false));
     ASSERT_TRUE(knopfKlicken("Hinzufügen"));
     EXPECT_FALSE(sichtbar<BudgetPostenBlatt>());
     const auto eigene = BudgetPosten::ausTabelle(
@@ -191,6 +256,17 @@ TEST_F(BudgetRundgang, AssistentKontenZeitraumUndManuell) {
     ASSERT_EQ(eigene.size(), vorher + 1);
     EXPECT_EQ(eigene.back().name, "Kita");
     EXPECT_EQ(eigene.back().betrag, *Dezimal::lesen("310"));
+    // Without the pane everything is whole, once the step shows the new item.
+    ASSERT_TRUE(testhilfe::warteBis([&] {
+        auto* l = sichtbar<QTableView>("notwendig");
+        if (!l) return false;
+        for (const auto& z : qobject_cast<BudgetPostenModell*>(l->model())->zeilen())
+            if (z.name == "Kita") return true;
+        return false;
+    }));
+    aufraeumen();
+    bild("posten-hinzugefuegt");
+    EXPECT_TRUE(postenGanz(true));
 
     ASSERT_TRUE(knopfKlicken("Weiter"));
     EXPECT_EQ(untertitel(), "5 von 7 · Ergebnis");
