@@ -130,7 +130,7 @@ void klick(QAbstractButton* b) {
 }
 
 QAbstractButton* segment(SegmentAuswahl* s, const QString& text) {
-    // By the whole label: a narrow window shows it shortened.
+    // The label as written: a narrow window shows it shortened.
     for (auto* b : s->findChildren<QAbstractButton*>())
         if (b->accessibleName() == text) return b;
     return nullptr;
