@@ -1,9 +1,10 @@
 #pragma once
 // A table cell that takes numbers through the one number field (Zahlfeld). A text
 // the field refuses is not handed to the model: Return and Tab keep the editor
-// open with the field marked and its reason in the field's tool tip, as in a form.
-// Escape still cancels. Cells of other kinds may use plain editors under the same
-// delegate; only a Zahlfeld editor is checked.
+// open with the field marked and its reason shown at the cell and in the field's
+// tool tip, as in a form. Escape still cancels. Return and Escape go to the open
+// editor before any shortcut of the page around the table. Cells of other kinds
+// may use plain editors under the same delegate; only a Zahlfeld editor is checked.
 #include <QStyledItemDelegate>
 
 class QWidget;

@@ -18,6 +18,7 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QProgressBar>
@@ -702,6 +703,7 @@ QWidget* BudgetAnsicht::abbuchungenSchritt() {
         l->addWidget(w);
     }
 
+    QList<QTableView*> postenListen;
     auto abschnittBauen = [&](const QString& titel, const QString& summe, std::vector<BudgetAusgabe> reihen,
                               const QString& name) {
         l->addSpacing(12);
@@ -739,12 +741,11 @@ QWidget* BudgetAnsicht::abbuchungenSchritt() {
         h->setSectionResizeMode(BudgetPostenModell::proMonat, QHeaderView::Fixed);
         h->resizeSection(BudgetPostenModell::proMonat, 80);
         h->setSectionResizeMode(BudgetPostenModell::kategorie, QHeaderView::Fixed);
-        h->resizeSection(BudgetPostenModell::kategorie, 150);
         h->setSectionResizeMode(BudgetPostenModell::gruppe, QHeaderView::Fixed);
-        h->resizeSection(BudgetPostenModell::gruppe, 110);
         h->setSectionResizeMode(BudgetPostenModell::loeschen, QHeaderView::Fixed);
         h->resizeSection(BudgetPostenModell::loeschen, 30);
         liste->setWordWrap(false);
+        postenListen << liste;
         hoeheAnpassen(liste);
         l->addWidget(liste);
         connect(modell, &BudgetPostenModell::aktivGesetzt, this,
@@ -776,6 +777,7 @@ QWidget* BudgetAnsicht::abbuchungenSchritt() {
     for (const auto& a : zeilen)
         if (a.kuenftig) spaeter.push_back(a);
     if (!spaeter.empty()) abschnittBauen("Beginnen später (zählen noch nicht)", {}, spaeter, "spaeter");
+    budgetPostenSpaltenVerteilen(postenListen);
 
     l->addSpacing(12);
     auto* neu = new QPushButton(Symbole::icon("plus"), "Eigenen Posten hinzufügen …", innen);

@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <algorithm>
 
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Symbole.h"
@@ -53,12 +59,15 @@ QVariant BudgetPostenModell::data(const QModelIndex& index, int rolle) const {
             if (rolle == Qt::DecorationRole) return Symbole::icon(a.kategorie.symbol());
             if (rolle == Qt::EditRole) return static_cast<int>(a.kategorie.fall);
             if (rolle == Qt::AccessibleTextRole) return QString("Kategorie");
+            // A narrow list shortens it.
+            if (rolle == Qt::ToolTipRole) return qt(a.kategorie.titel());
             break;
         case gruppe:
             if (rolle == Qt::DisplayRole) return qt(a.gruppe.titel());
             if (rolle == Qt::EditRole) return static_cast<int>(a.gruppe.fall);
             if (rolle == Qt::TextAlignmentRole) return Qt::AlignCenter;
             if (rolle == Qt::AccessibleTextRole) return QString("Gruppe");
+            if (rolle == Qt::ToolTipRole) return qt(a.gruppe.titel());
             break;
         case loeschen:
             if (!a.eigene) break;
@@ -104,7 +113,7 @@ void BudgetPostenNameDelegat::paint(QPainter* maler, const QStyleOptionViewItem&
     o.text.clear();
     QStyle* stil = o.widget ? o.widget->style() : QApplication::style();
     stil->drawControl(QStyle::CE_ItemViewItem, &o, maler, o.widget);
-    const QRect text = stil->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget);
+    const QRect text = textFlaeche(option, index);
     maler->save();
     const QFontMetrics fm(o.font);
     QRect oben = text;
@@ -114,8 +123,7 @@ void BudgetPostenNameDelegat::paint(QPainter* maler, const QStyleOptionViewItem&
                                                             : o.palette.color(QPalette::Text));
     maler->drawText(oben, Qt::AlignLeft | Qt::AlignVCenter,
                     fm.elidedText(index.data().toString(), Qt::ElideRight, oben.width()));
-    QFont klein = o.font;
-    klein.setPointSizeF(klein.pointSizeF() * 0.85);
+    const QFont klein = detailSchrift(o.font);
     maler->setFont(klein);
     maler->setPen(o.palette.color(QPalette::PlaceholderText));
     QRect unten = oben.translated(0, fm.height());
@@ -124,10 +132,110 @@ void BudgetPostenNameDelegat::paint(QPainter* maler, const QStyleOptionViewItem&
     maler->restore();
 }
 
+QRect BudgetPostenNameDelegat::textFlaeche(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    // The whole room beside the check box, whatever the style's habit.
+    o.text.clear();
+    o.showDecorationSelected = true;
+    QStyle* stil = o.widget ? o.widget->style() : QApplication::style();
+    return stil->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget);
+}
+
+QFont BudgetPostenNameDelegat::detailSchrift(const QFont& schrift) {
+    QFont klein = schrift;
+    klein.setPointSizeF(klein.pointSizeF() * 0.85);
+    return klein;
+}
+
 QSize BudgetPostenNameDelegat::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
-    s.setHeight(std::max(s.height(), QFontMetrics(option.font).height() * 2 + 8));
+    const QFontMetrics fm(option.font);
+    const int name = fm.horizontalAdvance(index.data().toString());
+    const int detail = QFontMetrics(detailSchrift(option.font)).horizontalAdvance(index.data(BudgetPostenModell::detailRolle).toString());
+    s.setWidth(s.width() + std::max(0, detail - name));
+    s.setHeight(std::max(s.height(), fm.height() * 2 + 8));
     return s;
+}
+
+namespace {
+
+// A column's texts over all lists: the widest, and the widest of three letters and "…" of each.
+struct Texte {
+    int breit = 0;
+    int kurz = 0;
+};
+
+Texte texte(const QList<QPointer<QTableView>>& listen, int spalte) {
+    Texte t;
+    for (const QTableView* liste : listen) {
+        const QFontMetrics fm(liste->font());
+        for (int r = 0; r < liste->model()->rowCount(); ++r) {
+            const QString text = liste->model()->index(r, spalte).data().toString();
+            const int ganz = fm.horizontalAdvance(text);
+            t.breit = std::max(t.breit, ganz);
+            t.kurz = std::max(t.kurz, std::min(ganz, fm.horizontalAdvance(text.left(3) + QStringLiteral("\u2026"))));
+        }
+    }
+    return t;
+}
+
+// What the cells of a column ask for in the widest case (public on the item view, protected
+// on the table).
+int bedarf(const QList<QPointer<QTableView>>& listen, int spalte) {
+    int b = 0;
+    for (const QAbstractItemView* v : listen) b = std::max(b, v->sizeHintForColumn(spalte));
+    return b;
+}
+
+// One set of widths for all lists, so that their columns line up.
+void verteilen(QList<QPointer<QTableView>> listen) {
+    listen.removeAll(nullptr);
+    if (listen.isEmpty()) return;
+    using M = BudgetPostenModell;
+    int breite = listen.front()->viewport()->width();
+    for (const QTableView* l : listen) breite = std::min(breite, l->viewport()->width());
+    const QHeaderView* kopf = listen.front()->horizontalHeader();
+    const int frei = breite - kopf->sectionSize(M::proMonat) - kopf->sectionSize(M::loeschen);
+    const int name = bedarf(listen, M::name);
+    int k = bedarf(listen, M::kategorie), g = bedarf(listen, M::gruppe);
+    const Texte tk = texte(listen, M::kategorie), tg = texte(listen, M::gruppe);
+    const int spielK = tk.breit - tk.kurz, spielG = tg.breit - tg.kurz;
+    const int fehlt = name + k + g - frei;
+    if (fehlt > 0 && spielK + spielG > 0) {
+        const int nehmen = std::min(fehlt, spielK + spielG);
+        const int vonK = nehmen * spielK / (spielK + spielG);
+        k -= vonK;
+        g -= nehmen - vonK;
+    }
+    for (QTableView* l : listen) {
+        l->horizontalHeader()->resizeSection(M::kategorie, k);
+        l->horizontalHeader()->resizeSection(M::gruppe, g);
+    }
+}
+
+// Lays the lists out again whenever one of them changes its width.
+class SpaltenFolger : public QObject {
+public:
+    SpaltenFolger(const QList<QTableView*>& listen, QObject* eltern) : QObject(eltern) {
+        for (QTableView* l : listen) {
+            listen_ << l;
+            l->viewport()->installEventFilter(this);
+        }
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) verteilen(listen_);
+        return false;
+    }
+    QList<QPointer<QTableView>> listen_;
+};
+
+}  // namespace
+
+void budgetPostenSpaltenVerteilen(const QList<QTableView*>& listen) {
+    if (listen.isEmpty()) return;
+    auto* folger = new SpaltenFolger(listen, listen.front());
+    verteilen(folger->listen_);
 }
 
 QWidget* BudgetWahlDelegat::createEditor(QWidget* eltern, const QStyleOptionViewItem&, const QModelIndex&) const {

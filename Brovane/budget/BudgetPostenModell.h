@@ -4,10 +4,15 @@
 // items, delete. The model reports the user's choices; the wizard stores them
 // and fills the model again.
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QList>
+#include <QRect>
 #include <QStyledItemDelegate>
 #include <vector>
 
 #include "core/budget/Budget.h"
+
+class QTableView;
 
 class BudgetPostenModell : public QAbstractTableModel {
     Q_OBJECT
@@ -36,13 +41,24 @@ private:
     std::vector<BudgetAusgabe> zeilen_;
 };
 
-// Name and its detail line in one cell, the detail smaller and muted.
+// Category and group give up width before the name and its detail line do: each at
+// the width of its texts while the names fit, down to its symbol and three letters
+// (shortened with "…", the whole a hover away) while they do not. The lists share one
+// set of widths, so that their columns line up, and follow their width from now on.
+void budgetPostenSpaltenVerteilen(const QList<QTableView*>& listen);
+
+// Name and its detail line in one cell, the detail smaller and muted; as wide as
+// the wider of the two.
 class BudgetPostenNameDelegat : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* maler, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Where name and detail line go in the cell.
+    QRect textFlaeche(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The detail line's font.
+    static QFont detailSchrift(const QFont& schrift);
 };
 
 // A pop-up of choices for a cell whose EditRole is the choice's number; group

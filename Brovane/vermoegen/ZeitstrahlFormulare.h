@@ -3,6 +3,7 @@
 // check-off sheet. Each writes one change through the store and closes only when it was written;
 // a failed write keeps what was typed (the store's error names the reason).
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -19,7 +20,6 @@ class QDateEdit;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
-class QMessageBox;
 class QPushButton;
 class TilomaDaten;
 class Zahlfeld;

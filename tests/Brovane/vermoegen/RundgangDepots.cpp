@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemDelegate>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -105,6 +107,12 @@ TEST_F(RundgangDepots, UebersichtDateiUndImport) {
         int summe = 0;
         for (int c = 0; c < t->model()->columnCount(); ++c) summe += t->columnWidth(c);
         EXPECT_LE(summe, t->viewport()->width());
+        // The figures' titles stay whole (those of kind and instrument may end in "…").
+        const QFontMetrics kopf(t->horizontalHeader()->font());
+        for (int c : {0, 2, 3, 5, 6, 7}) {
+            const QString titel = t->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(t->columnWidth(c), kopf.horizontalAdvance(titel) + 8) << titel.toStdString();
+        }
         for (int r = 0; r < t->model()->rowCount(); ++r)
             for (int c : {0, 2, 3, 5, 6, 7}) {
                 const QModelIndex i = t->model()->index(r, c);

@@ -134,6 +134,15 @@ TEST_F(RundgangVermoegen, KrediteUndLebensversicherung) {
     aufraeumen();
     ASSERT_EQ(lv->auswahl()->dateiname, "Konto_NeueLeben_LV_Ulvard.csv");
     ASSERT_NE(lv->auszahlungWahl(), nullptr);
+    // Its yearly table with the guaranteed pension and its chip, scrolled into view.
+    for (QWidget* w = lv->jahresTabelle(); w; w = w->parentWidget())
+        if (auto* rahmen = qobject_cast<QScrollArea*>(w)) {
+            rahmen->ensureWidgetVisible(lv->jahresTabelle(), 0, 0);
+            break;
+        }
+    aufraeumen();
+    testhilfe::testbild(&fenster(), "lebensversicherung-jahre");
+    EXPECT_TRUE(keineZahlGekuerzt(lv->jahresTabelle()));
     ASSERT_TRUE(knopfKlicken("Einmalig"));
     aufraeumen(100);
     const std::string konten = testhilfe::dateiLesen(ordner() / "Konten" / "Konten.csv");
