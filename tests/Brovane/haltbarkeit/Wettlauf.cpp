@@ -149,8 +149,8 @@ TEST(TelefonKind, AendertAufgaben) {
         schreiben(aufgaben, CSV::schreiben(AufgabenCSV::schreiben(liste)));
         a.fertig = jetztNs();
         log << zeileVon(a) << std::flush;
-        // Now and then the phone rests longer than the store's quiet interval.
-        ::usleep(static_cast<useconds_t>(zufall() % 200000));
+        // About every other time the phone rests longer than the store's quiet interval.
+        ::usleep(static_cast<useconds_t>(zufall() % 400000));
     }
 }
 
@@ -195,8 +195,10 @@ TEST(Wettlauf, AenderungenBeiderSeitenBleiben) {
     u.appOrdner = heim / "Mervask";
     u.feiertageBasis = "https://127.0.0.1:9";
     u.pruefIntervall = 3600s;
-    // Longer than the phone's stalls inside a rewrite (60 ms), shorter than most of its rests.
-    u.ruheIntervall = 100ms;
+    // Longer than the phone's stalls inside a rewrite (60 ms) with room for the phone process to be
+    // kept off the processor for a while on a loaded machine: a rewrite stalled beyond the quiet
+    // interval counts as complete, and its cut is then the loss guard's case, not this test's.
+    u.ruheIntervall = 200ms;
     TilomaDaten daten(u);
     ASSERT_TRUE(testhilfe::warteBis([&] { return !daten.laedt() && daten.zuletztGelesen(); }));
     // The first write sorts the file into its planned folder.
