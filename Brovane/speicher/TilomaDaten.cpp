@@ -1256,6 +1256,13 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
     if (!geschrieben) return false;
     Tabelle gewaehlt = std::move(*geschrieben);
     geschriebenSeitLadebeginn_.insert(schluessel);
+    // The store holds what it just wrote: its own write is no outside change to load again (which
+    // would rebuild the views the user is looking at).
+    if (!stand_.empty()) {
+        Dateistand stand = stand_;
+        stand[ziel.string()] = TilomaOrdner::aenderungsdatum(ziel);
+        standSetzen(std::move(stand));
+    }
     tabellenVerlustPruefen(schluessel, vorher, basis, neu, gewaehlt);
     // The table as the file now reads: a row without content is in no file, and kept here it
     // would shift every later edit onto its neighbour.

@@ -885,6 +885,11 @@ TEST(TilomaDaten, LadenVorDemSchreibenBehaeltDasGeschriebene) {
     ASSERT_TRUE(Umgebung::geladen(*daten));
     EXPECT_EQ(daten->zaehler().schwelle, 40);
     EXPECT_EQ(daten->tabellen().at("Karten").zeilen, karten.zeilen);
+    // The store's own table write is no outside change: the table's file lists as the store last saw it.
+    ASSERT_TRUE(daten->tabelleSchreiben("Karten", karten));
+    const std::string kartenDatei = u.datei("Karten/Karten.csv").string();
+    ASSERT_TRUE(daten->stand().count(kartenDatei));
+    EXPECT_EQ(daten->stand().at(kartenDatei), TilomaDaten::dateiStand(u.tiloma.pfad()).at(kartenDatei));
     // The next load reads both files as written.
     daten->neuLaden();
     ASSERT_TRUE(Umgebung::geladen(*daten));

@@ -56,6 +56,9 @@ TEST_F(RundgangDepots, UebersichtDateiUndImport) {
         EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
     EXPECT_NE(qobject_cast<LVAuswertungAnsicht*>(uebersicht->seite()), nullptr);
     ASSERT_TRUE(modusKlicken("EquatePlus Ulvard"));
+    // A reload while the walk waited may have built the view anew.
+    uebersicht = sichtbar<DepotsUebersicht>("DepotsUebersicht");
+    ASSERT_NE(uebersicht, nullptr) << ansicht().toStdString();
     auto* seite = qobject_cast<DepotAnsicht*>(uebersicht->seite());
     ASSERT_NE(seite, nullptr);
     EXPECT_EQ(seite->kopfText(), "EquatePlus Ulvard");
