@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -226,8 +228,34 @@ unsigned standardModus() {
     return 0666u & ~static_cast<unsigned>(maske);
 }
 
-// Writes the bytes, synced, into a new temporary file beside `pfad` and returns its path.
-std::string temporaerSchreiben(const fs::path& pfad, std::string_view inhalt, unsigned modus) {
+struct EigeneAenderungen {
+    std::mutex schutz;
+    std::map<std::string, std::int64_t> zeiten;
+};
+
+EigeneAenderungen& eigeneAenderungen() {
+    static EigeneAenderungen e;
+    return e;
+}
+
+std::string schluessel(const fs::path& pfad) { return pfad.lexically_normal().string(); }
+
+void eigeneAenderungMerken(const fs::path& pfad, std::int64_t zeitNs) {
+    EigeneAenderungen& e = eigeneAenderungen();
+    const std::lock_guard<std::mutex> g(e.schutz);
+    // Backups with time-stamped names add up over a long session; forgetting only costs a reload.
+    if (e.zeiten.size() > 20000) e.zeiten.clear();
+    e.zeiten[schluessel(pfad)] = zeitNs;
+}
+
+struct Temporaer {
+    std::string pfad;
+    // The file's modification time, which the rename keeps.
+    std::int64_t geaendertNs = 0;
+};
+
+// Writes the bytes, synced, into a new temporary file beside `pfad`.
+Temporaer temporaerSchreiben(const fs::path& pfad, std::string_view inhalt, unsigned modus) {
     // Hidden, and not ending in a data file's extension, so no watcher takes it for data.
     std::string versteckt = ".";
     versteckt += name(pfad);
@@ -251,12 +279,14 @@ std::string temporaerSchreiben(const fs::path& pfad, std::string_view inhalt, un
         geschrieben += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0) throw aufraeumen(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw aufraeumen(errno);
     if (::close(fd) != 0) {
         int e = errno;
         ::unlink(muster.c_str());
         throw schreibFehler(pfad, e);
     }
-    return muster;
+    return {muster, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 // Makes the rename itself durable.
@@ -277,12 +307,13 @@ void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhal
         modus = st.st_mode & 07777;
     else
         modus = neuerModus ? *neuerModus : standardModus();
-    const std::string temp = temporaerSchreiben(pfad, inhalt, modus);
-    if (::rename(temp.c_str(), pfad.c_str()) != 0) {
+    const Temporaer temp = temporaerSchreiben(pfad, inhalt, modus);
+    if (::rename(temp.pfad.c_str(), pfad.c_str()) != 0) {
         int e = errno;
-        ::unlink(temp.c_str());
+        ::unlink(temp.pfad.c_str());
         throw schreibFehler(pfad, e);
     }
+    eigeneAenderungMerken(pfad, temp.geaendertNs);
     ordnerSynchronisieren(pfad);
 }
 
@@ -294,14 +325,23 @@ void Dateikoordinator::neuSchreiben(const fs::path& pfad, std::string_view inhal
     struct stat st {};
     // Refused early without writing; the rename below still guards against writers that take no lock.
     if (::lstat(pfad.c_str(), &st) == 0) throw existiert();
-    const std::string temp = temporaerSchreiben(pfad, inhalt, neuerModus ? *neuerModus : standardModus());
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, pfad.c_str(), RENAME_NOREPLACE) != 0) {
+    const Temporaer temp = temporaerSchreiben(pfad, inhalt, neuerModus ? *neuerModus : standardModus());
+    if (::renameat2(AT_FDCWD, temp.pfad.c_str(), AT_FDCWD, pfad.c_str(), RENAME_NOREPLACE) != 0) {
         int e = errno;
-        ::unlink(temp.c_str());
+        ::unlink(temp.pfad.c_str());
         if (e == EEXIST) throw existiert();
         throw schreibFehler(pfad, e);
     }
+    eigeneAenderungMerken(pfad, temp.geaendertNs);
     ordnerSynchronisieren(pfad);
+}
+
+std::optional<std::int64_t> Dateikoordinator::eigeneAenderung(const fs::path& pfad) {
+    EigeneAenderungen& e = eigeneAenderungen();
+    const std::lock_guard<std::mutex> g(e.schutz);
+    const auto it = e.zeiten.find(schluessel(pfad));
+    if (it == e.zeiten.end()) return std::nullopt;
+    return it->second;
 }
 
 std::string Dateikoordinator::lesen(const fs::path& pfad, std::size_t maxBytes) {

@@ -4,6 +4,7 @@
 // fsync, rename, fsync of the folder) under an exclusive one, and writes and
 // moves that never replace a file.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -84,6 +85,11 @@ public:
     // while someone holds it.
     static std::filesystem::path sperrOrdner();
     static std::filesystem::path sperrDatei(const std::filesystem::path& pfad);
+
+    // The modification time (nanoseconds since 1970) the program's own last replacing or new
+    // write gave `pfad`, if it wrote the file since it started: a file still dated so holds what
+    // the program wrote and nobody changed it since.
+    static std::optional<std::int64_t> eigeneAenderung(const std::filesystem::path& pfad);
 
     // The raw operations without locking (used under a Sperre).
     static std::optional<std::string> rohLesen(const std::filesystem::path& pfad, std::size_t maxBytes);

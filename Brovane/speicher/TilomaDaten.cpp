@@ -789,8 +789,19 @@ void TilomaDaten::aenderungenPruefen() {
             pruefungLaeuft_ = false;
             if (laedt_ || generation != standGeneration_ || !ordnerURL_ || *ordnerURL_ != wurzel) return;
             if (neu == stand_) return;
+            // A file still dated as the program's own last write left it is no outside change:
+            // the store already holds what it wrote, and a load would only rebuild the views.
+            const auto eigen = [](const std::string& pfad, Zeitpunkt zeit) {
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(zeit.time_since_epoch()).count();
+                return Dateikoordinator::eigeneAenderung(pfad) == std::optional<std::int64_t>(ns);
+            };
+            bool vonAussen = std::any_of(stand_.begin(), stand_.end(), [&](const auto& e) { return !neu.count(e.first); });
+            for (const auto& [pfad, zeit] : neu) {
+                const auto alt = stand_.find(pfad);
+                if ((alt == stand_.end() || alt->second != zeit) && !eigen(pfad, zeit)) vonAussen = true;
+            }
             standSetzen(std::move(neu));
-            neuLaden();
+            if (vonAussen) neuLaden();
         });
 }
 
@@ -1256,13 +1267,6 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
     if (!geschrieben) return false;
     Tabelle gewaehlt = std::move(*geschrieben);
     geschriebenSeitLadebeginn_.insert(schluessel);
-    // The store holds what it just wrote: its own write is no outside change to load again (which
-    // would rebuild the views the user is looking at).
-    if (!stand_.empty()) {
-        Dateistand stand = stand_;
-        stand[ziel.string()] = TilomaOrdner::aenderungsdatum(ziel);
-        standSetzen(std::move(stand));
-    }
     tabellenVerlustPruefen(schluessel, vorher, basis, neu, gewaehlt);
     // The table as the file now reads: a row without content is in no file, and kept here it
     // would shift every later edit onto its neighbour.

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +38,28 @@ TEST(Dateikoordinator, SchreibenLesenUndModus) {
     } catch (const DateiFehler& f) {
         EXPECT_EQ(f.fall(), DateiFehlerFall::zuGross);
     }
+}
+
+// The date the program's own write gave a file, as a listing of the folder sees it (the rename keeps
+// the temporary file's date), under the path however it is spelled; another writer's date differs.
+TEST(Dateikoordinator, EigeneAenderungIstDasDatumDerDatei) {
+    TempOrdner t;
+    const auto datum = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0);
+        return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    };
+    const auto p = t / "Ordner.json";
+    const auto n = t / "Neu.md";
+    EXPECT_FALSE(Dateikoordinator::eigeneAenderung(p));
+    Dateikoordinator::schreiben(p, "{}");
+    Dateikoordinator::neuSchreiben(n, "# Neu\n");
+    EXPECT_EQ(Dateikoordinator::eigeneAenderung(p), datum(p));
+    EXPECT_EQ(Dateikoordinator::eigeneAenderung(t / "." / "Ordner.json"), datum(p));
+    EXPECT_EQ(Dateikoordinator::eigeneAenderung(n), datum(n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testhilfe::dateiSchreiben(p, "{\"fremd\":1}");
+    EXPECT_NE(Dateikoordinator::eigeneAenderung(p), datum(p));
 }
 
 TEST(Dateikoordinator, FehlgeschlagenesSchreibenNenntDateiUndGrund) {

@@ -27,6 +27,7 @@
 #include "core/basis/Werte.h"
 #include "core/budget/BudgetPlanDatei.h"
 #include "core/haushalt/KartenDatei.h"
+#include "core/haushalt/ZaehlerEinstellungen.h"
 #include "core/vermoegen/ZeitstrahlDatei.h"
 #include "plattform/Dateikoordinator.h"
 #include "tests/hilfe/HttpsServer.h"
@@ -885,16 +886,47 @@ TEST(TilomaDaten, LadenVorDemSchreibenBehaeltDasGeschriebene) {
     ASSERT_TRUE(Umgebung::geladen(*daten));
     EXPECT_EQ(daten->zaehler().schwelle, 40);
     EXPECT_EQ(daten->tabellen().at("Karten").zeilen, karten.zeilen);
-    // The store's own table write is no outside change: the table's file lists as the store last saw it.
-    ASSERT_TRUE(daten->tabelleSchreiben("Karten", karten));
-    const std::string kartenDatei = u.datei("Karten/Karten.csv").string();
-    ASSERT_TRUE(daten->stand().count(kartenDatei));
-    EXPECT_EQ(daten->stand().at(kartenDatei), TilomaDaten::dateiStand(u.tiloma.pfad()).at(kartenDatei));
     // The next load reads both files as written.
     daten->neuLaden();
     ASSERT_TRUE(Umgebung::geladen(*daten));
     EXPECT_EQ(daten->zaehler().schwelle, 40);
     EXPECT_EQ(daten->tabellen().at("Karten").zeilen, karten.zeilen);
+}
+
+// What the program itself wrote, through the store or beside it (a settings file, the timeline's
+// overview for the phone), is no outside change: the check loads nothing and so rebuilds no view.
+// A file another program writes afterwards, in place or new, loads as before.
+TEST(TilomaDaten, EigeneSchreibungenLadenNichtNeu) {
+    Umgebung u;
+    u.schreiben("Karten/Karten.csv", "Name;Nummer\r\nKarte 1;1\r\n");
+    fs::last_write_time(u.datei("Karten/Karten.csv"), fs::file_time_type::clock::now() - 1h);
+    auto daten = u.mitOrdner(3600s);
+    QSignalSpy geladen(daten.get(), &TilomaDaten::geladen);
+    const auto pruefen = [&] {
+        daten->aenderungenPruefen();
+        // The listing runs in the background; a load it starts ends within the wait.
+        QTest::qWait(300);
+        EXPECT_TRUE(Umgebung::geladen(*daten));
+    };
+
+    Tabelle karten = daten->tabellen().at("Karten");
+    karten.zeilen[0][1] = "100";
+    ASSERT_TRUE(daten->tabelleSchreiben("Karten", karten));
+    daten->zaehlerSchreiben(ZaehlerEinstellungen(40, {}));
+    fs::create_directories(u.datei("Auswertungen"));
+    Dateikoordinator::schreiben(u.datei("Auswertungen/ZeitstrahlUebersicht.csv"), "Jahr;Renten\n2052;1\n");
+    pruefen();
+    EXPECT_EQ(geladen.count(), 0);
+    EXPECT_EQ(daten->stand(), TilomaDaten::dateiStand(u.tiloma.pfad()));
+
+    for (const char* fremd : {"Karten/Karten.csv", "Auswertungen/ZeitstrahlUebersicht.csv", "Auswertungen/Neu.csv"}) {
+        SCOPED_TRACE(fremd);
+        const int vorher = geladen.count();
+        u.schreiben(fremd, "Name;Nummer\r\nKarte 1;1\r\nKarte 2;2\r\n");
+        pruefen();
+        EXPECT_EQ(geladen.count(), vorher + 1);
+    }
+    EXPECT_EQ(daten->tabellen().at("Karten").zeilen.size(), 2u);
 }
 
 // A table left cut at a row end for longer than the quiet interval is written as the other program
