@@ -2,6 +2,7 @@
 // real window: sidebar rows, the area switcher's modes, the income view's own
 // picker and sheet, the plan's ticks and its settings pane.
 #include <algorithm>
+#include <string>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -89,6 +90,13 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     // only June to December 2024, which "Gehalt" lacks.
     ASSERT_TRUE(testhilfe::warteBis([&] { return ein->jahrZeilen().size() == 3u; }));
     EXPECT_EQ(ein->jahrZeilen()[0].jahr, "12024");
+    const std::string einnahmen = datei("Einnahmen");
+    for (const char* monat : {"Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"})
+        EXPECT_NE(einnahmen.find(std::string("12024 ") + monat + ";Gehalt;"), std::string::npos) << monat << "\n" << einnahmen;
+    EXPECT_EQ(einnahmen.find(";Muster;"), std::string::npos) << einnahmen;
+    EXPECT_EQ(einnahmen.find("12024 Mai;"), std::string::npos) << einnahmen;
+    const std::string arten = datei("EinnahmenArten");
+    EXPECT_NE(arten.find("\nMuster;Gehalt"), std::string::npos) << arten;
     EXPECT_TRUE(ein->prognose());
     EXPECT_TRUE(untertitel().startsWith(QStringLiteral("Prognose 12026: Jan\u2013Nov "))) << untertitel().toStdString();
     bild("jahre");

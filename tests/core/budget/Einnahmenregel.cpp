@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "core/basis/Werte.h"
 #include "core/konten/Bankformat.h"
 #include "core/konten/Export.h"
@@ -325,8 +330,35 @@ TEST(EinnahmenregelText, GutschriftenAusDenExportenDerBanken) {
     struct Fall {
         const char* datei;
         std::vector<std::optional<std::string>> arten;  // the credits in file order
+        std::string text = {};                          // the export itself, else the stored file
     };
+    // A Sparkasse November in both of its CSV layouts: salary, child benefit and the household's own
+    // transfer all carry the booking kind "GUTSCHR. UEBERWEISUNG" as their text.
+    const std::string zeilenMt940 =
+        "\"DE12500105170648489890\";\"30.11.26\";\"30.11.26\";\"GUTSCHR. UEBERWEISUNG\";\"LOHN/GEHALT 11/2026\";"
+        "\"Nordwind GmbH\";\"0532013000\";\"37040044\";\"3.250,00\";\"EUR\";\"Umsatz gebucht\"\n"
+        "\"DE12500105170648489890\";\"30.11.26\";\"30.11.26\";\"GUTSCHR. UEBERWEISUNG\";\"KG 123FK456789 11/2026\";"
+        "\"Familienkasse Bayern Nord\";\"0012345678\";\"76000000\";\"255,00\";\"EUR\";\"Umsatz gebucht\"\n"
+        "\"DE12500105170648489890\";\"30.11.26\";\"30.11.26\";\"GUTSCHR. UEBERWEISUNG\";\"Umbuchung\";"
+        "\"Jo Beispiel\";\"0648489891\";\"50010517\";\"300,00\";\"EUR\";\"Umsatz gebucht\"\n";
+    const std::string mt940 =
+        "\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";"
+        "\"Beguenstigter/Zahlungspflichtiger\";\"Kontonummer\";\"BLZ\";\"Betrag\";\"Waehrung\";\"Info\"\n" +
+        zeilenMt940;
+    std::string camt =
+        "\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";\"Glaeubiger ID\";"
+        "\"Mandatsreferenz\";\"Kundenreferenz (End-to-End)\";\"Sammlerreferenz\";\"Lastschrift Ursprungsbetrag\";"
+        "\"Auslagenersatz Ruecklastschrift\";\"Beguenstigter/Zahlungspflichtiger\";\"Kontonummer/IBAN\";"
+        "\"BIC (SWIFT-Code)\";\"Betrag\";\"Waehrung\";\"Info\"\n";
+    for (const auto& [zweck, von, betrag] : {std::tuple{"LOHN/GEHALT 11/2026", "Nordwind GmbH", "3.250,00"},
+                                             std::tuple{"KG 123FK456789 11/2026", "Familienkasse Bayern Nord", "255,00"},
+                                             std::tuple{"Umbuchung", "Jo Beispiel", "300,00"}})
+        camt += std::string("\"DE12500105170648489890\";\"30.11.26\";\"30.11.26\";\"GUTSCHR. UEBERWEISUNG\";\"") + zweck +
+                "\";\"\";\"\";\"NOTPROVIDED\";\"\";\"\";\"\";\"" + von + "\";\"DE89370400440532013000\";\"COBADEFFXXX\";\"" +
+                betrag + "\";\"EUR\";\"Umsatz gebucht\"\n";
     const Fall faelle[] = {
+        {"sparkasse_mt940.csv", {"Nordwind", "Kindergeld", std::nullopt}, mt940},
+        {"sparkasse_camt.csv", {"Nordwind", "Kindergeld", std::nullopt}, camt},
         // "Auftraggeber: Muster GmbH Buchungstext: Gehalt" (before: "Auftraggeber: Muster Buchungstext:").
         {"comdirect_bloecke.csv", {"Muster"}},
         // Payer column for a credit, purpose "Gehalt März".
@@ -336,8 +368,8 @@ TEST(EinnahmenregelText, GutschriftenAusDenExportenDerBanken) {
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.datei);
-        const auto pfad = testhilfe::testdaten(std::string("bank/banken/") + f.datei);
-        const Export e = Export::lesen(f.datei, testhilfe::dateiLesen(pfad));
+        const Export e = Export::lesen(
+            f.datei, f.text.empty() ? testhilfe::dateiLesen(testhilfe::testdaten(std::string("bank/banken/") + f.datei)) : f.text);
         Tabelle t = Konto::neueTabelle();
         t.zeilen = Bankformat::umwandeln(e.format, e.tabelle->kopf, e.tabelle->zeilen, "K").zeilen;
         std::vector<std::optional<std::string>> arten;

@@ -445,6 +445,9 @@ TEST(Zaehler, ZaehlerwechselAmAblesetag) {
             EXPECT_NEAR(a.verbrauchImZeitraum(1, um(2025, 9, 1, 12), um(2025, 11, 1, 12)).wert, 1300 + 150, 1e-9);
             // September covers 29.5 of the 30 days from 1 September noon to 1 October noon.
             EXPECT_NEAR(a.monatsVerbrauch(1, 2025, 9).wert, 1300 * 29.5 / 30, 1e-9);
+            // October: its first half day on the old meter, the rest of its 31 days on the new one
+            // (the hour the clocks go back only shifts the split by a hundredth).
+            EXPECT_NEAR(a.monatsVerbrauch(1, 2025, 10).wert, 1300 * 0.5 / 30 + 150 * 30.5 / 31, 0.05);
             for (const Ablesung& ab : a.ablesungen) {
                 const bool neu = ab.id == f.neuerZaehler;
                 EXPECT_EQ(a.zaehlerwechsel(ab, 1), neu) << ab.id;
