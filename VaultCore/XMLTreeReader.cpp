@@ -558,7 +558,7 @@ bool blankRun(std::string_view data) {
 
 }  // namespace
 
-void XMLTreeReader::appendText(std::string_view data) {
+[[gnu::always_inline]] inline void XMLTreeReader::appendText(std::string_view data) {
     std::string& text = stack.back().node->text;
     LongText& rest = arena->texts[stack.size() - 1];
     if (rest.empty() && text.size() + data.size() <= LongText::from)
@@ -1131,7 +1131,7 @@ struct XMLTreeReader::Builder::State {
             ends.push_back(attributeAt);
             ends.push_back(attributeAt + std::strlen(scratch.data() + attributeAt) + 1);
         }
-        if (repeatedName()) return Step::unknown;
+        if (ends.size() > 2 && repeatedName()) return Step::unknown;
         pointers.clear();
         for (const std::size_t e : ends) pointers.push_back(scratch.data() + e);
         pointers.push_back(nullptr);
