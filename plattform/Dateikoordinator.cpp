@@ -308,12 +308,14 @@ void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhal
     else
         modus = neuerModus ? *neuerModus : standardModus();
     const Temporaer temp = temporaerSchreiben(pfad, inhalt, modus);
+    // Noted before the rename, so that a listing right after it already knows the date as ours; a
+    // failed rename leaves a date no file carries.
+    eigeneAenderungMerken(pfad, temp.geaendertNs);
     if (::rename(temp.pfad.c_str(), pfad.c_str()) != 0) {
         int e = errno;
         ::unlink(temp.pfad.c_str());
         throw schreibFehler(pfad, e);
     }
-    eigeneAenderungMerken(pfad, temp.geaendertNs);
     ordnerSynchronisieren(pfad);
 }
 
@@ -326,13 +328,15 @@ void Dateikoordinator::neuSchreiben(const fs::path& pfad, std::string_view inhal
     // Refused early without writing; the rename below still guards against writers that take no lock.
     if (::lstat(pfad.c_str(), &st) == 0) throw existiert();
     const Temporaer temp = temporaerSchreiben(pfad, inhalt, neuerModus ? *neuerModus : standardModus());
+    // Noted before the rename, so that a listing right after it already knows the date as ours; a
+    // failed rename leaves a date no file carries.
+    eigeneAenderungMerken(pfad, temp.geaendertNs);
     if (::renameat2(AT_FDCWD, temp.pfad.c_str(), AT_FDCWD, pfad.c_str(), RENAME_NOREPLACE) != 0) {
         int e = errno;
         ::unlink(temp.pfad.c_str());
         if (e == EEXIST) throw existiert();
         throw schreibFehler(pfad, e);
     }
-    eigeneAenderungMerken(pfad, temp.geaendertNs);
     ordnerSynchronisieren(pfad);
 }
 
