@@ -131,7 +131,21 @@ struct Umgebung {
         fs::create_directories(datei(relativ).parent_path());
         dateiSchreiben(datei(relativ), inhalt);
     }
+    // A file another program wrote long ago, so that it counts as settled at once.
+    fs::path alteDatei(std::string_view relativ, std::string_view inhalt) const {
+        schreiben(relativ, inhalt);
+        fs::last_write_time(datei(relativ), fs::file_time_type::clock::now() - 1h);
+        return datei(relativ);
+    }
 };
+
+// "Karten.csv" with cards 1 to `anzahl`, each row `Karte k;k` and `zusatz`, with CRLF.
+std::string kartenDatei(int anzahl, std::string_view kopfZusatz = "", std::string_view zusatz = "") {
+    std::string bytes = "Name;Nummer" + std::string(kopfZusatz) + "\r\n";
+    for (int k = 1; k <= anzahl; ++k)
+        bytes += "Karte " + std::to_string(k) + ";" + std::to_string(k) + std::string(zusatz) + "\r\n";
+    return bytes;
+}
 
 // Waits until the spy has counted a load and no load runs.
 bool neuGeladen(TilomaDaten& daten, QSignalSpy& spy, int anzahl) {
@@ -779,12 +793,8 @@ TEST(TilomaDaten, TabelleSchreibenBehaeltSpaltenDesTelefons) {
 TEST(TilomaDaten, TabelleWartetAufDieGanzeDatei) {
     Umgebung u;
     u.ruhe = 1500ms;
-    std::string bytes = "Name;Nummer;Notiz\r\n";
-    for (int k = 1; k <= 6; ++k)
-        bytes += "Karte " + std::to_string(k) + ";" + std::to_string(k) + ";\"erste Zeile\r\nzweite Zeile\"\r\n";
-    u.schreiben("Karten/Karten.csv", bytes);
-    const fs::path datei = u.datei("Karten/Karten.csv");
-    fs::last_write_time(datei, fs::file_time_type::clock::now() - 1h);
+    const std::string bytes = kartenDatei(6, ";Notiz", ";\"erste Zeile\r\nzweite Zeile\"");
+    const fs::path datei = u.alteDatei("Karten/Karten.csv", bytes);
     auto daten = u.mitOrdner();
     Tabelle neu = daten->tabellen().at("Karten");
     ASSERT_EQ(neu.zeilen.size(), 6u);
@@ -811,11 +821,8 @@ TEST(TilomaDaten, TabelleWartetNebenDerOberflaeche) {
         SCOPED_TRACE(abbrechen ? "Abbrechen" : "bis die Datei ganz ist");
         Umgebung u;
         u.ruhe = 1500ms;
-        std::string bytes = "Name;Nummer\r\n";
-        for (int k = 1; k <= 6; ++k) bytes += "Karte " + std::to_string(k) + ";" + std::to_string(k) + "\r\n";
-        u.schreiben("Karten/Karten.csv", bytes);
-        const fs::path datei = u.datei("Karten/Karten.csv");
-        fs::last_write_time(datei, fs::file_time_type::clock::now() - 1h);
+        const std::string bytes = kartenDatei(6);
+        const fs::path datei = u.alteDatei("Karten/Karten.csv", bytes);
         auto daten = u.mitOrdner();
         Tabelle neu = daten->tabellen().at("Karten");
         neu.zeilen[0][1] = "100";
@@ -872,8 +879,7 @@ TEST(TilomaDaten, TabelleWartetNebenDerOberflaeche) {
 TEST(TilomaDaten, LadenVorDemSchreibenBehaeltDasGeschriebene) {
     Umgebung u;
     u.schreiben("Nebenkosten/Zaehler.json", R"({"format":1,"schwelle":25,"zaehler":[]})");
-    u.schreiben("Karten/Karten.csv", "Name;Nummer\r\nKarte 1;1\r\nKarte 2;2\r\n");
-    fs::last_write_time(u.datei("Karten/Karten.csv"), fs::file_time_type::clock::now() - 1h);
+    u.alteDatei("Karten/Karten.csv", kartenDatei(2));
     auto daten = u.mitOrdner();
     ASSERT_EQ(daten->zaehler().schwelle, 25);
     daten->neuLaden();
@@ -898,8 +904,7 @@ TEST(TilomaDaten, LadenVorDemSchreibenBehaeltDasGeschriebene) {
 // A file another program writes afterwards, in place or new, loads as before.
 TEST(TilomaDaten, EigeneSchreibungenLadenNichtNeu) {
     Umgebung u;
-    u.schreiben("Karten/Karten.csv", "Name;Nummer\r\nKarte 1;1\r\n");
-    fs::last_write_time(u.datei("Karten/Karten.csv"), fs::file_time_type::clock::now() - 1h);
+    u.alteDatei("Karten/Karten.csv", kartenDatei(1));
     auto daten = u.mitOrdner(3600s);
     QSignalSpy geladen(daten.get(), &TilomaDaten::geladen);
     const auto pruefen = [&] {
@@ -922,7 +927,7 @@ TEST(TilomaDaten, EigeneSchreibungenLadenNichtNeu) {
     for (const char* fremd : {"Karten/Karten.csv", "Auswertungen/ZeitstrahlUebersicht.csv", "Auswertungen/Neu.csv"}) {
         SCOPED_TRACE(fremd);
         const int vorher = geladen.count();
-        u.schreiben(fremd, "Name;Nummer\r\nKarte 1;1\r\nKarte 2;2\r\n");
+        u.schreiben(fremd, kartenDatei(2));
         pruefen();
         EXPECT_EQ(geladen.count(), vorher + 1);
     }
@@ -940,19 +945,12 @@ TEST(TilomaDaten, TabellenwaechterNachDemSchreiben) {
     for (const Fall& f : {Fall{20, 20}, Fall{31, 0}, Fall{0, 39}}) {
         SCOPED_TRACE(std::to_string(f.bleiben) + " von 40");
         Umgebung u;
-        std::string bytes = "Name;Nummer\r\n";
-        std::vector<std::size_t> enden;
-        for (int k = 1; k <= 40; ++k) {
-            bytes += "Karte " + std::to_string(k) + ";" + std::to_string(k) + "\r\n";
-            enden.push_back(bytes.size());
-        }
-        u.schreiben("Karten/Karten.csv", bytes);
-        const fs::path datei = u.datei("Karten/Karten.csv");
-        fs::last_write_time(datei, fs::file_time_type::clock::now() - 1h);
+        const std::string bytes = kartenDatei(40);
+        const fs::path datei = u.alteDatei("Karten/Karten.csv", bytes);
         auto daten = u.mitOrdner();
         Tabelle neu = daten->tabellen().at("Karten");
         neu.zeilen[0][1] = "100";
-        dateiSchreiben(datei, bytes.substr(0, f.bleiben ? enden[f.bleiben - 1] : bytes.find('\n') + 1));
+        dateiSchreiben(datei, bytes.substr(0, bytes.find("Karte " + std::to_string(f.bleiben + 1) + ";")));
         EXPECT_TRUE(daten->tabelleSchreiben("Karten", neu));
         std::vector<std::string> kopien;
         for (const std::string& n : dateinamen(u.sicherungen()))
