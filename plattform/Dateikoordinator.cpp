@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -300,44 +303,129 @@ void ordnerSynchronisieren(const fs::path& pfad) {
 
 }  // namespace
 
-void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {
-    unsigned modus;
+namespace {
+
+struct GeteilteOrdner {
+    std::mutex schutz;
+    std::vector<std::string> wurzeln;
+};
+
+GeteilteOrdner& geteilteOrdner() {
+    // Never destroyed: a writer thread may still ask while the program exits.
+    static GeteilteOrdner& g = *new GeteilteOrdner;
+    return g;
+}
+
+// Absolute and without "." or "..", so that two spellings of one path compare equal.
+std::string normal(const fs::path& pfad) {
+    std::error_code ec;
+    fs::path p = fs::absolute(pfad, ec).lexically_normal();
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+// Inside the folder and not hidden: the folder's data never lives in hidden entries, while a
+// program's private files may (a cache or settings folder, should the folder be a home).
+bool darunter(const std::string& pfad, const std::string& wurzel) {
+    if (pfad.size() <= wurzel.size() || pfad.compare(0, wurzel.size(), wurzel) != 0 || pfad[wurzel.size()] != '/')
+        return false;
+    for (std::size_t i = wurzel.size(); i != std::string::npos; i = pfad.find('/', i + 1))
+        if (i + 1 < pfad.size() && pfad[i + 1] == '.') return false;
+    return true;
+}
+
+void nichtImGeteiltenOrdner(const fs::path& pfad) {
+    if (Dateikoordinator::imGeteiltenOrdner(pfad))
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name(pfad), "geschrieben",
+                          "Dateien des gemeinsamen Ordners werden nur \u00fcber ihren Schreibweg ge\u00e4ndert");
+}
+
+unsigned modusFuer(const fs::path& pfad, std::optional<unsigned> neuerModus) {
     struct stat st {};
-    if (::stat(pfad.c_str(), &st) == 0)
-        modus = st.st_mode & 07777;
-    else
-        modus = neuerModus ? *neuerModus : standardModus();
+    if (::stat(pfad.c_str(), &st) == 0) return st.st_mode & 07777;
+    return neuerModus ? *neuerModus : standardModus();
+}
+
+// The replace itself: temporary file, synced; the last check; rename (never over an existing
+// file when `neu`); the folder synced. False when the check or an existing name stops it.
+bool ersetzen(const fs::path& pfad, std::string_view inhalt, unsigned modus, const std::function<bool()>& pruefen,
+              bool neu) {
     const Temporaer temp = temporaerSchreiben(pfad, inhalt, modus);
+    if (pruefen && !pruefen()) {
+        ::unlink(temp.pfad.c_str());
+        return false;
+    }
     // Noted before the rename, so that a listing right after it already knows the date as ours; a
     // failed rename leaves a date no file carries.
     eigeneAenderungMerken(pfad, temp.geaendertNs);
-    if (::rename(temp.pfad.c_str(), pfad.c_str()) != 0) {
-        int e = errno;
+    const int r = neu ? ::renameat2(AT_FDCWD, temp.pfad.c_str(), AT_FDCWD, pfad.c_str(), RENAME_NOREPLACE)
+                      : ::rename(temp.pfad.c_str(), pfad.c_str());
+    if (r != 0) {
+        const int e = errno;
         ::unlink(temp.pfad.c_str());
+        if (neu && e == EEXIST) return false;
         throw schreibFehler(pfad, e);
     }
     ordnerSynchronisieren(pfad);
+    return true;
+}
+
+}  // namespace
+
+void Dateikoordinator::geteilterOrdner(const fs::path& wurzel) {
+    const std::string w = normal(wurzel);
+    if (w.empty() || w == "/") return;
+    GeteilteOrdner& g = geteilteOrdner();
+    const std::lock_guard<std::mutex> sperre(g.schutz);
+    if (std::find(g.wurzeln.begin(), g.wurzeln.end(), w) == g.wurzeln.end()) g.wurzeln.push_back(w);
+}
+
+bool Dateikoordinator::imGeteiltenOrdner(const fs::path& pfad) {
+    const std::string p = normal(pfad);
+    GeteilteOrdner& g = geteilteOrdner();
+    const std::lock_guard<std::mutex> sperre(g.schutz);
+    return std::any_of(g.wurzeln.begin(), g.wurzeln.end(), [&](const std::string& w) { return darunter(p, w); });
+}
+
+std::optional<bool> Dateikoordinator::offenZumSchreiben(const fs::path& pfad) {
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    // Should a writer open the file in the moment the lease is held, the system tells the holder
+    // by a signal; SIGURG is ignored unless a program asks for it, SIGIO would end the program.
+    ::fcntl(fd, F_SETSIG, SIGURG);
+    std::optional<bool> offen;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        offen = false;
+    } else if (errno == EAGAIN) {
+        offen = true;
+    }
+    ::close(fd);
+    return offen;
+}
+
+bool Dateikoordinator::ersetzenWennUnveraendert(const Schreibrecht&, const fs::path& pfad, std::string_view inhalt,
+                                                const std::function<bool()>& nochWieGelesen, bool neu,
+                                                std::optional<unsigned> neuerModus) {
+    return ersetzen(pfad, inhalt, modusFuer(pfad, neuerModus), nochWieGelesen, neu);
+}
+
+void Dateikoordinator::rohSchreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {
+    nichtImGeteiltenOrdner(pfad);
+    ersetzen(pfad, inhalt, modusFuer(pfad, neuerModus), {}, false);
 }
 
 void Dateikoordinator::neuSchreiben(const fs::path& pfad, std::string_view inhalt, std::optional<unsigned> neuerModus) {
     auto existiert = [&] {
         return DateiFehler(DateiFehlerFall::existiert, name(pfad), "geschrieben", DateiFehler::grundText(EEXIST));
     };
+    nichtImGeteiltenOrdner(pfad);
     SperrWaechter w{sperreNehmen(pfad, LOCK_EX)};
     struct stat st {};
     // Refused early without writing; the rename below still guards against writers that take no lock.
     if (::lstat(pfad.c_str(), &st) == 0) throw existiert();
-    const Temporaer temp = temporaerSchreiben(pfad, inhalt, neuerModus ? *neuerModus : standardModus());
-    // Noted before the rename, so that a listing right after it already knows the date as ours; a
-    // failed rename leaves a date no file carries.
-    eigeneAenderungMerken(pfad, temp.geaendertNs);
-    if (::renameat2(AT_FDCWD, temp.pfad.c_str(), AT_FDCWD, pfad.c_str(), RENAME_NOREPLACE) != 0) {
-        int e = errno;
-        ::unlink(temp.pfad.c_str());
-        if (e == EEXIST) throw existiert();
-        throw schreibFehler(pfad, e);
-    }
-    ordnerSynchronisieren(pfad);
+    if (!ersetzen(pfad, inhalt, neuerModus ? *neuerModus : standardModus(), {}, true)) throw existiert();
 }
 
 std::optional<std::int64_t> Dateikoordinator::eigeneAenderung(const fs::path& pfad) {

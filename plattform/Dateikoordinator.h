@@ -37,6 +37,8 @@ private:
     std::string grund_;
 };
 
+struct Schreibweg;
+
 class Dateikoordinator {
 public:
     static constexpr std::size_t ohneGrenze = static_cast<std::size_t>(-1);
@@ -90,6 +92,31 @@ public:
     // write gave `pfad`, if it wrote the file since it started: a file still dated so holds what
     // the program wrote and nobody changed it since.
     static std::optional<std::int64_t> eigeneAenderung(const std::filesystem::path& pfad);
+
+    // Whether another process holds the file open for writing, asked by taking a read lease on a
+    // read-only descriptor (the system refuses it while any writer has the file open) and giving
+    // it back at once. Nothing when the system cannot tell: no file, a file system without leases
+    // (network and user-space mounts), leases switched off, or a file of another user.
+    static std::optional<bool> offenZumSchreiben(const std::filesystem::path& pfad);
+
+    // Folders whose files change only through the one way of the shared folder (`Schreibweg`):
+    // the writers of this class refuse every path inside them (DateiFehler nichtSchreibbar).
+    static void geteilterOrdner(const std::filesystem::path& wurzel);
+    static bool imGeteiltenOrdner(const std::filesystem::path& pfad);
+
+    // Only the one way holds this, so only it can replace a file of the shared folder.
+    class Schreibrecht {
+        Schreibrecht() = default;
+        friend struct ::Schreibweg;
+    };
+    // Writes the bytes, synced, to a temporary file beside `pfad`, then asks `nochWieGelesen`
+    // (the last check) and renames only when it says yes: over the file, or, with `neu`, only
+    // while no file has that name. False, and nothing changed, when the check or the name says
+    // no. The target's mode is kept (new files: `neuerModus` or 0666 minus umask). Throws
+    // DateiFehler (nichtSchreibbar). Takes no lock: the caller holds the path's Sperre.
+    static bool ersetzenWennUnveraendert(const Schreibrecht&, const std::filesystem::path& pfad,
+                                         std::string_view inhalt, const std::function<bool()>& nochWieGelesen,
+                                         bool neu, std::optional<unsigned> neuerModus = std::nullopt);
 
     // The raw operations without locking (used under a Sperre).
     static std::optional<std::string> rohLesen(const std::filesystem::path& pfad, std::size_t maxBytes);

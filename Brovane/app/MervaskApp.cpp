@@ -182,7 +182,7 @@ Hauptfenster& MervaskApp::fenster() {
     auto* warten = new Wartefenster(fenster_.get());
     connect(&habit(), &TilomaDaten::tabelleWartetChanged, warten, [this, warten] {
         if (const auto& name = habit().tabelleWartet())
-            warten->zeigen(QStringLiteral("Noch nicht gespeichert: ein anderes Programm schreibt gerade %1.csv.\n"
+            warten->zeigen(QStringLiteral("Noch nicht gespeichert: ein anderes Programm schreibt gerade %1.\n"
                                           "Die \u00c4nderung wird gespeichert, sobald die Datei vollst\u00e4ndig ist.")
                                .arg(qt(*name)));
         else if (warten->isVisible())

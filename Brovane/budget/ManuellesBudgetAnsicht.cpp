@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
@@ -777,7 +778,7 @@ bool ManuellesBudgetAnsicht::entwurfSichern(const PlanEntwurf& e) {
 
 bool ManuellesBudgetAnsicht::gruppenSichern(const PlanGruppen& neu) {
     if (neu == gruppen_) return true;
-    gruppen_ = neu;
+    const PlanGruppen vorher = std::exchange(gruppen_, neu);
     ++gruppenSicherungen_;
     bool gut = true;
     if (const auto& ordner = daten_.ordnerURL()) {
@@ -793,7 +794,7 @@ bool ManuellesBudgetAnsicht::gruppenSichern(const PlanGruppen& neu) {
                                                                std::string(PlanGruppen::dateiname)),
                                            std::filesystem::copy_options::overwrite_existing, fehler);
             }
-            neu.schreiben(o);
+            neu.schreiben(o, vorher);
         } catch (const std::exception& f) {
             daten_.fehlerSetzen(std::string("PlanGruppen.json konnte nicht geschrieben werden: ") + f.what());
             gut = false;

@@ -331,18 +331,15 @@ void TilomaDaten::dateienLesen(Ladeergebnis& e, const Tag& heute) {
     e.kategoriefarben = Kategoriefarben::lesen(ordner.wurzel);
 
     // Timeline. Starter entries only take the place of a missing file: an existing file
-    // that cannot be used is left alone and reported, or the next edit would wipe it.
-    // Reading and what the load writes share the file's lock with the window's writers,
-    // so an edit made meanwhile is never replaced by starter entries or a stale takeover.
-    std::error_code ec;
+    // that cannot be used is left alone and reported, or the next edit would wipe it. What the
+    // load writes goes the one way like every edit, so an edit made meanwhile is never replaced
+    // by starter entries or a stale takeover.
     {
         const fs::path zeitstrahlPfad = ZeitstrahlDatei::pfad(ordner);
-        fs::create_directories(zeitstrahlPfad.parent_path(), ec);  // a failure shows when writing
-        Dateikoordinator::Sperre zeitstrahlSperre(zeitstrahlPfad);
         try {
             std::optional<std::string> bytes;
             try {
-                bytes = zeitstrahlSperre.lesenFallsVorhanden(ZeitstrahlDatei::maxBytes);
+                bytes = Dateikoordinator::lesenFallsVorhanden(zeitstrahlPfad, ZeitstrahlDatei::maxBytes);
             } catch (const std::exception& f) {
                 throw ZeitstrahlFehler::nichtLesbar(f.what());
             }
@@ -351,9 +348,15 @@ void TilomaDaten::dateienLesen(Ladeergebnis& e, const Tag& heute) {
             } else {
                 std::vector<ZeitstrahlEintrag> start = Zeitstrahl::startEintraege();
                 try {
-                    zeitstrahlSperre.schreiben(ZeitstrahlDatei::daten(start));
-                    eigeneSchreibung(stand, zeitstrahlPfad);
-                } catch (const std::exception&) {
+                    const auto r = ordner.dateiAendern(zeitstrahlPfad, Schreibweg::Form::tabelle,
+                                                       [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                                                           if (platte) return std::nullopt;  // another program was quicker
+                                                           return ZeitstrahlDatei::daten(start);
+                                                       });
+                    if (r.geschrieben) eigeneSchreibung(stand, zeitstrahlPfad);
+                    if (r.bytes && !r.geschrieben)
+                        start = ZeitstrahlDatei::tabelleLesen(ZeitstrahlDatei::tabelleAusDaten(*r.bytes), &e.zeitstrahlOhneId);
+                } catch (const DateiFehler&) {
                     // The starter entries stay in memory; the next load tries the write again.
                 }
                 e.zeitstrahl = std::move(start);
@@ -362,60 +365,72 @@ void TilomaDaten::dateienLesen(Ladeergebnis& e, const Tag& heute) {
             e.zeitstrahlFehler = f.meldung();
         }
         const fs::path einstellungenPfad = ZeitstrahlEinstellungen::pfad(ordner);
-        Dateikoordinator::Sperre einstellungenSperre(einstellungenPfad);
         try {
-            if (auto bytes = einstellungenSperre.lesenFallsVorhanden(ZeitstrahlEinstellungen::maxBytes))
+            if (auto bytes = Dateikoordinator::lesenFallsVorhanden(einstellungenPfad, ZeitstrahlEinstellungen::maxBytes))
                 e.zeitstrahlEinstellungen = ZeitstrahlEinstellungen::ausJson(*bytes);
         } catch (const std::exception&) {
             // Unreadable settings read as defaults, as everywhere.
         }
-        if (e.zeitstrahl) {
-            if (auto neu = Zeitstrahl::ownUebernehmen(*e.zeitstrahl, e.zeitstrahlEinstellungen, heute)) {
-                try {
-                    zeitstrahlSperre.schreiben(ZeitstrahlDatei::daten(*neu));
+        if (e.zeitstrahl && Zeitstrahl::ownUebernehmen(*e.zeitstrahl, e.zeitstrahlEinstellungen, heute)) {
+            try {
+                // Taken over on the file as it is then; a file that changed meanwhile is judged anew.
+                std::optional<std::vector<ZeitstrahlEintrag>> neu;
+                const auto r = ordner.dateiAendern(
+                    zeitstrahlPfad, Schreibweg::Form::tabelle,
+                    [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                        neu.reset();
+                        if (!platte) return std::nullopt;
+                        neu = Zeitstrahl::ownUebernehmen(ZeitstrahlDatei::tabelleLesen(ZeitstrahlDatei::tabelleAusDaten(*platte)),
+                                                         e.zeitstrahlEinstellungen, heute);
+                        if (!neu) return std::nullopt;
+                        return ZeitstrahlDatei::daten(*neu);
+                    });
+                if (r.geschrieben && neu) {
                     eigeneSchreibung(stand, zeitstrahlPfad);
                     e.zeitstrahl = std::move(*neu);
                     e.zeitstrahlOhneId.clear();  // every row has its id on disk now
                     ZeitstrahlEinstellungen kopie = e.zeitstrahlEinstellungen;
                     kopie.ownUebernommen = true;
                     kopie.ownMonatlichUebernommen = true;
-                    einstellungenSperre.schreiben(kopie.jsonDaten());
+                    ordner.dateiAendern(einstellungenPfad, Schreibweg::Form::json,
+                                        [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                                            if (!platte) return kopie.jsonDaten();
+                                            const auto gelesen = Json::lesen(*platte, ZeitstrahlEinstellungen::maxBytes);
+                                            if (!gelesen) return std::nullopt;  // never replaced by the defaults
+                                            return Json::schreibenWie(
+                                                JsonAenderung::anwenden(*gelesen, e.zeitstrahlEinstellungen.json(), kopie.json()),
+                                                *platte);
+                                        });
                     eigeneSchreibung(stand, einstellungenPfad);
                     e.zeitstrahlEinstellungen = std::move(kopie);
-                } catch (const std::exception&) {
-                    // Taken over at the next load that can write.
                 }
+            } catch (const std::exception&) {
+                // Taken over at the next load that can write.
             }
         }
-    }  // the timeline's locks end here
+    }
     e.jahresplan = JahresplanDatei::lesen(ordner);
 
     // Project tree; derived from the tasks only when the file is missing.
     e.projekte = Projektbaum::ausOrdner(ordner);
     if (!e.projekte && !e.aufgaben.empty()) {
-        const fs::path ziel = ordner.zielUrl(Projektbaum::dateiname);
-        fs::create_directories(ziel.parent_path(), ec);
-        Dateikoordinator::Sperre sperre(ziel);
-        auto fehlt = [&](const fs::path& p) {
-            std::error_code ec2;
-            return !fs::exists(p, ec2) && !ec2;
-        };
-        // Checked again under the lock: a tree the window wrote meanwhile stays.
-        if (fehlt(ordner.url(Projektbaum::dateiname)) && fehlt(ziel)) {
-            Projektbaum neu{Projekte::allePfade({}, e.aufgaben)};
-            try {
-                const auto daten = neu.daten();
-                if (!daten || daten->empty()) throw std::runtime_error("nicht kodierbar");
-                sperre.schreiben(*daten);
-                eigeneSchreibung(stand, ziel);
-            } catch (const std::exception&) {
-                // Written again by the next load while the file is missing.
-            }
+        Projektbaum neu{Projekte::allePfade({}, e.aufgaben)};
+        try {
+            const auto daten = neu.daten();
+            if (!daten || daten->empty()) throw std::runtime_error("nicht kodierbar");
+            // Only in place of a missing file: a tree the window or the phone wrote meanwhile stays.
+            const auto r = ordner.dateiAendern(
+                ordner.zielUrl(Projektbaum::dateiname), Schreibweg::Form::json,
+                [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                    if (platte) return std::nullopt;
+                    return *daten;
+                },
+                {}, ordner.url(Projektbaum::dateiname));
+            if (r.geschrieben) eigeneSchreibung(stand, ordner.zielUrl(Projektbaum::dateiname));
+            e.projekte = r.geschrieben || !r.bytes ? std::optional<Projektbaum>(std::move(neu)) : Projektbaum::ausDaten(*r.bytes);
+        } catch (const std::exception&) {
+            // Written again by the next load while the file is missing.
             e.projekte = std::move(neu);
-        } else if (ordner.url(Projektbaum::dateiname) == ziel) {
-            if (auto bytes = sperre.lesenFallsVorhanden()) e.projekte = Projektbaum::ausDaten(*bytes);
-        } else {
-            e.projekte = Projektbaum::ausOrdner(ordner);
         }
     }
 }
@@ -506,10 +521,12 @@ void TilomaDaten::listeSchreiben(std::string_view name, std::string_view text) {
     const auto ziel = listenURL(name);
     if (!ziel) return;
     try {
-        std::error_code ec;
-        fs::create_directories(ziel->parent_path(), ec);
-        if (ec) throw DateiFehler(DateiFehlerFall::nichtSchreibbar, DateiFehler::grundText(ec.value()));
-        Dateikoordinator::schreiben(*ziel, text);
+        // A new list: an existing file of that name is never replaced.
+        TilomaOrdner(*ordnerURL_).dateiAendern(*ziel, Schreibweg::Form::zeilen,
+                                               [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                                                   if (platte) return std::nullopt;
+                                                   return std::string(text);
+                                               });
     } catch (const DateiFehler& f) {
         fehlerSetzen("\u201E" + std::string(name) + ".md\u201C konnte nicht geschrieben werden: " + f.grund());
     }
@@ -844,47 +861,24 @@ void TilomaDaten::aufgabenSchreibenAusfuehren(Schreibauftrag& a, Schreibergebnis
     // What may wait comes before the read the merge rests on: a phone change landing while the
     // writer waited for the deletion notes or made the backup would be written over.
     e.vermerke = loeschvermerkeLesen(a.wurzel, a.vermerke);
-    fs::path datei;
-    try {
-        datei = ordner.csvUrl("Aufgaben");
-    } catch (const std::exception& f) {
-        e.fehler = schreibfehler("Aufgaben.csv", f);
-        return;
-    }
-    // The last settled list: what the loss guard holds the result against, and the backup, which
-    // is never a file caught half laid down.
-    const std::optional<std::string> vorher = Ruhelesung::letzterRuhigerStand(datei);
-    sicherungKopieren(datei, a.sicherungen, "Aufgaben", a.zeit, vorher);
-    // The merge needs the file whole and settled: a list from memory written over a file another
-    // program is laying down would undo every change of the phone the store has not loaded yet.
-    std::optional<std::vector<Aufgabe>> platte;
-    try {
-        const Ruhelesung l = Ruhelesung::lesen(datei, TilomaOrdner::maxTabellenBytes, a.zeiten, a.uhr, a.wartet);
-        if (!l.ruhig) {
-            e.fehler = "Aufgaben.csv konnte nicht geschrieben werden: Die Datei ist unvollst\u00e4ndig, ein anderes "
-                       "Programm schreibt sie wohl gerade. Die \u00c4nderung ist nicht gespeichert.";
-            return;
-        }
-        if (l.stand.bytes) platte = aufgabenAusTabelle(ordner, CSV::lesen(*l.stand.bytes, AufgabenCSV::kopfSpalten()));
-    } catch (const DateiFehler& f) {
-        e.fehler = "Aufgaben.csv konnte nicht geschrieben werden: " + f.grund();
-        return;
-    } catch (const std::exception& f) {
-        e.fehler = schreibfehler("Aufgaben.csv", f);
-        return;
-    }
-    std::vector<Aufgabe> liste = (!platte || *platte == a.basis) ? a.neu : Zusammenfuehren::aufgaben(a.basis, a.neu, *platte);
-    liste = Loeschvermerk::entfernen(e.vermerke->ids, std::move(liste));
-
-    // Loss guard: tasks of the last settled list that the user did not delete in this change and no
-    // deletion note names, missing from what is about to be written.
-    std::optional<std::size_t> fehlend;
-    if (vorher) {
-        std::vector<Aufgabe> vorherListe;
+    Schreibweg::Auftrag v;
+    v.zeiten = a.zeiten;
+    v.uhr = a.uhr;
+    v.wartet = a.wartet;
+    v.sicherung = Schreibweg::Sicherung{a.sicherungen, "Aufgaben.csv", maxSicherungen};
+    v.verlustOrdner = a.sicherungen;
+    v.einheitenName = "Aufgaben";
+    v.zeit = [t = a.zeit] { return t; };
+    // Loss guard by task: tasks of the last settled list that the user did not delete in this change
+    // and no deletion note names, missing from what is about to be written.
+    v.fehlend = [&](const std::string& vorher, const std::optional<std::string>&, const std::string& neu,
+                    std::size_t& vorherZahl) -> std::size_t {
+        std::vector<Aufgabe> vorherListe, neuListe;
         try {
-            vorherListe = AufgabenCSV::lesen(CSV::lesen(*vorher, AufgabenCSV::kopfSpalten()), {});
+            vorherListe = AufgabenCSV::lesen(CSV::lesen(vorher, AufgabenCSV::kopfSpalten()), {});
+            neuListe = AufgabenCSV::lesen(CSV::lesen(neu, AufgabenCSV::kopfSpalten()), {});
         } catch (const std::exception&) {
-            // The program read or wrote these bytes before; should they no longer read, there is no guard.
+            return 0;  // bytes the program read or wrote before; should they no longer read, there is no guard
         }
         std::vector<std::string> ausgenommen;
         IdMenge bleiben;
@@ -893,31 +887,31 @@ void TilomaDaten::aufgabenSchreibenAusfuehren(Schreibauftrag& a, Schreibergebnis
             if (!bleiben.contains(x.id)) ausgenommen.push_back(x.id);
         for (const Aufgabe& x : vorherListe)
             if (e.vermerke->ids.contains(x.id)) ausgenommen.push_back(x.id);
-        const std::size_t n = Ruhelesung::fehlend(idsVon(vorherListe), idsVon(liste), ausgenommen);
-        if (Ruhelesung::verlust(n, vorherListe.size())) fehlend = n;
-    }
+        vorherZahl = vorherListe.size();
+        return Ruhelesung::fehlend(idsVon(vorherListe), idsVon(neuListe), ausgenommen);
+    };
+    std::vector<Aufgabe> liste;
     try {
-        Tabelle tabelle = AufgabenCSV::schreiben(liste);
-        ordner.tabelleSchreiben(tabelle, "Aufgaben");
-        Ruhelesung::eigeneSchreibung(ordner.zielUrl("Aufgaben.csv"), CSV::schreiben(tabelle));
+        Schreibweg::Ergebnis ergebnis;
+        e.tabelle = ordner.tabelleBewahrendSchreiben(
+            "Aufgaben",
+            [&](const Tabelle* platte) {
+                // The merge needs the file whole and settled: a list from memory written over a file
+                // another program is laying down would undo every change of the phone the store has
+                // not loaded yet.
+                std::optional<std::vector<Aufgabe>> p;
+                if (platte) p = aufgabenAusTabelle(ordner, *platte);
+                liste = (!p || *p == a.basis) ? a.neu : Zusammenfuehren::aufgaben(a.basis, a.neu, *p);
+                liste = Loeschvermerk::entfernen(e.vermerke->ids, std::move(liste));
+                return AufgabenCSV::schreiben(liste);
+            },
+            v, &ergebnis);
+        e.warnung = std::move(ergebnis.warnung);
         WiederholungDatei::inOrdnerSchreiben(ordner, liste);
         AbhaengigkeitenDatei::inOrdnerSchreiben(ordner, liste);
-        e.tabelle = std::move(tabelle);
     } catch (const std::exception& f) {
         e.fehler = schreibfehler("Aufgaben.csv", f);
         return;
-    }
-    if (fehlend) {
-        try {
-            Dateikoordinator::rohSchreiben(privaterOrdner(a.sicherungen) /
-                                               (Werte::zeitstempel(a.zeit) + "_Aufgaben" + verlustKopieEndung),
-                                           *vorher, 0600u);
-        } catch (const std::exception&) {
-            // The warning below still tells the user; the copy is a courtesy.
-        }
-        e.warnung = "In Aufgaben.csv fehlen " + std::to_string(*fehlend) +
-                    " Aufgaben gegen\u00fcber dem vorigen Stand. Eine Kopie des vorigen Stands liegt in den "
-                    "Sicherungen (\u2026_Aufgaben-vor-Verlust.csv).";
     }
     e.liste = std::move(liste);
 }
@@ -1134,24 +1128,29 @@ void TilomaDaten::tabelleWartenAbbrechen() {
     if (tabelleAbbrechen_) tabelleAbbrechen_->store(true);
 }
 
-std::optional<Tabelle> TilomaDaten::tabelleAbwarten(const std::string& name, const TilomaOrdner& ordner,
-                                                    const std::optional<Tabelle>& basis, Tabelle tabelle) {
+Schreibweg::Auftrag TilomaDaten::schreibVorlage(std::string_view datei) const {
+    Schreibweg::Auftrag v;
+    v.zeiten.ruhe = umgebung_.ruheIntervall;
+    v.zeiten.frist = umgebung_.aufgabenFrist;
+    v.sicherung = Schreibweg::Sicherung{sicherungsOrdner(), std::string(datei), maxSicherungen};
+    v.verlustOrdner = sicherungsOrdner();
+    v.zeit = [this] { return jetzt(); };
+    return v;
+}
+
+std::optional<std::string> TilomaDaten::einwegAbwarten(const std::string& datei, Schreibweg::Auftrag vorlage,
+                                                      const std::function<void(const Schreibweg::Auftrag&)>& arbeit) {
     // What the writer thread hands back; touched on the GUI thread only.
     struct Lauf {
         bool fertig = false;
         bool wartet = false;
-        std::optional<Tabelle> ergebnis;
         std::optional<std::string> fehler;
     };
     auto lauf = std::make_shared<Lauf>();
     auto abbrechen = std::make_shared<std::atomic<bool>>(false);
     const auto vorigesAbbrechen = std::exchange(tabelleAbbrechen_, abbrechen);
     const auto vorigesWarten = tabelleWartet_;
-    Ruhelesung::Zeiten zeiten;
-    zeiten.ruhe = umgebung_.ruheIntervall;
-    zeiten.frist = umgebung_.aufgabenFrist;
-    Ruhelesung::Uhr uhr;
-    uhr.warten = [abbrechen, beenden = abbrechen_](std::chrono::milliseconds dauer) {
+    vorlage.uhr.warten = [abbrechen, beenden = abbrechen_](std::chrono::milliseconds dauer) {
         // In short steps, so that "Abbrechen" answers at once.
         for (auto rest = dauer; rest.count() > 0; rest -= std::chrono::milliseconds(50)) {
             if (abbrechen->load() || beenden->load()) return false;
@@ -1159,47 +1158,39 @@ std::optional<Tabelle> TilomaDaten::tabelleAbwarten(const std::string& name, con
         }
         return !abbrechen->load() && !beenden->load();
     };
+    // The backup's name is made on the writer thread: the store's clock is read here.
+    if (vorlage.zeit) vorlage.zeit = [t = vorlage.zeit()] { return t; };
+    vorlage.wartetAuf = [=, this](const std::string& name) {
+        QMetaObject::invokeMethod(
+            this,
+            [=, this] {
+                if (lauf->fertig) return;
+                lauf->wartet = true;
+                tabelleWartet_ = name;
+                emit tabelleWartetChanged();
+            },
+            Qt::QueuedConnection);
+    };
     if (!tabellenSchreiber_) {
         tabellenSchreiber_ = std::make_unique<QThreadPool>();
         tabellenSchreiber_->setMaxThreadCount(1);
     }
     ++tabellenSchreibend_;
-    const auto auftrag = [=, this, tabelle = std::move(tabelle)]() mutable {
-        std::optional<Tabelle> ergebnis;
+    tabellenSchreiber_->start([=, this] {
         std::optional<std::string> fehler;
         try {
-            ergebnis = ordner.tabelleBewahrendSchreiben(
-                name,
-                [&](const Tabelle* platte) {
-                    // Changed on disk since the store read it: merged with what the file holds now.
-                    if (platte && basis && !(*platte == *basis)) return Zusammenfuehren::tabelle(*basis, tabelle, *platte);
-                    return std::move(tabelle);
-                },
-                zeiten, uhr,
-                [=, this] {
-                    QMetaObject::invokeMethod(
-                        this,
-                        [=, this] {
-                            if (lauf->fertig) return;
-                            lauf->wartet = true;
-                            tabelleWartet_ = name;
-                            emit tabelleWartetChanged();
-                        },
-                        Qt::QueuedConnection);
-                });
+            arbeit(vorlage);
         } catch (const std::exception& f) {
-            fehler = schreibfehler(name + ".csv", f);
+            fehler = schreibfehler(datei, f);
         }
         QMetaObject::invokeMethod(
             this,
-            [lauf, ergebnis = std::move(ergebnis), fehler = std::move(fehler)]() mutable {
-                lauf->ergebnis = std::move(ergebnis);
+            [lauf, fehler = std::move(fehler)]() mutable {
                 lauf->fehler = std::move(fehler);
                 lauf->fertig = true;
             },
             Qt::QueuedConnection);
-    };
-    tabellenSchreiber_->start(auftrag);
+    });
     // Painting goes on; input waits until the window that says why is up, which takes it then.
     QEventLoop schleife;
     while (!lauf->fertig)
@@ -1219,11 +1210,8 @@ std::optional<Tabelle> TilomaDaten::tabelleAbwarten(const std::string& name, con
                 for (auto& f : std::exchange(aufgeschoben_, {})) f();
             },
             Qt::QueuedConnection);
-    if (lauf->fehler) {
-        fehlerSetzen(*lauf->fehler);
-        return std::nullopt;
-    }
-    return std::move(lauf->ergebnis);
+    if (lauf->fehler) fehlerSetzen(*lauf->fehler);
+    return lauf->fehler;
 }
 
 bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
@@ -1254,20 +1242,35 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
         fehlerSetzen(schreibfehler(schluessel + ".csv", f));
         return false;
     }
-    // The last settled state: the backup, and what the loss guard holds the result against.
-    const std::optional<std::string> vorher = Ruhelesung::letzterRuhigerStand(ziel);
-    if (vorher)
-        sicherungKopieren(ziel, sicherungsOrdner(), schluessel, jetzt(), vorher);
-    else
-        sicherungAnlegen(name);
     const auto basisIt = tabellen_.find(schluessel);
     const std::optional<Tabelle> basis = basisIt != tabellen_.end() ? std::optional<Tabelle>(basisIt->second) : std::nullopt;
-    const Tabelle neu = tabelle;
-    std::optional<Tabelle> geschrieben = tabelleAbwarten(schluessel, ordner, basis, std::move(tabelle));
-    if (!geschrieben) return false;
-    Tabelle gewaehlt = std::move(*geschrieben);
+    std::optional<Tabelle> ergebnis;
+    std::optional<std::string> warnung;
+    Schreibweg::Auftrag vorlage = schreibVorlage(schluessel + ".csv");
+    // What the store showed stands in for the last settled state when none is remembered.
+    if (basis) {
+        vorlage.letzterStand = CSV::schreiben(*basis);
+        // The user's own change is what the store's table went through.
+        vorlage.nutzerVorher = vorlage.letzterStand;
+        vorlage.nutzerNachher = CSV::schreiben(tabelle);
+    }
+    const auto fehler = einwegAbwarten(schluessel + ".csv", std::move(vorlage),
+                                       [&, tabelle = std::move(tabelle)](const Schreibweg::Auftrag& vorlage) mutable {
+        Schreibweg::Ergebnis e;
+        ergebnis = ordner.tabelleBewahrendSchreiben(
+            schluessel,
+            [&](const Tabelle* platte) {
+                // Changed on disk since the store read it: merged with what the file holds now.
+                if (platte && basis && !(*platte == *basis)) return Zusammenfuehren::tabelle(*basis, tabelle, *platte);
+                return std::move(tabelle);
+            },
+            vorlage, &e);
+        warnung = std::move(e.warnung);
+    });
+    if (fehler || !ergebnis) return false;
+    if (warnung) fehlerSetzen(*warnung);
+    Tabelle gewaehlt = std::move(*ergebnis);
     geschriebenSeitLadebeginn_.insert(schluessel);
-    tabellenVerlustPruefen(schluessel, vorher, basis, neu, gewaehlt);
     // The table as the file now reads: a row without content is in no file, and kept here it
     // would shift every later edit onto its neighbour.
     std::erase_if(gewaehlt.zeilen, [](const Zeile& z) {
@@ -1284,126 +1287,79 @@ bool TilomaDaten::tabelleSchreiben(std::string_view name, Tabelle&& tabelle) {
     return true;
 }
 
-void TilomaDaten::tabellenVerlustPruefen(const std::string& name, const std::optional<std::string>& vorher,
-                                         const std::optional<Tabelle>& basis, const Tabelle& neu,
-                                         const Tabelle& geschrieben) {
-    const std::vector<std::string> kopfSpalten = TilomaOrdner::kopfSpaltenVon(name);
-    std::optional<Tabelle> vorherTabelle;
-    if (vorher) {
-        try {
-            vorherTabelle = CSV::lesen(*vorher, kopfSpalten);
-        } catch (const std::exception&) {
-            // Bytes the program read or wrote before; should they no longer read, the store's table stands in.
-        }
-    }
-    if (!vorherTabelle) vorherTabelle = basis;
-    if (!vorherTabelle) return;
-    const std::size_t fehlend = Ruhelesung::fehlendeZeilen(*vorherTabelle, geschrieben, basis.value_or(Tabelle{}), neu);
-    if (!Ruhelesung::verlust(fehlend, Ruhelesung::zeilenMitInhalt(*vorherTabelle))) return;
-    try {
-        Dateikoordinator::rohSchreiben(privaterOrdner(sicherungsOrdner()) /
-                                           (Werte::zeitstempel(jetzt()) + "_" + name + verlustKopieEndung),
-                                       vorher ? *vorher : CSV::schreiben(*vorherTabelle), 0600u);
-    } catch (const std::exception&) {
-        // The warning below still tells the user; the copy is a courtesy.
-    }
-    fehlerSetzen("In " + name + ".csv fehlen " + std::to_string(fehlend) +
-                 " Zeilen gegen\u00fcber dem vorigen Stand. Eine Kopie des vorigen Stands liegt in den Sicherungen "
-                 "(\u2026_" + name + "-vor-Verlust.csv).");
-}
-
-void TilomaDaten::sicherungAnlegen(std::string_view tabelle) {
-    if (!ordnerURL_) return;
-    fs::path datei;
-    try {
-        datei = TilomaOrdner(*ordnerURL_).csvUrl(tabelle);
-    } catch (const std::exception&) {
-        return;
-    }
-    sicherungKopieren(datei, sicherungsOrdner(), tabelle, jetzt());
+bool TilomaDaten::einweg(const std::string& datei, const std::function<void(const Schreibweg::Auftrag&)>& arbeit,
+                         bool sichern) {
+    if (!ordnerURL_) return false;
+    Schreibweg::Auftrag vorlage = schreibVorlage(datei);
+    if (!sichern) vorlage.sicherung.reset();
+    if (einwegAbwarten(datei, std::move(vorlage), arbeit)) return false;
+    geschriebenSeitLadebeginn_.insert(datei);
+    return true;
 }
 
 bool TilomaDaten::projekteSchreiben(const Projektbaum& baum) {
-    if (!ordnerURL_) return false;
-    try {
-        baum.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Projekte.json", f));
+    const TilomaOrdner ordner(ordnerURL_.value_or(fs::path()));
+    const Projektbaum vorher = projekte_;
+    std::optional<std::string> bytes;
+    if (!einweg("Projekte.json", [&](const Schreibweg::Auftrag& v) { bytes = baum.inOrdnerSchreiben(ordner, vorher, v); }))
         return false;
-    }
-    geschriebenSeitLadebeginn_.insert("Projekte.json");
-    projekteSetzen(baum);
+    // What the file holds now: the user's change and what another program added meanwhile.
+    projekteSetzen(bytes ? Projektbaum::ausDaten(*bytes).value_or(baum) : baum);
     return true;
 }
 
 bool TilomaDaten::budgetSchreiben(const BudgetEinstellungen& einstellungen) {
-    if (!ordnerURL_) return false;
-    try {
-        // Only what differs from the store's settings goes onto the file as it is now.
-        budgetSetzen(BudgetEinstellungen::imOrdnerAendern(TilomaOrdner(*ordnerURL_), budget_, einstellungen));
-        geschriebenSeitLadebeginn_.insert("Budget.json");
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Budget.json", f));
+    const TilomaOrdner ordner(ordnerURL_.value_or(fs::path()));
+    const BudgetEinstellungen vorher = budget_;
+    std::optional<BudgetEinstellungen> neu;
+    // Only what differs from the store's settings goes onto the file as it is now.
+    if (!einweg("Budget.json", [&](const Schreibweg::Auftrag& v) {
+            neu = BudgetEinstellungen::imOrdnerAendern(ordner, vorher, einstellungen, v);
+        }))
         return false;
-    }
+    budgetSetzen(std::move(*neu));
     return true;
 }
 
 bool TilomaDaten::planSchreiben(const PlanEinstellungen& einstellungen) {
-    if (!ordnerURL_) return false;
-    try {
-        einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Plan.json", f));
+    const TilomaOrdner ordner(ordnerURL_.value_or(fs::path()));
+    const PlanEinstellungen vorher = plan_;
+    std::optional<std::string> bytes;
+    if (!einweg("Plan.json", [&](const Schreibweg::Auftrag& v) { bytes = einstellungen.inOrdnerSchreiben(ordner, vorher, v); }))
         return false;
-    }
-    geschriebenSeitLadebeginn_.insert("Plan.json");
-    planSetzen(einstellungen);
+    planSetzen(bytes ? PlanEinstellungen::ausJSON(*bytes).value_or(einstellungen) : einstellungen);
     return true;
 }
 
-void TilomaDaten::zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege) {
-    if (!ordnerURL_) return;
-    try {
-        ZeitstrahlDatei::schreiben(eintraege, TilomaOrdner(*ordnerURL_));
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Zeitstrahl.csv", f));
-        return;
-    }
-    geschriebenSeitLadebeginn_.insert("Zeitstrahl.csv");
-    zeitstrahlSetzen(eintraege);
-}
-
 bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung) {
-    if (!ordnerURL_) return false;
+    const TilomaOrdner ordner(ordnerURL_.value_or(fs::path()));
     std::vector<ZeitstrahlEintrag> liste;
     std::map<std::string, std::size_t> ohneId;
-    try {
-        const fs::path pfad = ZeitstrahlDatei::pfad(TilomaOrdner(*ordnerURL_));
-        fs::create_directories(pfad.parent_path());
-        Dateikoordinator::Sperre sperre(pfad);
-        std::optional<std::string> bytes;
+    std::optional<std::size_t> position;
+    if (auto it = zeitstrahlOhneId_.find(id); it != zeitstrahlOhneId_.end()) position = it->second;
+    std::optional<std::string> zeitstrahlFehler;
+    const bool geschrieben = einweg("Zeitstrahl.csv", [&](const Schreibweg::Auftrag& vorlage) {
         try {
-            bytes = sperre.lesenFallsVorhanden(ZeitstrahlDatei::maxBytes);
-        } catch (const std::exception& f) {
-            throw ZeitstrahlFehler::nichtLesbar(f.what());
+            const auto r = ordner.dateiAendern(
+                ZeitstrahlDatei::pfad(ordner), Schreibweg::Form::tabelle,
+                [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                    Tabelle t = platte ? ZeitstrahlDatei::tabelleAusDaten(*platte) : ZeitstrahlDatei::tabelle({});
+                    ZeitstrahlDatei::tabelleLesen(t);  // a file that cannot be used is not written
+                    ZeitstrahlDatei::aendern(t, id, position, aenderung);
+                    return CSV::schreiben(t);
+                },
+                vorlage);
+            // Rows still without an id get the same ids as at the load: they are made from the rows.
+            liste = ZeitstrahlDatei::tabelleLesen(ZeitstrahlDatei::tabelleAusDaten(r.bytes.value_or(std::string())), &ohneId);
+        } catch (const ZeitstrahlFehler& f) {
+            zeitstrahlFehler = f.meldung();
         }
-        Tabelle t = bytes ? ZeitstrahlDatei::tabelleAusDaten(*bytes) : ZeitstrahlDatei::tabelle({});
-        ZeitstrahlDatei::tabelleLesen(t);  // a file that cannot be used is not written
-        std::optional<std::size_t> position;
-        if (auto it = zeitstrahlOhneId_.find(id); it != zeitstrahlOhneId_.end()) position = it->second;
-        ZeitstrahlDatei::aendern(t, id, position, aenderung);
-        sperre.schreiben(CSV::schreiben(t));
-        // Rows still without an id get the same ids as at the load: they are made from the rows.
-        liste = ZeitstrahlDatei::tabelleLesen(t, &ohneId);
-    } catch (const ZeitstrahlFehler& f) {
-        fehlerSetzen(f.meldung());
-        return false;
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Zeitstrahl.csv", f));
+    });
+    if (zeitstrahlFehler) {
+        fehlerSetzen(*zeitstrahlFehler);
         return false;
     }
-    geschriebenSeitLadebeginn_.insert("Zeitstrahl.csv");
+    if (!geschrieben) return false;
     zeitstrahlOhneId_ = std::move(ohneId);
     zeitstrahlSetzen(std::move(liste));
     return true;
@@ -1411,110 +1367,83 @@ bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei
 
 bool TilomaDaten::zeitstrahlPlanungSchreiben(std::int64_t horizont, std::int64_t startJahr, double inflation,
                                              double steuersatz) {
-    if (!ordnerURL_) return false;
-    ZeitstrahlEinstellungen neu;
-    try {
-        const fs::path pfad = ZeitstrahlEinstellungen::pfad(TilomaOrdner(*ordnerURL_));
-        fs::create_directories(pfad.parent_path());
-        Dateikoordinator::Sperre sperre(pfad);
-        std::optional<std::string> bytes;
-        try {
-            bytes = sperre.lesenFallsVorhanden(ZeitstrahlEinstellungen::maxBytes);
-        } catch (const std::exception&) {
-            // Unreadable settings read as defaults, as at the load.
-        }
-        std::optional<nlohmann::json> objekt = bytes ? Json::lesen(*bytes, ZeitstrahlEinstellungen::maxBytes) : std::nullopt;
-        if (!objekt || !objekt->is_object()) objekt = ZeitstrahlEinstellungen{}.json();
-        (*objekt)["horizont"] = horizont;
-        (*objekt)["startJahr"] = startJahr;
-        (*objekt)["inflation"] = inflation;
-        (*objekt)["steuersatz"] = steuersatz;
-        const std::string text = Json::schreiben(*objekt);
-        neu = ZeitstrahlEinstellungen::ausJson(text);
-        sperre.schreiben(text);
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Zeitstrahl.json", f));
+    const TilomaOrdner ordner(ordnerURL_.value_or(fs::path()));
+    std::optional<ZeitstrahlEinstellungen> neu;
+    if (!einweg(std::string(ZeitstrahlEinstellungen::dateiname), [&](const Schreibweg::Auftrag& vorlage) {
+            Schreibweg::Auftrag a = vorlage;
+            a.ziel = ZeitstrahlEinstellungen::pfad(ordner);
+            a.form = Schreibweg::Form::json;
+            a.maxBytes = ZeitstrahlEinstellungen::maxBytes;
+            bool unlesbar = false;
+            a.aendern = [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                std::optional<nlohmann::json> objekt =
+                    platte ? Json::lesen(*platte, ZeitstrahlEinstellungen::maxBytes) : ZeitstrahlEinstellungen{}.json();
+                // Settings that do not read are never replaced by the defaults.
+                unlesbar = !objekt || !objekt->is_object();
+                if (unlesbar) return std::nullopt;
+                (*objekt)["horizont"] = horizont;
+                (*objekt)["startJahr"] = startJahr;
+                (*objekt)["inflation"] = inflation;
+                (*objekt)["steuersatz"] = steuersatz;
+                return platte ? Json::schreibenWie(*objekt, *platte) : Json::schreiben(*objekt);
+            };
+            const Schreibweg::Ergebnis e = Schreibweg::aendern(a);
+            if (unlesbar) throw JsonFehler(JsonFehlerFall::nichtKodierbar, std::string(TilomaOrdner::unlesbareEinstellungen));
+            neu = ZeitstrahlEinstellungen::ausJson(e.bytes.value_or(std::string()));
+        }))
         return false;
-    }
-    geschriebenSeitLadebeginn_.insert("Zeitstrahl.json");
-    zeitstrahlEinstellungenSetzen(neu);
+    zeitstrahlEinstellungenSetzen(std::move(*neu));
     return true;
 }
 
-void TilomaDaten::zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen) {
-    if (!ordnerURL_) return;
-    try {
-        einstellungen.schreiben(TilomaOrdner(*ordnerURL_));
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Zeitstrahl.json", f));
-        return;
-    }
-    geschriebenSeitLadebeginn_.insert("Zeitstrahl.json");
-    zeitstrahlEinstellungenSetzen(einstellungen);
-}
-
-void TilomaDaten::urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre) {
-    if (!ordnerURL_) return;
-    try {
-        UrlaubDaten::schreiben(eintraege, jahre, TilomaOrdner(*ordnerURL_));
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Urlaub", f));
-        return;
-    }
-    geschriebenSeitLadebeginn_.insert("Urlaub");
-    urlaubSetzen(UrlaubDaten{eintraege, jahre});
-}
-
 bool TilomaDaten::urlaubAendern(const UrlaubAenderung& aenderung) {
-    if (!ordnerURL_) return false;
-    try {
-        urlaubSetzen(UrlaubDaten::aendern(aenderung, TilomaOrdner(*ordnerURL_).ordnerUrl("urlaub")));
-        geschriebenSeitLadebeginn_.insert("Urlaub");
-    } catch (const UrlaubFehler& f) {
-        fehlerSetzen(f.what());
+    const TilomaOrdner ordner(ordnerURL_.value_or(fs::path()));
+    std::optional<UrlaubDaten> neu;
+    std::optional<std::string> urlaubFehler;
+    if (!einweg("Urlaub", [&](const Schreibweg::Auftrag& vorlage) {
+            try {
+                neu = UrlaubDaten::aendern(aenderung, ordner, vorlage);
+            } catch (const UrlaubFehler& f) {
+                urlaubFehler = f.what();
+            }
+        }))
         return false;
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Urlaub", f));
+    if (urlaubFehler) {
+        fehlerSetzen(*urlaubFehler);
         return false;
     }
+    urlaubSetzen(std::move(*neu));
     return true;
 }
 
 void TilomaDaten::zaehlerSchreiben(const ZaehlerEinstellungen& einstellungen) {
-    if (!ordnerURL_) return;
-    try {
-        einstellungen.inOrdnerSchreiben(TilomaOrdner(*ordnerURL_));
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Zaehler.json", f));
+    const TilomaOrdner ordner(ordnerURL_.value_or(fs::path()));
+    const ZaehlerEinstellungen vorher = zaehler_;
+    std::optional<std::string> bytes;
+    if (!einweg("Zaehler.json", [&](const Schreibweg::Auftrag& v) { bytes = einstellungen.inOrdnerSchreiben(ordner, vorher, v); }))
         return;
-    }
-    geschriebenSeitLadebeginn_.insert("Zaehler.json");
-    zaehlerSetzen(einstellungen);
+    zaehlerSetzen(bytes ? ZaehlerEinstellungen::ausJSON(*bytes).value_or(einstellungen) : einstellungen);
 }
 
 bool TilomaDaten::zaehlerAendern(const ZaehlerEinstellungen::Aenderung& aenderung) {
-    if (!ordnerURL_) return false;
-    try {
-        zaehlerSetzen(ZaehlerEinstellungen::imOrdnerAendern(TilomaOrdner(*ordnerURL_), zaehler_, aenderung));
-        geschriebenSeitLadebeginn_.insert("Zaehler.json");
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Zaehler.json", f));
+    const TilomaOrdner ordner(ordnerURL_.value_or(fs::path()));
+    const ZaehlerEinstellungen vorher = zaehler_;
+    std::optional<ZaehlerEinstellungen> neu;
+    if (!einweg("Zaehler.json", [&](const Schreibweg::Auftrag& v) {
+            neu = ZaehlerEinstellungen::imOrdnerAendern(ordner, vorher, aenderung, v);
+        }))
         return false;
-    }
+    zaehlerSetzen(std::move(*neu));
     return true;
 }
 
 void TilomaDaten::kategoriefarbenSchreiben(const Kategoriefarben& farben) {
-    if (!ordnerURL_) return;
     if (farben == kategoriefarben_) return;
-    try {
-        farben.speichern(*ordnerURL_);
-    } catch (const std::exception& f) {
-        fehlerSetzen(schreibfehler("Kategorien.csv", f));
-        return;
-    }
-    geschriebenSeitLadebeginn_.insert("Kategorien.csv");
-    kategoriefarbenSetzen(farben);
+    const TilomaOrdner ordner(ordnerURL_.value_or(fs::path()));
+    const Kategoriefarben vorher = kategoriefarben_;
+    std::optional<Kategoriefarben> neu;
+    if (!einweg("Kategorien.csv", [&](const Schreibweg::Auftrag& v) { neu = farben.speichern(ordner, vorher, v); })) return;
+    kategoriefarbenSetzen(std::move(*neu));
 }
 
 std::string TilomaDaten::zaehlerEmoji(const Messpunkt& punkt) const {
@@ -1553,10 +1482,14 @@ void TilomaDaten::gitOrdnerSchreiben(const std::vector<fs::path>& ordner) {
         fehlerSetzen("Git-Ordner.txt: Ordner mit Zeilenumbruch im Pfad ausgelassen: " + namen);
     }
 
-    fs::path datei = *ordnerURL_ / "Git-Ordner.txt";
+    const TilomaOrdner tiloma(*ordnerURL_);
     try {
-        if (auto alt = Dateikoordinator::rohLesen(datei, 16u * 1024 * 1024); alt && *alt == inhalt) return;
-        Dateikoordinator::rohSchreiben(datei, inhalt, std::nullopt);
+        // The program's own list for the backup tool: it says what the user chose, whole.
+        tiloma.dateiAendern(tiloma.wurzel / "Git-Ordner.txt", Schreibweg::Form::zeilen,
+                            [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                                if (platte == inhalt) return std::nullopt;
+                                return inhalt;
+                            });
     } catch (const std::exception&) {
         // The backup tool reads the list at its next run; nothing to tell the user.
     }

@@ -34,6 +34,7 @@
 #include "core/vermoegen/Vermoegen.h"
 #include "core/haushalt/ZaehlerEinstellungen.h"
 #include "core/ordner/Ruhelesung.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/vermoegen/ZeitstrahlDatei.h"
 #include "core/vermoegen/ZeitstrahlEinstellungen.h"
 #include "core/vermoegen/ZeitstrahlEintrag.h"
@@ -280,16 +281,10 @@ public:
     // (`tabelleWartenAbbrechen`), and user input reaches the window that says so.
     bool tabelleSchreiben(std::string_view name, const Tabelle& tabelle);
     bool tabelleSchreiben(std::string_view name, Tabelle&& tabelle);
-    // The table whose write waits for its file to settle.
+    // The file (its name) whose write waits for it to settle.
     const std::optional<std::string>& tabelleWartet() const { return tabelleWartet_; }
     // The waiting table write stops waiting and writes nothing; its call returns false.
     void tabelleWartenAbbrechen();
-    // The table guard: warns and keeps a copy of the last settled state when a write left out ten
-    // or more of its rows, at least a quarter, that the user did not remove (`basis` to `neu`).
-    void tabellenVerlustPruefen(const std::string& name, const std::optional<std::string>& vorher,
-                                const std::optional<Tabelle>& basis, const Tabelle& neu, const Tabelle& geschrieben);
-    // Copies the table's file into the backups and keeps the newest 50 of that table.
-    void sicherungAnlegen(std::string_view tabelle);
     static constexpr std::size_t maxSicherungen = 50;
     // False when nothing was written.
     bool projekteSchreiben(const Projektbaum& baum);
@@ -297,8 +292,6 @@ public:
     // members that differ from `budget()` are applied, to the file as it is on disk.
     bool budgetSchreiben(const BudgetEinstellungen& einstellungen);
     bool planSchreiben(const PlanEinstellungen& einstellungen);
-    void zeitstrahlSchreiben(const std::vector<ZeitstrahlEintrag>& eintraege);
-    void zeitstrahlEinstellungenSchreiben(const ZeitstrahlEinstellungen& einstellungen);
     // Changes one timeline entry in "Zeitstrahl.csv" as it is on disk now, under its lock: only
     // that entry's row (found by its id, or for an entry read without one by what the row held
     // when it was read) is replaced, appended or removed; other rows, rows the reader skips and
@@ -308,7 +301,6 @@ public:
     bool zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei::Aenderung& aenderung);
     // Sets the planning panel's four settings in "Zeitstrahl.json" as it is on disk; the other keys stay.
     bool zeitstrahlPlanungSchreiben(std::int64_t horizont, std::int64_t startJahr, double inflation, double steuersatz);
-    void urlaubSchreiben(const std::vector<UrlaubEintrag>& eintraege, const std::vector<UrlaubJahr>& jahre);
     // Applies one change to the vacation files as they are on disk and publishes the result.
     // False when nothing was written (no shared folder, or an error, which goes into `fehler`).
     bool urlaubAendern(const UrlaubAenderung& aenderung);
@@ -382,10 +374,17 @@ private:
     void pruefTimerStarten();
     void aufgabenGeschrieben(std::uint64_t nummer, Schreibergebnis& ergebnis);
     void schreibergebnisAnwenden(std::uint64_t nummer, Schreibergebnis& ergebnis);
-    // Runs a table's settled read, merge with `basis` and write on the table writer thread and
-    // waits for it; nothing when it failed (the error is set).
-    std::optional<Tabelle> tabelleAbwarten(const std::string& name, const TilomaOrdner& ordner,
-                                           const std::optional<Tabelle>& basis, Tabelle tabelle);
+    // The one way's wait, backup and loss guard as this store sets them, for `datei`.
+    Schreibweg::Auftrag schreibVorlage(std::string_view datei) const;
+    // Runs `arbeit`, a write the one way, on the table writer's thread and waits for it while the
+    // window keeps painting (see tabelleSchreiben); `datei` is what the waiting window names.
+    // The error text when it failed (also set as the store's error), nothing on success.
+    std::optional<std::string> einwegAbwarten(const std::string& datei, Schreibweg::Auftrag vorlage,
+                                              const std::function<void(const Schreibweg::Auftrag&)>& arbeit);
+    // einwegAbwarten with the store's settings (a backup only when `sichern`); false when nothing was
+    // written. Notes `datei` as written since the running load began.
+    bool einweg(const std::string& datei, const std::function<void(const Schreibweg::Auftrag&)>& arbeit,
+                bool sichern = false);
     Zeitpunkt jetzt() const;
     QSettings& einstellungen() const;
     std::filesystem::path sicherungsOrdner() const;

@@ -129,7 +129,15 @@ void inOrdnerSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& a
             keinVorgaenger = false;
             break;
         }
-    TilomaOrdner::nebendateiSchreiben(ordner.aufgabenNebendateiUrl(dateiname()), schreiben(aufgaben), keinVorgaenger);
+    const std::string text = schreiben(aufgaben);
+    Schreibweg::Auftrag vorlage;
+    vorlage.ordnerAnlegen = false;  // the folder is the task file's
+    ordner.dateiAendern(ordner.aufgabenNebendateiUrl(dateiname()), Schreibweg::Form::zeilen,
+                        [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                            if (!platte && keinVorgaenger) return std::nullopt;
+                            return text;
+                        },
+                        vorlage);
 }
 
 }  // namespace AbhaengigkeitenDatei

@@ -169,6 +169,74 @@ Kategoriefarben Kategoriefarben::lesen(const std::filesystem::path& wurzel) {
     }
 }
 
-void Kategoriefarben::speichern(const std::filesystem::path& wurzel) const {
-    TilomaOrdner(wurzel).tabelleSchreiben(tabelle(), "Kategorien");
+Kategoriefarben Kategoriefarben::speichern(const TilomaOrdner& ordner, const Kategoriefarben& vorher,
+                                           const Schreibweg::Auftrag& vorlage) const {
+    const Tabelle geschrieben = ordner.tabelleBewahrendSchreiben(
+        "Kategorien",
+        [&](const Tabelle* platte) {
+            if (!platte) return tabelle();
+            Tabelle t = *platte;
+            std::optional<std::size_t> kategorie, farbe;
+            for (std::size_t i = 0; i < t.kopf.size(); ++i) {
+                const std::string zelle = Unicode::klein(t.kopf[i]);
+                if (!kategorie && zelle == "kategorie") kategorie = i;
+                if (!farbe && zelle == "farbe") farbe = i;
+            }
+            if (!kategorie) {
+                kategorie = t.kopf.size();
+                t.kopf.push_back("Kategorie");
+            }
+            if (!farbe) {
+                farbe = t.kopf.size();
+                t.kopf.push_back("Farbe");
+            }
+            // The rows that give a key a colour as the reader goes: those whose colour is a number;
+            // the last of them is the one it takes.
+            std::map<std::string, std::vector<std::size_t>> zeilen;
+            for (std::size_t i = 0; i < t.zeilen.size(); ++i) {
+                const Zeile& z = t.zeilen[i];
+                if (z.size() <= std::max(*kategorie, *farbe)) continue;
+                const std::string_view zahl = Unicode::trimmen(z[*farbe]);
+                if (zahl.empty() || !ganzzahlLesen(zahl)) continue;
+                std::vector<std::string> teile = KategorieKnoten::pfadAus(z[*kategorie]);
+                for (std::string& x : teile) x = std::string(Unicode::trimmen(x));
+                const std::string k = schluessel(teile);
+                if (!k.empty()) zeilen[k].push_back(i);
+            }
+            std::set<std::string> schluessel;
+            for (const auto& [k, f] : vorher.wahl) schluessel.insert(k);
+            for (const auto& [k, f] : wahl) schluessel.insert(k);
+            std::set<std::size_t> weg;
+            for (const std::string& k : schluessel) {
+                const auto a = vorher.wahl.find(k);
+                const auto n = wahl.find(k);
+                const auto aSchrift = vorher.schreibweise.find(k);
+                const auto nSchrift = schreibweise.find(k);
+                const bool gleich = (a == vorher.wahl.end()) == (n == wahl.end()) &&
+                                    (a == vorher.wahl.end() || (a->second == n->second && aSchrift->second == nSchrift->second));
+                if (gleich) continue;
+                const auto z = zeilen.find(k);
+                if (n == wahl.end()) {
+                    if (z != zeilen.end()) weg.insert(z->second.begin(), z->second.end());
+                    continue;
+                }
+                const std::string text = std::to_string(n->second);
+                if (z == zeilen.end()) {
+                    Zeile neu(t.kopf.size());
+                    neu.setzen(*kategorie, nSchrift->second);
+                    neu.setzen(*farbe, text);
+                    t.zeilen.push_back(std::move(neu));
+                    continue;
+                }
+                Zeile& zeile = t.zeilen[z->second.back()];
+                if (ganzzahlLesen(Unicode::trimmen(zeile[*farbe])) != n->second) zeile.setzen(*farbe, text);
+                // A new spelling the user chose; the file's own stays otherwise.
+                if (a != vorher.wahl.end() && aSchrift->second != nSchrift->second) zeile.setzen(*kategorie, nSchrift->second);
+            }
+            for (auto it = weg.rbegin(); it != weg.rend(); ++it)
+                t.zeilen.erase(t.zeilen.begin() + static_cast<std::ptrdiff_t>(*it));
+            return t;
+        },
+        vorlage);
+    return Kategoriefarben(geschrieben);
 }

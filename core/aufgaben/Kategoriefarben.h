@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/basis/Tabelle.h"
+#include "core/ordner/Schreibweg.h"
+
+struct TilomaOrdner;
 
 struct Kategoriefarben {
     static constexpr std::string_view dateiname = "Kategorien.csv";
@@ -28,8 +31,13 @@ struct Kategoriefarben {
 
     // The colours of "Kategorien.csv" below the shared folder's root; never fails.
     static Kategoriefarben lesen(const std::filesystem::path& wurzel);
-    // Replaces the file in its planned folder; throws DateiFehler.
-    void speichern(const std::filesystem::path& wurzel) const;
+    // What differs from `vorher` (the colours the program had) onto the file as it is, the one
+    // way: a changed colour sets the row the reader takes for its key, a new one is appended in the
+    // file's form, a removed one takes the rows that could give its key a colour; other rows,
+    // columns and bytes stay. A missing file is written whole. Gives the colours the file holds
+    // then. Throws DateiFehler.
+    Kategoriefarben speichern(const TilomaOrdner& ordner, const Kategoriefarben& vorher,
+                              const Schreibweg::Auftrag& vorlage = {}) const;
     // Header and one row per entry, sorted by key; ";", byte-order mark, CR LF.
     Tabelle tabelle() const;
 

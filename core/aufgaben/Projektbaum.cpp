@@ -34,4 +34,6 @@ std::optional<Projektbaum> Projektbaum::ausOrdner(const TilomaOrdner& ordner) {
     return bytes ? ausDaten(*bytes) : std::nullopt;
 }
 
-void Projektbaum::inOrdnerSchreiben(const TilomaOrdner& ordner) const { ordner.jsonSchreiben(dateiname, daten()); }
+std::optional<std::string> Projektbaum::inOrdnerSchreiben(const TilomaOrdner& ordner, const Projektbaum& vorher, const Schreibweg::Auftrag& vorlage) const {
+    return ordner.wertAendern(dateiname, vorher.daten(), daten(), {}, vorlage);
+}

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 
 struct Projektbaum {
@@ -22,7 +23,9 @@ struct Projektbaum {
     // The file in the shared folder: nothing when missing, unreadable or undecodable.
     static std::optional<Projektbaum> ausOrdner(const TilomaOrdner& ordner);
     // Throws DateiFehler, or JsonFehler for a value that cannot be encoded.
-    void inOrdnerSchreiben(const TilomaOrdner& ordner) const;
+    // What differs from `vorher` (the settings the program had) onto the file as it is; the bytes
+    // the file holds afterwards.
+    std::optional<std::string> inOrdnerSchreiben(const TilomaOrdner& ordner, const Projektbaum& vorher, const Schreibweg::Auftrag& vorlage = {}) const;
 
     bool operator==(const Projektbaum&) const = default;
 };

@@ -74,7 +74,15 @@ Wiederholungseintraege ausOrdner(const TilomaOrdner& ordner) {
 
 void inOrdnerSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& aufgaben) {
     const std::string text = schreiben(aufgaben);
-    TilomaOrdner::nebendateiSchreiben(ordner.aufgabenNebendateiUrl(dateiname()), text, text == schreiben({}));
+    const bool nichts = text == schreiben({});
+    Schreibweg::Auftrag vorlage;
+    vorlage.ordnerAnlegen = false;  // the folder is the task file's
+    ordner.dateiAendern(ordner.aufgabenNebendateiUrl(dateiname()), Schreibweg::Form::zeilen,
+                        [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                            if (!platte && nichts) return std::nullopt;
+                            return text;
+                        },
+                        vorlage);
 }
 
 }  // namespace WiederholungDatei

@@ -4,15 +4,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "core/basis/ImportFehler.h"
 #include "core/basis/Teilarbeit.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
+#include "core/basis/Zeilenabgleich.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace CSV {
@@ -429,6 +427,44 @@ std::int64_t kopfZeileFinden(const std::vector<Zeile>& zeilen, const std::vector
     return kopfZeileUnter(zeilen, inhalt, kopfSpalten);
 }
 
+namespace {
+
+// The separator the first line shows, counting marks outside quoted cells; nothing while the
+// line may go on past the end of `text`. The first line ends at the first line break outside a
+// quoted cell. A quote opens a quoted cell only where the row splitter opens one, at the start
+// of a cell; elsewhere it is a plain character.
+std::optional<char> trennerDerErstenZeile(std::string_view rest, bool ende) {
+    std::size_t kommas = 0, semikolons = 0;
+    bool zellAnfang = true, inQuotes = false, zuEnde = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (inQuotes) {
+            if (c != '"') continue;
+            if (i + 1 < rest.size() && rest[i + 1] == '"')
+                ++i;
+            else
+                inQuotes = false;
+            continue;
+        }
+        if (c == '"' && zellAnfang) {
+            inQuotes = true;
+            zellAnfang = false;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            zuEnde = true;
+            break;
+        }
+        kommas += c == ',';
+        semikolons += c == ';';
+        zellAnfang = c == ',' || c == ';';
+    }
+    if (!zuEnde && !ende) return std::nullopt;
+    return kommas > semikolons ? ',' : ';';
+}
+
+}  // namespace
+
 void Leser::merken(std::string_view stueck) {
     if (stueck.empty()) return;
     // CR LF anywhere, also across two pieces.
@@ -444,37 +480,9 @@ std::size_t Leser::verarbeiten(std::string_view text, bool ende) {
         // The byte-order mark and the whole first line decide the form.
         if (!ende && sicher.size() < bomBytes.size()) return 0;
         const bool bom = sicher.starts_with(bomBytes);
-        const std::string_view rest = sicher.substr(bom ? bomBytes.size() : 0);
-        // Marks inside quoted cells are cell text, not separators; the first line ends at the
-        // first line break outside one. A quote opens a quoted cell only where the row splitter
-        // opens one, at the start of a cell; elsewhere it is a plain character.
-        std::size_t kommas = 0, semikolons = 0;
-        bool zellAnfang = true, inQuotes = false, zuEnde = false;
-        for (std::size_t i = 0; i < rest.size(); ++i) {
-            const char c = rest[i];
-            if (inQuotes) {
-                if (c != '"') continue;
-                if (i + 1 < rest.size() && rest[i + 1] == '"')
-                    ++i;
-                else
-                    inQuotes = false;
-                continue;
-            }
-            if (c == '"' && zellAnfang) {
-                inQuotes = true;
-                zellAnfang = false;
-                continue;
-            }
-            if (c == '\r' || c == '\n') {
-                zuEnde = true;
-                break;
-            }
-            kommas += c == ',';
-            semikolons += c == ';';
-            zellAnfang = c == ',' || c == ';';
-        }
-        if (!zuEnde && !ende) return 0;
-        tabelle_.trenner = kommas > semikolons ? ',' : ';';
+        const std::optional<char> trenner = trennerDerErstenZeile(sicher.substr(bom ? bomBytes.size() : 0), ende);
+        if (!trenner) return 0;
+        tabelle_.trenner = *trenner;
         tabelle_.bom = bom;
         formBekannt_ = true;
         anfang = bom ? bomBytes.size() : 0;
@@ -735,12 +743,31 @@ std::string schreiben(const Tabelle& tabelle) {
 
 namespace {
 
-// The records of a file exactly as the reader splits them, each with its line break: a quote
-// opens a quoted cell only at the start of a cell; anywhere else it is a plain character.
+// Past a quoted cell that starts at `i`: after its closing quote, or at the end of the text
+// when it never closes.
+std::size_t quotiertBis(std::string_view text, std::size_t i, bool& offen) {
+    ++i;
+    for (;;) {
+        const std::size_t q = text.find('"', i);
+        if (q == std::string_view::npos) {
+            offen = true;
+            return text.size();
+        }
+        i = q + 1;
+        if (i < text.size() && text[i] == '"') {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+}
+
+// The lines of a file exactly as the reader splits them into rows: a quote opens a quoted cell
+// only at the start of a cell; anywhere else it is a plain character.
 struct Saetze {
-    std::vector<std::string_view> roh;
-    // The last record ends inside a quoted cell that never closes (a sync broken off): its
-    // cell runs to the end of the file, so nothing may follow its bytes.
+    std::vector<Satz> satz;
+    // The last line ends inside a quoted cell that never closes (a sync broken off): its cell
+    // runs to the end of the file, so nothing may follow its bytes.
     bool offen = false;
 };
 
@@ -750,43 +777,52 @@ Saetze saetzeTeilen(std::string_view text, char trenner) {
     std::size_t i = 0, anfang = 0;
     while (i < n) {
         // At the start of a cell.
-        if (text[i] == '"') {
-            ++i;
-            for (;;) {
-                const std::size_t q = text.find('"', i);
-                if (q == std::string_view::npos) {
-                    i = n;
-                    s.offen = true;
-                    break;
-                }
-                i = q + 1;
-                if (i < n && text[i] == '"') {
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-        }
+        if (text[i] == '"') i = quotiertBis(text, i, s.offen);
         while (i < n && text[i] != trenner && text[i] != '\n' && text[i] != '\r') ++i;
         if (i == n) break;
         if (text[i] == trenner) {
             ++i;
             continue;
         }
+        const std::size_t umbruch = i;
         if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
         ++i;
-        s.roh.push_back(text.substr(anfang, i - anfang));
+        s.satz.push_back({text.substr(anfang, umbruch - anfang), text.substr(umbruch, i - umbruch)});
         anfang = i;
     }
-    if (anfang < n) s.roh.push_back(text.substr(anfang));
+    if (anfang < n) s.satz.push_back({text.substr(anfang), {}});
     return s;
 }
 
-// A closed record ends with exactly one line break.
-std::string_view ohneZeilenende(std::string_view z) {
-    if (z.ends_with("\r\n")) return z.substr(0, z.size() - 2);
-    if (z.ends_with('\n') || z.ends_with('\r')) return z.substr(0, z.size() - 1);
-    return z;
+// Whether the reader keeps the line as a row: a cell holds more than white space.
+bool mitInhalt(std::string_view text, char trenner) {
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u > 0x20 && u < 0x80 && c != '"' && c != trenner) return true;
+    }
+    // Nothing but separators, quotes, white space and other characters: as the reader reads it.
+    const std::vector<Zeile> z = zeileLesen(text, trenner);
+    return !z.empty() && hatInhalt(z.front());
+}
+
+// The cells of a line as the reader splits them, each as its bytes in the file.
+struct RohZelle {
+    std::string_view bytes;
+    bool offen = false;  // a quoted cell that never closes
+};
+
+std::vector<RohZelle> rohZellen(std::string_view text, char trenner) {
+    std::vector<RohZelle> r;
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t anfang = i;
+        bool offen = false;
+        if (i < text.size() && text[i] == '"') i = quotiertBis(text, i, offen);
+        while (i < text.size() && text[i] != trenner) ++i;
+        r.push_back({text.substr(anfang, i - anfang), offen});
+        if (i == text.size()) return r;
+        ++i;
+    }
 }
 
 // Whether a cell is quoted when written with `trenner`.
@@ -801,6 +837,19 @@ bool inErsterZeileQuoten(std::string_view zelle, std::size_t i) {
     return zelle.find_first_of(",;") != std::string_view::npos || (i == 0 && zelle.starts_with(bomBytes));
 }
 
+void zelleMitTrenner(std::string_view z, std::string& aus, char trenner, bool ersteZeile, std::size_t i) {
+    if (!mitQuoten(z, trenner) && !(ersteZeile && inErsterZeileQuoten(z, i))) {
+        aus += z;
+        return;
+    }
+    aus += '"';
+    for (char c : z) {
+        if (c == '"') aus += '"';
+        aus += c;
+    }
+    aus += '"';
+}
+
 void zeileMitTrenner(const Zeile& zeile, std::string& aus, char trenner, std::string_view zeilenende,
                      bool ersteZeile = false) {
     if (zeile.size() == 1 && zeile.front().empty()) {
@@ -810,53 +859,41 @@ void zeileMitTrenner(const Zeile& zeile, std::string& aus, char trenner, std::st
     }
     for (std::size_t i = 0; i < zeile.size(); ++i) {
         if (i > 0) aus += trenner;
-        const std::string_view z = zeile[i];
-        const bool quotieren = mitQuoten(z, trenner) || (ersteZeile && inErsterZeileQuoten(z, i));
-        if (!quotieren) {
-            aus += z;
-            continue;
-        }
-        aus += '"';
-        for (char c : z) {
-            if (c == '"') aus += '"';
-            aus += c;
-        }
-        aus += '"';
+        zelleMitTrenner(zeile[i], aus, trenner, ersteZeile, i);
     }
     aus += zeilenende;
 }
 
-// Whether `linie` holds exactly what zeileMitTrenner writes of `zeile`, without the line ending.
-bool geschriebenAls(std::string_view linie, const Zeile& zeile, char trenner) {
-    std::size_t p = 0;
-    std::string gequotet;
-    for (std::size_t i = 0; i < zeile.size(); ++i) {
-        if (i > 0) {
-            if (p >= linie.size() || linie[p] != trenner) return false;
-            ++p;
-        }
-        std::string_view zelle = zeile[i];
-        if (mitQuoten(zelle, trenner)) {
-            gequotet.clear();
-            zeileMitTrenner(Zeile{zeile[i]}, gequotet, trenner, {});
-            zelle = gequotet;
-        }
-        if (linie.substr(p, zelle.size()) != zelle) return false;
-        p += zelle.size();
+// `neu` written over a line that reads as `alt`, without a line end: cells that kept their
+// value keep their bytes, quotes and all; the others are written as this writer writes cells.
+void zeileUeber(const Zeile& neu, std::string_view linie, const Zeile& alt, char trenner, bool ersteZeile,
+                std::string& aus) {
+    if (neu.size() == 1 && neu.front().empty()) return zeileMitTrenner(neu, aus, trenner, {}, ersteZeile);
+    std::vector<RohZelle> roh = rohZellen(linie, trenner);
+    if (roh.size() != alt.size()) roh.clear();  // not the line read as `alt`: nothing to keep
+    for (std::size_t i = 0; i < neu.size(); ++i) {
+        if (i > 0) aus += trenner;
+        const std::string_view z = neu[i];
+        if (i < roh.size() && !roh[i].offen && z == std::string_view(alt[i]))
+            aus += roh[i].bytes;
+        else
+            zelleMitTrenner(z, aus, trenner, ersteZeile, i);
     }
-    return p == linie.size();
 }
 
-struct ZeilenzeigerHash {
-    std::size_t operator()(const Zeile* z) const {
-        std::size_t h = z->size();
-        for (const std::string& zelle : *z) h = (h * 0x9E3779B97F4A7C15ULL) ^ std::hash<std::string_view>{}(zelle);
-        return h;
+// The line end most lines of the file have (on a tie the one that comes first), `sonst` when none has one.
+std::string haeufigstesEnde(const std::vector<Satz>& satz, std::string_view sonst) {
+    std::size_t crLf = 0, lf = 0, cr = 0;
+    for (const Satz& s : satz) {
+        crLf += s.ende == "\r\n";
+        lf += s.ende == "\n";
+        cr += s.ende == "\r";
     }
-};
-struct ZeilenzeigerGleich {
-    bool operator()(const Zeile* a, const Zeile* b) const { return *a == *b; }
-};
+    const std::size_t meiste = std::max({crLf, lf, cr});
+    for (const Satz& s : satz)
+        if (!s.ende.empty() && (s.ende == "\r\n" ? crLf : s.ende == "\n" ? lf : cr) == meiste) return std::string(s.ende);
+    return std::string(sonst);
+}
 
 std::string ganzNeu(const Tabelle& t) {
     std::string aus;
@@ -907,7 +944,7 @@ std::string ganzGeprueft(const Tabelle& t, const std::vector<std::string>& kopfS
     return aus;
 }
 
-// The bytes of the file kept where the table has the same rows; none when the header is not found.
+// The table written over the lines of the file; none when the header is not found.
 std::optional<std::string> bewahrend(const Tabelle& tabelle, std::string_view alt, const Tabelle& form) {
     if (alt.empty() || form.kopf.empty()) return std::nullopt;
     std::string_view rest = alt;
@@ -920,108 +957,120 @@ std::optional<std::string> bewahrend(const Tabelle& tabelle, std::string_view al
         aus += bomBytes;
     }
     const char trenner = form.trenner;
-    const Saetze saetze = saetzeTeilen(rest, trenner);
-    const std::vector<std::string_view>& roh = saetze.roh;
-    // A record left open is never kept: whatever follows it would become part of its cell. Its
-    // row, when the table keeps it, is written anew with its quote closed.
-    const std::size_t nutzbar = roh.size() - (saetze.offen ? 1 : 0);
+    Saetze saetze = saetzeTeilen(rest, trenner);
+    std::vector<Satz>& satz = saetze.satz;
+    // The line left open is never kept whole: whatever follows it would become part of its cell.
+    const bool letzterOffen = saetze.offen;
+    const std::size_t nutzbar = satz.size() - (letzterOffen ? 1 : 0);
     auto lesenBei = [&](std::size_t i) {
-        std::vector<Zeile> z = zeileLesen(ohneZeilenende(roh[i]), trenner);
+        std::vector<Zeile> z = zeileLesen(satz[i].text, trenner);
         return z.empty() ? Zeile() : std::move(z.front());
     };
-    // The records are the reader's rows, so the header stands where the reader found it.
+    // The lines are the reader's rows, so the header stands where the reader found it.
     std::optional<std::size_t> kopf;
     if (const auto k = static_cast<std::size_t>(form.kopfZeile); form.kopfZeile >= 0 && k < nutzbar && lesenBei(k) == form.kopf)
         kopf = k;
     for (std::size_t i = 0; i < nutzbar && !kopf; ++i)
         if (lesenBei(i) == form.kopf) kopf = i;
     if (!kopf) return std::nullopt;
-    const std::string& ende = form.zeilenende;
-    // A kept last line without a line end stays so: the end is added only when a line follows.
+
+    // The rows of the file, each with its line: those `form` holds when it has as many.
+    std::vector<std::size_t> zeilenSatz;
+    for (std::size_t i = *kopf + 1; i < satz.size(); ++i)
+        if ((satz[i].inhalt = mitInhalt(satz[i].text, trenner))) zeilenSatz.push_back(i);
+    std::vector<Zeile> gelesen;
+    std::vector<const Zeile*> altZeilen;
+    altZeilen.reserve(zeilenSatz.size());
+    if (zeilenSatz.size() == form.zeilen.size()) {
+        for (const Zeile& z : form.zeilen) altZeilen.push_back(&z);
+    } else {
+        gelesen.reserve(zeilenSatz.size());
+        for (std::size_t i : zeilenSatz) gelesen.push_back(lesenBei(i));
+        for (const Zeile& z : gelesen) altZeilen.push_back(&z);
+    }
+    std::vector<const Zeile*> neuZeilen;
+    neuZeilen.reserve(tabelle.zeilen.size());
+    for (const Zeile& z : tabelle.zeilen)
+        if (hatInhalt(z)) neuZeilen.push_back(&z);
+
+    const Zeilenabgleich::Ergebnis abgleich = Zeilenabgleich::abgleichen(altZeilen, neuZeilen);
+    constexpr std::size_t keine = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> verschobenVon(neuZeilen.size(), keine);
+    for (const Zeilenabgleich::Paar& p : abgleich.verschoben) verschobenVon[p.neu] = p.alt;
+
+    const std::string ende = haeufigstesEnde(satz, tabelle.zeilenende);
+    // A last line without a line end stays so while it stays last: the end is added only when a line follows.
     bool offen = false;
     auto weiter = [&] {
         if (offen) aus += ende;
         offen = false;
     };
-    auto mitEnde = [&](std::string_view z) {
+    auto ganz = [&](const Satz& s) {
         weiter();
-        aus += z;
-        offen = z.empty() || (z.back() != '\n' && z.back() != '\r');
+        // A blank LF line after a lone CR, the row between them gone, would make one line end of
+        // two: the CR becomes CR LF.
+        if (s.text.empty() && s.ende == "\n" && aus.ends_with('\r')) aus += '\n';
+        aus += s.text;
+        aus += s.ende;
+        offen = s.ende.empty();
     };
-    for (std::size_t i = 0; i < *kopf; ++i) aus += roh[i];
-    if (tabelle.kopf == form.kopf)
-        mitEnde(roh[*kopf]);
-    else
-        zeileMitTrenner(tabelle.kopf, aus, trenner, ende, *kopf == 0);
-
-    // Each row of the file may stand for one equal row of the table: for each row of the
-    // table in order, the earliest unused one. Rows the edit left alone are found without
-    // reading their line: a line holding exactly the bytes this writer makes of a row
-    // reads back as that row (a row of one empty cell excepted, which reads as none).
-    const std::vector<Zeile>& zeilen = tabelle.zeilen;
-    auto gleich = [&](std::size_t linie, const Zeile& z) {
-        return !(z.size() == 1 && z.front().empty()) && geschriebenAls(ohneZeilenende(roh[linie]), z, trenner);
+    auto ueber = [&](const Zeile& z, const Satz& s, const Zeile& vorher, bool ersteZeile) {
+        weiter();
+        zeileUeber(z, s.text, vorher, trenner, ersteZeile, aus);
+        aus += s.ende;
+        offen = s.ende.empty();
     };
-    // Matched in order from the start: every earlier line is used, so this one is the earliest.
-    std::size_t z0 = 0, l0 = *kopf + 1;
-    while (z0 < zeilen.size() && l0 < nutzbar && gleich(l0, zeilen[z0])) ++z0, ++l0;
-    std::size_t z1 = zeilen.size(), l1 = std::max(nutzbar, l0);
-    std::vector<Zeile> gelesen(roh.size());
-    // Matched from the end: right when no row or line in between is equal to one of them.
-    std::size_t hinten = 0;
-    while (z1 - hinten > z0 && l1 - hinten > l0 && gleich(l1 - hinten - 1, zeilen[z1 - hinten - 1])) ++hinten;
-    if (hinten > 0) {
-        std::unordered_set<const Zeile*, ZeilenzeigerHash, ZeilenzeigerGleich> mitte;
-        for (std::size_t i = z0; i < z1 - hinten; ++i) mitte.insert(&zeilen[i]);
-        for (std::size_t i = l0; i < l1 - hinten; ++i) {
-            gelesen[i] = lesenBei(i);
-            mitte.insert(&gelesen[i]);
-        }
-        bool frei = true;
-        for (std::size_t i = z1 - hinten; i < z1 && frei; ++i) frei = !mitte.count(&zeilen[i]);
-        if (frei) {
-            z1 -= hinten;
-            l1 -= hinten;
-        } else {
-            hinten = 0;
-        }
-    }
-    for (std::size_t i = l0; i < l1; ++i)
-        if (gelesen[i].empty()) gelesen[i] = lesenBei(i);
-
-    for (std::size_t i = 0; i < z0; ++i) mitEnde(roh[*kopf + 1 + i]);
-    // Per content the first free line, and a chain to the next line of equal content.
-    constexpr std::size_t keine = static_cast<std::size_t>(-1);
-    struct Frei {
-        std::size_t erste;
-        std::size_t letzte;
-    };
-    std::unordered_map<const Zeile*, Frei, ZeilenzeigerHash, ZeilenzeigerGleich> frei;
-    frei.reserve(l1 - l0);
-    std::vector<std::size_t> naechste(roh.size(), keine);
-    for (std::size_t i = l0; i < l1; ++i) {
-        const auto [it, neu] = frei.try_emplace(&gelesen[i], Frei{i, i});
-        if (!neu) {
-            naechste[it->second.letzte] = i;
-            it->second.letzte = i;
-        }
-    }
-    for (std::size_t i = z0; i < z1; ++i) {
-        const Zeile& z = zeilen[i];
-        auto it = frei.find(&z);
-        if (it != frei.end() && it->second.erste != keine) {
-            mitEnde(roh[it->second.erste]);
-            it->second.erste = naechste[it->second.erste];
-        } else {
+    // Row j of the table, over the line of row k of the file or as a line of its own.
+    auto zeileAus = [&](std::size_t j, std::size_t k) {
+        const Zeile& z = *neuZeilen[j];
+        if (k == keine) {
             weiter();
             zeileMitTrenner(z, aus, trenner, ende);
+            return;
         }
+        const std::size_t s = zeilenSatz[k];
+        if (*altZeilen[k] == z && !(letzterOffen && s + 1 == satz.size()))
+            ganz(satz[s]);
+        else
+            ueber(z, satz[s], *altZeilen[k], false);
+    };
+
+    for (std::size_t i = 0; i < *kopf; ++i) ganz(satz[i]);
+    if (tabelle.kopf == form.kopf)
+        ganz(satz[*kopf]);
+    else
+        ueber(tabelle.kopf, satz[*kopf], form.kopf, *kopf == 0);
+    // Lines without content stay where they are, rows left out go; a row added goes right after
+    // the row before it.
+    std::size_t naechsterSatz = *kopf + 1, j = 0;
+    auto bisSatz = [&](std::size_t bis) {
+        for (; naechsterSatz < bis; ++naechsterSatz)
+            if (!satz[naechsterSatz].inhalt) ganz(satz[naechsterSatz]);
+    };
+    auto hinzugefuegtBis = [&](std::size_t bis) {
+        for (; j < bis; ++j) zeileAus(j, verschobenVon[j]);
+    };
+    for (const Zeilenabgleich::Paar& p : abgleich.paare) {
+        hinzugefuegtBis(p.neu);
+        bisSatz(zeilenSatz[p.alt]);
+        zeileAus(p.neu, p.alt);
+        naechsterSatz = zeilenSatz[p.alt] + 1;
+        j = p.neu + 1;
     }
-    for (std::size_t i = 0; i < hinten; ++i) mitEnde(roh[l1 + i]);
+    hinzugefuegtBis(neuZeilen.size());
+    bisSatz(satz.size());
     return aus;
 }
 
 }  // namespace
+
+std::vector<Satz> saetze(std::string_view bytes) {
+    if (bytes.starts_with(bomBytes)) bytes.remove_prefix(bomBytes.size());
+    const char trenner = trennerDerErstenZeile(bytes, true).value_or(';');
+    Saetze s = saetzeTeilen(bytes, trenner);
+    for (Satz& z : s.satz) z.inhalt = mitInhalt(z.text, trenner);
+    return std::move(s.satz);
+}
 
 std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const std::vector<std::string>& kopfSpalten) {
     Tabelle form;

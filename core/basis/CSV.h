@@ -24,19 +24,37 @@ Tabelle lesen(std::string_view bytes, const std::vector<std::string>& kopfSpalte
 // of tiny cells within the size caps is refused (ImportFehler::zuVieleZellen) instead.
 inline constexpr std::size_t maxZellen = 10'000'000;
 std::string schreiben(const Tabelle& tabelle);
-// The table written over the file `alt` held: the lines up to the header and every row
-// equal to one of the file keep their bytes; other rows are written in the file's
-// separator and line ending, quoted only where needed. The file is split into rows exactly
-// as lesen splits it, and the text is read back (with `kopfSpalten`, as the table's reader
-// reads it) before it is given: where it would not give exactly the table's header and
-// rows with content, the table is written whole instead. Without a readable `alt` (or
-// when its header is not found), whole in the table's own separator. The whole table is
-// read back as well: where it would not read as meant either, throws DateiFehler
-// (nichtSchreibbar) saying why, and nothing is to be written.
+// The table written over the file `alt` held, which is split into rows exactly as lesen
+// splits it. The lines up to the header keep their bytes, and so do lines without content
+// (blank, separators or white space only), where they stand. The table's rows with content
+// are matched to the file's in order (Zeilenabgleich): a row equal to one of the file keeps
+// that line's bytes, also where it moved; an edited row is written over the line of the row
+// it was, so an edit of the k-th row lands on the k-th row with content, keeping that line's
+// end and the bytes of each cell whose value stayed (quotes included), the changed cells
+// written as this writer writes cells (quoted only where needed). A row removed takes only
+// its line; a row added follows the row before it, in the file's separator and the line end
+// most of its lines have. A last line without a line end stays so while it stays last. The
+// text is read back (with `kopfSpalten`, as the table's reader reads it) before it is given:
+// where it would not give exactly the table's header and rows with content, the table is
+// written whole instead. Without a readable `alt` (or when its header is not found), whole
+// in the table's own separator. The whole table is read back as well: where it would not
+// read as meant either, throws DateiFehler (nichtSchreibbar) saying why, and nothing is to
+// be written.
 std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const std::vector<std::string>& kopfSpalten = {});
 // The same with `form`, what lesen made of `alt` with `kopfSpalten`.
 std::string schreibenWie(const Tabelle& tabelle, std::string_view alt, const Tabelle& form,
                          const std::vector<std::string>& kopfSpalten = {});
+
+// One line of a file as the reader splits it into rows (a quoted cell may hold line breaks).
+struct Satz {
+    std::string_view text;  // without its line end
+    std::string_view ende;  // "\r\n", "\n", "\r", or empty for a last line without one
+    bool inhalt = false;    // the reader keeps it as a row: a cell holds more than white space
+};
+// The lines of `bytes` (a leading byte-order mark left out), split with the separator the
+// reader takes from the first line; views into `bytes`. The encoding is not checked. Lines
+// with content after the header are the rows lesen gives, in the same order.
+std::vector<Satz> saetze(std::string_view bytes);
 
 // Reads a file piece by piece, so that a large file is never held whole beside
 // its table; the result is that of lesen over all bytes at once.

@@ -125,7 +125,11 @@ std::optional<BudgetEinstellungen> BudgetEinstellungen::ausOrdner(const TilomaOr
     return bytes ? ausJSON(*bytes) : std::nullopt;
 }
 
-void BudgetEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner) const { ordner.jsonSchreiben(dateiname, jsonDaten()); }
+std::optional<std::string> BudgetEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner,
+                                                                  const BudgetEinstellungen& vorher,
+                                                                  const Schreibweg::Auftrag& vorlage) const {
+    return ordner.wertAendern(dateiname, vorher.jsonDaten(), jsonDaten(), {}, vorlage);
+}
 
 BudgetEinstellungen BudgetEinstellungen::kontoUmbenannt(std::string_view alt, std::string_view neu) const {
     BudgetEinstellungen e = *this;
@@ -251,10 +255,11 @@ std::optional<std::string> BudgetEinstellungen::aufDateiAnwenden(const std::opti
 }
 
 BudgetEinstellungen BudgetEinstellungen::imOrdnerAendern(const TilomaOrdner& ordner, const BudgetEinstellungen& vorher,
-                                                         const BudgetEinstellungen& nachher) {
+                                                         const BudgetEinstellungen& nachher,
+                                                         const Schreibweg::Auftrag& vorlage) {
     std::optional<BudgetEinstellungen> gelesen;
     ordner.einstellungenAendern(
         dateiname, [&](const std::optional<std::string>& alt) { return aufDateiAnwenden(alt, vorher, nachher); },
-        [&](std::string_view neu) { return (gelesen = ausJSON(neu)).has_value(); });
+        [&](std::string_view neu) { return (gelesen = ausJSON(neu)).has_value(); }, vorlage);
     return *gelesen;
 }

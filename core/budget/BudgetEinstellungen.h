@@ -10,6 +10,7 @@
 
 #include "core/budget/BudgetKategorie.h"
 
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 
 // The user's choice for one analysed item.
@@ -57,7 +58,9 @@ struct BudgetEinstellungen {
     // The file in the shared folder: nothing when missing, unreadable or undecodable.
     static std::optional<BudgetEinstellungen> ausOrdner(const TilomaOrdner& ordner);
     // Throws DateiFehler, or JsonFehler for a value that cannot be encoded.
-    void inOrdnerSchreiben(const TilomaOrdner& ordner) const;
+    // What differs from `vorher` (the settings the program had) onto the file as it is; the bytes
+    // the file holds afterwards.
+    std::optional<std::string> inOrdnerSchreiben(const TilomaOrdner& ordner, const BudgetEinstellungen& vorher, const Schreibweg::Auftrag& vorlage = {}) const;
 
     // What changed from `vorher` to `nachher`, applied to the file's bytes: only the
     // members and elements that differ, so that keys and elements the program does
@@ -71,7 +74,8 @@ struct BudgetEinstellungen {
     // the settings as written. Throws DateiFehler, or JsonFehler when the file on disk
     // is not accepted or a value cannot be encoded.
     static BudgetEinstellungen imOrdnerAendern(const TilomaOrdner& ordner, const BudgetEinstellungen& vorher,
-                                               const BudgetEinstellungen& nachher);
+                                               const BudgetEinstellungen& nachher,
+                                               const Schreibweg::Auftrag& vorlage = {});
 
     bool operator==(const BudgetEinstellungen&) const = default;
 };

@@ -40,4 +40,6 @@ std::optional<PlanEinstellungen> PlanEinstellungen::ausOrdner(const TilomaOrdner
     return bytes ? ausJSON(*bytes) : std::nullopt;
 }
 
-void PlanEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner) const { ordner.jsonSchreiben(dateiname, jsonDaten()); }
+std::optional<std::string> PlanEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner, const PlanEinstellungen& vorher, const Schreibweg::Auftrag& vorlage) const {
+    return ordner.wertAendern(dateiname, vorher.jsonDaten(), jsonDaten(), {}, vorlage);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/basis/Json.h"
+#include "core/basis/JsonAenderung.h"
 #include "core/basis/Unicode.h"
 #include "plattform/Uuid.h"
 
@@ -65,9 +66,17 @@ std::optional<PlanGruppen> PlanGruppen::lesen(const TilomaOrdner& ordner) {
     }
 }
 
-void PlanGruppen::schreiben(const TilomaOrdner& ordner) const {
+void PlanGruppen::schreiben(const TilomaOrdner& ordner, const PlanGruppen& vorher) const {
     const std::string daten = jsonDaten();
-    ordner.jsonSchreiben(dateiname, daten.empty() ? std::nullopt : std::optional<std::string>(daten));
+    const std::optional<nlohmann::json> neu = Json::lesen(daten);
+    if (daten.empty() || !neu) throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
+    const nlohmann::json alt = Json::lesen(vorher.jsonDaten()).value_or(nlohmann::json::object());
+    ordner.jsonAendern(dateiname, [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+        const std::optional<nlohmann::json> gelesen = platte ? Json::lesen(*platte) : std::nullopt;
+        // A file that does not decode was kept in the backups by the caller and is replaced.
+        if (!gelesen || !ausJSON(*platte)) return daten;
+        return Json::schreibenWie(JsonAenderung::anwenden(*gelesen, alt, *neu), *platte);
+    });
 }
 
 PlanGruppen PlanGruppen::normalisiert() const {

@@ -9,6 +9,7 @@
 
 #include "core/budget/PlanEintrag.h"
 #include "core/budget/PlanKategorie.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 
 struct PlanGruppe {
@@ -32,7 +33,8 @@ struct PlanGruppen {
     // Nothing when the file is missing, unreadable or does not decode.
     static std::optional<PlanGruppen> lesen(const TilomaOrdner& ordner);
     // Throws the error of creating the folder or of writing; the file then stays as it was.
-    void schreiben(const TilomaOrdner& ordner) const;
+    // What differs from `vorher` onto the file as it is.
+    void schreiben(const TilomaOrdner& ordner, const PlanGruppen& vorher) const;
     static std::optional<PlanGruppen> ausJSON(std::string_view daten);
     // Pretty-printed with sorted keys; empty when it cannot be encoded.
     std::string jsonDaten() const;

@@ -7,7 +7,9 @@
 #include "core/basis/CSV.h"
 #include "core/ordner/Dateiablage.h"
 #include "core/haushalt/UrlaubRechnung.h"
+#include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
+#include "core/ordner/TilomaOrdner.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace {
@@ -87,29 +89,6 @@ Zeile umsetzen(const Zeile& z, const Zeile& alterKopf, const Zeile& neuerKopf) {
     for (std::size_t j = 0; j < z.size(); ++j)
         if (!benutzt[j] && !z[j].empty()) neu.push_back(z[j]);
     return neu;
-}
-
-// A file as it lies on disk: its bytes and its table, or neither.
-struct Platte {
-    std::optional<std::string> bytes;
-    std::optional<Tabelle> tabelle;
-};
-
-// Two files, one lock each: both held while they are read, changed and written.
-Platte unterSperreLesen(const Dateikoordinator::Sperre& s) {
-    Platte p;
-    p.bytes = s.lesenFallsVorhanden(UrlaubDaten::maxBytes + 1);
-    if (!p.bytes) return p;
-    const std::string name = s.pfad().filename().string();
-    if (p.bytes->size() > UrlaubDaten::maxBytes)
-        throw DateiFehler(DateiFehlerFall::zuGross, name, "gelesen", "Die Datei ist zu groß.");
-    try {
-        p.tabelle = CSV::lesen(*p.bytes);
-        return p;
-    } catch (const std::exception& f) {
-        // Replacing a file that cannot be read would drop what the phone wrote into it.
-        throw DateiFehler(DateiFehlerFall::nichtLesbar, name, "gelesen", f.what());
-    }
 }
 
 }  // namespace
@@ -305,48 +284,57 @@ std::optional<Tabelle> UrlaubDaten::jahreAendern(const std::optional<Tabelle>& p
     std::optional<std::size_t> treffer;
     for (std::size_t i = 0; i < gelesen.size() && !treffer; ++i)
         if (gelesen[i] && gelesen[i]->jahr == a.jahr) treffer = i;
+    // A row that names the year but whose quota does not read (" 30 ", "tbd") is that year's row:
+    // a second row for the year would leave the reader two.
+    for (std::size_t i = 0; i < gelesen.size() && !treffer; ++i)
+        if (!gelesen[i] && s.jahr && Werte::ganzzahl(Unicode::trimmen(roh(neu.zeilen[i], s.jahr))) == a.jahr) treffer = i;
     if (!treffer) {
         const UrlaubJahr jahr{a.jahr, a.kontingent, {}};
         treffer = einfuegestelle(gelesen, jahr, [](const UrlaubJahr& x, const UrlaubJahr& y) { return x.jahr < y.jahr; });
         neu.zeilen.insert(neu.zeilen.begin() + static_cast<std::ptrdiff_t>(*treffer), Zeile(neu.kopf.size()));
         zelleSetzen(neu, neu.zeilen[*treffer], s.jahr, "Jahr", std::to_string(a.jahr));
         zelleSetzen(neu, neu.zeilen[*treffer], s.kontingent, "Kontingent", std::to_string(a.kontingent));
-    } else if (gelesen[*treffer]->kontingent != a.kontingent) {
+    } else if (!gelesen[*treffer] || gelesen[*treffer]->kontingent != a.kontingent) {
         zelleSetzen(neu, neu.zeilen[*treffer], s.kontingent, "Kontingent", std::to_string(a.kontingent));
     }
     return neu;
 }
 
-UrlaubDaten UrlaubDaten::aendern(const UrlaubAenderung& a, const std::filesystem::path& ordner) {
-    const auto urlaubPfad = ordner / urlaubDatei;
-    const auto jahrePfad = ordner / jahreDatei;
-    std::error_code ec;
-    std::filesystem::create_directories(ordner, ec);
-    if (ec)
-        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, std::string(urlaubDatei), "geschrieben",
-                          "Der Ordner „" + ordner.filename().string() + "“ konnte nicht angelegt werden (" +
-                              DateiFehler::grundText(ec.value()) + ")");
-    // Always in this order, so two writers never wait for each other's second lock.
-    const Dateikoordinator::Sperre urlaubSperre(urlaubPfad);
-    const Dateikoordinator::Sperre jahreSperre(jahrePfad);
-    Platte urlaub = unterSperreLesen(urlaubSperre);
-    Platte jahre = unterSperreLesen(jahreSperre);
-    // Rows the change leaves alone keep their bytes.
-    auto ablegen = [](const Dateikoordinator::Sperre& sperre, Platte& platte, Tabelle neu) {
-        if (!platte.bytes) {
-            sperre.schreiben(CSV::schreiben(neu));
-        } else {
-            // The reader knows LF and CR LF only; a file of lone CRs keeps them in new rows too.
-            Tabelle form = *platte.tabelle;
-            form.zeilenende = zeilenendeDerDatei(*platte.bytes, form.zeilenende);
-            neu.zeilenende = form.zeilenende;
-            sperre.schreiben(CSV::schreibenWie(neu, *platte.bytes, form));
-        }
-        platte.tabelle = std::move(neu);
+UrlaubDaten UrlaubDaten::aendern(const UrlaubAenderung& a, const TilomaOrdner& tiloma, const Schreibweg::Auftrag& vorlage) {
+    const std::filesystem::path ordner = tiloma.ordnerUrl("urlaub");
+    // Each file the one way: the change on its settled state, rows the change leaves alone keep
+    // their bytes. The other file's state is read as it is, for the data given back.
+    const auto ablegen = [&](std::string_view datei, const std::vector<std::string>& kopfSpalten,
+                             std::optional<Tabelle> (*aendernIn)(const std::optional<Tabelle>&, const UrlaubAenderung&)) {
+        std::optional<Tabelle> stand;
+        Schreibweg::Auftrag v = vorlage;
+        v.maxBytes = maxBytes;
+        v.kopfSpalten = kopfSpalten;
+        tiloma.dateiAendern(ordner / datei, Schreibweg::Form::tabelle,
+                            [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+                                stand.reset();
+                                if (platte) stand = CSV::lesen(*platte, kopfSpalten);
+                                std::optional<Tabelle> neu = aendernIn(stand, a);
+                                if (!neu) return std::nullopt;
+                                std::string bytes;
+                                if (!platte) {
+                                    bytes = CSV::schreiben(*neu);
+                                } else {
+                                    // The reader knows LF and CR LF only; a file of lone CRs keeps them in new rows too.
+                                    Tabelle form = *stand;
+                                    form.zeilenende = zeilenendeDerDatei(*platte, form.zeilenende);
+                                    neu->zeilenende = form.zeilenende;
+                                    bytes = CSV::schreibenWie(*neu, *platte, form, kopfSpalten);
+                                }
+                                stand = std::move(neu);
+                                return bytes;
+                            },
+                            v);
+        return stand;
     };
-    if (auto neu = urlaubAendern(urlaub.tabelle, a)) ablegen(urlaubSperre, urlaub, std::move(*neu));
-    if (auto neu = jahreAendern(jahre.tabelle, a)) ablegen(jahreSperre, jahre, std::move(*neu));
-    return tabellenLesen(urlaub.tabelle, jahre.tabelle);
+    const std::optional<Tabelle> urlaub = ablegen(urlaubDatei, {"Von", "Bis"}, &urlaubAendern);
+    const std::optional<Tabelle> jahre = ablegen(jahreDatei, {"Jahr", "Kontingent"}, &jahreAendern);
+    return tabellenLesen(urlaub, jahre);
 }
 
 Tabelle UrlaubDaten::urlaubTabelle(const std::vector<UrlaubEintrag>& eintraege) {

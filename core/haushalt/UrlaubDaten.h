@@ -10,6 +10,7 @@
 
 #include "core/basis/Tabelle.h"
 #include "core/basis/Tag.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "plattform/Fehler.h"
 
@@ -109,11 +110,12 @@ struct UrlaubDaten {
     // removed is no longer in the file unchanged.
     static std::optional<Tabelle> urlaubAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a);
     static std::optional<Tabelle> jahreAendern(const std::optional<Tabelle>& platte, const UrlaubAenderung& a);
-    // Applies the change to the files of the folder under their locks and gives the data as
-    // they now stand; rows the change leaves alone keep their bytes, a new row takes the line
-    // end of the file's first line. Throws DateiFehler (a file that is there but cannot be read
-    // is not replaced) and UrlaubFehler (nothing written then).
-    static UrlaubDaten aendern(const UrlaubAenderung& a, const std::filesystem::path& ordner);
+    // Applies the change to the files of the shared folder's vacation folder, each the one way,
+    // and gives the data as they now stand; rows the change leaves alone keep their bytes, a new
+    // row takes the line end of the file's first line. Throws DateiFehler (a file that is there
+    // but cannot be read is not replaced) and UrlaubFehler (nothing written then).
+    static UrlaubDaten aendern(const UrlaubAenderung& a, const TilomaOrdner& ordner,
+                               const Schreibweg::Auftrag& vorlage = {});
 
     // The same for the shared folder's vacation folder (never the root).
     static UrlaubDaten lesen(const TilomaOrdner& ordner);

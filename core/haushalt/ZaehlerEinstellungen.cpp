@@ -89,7 +89,9 @@ std::optional<ZaehlerEinstellungen> ZaehlerEinstellungen::ausOrdner(const Tiloma
     return bytes ? ausJSON(*bytes) : std::nullopt;
 }
 
-void ZaehlerEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner) const { ordner.jsonSchreiben(dateiname, jsonDaten()); }
+std::optional<std::string> ZaehlerEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner, const ZaehlerEinstellungen& vorher, const Schreibweg::Auftrag& vorlage) const {
+    return ordner.wertAendern(dateiname, vorher.jsonDaten(), jsonDaten(), {}, vorlage);
+}
 
 namespace {
 
@@ -167,10 +169,10 @@ std::optional<std::string> ZaehlerEinstellungen::aufDateiAnwenden(const std::opt
 }
 
 ZaehlerEinstellungen ZaehlerEinstellungen::imOrdnerAendern(const TilomaOrdner& ordner, const ZaehlerEinstellungen& stand,
-                                                           const Aenderung& a) {
+                                                           const Aenderung& a, const Schreibweg::Auftrag& vorlage) {
     std::optional<ZaehlerEinstellungen> gelesen;
     ordner.einstellungenAendern(
         dateiname, [&](const std::optional<std::string>& alt) { return aufDateiAnwenden(alt, stand, a); },
-        [&](std::string_view neu) { return (gelesen = ausJSON(neu)).has_value(); });
+        [&](std::string_view neu) { return (gelesen = ausJSON(neu)).has_value(); }, vorlage);
     return *gelesen;
 }

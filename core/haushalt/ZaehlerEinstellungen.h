@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 
 struct ZaehlerEinstellungen {
@@ -78,12 +79,14 @@ struct ZaehlerEinstellungen {
     // gives the settings as written. Throws DateiFehler, or JsonFehler when the
     // file on disk is not accepted or the value cannot be encoded.
     static ZaehlerEinstellungen imOrdnerAendern(const TilomaOrdner& ordner, const ZaehlerEinstellungen& stand,
-                                                const Aenderung& aenderung);
+                                                const Aenderung& aenderung, const Schreibweg::Auftrag& vorlage = {});
 
     // The file in the shared folder: nothing when missing, unreadable or undecodable.
     static std::optional<ZaehlerEinstellungen> ausOrdner(const TilomaOrdner& ordner);
     // Throws DateiFehler, or JsonFehler for a value that cannot be encoded.
-    void inOrdnerSchreiben(const TilomaOrdner& ordner) const;
+    // What differs from `vorher` (the settings the program had) onto the file as it is; the bytes
+    // the file holds afterwards.
+    std::optional<std::string> inOrdnerSchreiben(const TilomaOrdner& ordner, const ZaehlerEinstellungen& vorher, const Schreibweg::Auftrag& vorlage = {}) const;
 
     bool operator==(const ZaehlerEinstellungen&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/basis/CSV.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "plattform/Dateikoordinator.h"
 
@@ -32,5 +33,8 @@ void Dateiablage::schreiben(const std::filesystem::path& datei, std::string_view
                               "Der Ordner „" + ordner.filename().string() + "“ konnte nicht angelegt werden (" +
                                   DateiFehler::grundText(ec.value()) + ")");
     }
-    Dateikoordinator::schreiben(datei, inhalt);
+    Schreibweg::Auftrag a;
+    a.ziel = datei;
+    a.aendern = [&](const std::optional<std::string>&) { return std::string(inhalt); };
+    Schreibweg::aendern(a);
 }

@@ -57,9 +57,9 @@ bool wartenMit(const Ruhelesung::Uhr& uhr, milliseconds dauer) {
 
 std::int64_t ns(Ruhelesung::Zeitpunkt t) { return duration_cast<nanoseconds>(t.time_since_epoch()).count(); }
 
-// Bytes with the size and modification time they had; a file that changed while it was read
-// gets a time in the future, which never counts as settled.
-Ruhelesung::Stand standLesen(const fs::path& datei, std::size_t maxBytes) {
+}  // namespace
+
+Ruhelesung::Stand Ruhelesung::standLesen(const fs::path& datei, std::size_t maxBytes) {
     Ruhelesung::Stand s;
     const auto vor = Dateikennung::von(datei);
     s.bytes = Dateikoordinator::rohLesen(datei, maxBytes);
@@ -67,17 +67,22 @@ Ruhelesung::Stand standLesen(const fs::path& datei, std::size_t maxBytes) {
     const auto nach = Dateikennung::von(datei);
     s.groesse = nach ? nach->groesse : static_cast<std::int64_t>(s.bytes->size());
     s.geaendertNs = nach ? nach->geaendertNs : 0;
-    if (!vor || !nach || vor->groesse != nach->groesse || vor->geaendertNs != nach->geaendertNs ||
+    s.statusNs = nach ? nach->statusNs : 0;
+    if (!vor || !nach || vor->groesse != nach->groesse || vor->geaendertNs != nach->geaendertNs || vor->statusNs != nach->statusNs ||
         vor->inode != nach->inode || nach->groesse != static_cast<std::int64_t>(s.bytes->size()))
         s.geaendertNs = std::numeric_limits<std::int64_t>::max();
     return s;
 }
 
+namespace {
+
 bool sofortRuhig(const fs::path& datei, const Ruhelesung::Stand& s, Ruhelesung::Zeitpunkt jetzt,
-                 milliseconds ruhe) {
+                 const Ruhelesung::Zeiten& zeiten) {
     if (!s.bytes) return true;  // no file: nothing is being laid down
-    // Old enough; a time ahead of the clock is never old.
-    if (s.geaendertNs <= ns(jetzt) - duration_cast<nanoseconds>(ruhe).count()) return true;
+    // Old enough: both times, the status-change time by the system's own clock, since a writer
+    // can set the modification time back; a time ahead of the clock is never old.
+    const std::int64_t alter = duration_cast<nanoseconds>(zeiten.ruhe + zeiten.unschaerfe).count();
+    if (s.geaendertNs <= ns(jetzt) - alter && s.statusNs <= ns(system_clock::now()) - alter) return true;
     std::lock_guard sperre(gedaechtnisSperre);
     const auto it = gedaechtnis().find(schluessel(datei));
     if (it == gedaechtnis().end() || !it->second.eigen) return false;
@@ -166,12 +171,18 @@ std::vector<std::string> schluessel(const Tabelle& t, const std::vector<std::str
     return aus;
 }
 
+// Whether another process has the file open for writing; where the system cannot tell, no.
+bool schreibendOffen(const fs::path& datei, const Ruhelesung::Stand& s) {
+    return s.bytes && Dateikoordinator::offenZumSchreiben(datei).value_or(false);
+}
+
 }  // namespace
 
 Ruhelesung Ruhelesung::einmalLesen(const fs::path& datei, std::size_t maxBytes, const Zeiten& zeiten, const Uhr& uhr) {
     Ruhelesung l;
     l.stand = standLesen(datei, maxBytes);
-    l.ruhig = sofortRuhig(datei, l.stand, jetztVon(uhr), zeiten.ruhe);
+    l.schreibend = schreibendOffen(datei, l.stand);
+    l.ruhig = !l.schreibend && sofortRuhig(datei, l.stand, jetztVon(uhr), zeiten);
     return l;
 }
 
@@ -184,23 +195,29 @@ Ruhelesung Ruhelesung::lesen(const fs::path& datei, std::size_t maxBytes, const 
     Zeitpunkt seit = jetzt;
     bool gemeldet = false;
     while (!l.ruhig) {
-        if (jetzt - seit >= zeiten.ruhe) {
+        // Unchanged for the quiet interval and no longer held open by a writer.
+        if (jetzt - seit >= zeiten.ruhe && !l.schreibend) {
             l.ruhig = true;
             break;
         }
         if (jetzt >= ende) break;
         if (!gemeldet && wartet) wartet();
         gemeldet = true;
-        const auto schritt = std::max(milliseconds(1), std::min({zeiten.pause, ceil<milliseconds>(ende - jetzt),
-                                                                  ceil<milliseconds>(seit + zeiten.ruhe - jetzt)}));
-        if (!wartenMit(uhr, schritt)) break;
+        const auto bisRuhig = l.schreibend ? zeiten.pause : ceil<milliseconds>(seit + zeiten.ruhe - jetzt);
+        const auto schritt = std::max(milliseconds(1),
+                                      std::min({zeiten.pause, ceil<milliseconds>(ende - jetzt), bisRuhig}));
+        if (!wartenMit(uhr, schritt)) {
+            l.abgebrochen = true;
+            break;
+        }
         Stand neu = standLesen(datei, maxBytes);
         jetzt = jetztVon(uhr);
         if (!(neu == l.stand)) {
             seit = jetzt;
             l.stand = std::move(neu);
         }
-        l.ruhig = sofortRuhig(datei, l.stand, jetzt, zeiten.ruhe);
+        l.schreibend = schreibendOffen(datei, l.stand);
+        l.ruhig = !l.schreibend && sofortRuhig(datei, l.stand, jetzt, zeiten);
     }
     return l;
 }

@@ -26,10 +26,15 @@ struct Ruhelesung {
         std::chrono::milliseconds frist{10000};
         // Between two reads while waiting.
         std::chrono::milliseconds pause{250};
+        // How far a file system may round its times down (two seconds on FAT and exFAT): a file is
+        // old enough only when its times are older than `ruhe` by this much.
+        std::chrono::milliseconds unschaerfe{2000};
     };
 
-    // The wall clock the file times are compared with, and the pause between reads: the system
-    // clock and a real sleep when empty. `warten` may return false to stop waiting (the program quits).
+    // The wall clock the modification times are compared with, and the pause between reads: the
+    // system clock and a real sleep when empty. `warten` may return false to stop waiting (the user
+    // cancels, the program quits). Status-change times are set by the system from its own clock and
+    // no writer can set them back: they are always compared with the system clock.
     struct Uhr {
         std::function<Zeitpunkt()> jetzt;
         std::function<bool(std::chrono::milliseconds)> warten;
@@ -40,12 +45,18 @@ struct Ruhelesung {
         std::optional<std::string> bytes;
         std::int64_t groesse = 0;
         std::int64_t geaendertNs = 0;
+        std::int64_t statusNs = 0;
         bool operator==(const Stand&) const = default;
     };
 
     Stand stand;
-    // Settled: old enough, our own last write, or unchanged over the quiet interval.
+    // Settled: not held open for writing by another process (where the system can tell), and old
+    // enough, our own last write, or unchanged over the quiet interval.
     bool ruhig = false;
+    // Another process held the file open for writing at the last read.
+    bool schreibend = false;
+    // The wait was stopped (`Uhr::warten` said no) before the file settled.
+    bool abgebrochen = false;
 
     // Reads `datei` (without the program's lock: the caller holds it or needs none) until it has
     // settled or `frist` is up. `wartet` runs once when the first read is not settled. Throws
@@ -55,6 +66,10 @@ struct Ruhelesung {
     // One read, settled only when it counts as settled at once (old enough or our own last write).
     static Ruhelesung einmalLesen(const std::filesystem::path& datei, std::size_t maxBytes, const Zeiten& zeiten,
                                   const Uhr& uhr = {});
+
+    // One plain read with the size and times the file had; a file that changed while it was read
+    // gets a modification time in the future, which never counts as settled.
+    static Stand standLesen(const std::filesystem::path& datei, std::size_t maxBytes);
 
     // Whether the bytes end where the table reader ends a row: at a line break outside quotes (a
     // line feed inside a quoted multi-line cell ends no row), or empty.

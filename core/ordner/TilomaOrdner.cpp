@@ -66,15 +66,6 @@ void namePruefen(std::string_view name) {
 
 constexpr std::string_view nebendateien[] = {"Wiederholung.csv", "Abhaengigkeiten.csv"};
 
-void ordnerAnlegen(const fs::path& ziel) {
-    std::error_code ec;
-    fs::create_directories(ziel.parent_path(), ec);
-    if (ec)
-        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, ziel.filename().string(), "geschrieben",
-                          "Der Ordner „" + ziel.parent_path().filename().string() + "“ konnte nicht angelegt werden (" +
-                              DateiFehler::grundText(ec.value()) + ")");
-}
-
 }  // namespace
 
 namespace {
@@ -125,6 +116,10 @@ Ordnerplan TilomaOrdner::ordnerplan() const {
         plaene.insert_or_assign(datei.string(), GelesenerPlan{*kennung, plan});
     }
     return plan;
+}
+
+TilomaOrdner::TilomaOrdner(fs::path wurzel) : wurzel(std::move(wurzel)) {
+    Dateikoordinator::geteilterOrdner(this->wurzel);
 }
 
 fs::path TilomaOrdner::url(std::string_view dateiname) const {
@@ -196,9 +191,22 @@ std::optional<Ordnerplan> TilomaOrdner::einrichten() const {
         dateienEinordnen(plan);
         if (vorher && *vorher == plan) return plan;
 
-        std::string daten = plan.jsonDaten();
+        const std::string daten = plan.jsonDaten();
         if (daten.empty()) return std::nullopt;
-        Dateikoordinator::schreiben(ordnerplanUrl(), daten);
+        // Only the entries the plan lacked are added: keys the program does not know and the
+        // file's order and layout stay.
+        const nlohmann::json alt = vorher ? Json::lesen(vorher->jsonDaten()).value_or(nlohmann::json::object())
+                                          : nlohmann::json::object();
+        const nlohmann::json neu = Json::lesen(daten).value_or(nlohmann::json::object());
+        bool unlesbar = false;
+        dateiAendern(ordnerplanUrl(), Schreibweg::Form::json, [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+            if (!platte) return daten;
+            const auto gelesen = Json::lesen(*platte, Ordnerplan::maxBytes);
+            unlesbar = !gelesen || !Ordnerplan::lesen(*platte);
+            if (unlesbar) return std::nullopt;
+            return Json::schreibenWie(JsonAenderung::anwenden(*gelesen, alt, neu), *platte);
+        });
+        if (unlesbar) return std::nullopt;
         return plan;
     } catch (const std::exception&) {
         // Every failure of the set-up is a refusal; the caller words it.
@@ -261,6 +269,7 @@ std::vector<std::string> TilomaOrdner::kopfSpaltenVon(std::string_view tabelle) 
         {"BudgetPlanPruefen", {"Id"}},
         // Read by position: its first row is the header, whatever it is called.
         {"Einnahmen", {"*"}},
+        {"Kategorien", {"Kategorie", "Farbe"}},
     };
     for (const auto& [name, spalten] : bekannt)
         if (name == tabelle) return spalten;
@@ -272,85 +281,58 @@ Tabelle TilomaOrdner::tabelleLesen(std::string_view tabelle, const std::vector<s
                            kopfSpalten.empty() ? kopfSpaltenVon(tabelle) : kopfSpalten);
 }
 
-namespace {
-
-// The file as it is, when there is one. The phone's file is never replaced by a table it
-// cannot be merged with: one that exists but does not read (not UTF-8, too large, no access)
-// makes the write fail before anything changed, with what keeps it from being read.
-// `quelle` is the copy read: the locked one, or a newer copy elsewhere, read under its own lock.
-std::optional<std::pair<std::string, Tabelle>> lesbarOderNichts(const Dateikoordinator::Sperre& sperre,
-                                                                const fs::path& quelle,
-                                                                const std::vector<std::string>& kopfSpalten) {
-    const std::string name = quelle.filename().string();
-    try {
-        std::optional<std::string> alt = quelle == sperre.pfad()
-                                             ? sperre.lesenFallsVorhanden(TilomaOrdner::maxTabellenBytes)
-                                             : Dateikoordinator::lesenFallsVorhanden(quelle, TilomaOrdner::maxTabellenBytes);
-        if (!alt) return std::nullopt;
-        Tabelle platte = CSV::lesen(*alt, kopfSpalten);
-        return std::pair{std::move(*alt), std::move(platte)};
-    } catch (const DateiFehler& f) {
-        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben", f.grund());
-    } catch (const ImportFehler& f) {
-        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben", f.what());
-    }
+Schreibweg::Ergebnis TilomaOrdner::dateiAendern(const fs::path& ziel, Schreibweg::Form form,
+                                               const Schreibweg::Aenderung& aendern, const Schreibweg::Auftrag& vorlage,
+                                               const fs::path& quelle) const {
+    Schreibweg::Auftrag a = vorlage;
+    a.ziel = ziel;
+    a.quelle = quelle;
+    a.form = form;
+    a.aendern = aendern;
+    return Schreibweg::aendern(a);
 }
 
-// lesbarOderNichts once the file has settled: a table another program is still laying down in place
-// (maybe stalled right after a row, or inside a quoted cell) is no state to merge with.
-// `quelle` is the copy a read takes now; the lock is the planned copy's.
-std::optional<std::pair<std::string, Tabelle>> ruhigOderNichts(const Dateikoordinator::Sperre& sperre,
-                                                               const fs::path& quelle,
-                                                               const std::vector<std::string>& kopfSpalten,
-                                                               const Ruhelesung::Zeiten& zeiten,
-                                                               const Ruhelesung::Uhr& uhr,
-                                                               const std::function<void()>& wartet) {
-    const std::string name = quelle.filename().string();
-    try {
-        Ruhelesung l = Ruhelesung::lesen(quelle, TilomaOrdner::maxTabellenBytes, zeiten, uhr, wartet);
-        if (!l.ruhig)
-            throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben",
-                              "Die Datei ist unvollst\u00e4ndig, ein anderes Programm schreibt sie wohl gerade. Die "
-                              "\u00c4nderung ist nicht gespeichert.");
-        if (!l.stand.bytes) return std::nullopt;
-        Tabelle platte = CSV::lesen(*l.stand.bytes, kopfSpalten);
-        return std::pair{std::move(*l.stand.bytes), std::move(platte)};
-    } catch (const DateiFehler& f) {
-        if (f.fall() == DateiFehlerFall::nichtSchreibbar) throw;
-        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben", f.grund());
-    } catch (const ImportFehler& f) {
-        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, name, "geschrieben", f.what());
-    }
-}
-
-}  // namespace
-
-void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const {
-    fs::path ziel = zielUrl(std::string(name) + ".csv");
-    ordnerAnlegen(ziel);
-    Dateikoordinator::Sperre sperre(ziel);
-    lesbarOderNichts(sperre, ziel, kopfSpaltenVon(name));  // throws for a file that does not read
-    sperre.schreiben(CSV::schreiben(tabelle));
+Tabelle TilomaOrdner::tabelleBewahrendSchreiben(std::string_view name,
+                                                const std::function<Tabelle(const Tabelle* platte)>& waehlen,
+                                                const Schreibweg::Auftrag& vorlage, Schreibweg::Ergebnis* ergebnis) const {
+    const fs::path ziel = zielUrl(std::string(name) + ".csv");
+    Schreibweg::Auftrag a = vorlage;
+    a.ziel = ziel;
+    // A newer copy in the root is what the program showed, and is merged into the planned place.
+    a.quelle = csvUrl(name);
+    a.form = Schreibweg::Form::tabelle;
+    a.maxBytes = maxTabellenBytes;
+    a.kopfSpalten = kopfSpaltenVon(name);
+    std::optional<Tabelle> gewaehlt;
+    a.aendern = [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+        if (!platte) {
+            gewaehlt = waehlen(nullptr);
+            return CSV::schreiben(*gewaehlt);
+        }
+        const Tabelle form = CSV::lesen(*platte, a.kopfSpalten);
+        gewaehlt = waehlen(&form);
+        // Lines up to the header, blank lines and rows the change left alone keep their bytes.
+        return CSV::schreibenWie(*gewaehlt, *platte, form, a.kopfSpalten);
+    };
+    Schreibweg::Ergebnis e = Schreibweg::aendern(a);
+    if (ergebnis) *ergebnis = std::move(e);
+    return std::move(*gewaehlt);
 }
 
 Tabelle TilomaOrdner::tabelleBewahrendSchreiben(std::string_view name,
                                                 const std::function<Tabelle(const Tabelle* platte)>& waehlen,
                                                 const Ruhelesung::Zeiten& zeiten, const Ruhelesung::Uhr& uhr,
                                                 const std::function<void()>& wartet) const {
-    fs::path ziel = zielUrl(std::string(name) + ".csv");
-    ordnerAnlegen(ziel);
-    Dateikoordinator::Sperre sperre(ziel);
-    const std::vector<std::string> kopfSpalten = kopfSpaltenVon(name);
-    // One settled reading serves the caller's choice and the byte-keeping write. It is of the copy a
-    // read takes now: a newer copy in the root is what the program showed, and is merged into the
-    // planned place.
-    const auto alt = ruhigOderNichts(sperre, csvUrl(name), kopfSpalten, zeiten, uhr, wartet);
-    Tabelle tabelle = waehlen(alt ? &alt->second : nullptr);
-    const std::string bytes =
-        alt ? CSV::schreibenWie(tabelle, alt->first, alt->second, kopfSpalten) : CSV::schreiben(tabelle);
-    sperre.schreiben(bytes);
-    Ruhelesung::eigeneSchreibung(ziel, bytes);
-    return tabelle;
+    Schreibweg::Auftrag vorlage;
+    vorlage.zeiten = zeiten;
+    vorlage.uhr = uhr;
+    vorlage.wartet = wartet;
+    return tabelleBewahrendSchreiben(name, waehlen, vorlage);
+}
+
+void TilomaOrdner::tabelleSchreiben(const Tabelle& tabelle, std::string_view name,
+                                    const Schreibweg::Auftrag& vorlage) const {
+    tabelleBewahrendSchreiben(name, [&](const Tabelle*) { return tabelle; }, vorlage);
 }
 
 std::optional<std::string> TilomaOrdner::tilomaJsonLesen() const {
@@ -373,46 +355,69 @@ std::optional<std::string> TilomaOrdner::jsonLesen(std::string_view dateiname) c
 
 std::optional<std::string> TilomaOrdner::jsonAendern(
     std::string_view dateiname,
-    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden) const {
-    const std::filesystem::path ziel = zielUrl(dateiname);
-    const std::filesystem::path quelle = url(dateiname);
-    std::error_code ec;
-    // A folder that cannot be made shows as the write's own error below.
-    std::filesystem::create_directories(ziel.parent_path(), ec);
-    Dateikoordinator::Sperre sperre(ziel);
-    const std::optional<std::string> alt = quelle == ziel ? sperre.lesenFallsVorhanden(Json::standardGrenze)
-                                                          : Dateikoordinator::lesenFallsVorhanden(quelle, Json::standardGrenze);
-    std::optional<std::string> neu = anwenden(alt);
-    if (neu && (quelle != ziel || neu != alt)) sperre.schreiben(*neu);
-    return neu;
+    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden,
+    const Schreibweg::Auftrag& vorlage) const {
+    Schreibweg::Auftrag a = vorlage;
+    a.ziel = zielUrl(dateiname);
+    a.quelle = url(dateiname);
+    a.form = Schreibweg::Form::json;
+    a.maxBytes = Json::standardGrenze;
+    a.aendern = anwenden;
+    return Schreibweg::aendern(a).bytes;
 }
 
 void TilomaOrdner::einstellungenAendern(
     std::string_view dateiname,
     const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden,
-    const std::function<bool(std::string_view)>& liestZurueck) const {
+    const std::function<bool(std::string_view)>& liestZurueck, const Schreibweg::Auftrag& vorlage) const {
     bool nichtKodierbar = false;
-    const std::optional<std::string> neu =
-        jsonAendern(dateiname, [&](const std::optional<std::string>& alt) -> std::optional<std::string> {
+    bool abgelehnt = false;
+    jsonAendern(
+        dateiname,
+        [&](const std::optional<std::string>& alt) -> std::optional<std::string> {
+            nichtKodierbar = abgelehnt = false;
             std::optional<std::string> n = anwenden(alt);
-            if (!n) return std::nullopt;
+            if (!n) {
+                abgelehnt = true;
+                return std::nullopt;
+            }
             nichtKodierbar = !liestZurueck(*n);
             return nichtKodierbar ? std::nullopt : n;
-        });
+        },
+        vorlage);
     if (nichtKodierbar) throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
-    if (!neu)
-        throw JsonFehler(JsonFehlerFall::nichtKodierbar,
-                         "Die Datei enthält Einstellungen, die dieses Programm nicht lesen kann; sie bleibt, wie sie ist.");
+    if (abgelehnt) throw JsonFehler(JsonFehlerFall::nichtKodierbar, std::string(unlesbareEinstellungen));
 }
 
-void TilomaOrdner::jsonSchreiben(std::string_view dateiname, const std::optional<std::string>& bytes) const {
-    // Encoding comes first, so that a value that cannot be written leaves the
-    // file as it was instead of replacing it with nothing.
-    if (!bytes || bytes->empty())
-        throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
-    fs::path ziel = zielUrl(dateiname);
-    ordnerAnlegen(ziel);
-    Dateikoordinator::schreiben(ziel, *bytes);
+std::optional<std::string> TilomaOrdner::jsonAendern(std::string_view dateiname, const nlohmann::json& alt,
+                                                     const nlohmann::json& neu, const JsonAenderung::Optionen& optionen,
+                                                     const Schreibweg::Auftrag& vorlage) const {
+    bool unlesbar = false;
+    const auto bytes = jsonAendern(
+        dateiname,
+        [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+            unlesbar = false;
+            if (!platte) return Json::schreiben(neu);
+            const std::optional<nlohmann::json> gelesen = Json::lesen(*platte);
+            // A file that does not read is never replaced: whatever it holds is not ours to judge.
+            if (!gelesen) {
+                unlesbar = true;
+                return std::nullopt;
+            }
+            return Json::schreibenWie(JsonAenderung::anwenden(*gelesen, alt, neu, optionen), *platte);
+        },
+        vorlage);
+    if (unlesbar) throw JsonFehler(JsonFehlerFall::nichtKodierbar, std::string(unlesbareEinstellungen));
+    return bytes;
+}
+
+std::optional<std::string> TilomaOrdner::wertAendern(std::string_view dateiname, const std::optional<std::string>& vorher,
+                               const std::optional<std::string>& nachher, const JsonAenderung::Optionen& optionen,
+                               const Schreibweg::Auftrag& vorlage) const {
+    const std::optional<nlohmann::json> neu = nachher ? Json::lesen(*nachher) : std::nullopt;
+    if (!neu) throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
+    const std::optional<nlohmann::json> alt = vorher ? Json::lesen(*vorher) : std::nullopt;
+    return jsonAendern(dateiname, alt.value_or(nlohmann::json::object()), *neu, optionen, vorlage);
 }
 
 fs::path TilomaOrdner::aufgabenNebendateiUrl(std::string_view name) const {
@@ -429,16 +434,4 @@ std::optional<std::string> TilomaOrdner::nebendateiLesen(std::string_view name) 
         // Unreadable counts as missing: the tasks keep what the task file says.
         return std::nullopt;
     }
-}
-
-void TilomaOrdner::nebendateiSchreiben(const fs::path& ziel, const std::string& text, bool nichtsZuVermerken) {
-    if (nichtsZuVermerken && !vorhanden(ziel)) return;
-    // An unchanged side file keeps its modification date, so the store does
-    // not reload for nothing.
-    try {
-        if (Dateikoordinator::rohLesen(ziel, text.size() + 1) == text) return;
-    } catch (const DateiFehler&) {
-        // Unreadable or of another size: written anew below.
-    }
-    Dateikoordinator::schreiben(ziel, text);
 }

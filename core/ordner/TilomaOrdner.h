@@ -12,14 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "core/basis/JsonAenderung.h"
+#include "core/basis/Tabelle.h"
 #include "core/ordner/Ordnerplan.h"
 #include "core/ordner/Ruhelesung.h"
-#include "core/basis/Tabelle.h"
+#include "core/ordner/Schreibweg.h"
 
 struct TilomaOrdner {
     std::filesystem::path wurzel;
 
-    explicit TilomaOrdner(std::filesystem::path wurzel) : wurzel(std::move(wurzel)) {}
+    // Its files change only the one way (Schreibweg) from now on; plain writes inside it are refused.
+    explicit TilomaOrdner(std::filesystem::path wurzel);
 
     // The tables the phone application keeps, without ".csv".
     static constexpr std::array<std::string_view, 17> tabellenNamen = {
@@ -64,19 +69,31 @@ struct TilomaOrdner {
     // much a later row's text looks like a bank's header ("*": any first row, for a table
     // read by position). Empty for tables without a reader.
     static std::vector<std::string> kopfSpaltenVon(std::string_view tabelle);
-    // Both writers create the planned folder when missing and throw DateiFehler. A file that
-    // exists but does not read is never replaced: the write fails (nichtSchreibbar) with the
-    // reason it does not read, and the file stays as it is.
-    void tabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
-    // Over the file as it is, under its lock: lines up to the header and unchanged rows keep their
-    // bytes, and the text reads back as the table written. `waehlen` gets the table a read would
-    // take now (the copy `url` names; none when there is no file) once it has settled (Ruhelesung)
-    // and gives the one to write to the planned place, which is returned. A file that does not
-    // settle within `zeiten.frist` is not written (DateiFehler nichtSchreibbar).
+    // Every write into the folder goes the one way (Schreibweg): settled read, the change applied to
+    // the file as read, read-back, loss guard, last check, replace. `vorlage` carries the wait (times,
+    // clock, what runs while waiting), the backup and the loss guard's folder; the file's place,
+    // form and change are filled in here. All create the planned folder when missing and throw
+    // DateiFehler (nichtSchreibbar) naming the file; a file that exists but does not read is never
+    // replaced.
+
+    // Any file of the folder: `aendern` gets the settled bytes of `quelle` (empty: `ziel`).
+    Schreibweg::Ergebnis dateiAendern(const std::filesystem::path& ziel, Schreibweg::Form form,
+                                      const Schreibweg::Aenderung& aendern, const Schreibweg::Auftrag& vorlage = {},
+                                      const std::filesystem::path& quelle = {}) const;
+    // A table over the file as it is: lines up to the header, blank lines and unchanged rows keep
+    // their bytes. `waehlen` gets the table a read would take now (the copy `url` names; none when
+    // there is no file) once it has settled, and gives the one to write to the planned place,
+    // which is returned.
+    Tabelle tabelleBewahrendSchreiben(std::string_view name,
+                                      const std::function<Tabelle(const Tabelle* platte)>& waehlen,
+                                      const Schreibweg::Auftrag& vorlage, Schreibweg::Ergebnis* ergebnis = nullptr) const;
     Tabelle tabelleBewahrendSchreiben(std::string_view name,
                                       const std::function<Tabelle(const Tabelle* platte)>& waehlen,
                                       const Ruhelesung::Zeiten& zeiten = {}, const Ruhelesung::Uhr& uhr = {},
                                       const std::function<void()>& wartet = {}) const;
+    // The table replaces what the file's rows say, over the settled file (for tables the program
+    // makes whole, such as its suggestions).
+    void tabelleSchreiben(const Tabelle& tabelle, std::string_view name, const Schreibweg::Auftrag& vorlage = {}) const;
 
     // The files read and written as one value each. Readers never throw: a
     // missing, unreadable or undecodable file gives nothing (or no entries).
@@ -91,26 +108,36 @@ struct TilomaOrdner {
     // The JSON files of the folder plan, read from `url` and written to `zielUrl`.
     // Each file's own type turns the bytes into its value.
     std::optional<std::string> jsonLesen(std::string_view dateiname) const;
-    void jsonSchreiben(std::string_view dateiname, const std::optional<std::string>& bytes) const;
-    // A change applied to the file as it is on disk, under its lock: `anwenden` gets the bytes
-    // read (nothing when the file is missing) and returns the new ones, or nothing to refuse, and
-    // then the file stays as it is. Written only when the bytes differ or the file moves to
-    // `zielUrl`. Returns the bytes the file holds afterwards, nothing when refused.
+    // A change applied to the file as it is: `anwenden` gets the settled bytes (nothing when the
+    // file is missing) and returns the new ones, or nothing to leave the file as it is. Returns the
+    // bytes the file holds afterwards.
     std::optional<std::string> jsonAendern(
         std::string_view dateiname,
-        const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden) const;
+        const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden,
+        const Schreibweg::Auftrag& vorlage = {}) const;
+    // What changed from `alt` to `neu` (the program's value before and after the user's change)
+    // applied to the document on disk; untouched members keep their bytes. A missing file is
+    // written whole. Throws JsonFehler (unlesbareEinstellungen) for a file that does not read.
+    std::optional<std::string> jsonAendern(std::string_view dateiname, const nlohmann::json& alt,
+                                           const nlohmann::json& neu, const JsonAenderung::Optionen& optionen = {},
+                                           const Schreibweg::Auftrag& vorlage = {}) const;
+    // The program's value `vorher` changed to `nachher` (their encodings), onto the file as it is.
+    // Throws JsonFehler for a value that cannot be encoded and as jsonAendern. Returns the bytes the
+    // file holds afterwards.
+    std::optional<std::string> wertAendern(std::string_view dateiname, const std::optional<std::string>& vorher,
+                     const std::optional<std::string>& nachher, const JsonAenderung::Optionen& optionen = {},
+                     const Schreibweg::Auftrag& vorlage = {}) const;
     // jsonAendern for a settings file: the new bytes must read back (`liestZurueck`) before they
     // are written. Throws JsonFehler when the file on disk does not read or the new bytes do not.
     void einstellungenAendern(
         std::string_view dateiname,
         const std::function<std::optional<std::string>(const std::optional<std::string>&)>& anwenden,
-        const std::function<bool(std::string_view)>& liestZurueck) const;
+        const std::function<bool(std::string_view)>& liestZurueck, const Schreibweg::Auftrag& vorlage = {}) const;
+    static constexpr std::string_view unlesbareEinstellungen =
+        "Die Datei enth\u00e4lt Einstellungen, die dieses Programm nicht lesen kann; sie bleibt, wie sie ist.";
 
     // A side file of the task file lies beside the copy of "Aufgaben.csv" that is read.
     std::filesystem::path aufgabenNebendateiUrl(std::string_view name) const;
     // Nothing when missing, unreadable or not UTF-8.
     std::optional<std::string> nebendateiLesen(std::string_view name) const;
-    // Writes only what changed, and creates no file that would record nothing;
-    // the folder is the task file's and is not created here. Throws DateiFehler.
-    static void nebendateiSchreiben(const std::filesystem::path& ziel, const std::string& text, bool nichtsZuVermerken);
 };

@@ -99,6 +99,9 @@ protected:
         };
         u.bildschirmfotos = std::optional<QString>();
         u.heute = [] { return heute(); };
+        // The copied files are dated an hour back, but their status-change time, which nobody can
+        // set back, says they were just written: a write waits this quiet interval before it takes them.
+        u.tiloma.ruheIntervall = std::chrono::milliseconds(300);
         umgebungAnpassen(u);
         app_ = std::make_unique<MervaskApp>(std::move(u));
 

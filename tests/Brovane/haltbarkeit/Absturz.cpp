@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include "core/basis/Tabelle.h"
 #include "core/konten/KontenOrdner.h"
 #include "core/konten/Konto.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "plattform/Dateikoordinator.h"
 #include "tests/Brovane/haltbarkeit/Runden.h"
@@ -40,6 +42,9 @@ std::string fuellung(long version) {
 }
 
 std::string bytesVon(long version) { return "Version " + std::to_string(version) + "\n" + fuellung(version) + "\nEnde\n"; }
+
+// A settings file of that version: one member holding the text.
+std::string jsonVon(long version) { return "{\"text\": \"" + fuellung(version) + "\", \"version\": " + std::to_string(version) + "}\n"; }
 
 // The version a file names in its first line or first row; -1 when it names none.
 long versionAus(std::string_view text, std::string_view vor) {
@@ -128,24 +133,40 @@ long kontoPruefen(const fs::path& datei) {
     return v;
 }
 
+// The one way with a short quiet interval: a file the killed child wrote last is no write of this
+// process, and the next write waits that long for it.
+Schreibweg::Auftrag kurz() {
+    Schreibweg::Auftrag a;
+    a.zeiten.ruhe = milliseconds(20);
+    return a;
+}
+
 std::vector<Schreiber> schreiber() {
     return {
+        // The plain writer, for the program's private files outside the shared folder.
         {"Dateikoordinator",
-         [](const fs::path& o, long v) { Dateikoordinator::schreiben(o / "Notiz.txt", bytesVon(v)); },
+         [](const fs::path& o, long v) { Dateikoordinator::schreiben(o / ".privat" / "Notiz.txt", bytesVon(v)); },
          [](const fs::path& o) {
-             EXPECT_EQ(sichtbar(o), std::vector<std::string>{"Notiz.txt"});
-             return bytesPruefen(o / "Notiz.txt");
+             EXPECT_EQ(sichtbar(o / ".privat"), std::vector<std::string>{"Notiz.txt"});
+             return bytesPruefen(o / ".privat" / "Notiz.txt");
          }},
         {"Tabelle",
-         [](const fs::path& o, long v) { TilomaOrdner(o).tabelleSchreiben(tabelleVon(v), "Journal"); },
+         [](const fs::path& o, long v) { TilomaOrdner(o).tabelleSchreiben(tabelleVon(v), "Journal", kurz()); },
          [](const fs::path& o) {
              const fs::path datei = TilomaOrdner(o).url("Journal.csv");
              EXPECT_EQ(sichtbar(datei.parent_path()), std::vector<std::string>{"Journal.csv"});
              return tabellePruefen(datei);
          }},
         {"Json",
-         [](const fs::path& o, long v) { TilomaOrdner(o).jsonSchreiben("Budget.json", bytesVon(v)); },
-         [](const fs::path& o) { return bytesPruefen(TilomaOrdner(o).url("Budget.json")); }},
+         [](const fs::path& o, long v) {
+             TilomaOrdner(o).jsonAendern("Budget.json", [&](const std::optional<std::string>&) { return jsonVon(v); }, kurz());
+         },
+         [](const fs::path& o) {
+             const std::string text = Dateikoordinator::lesen(TilomaOrdner(o).url("Budget.json"));
+             const long v = versionAus(text, "\"version\": ");
+             EXPECT_EQ(text, jsonVon(v)) << "keine vollständige Fassung";
+             return v;
+         }},
         {"Konto mit Sicherung",
          [](const fs::path& o, long v) {
              konten(o).schreiben(kontoVon(v), kontoName, KontenOrdner::Bereich::konten, system_clock::now());
@@ -212,6 +233,7 @@ TEST(Absturz, JederSchreiberHinterlaesstNachSigkillEineVollstaendigeFassung) {
     for (const Schreiber& s : schreiber()) {
         SCOPED_TRACE(s.name);
         testhilfe::TempOrdner tmp;
+        fs::create_directories(tmp / ".privat");
         long stand = 1;
         long dauer = 0;  // of one write, in microseconds
         const auto schreibenUndMessen = [&](long version) {

@@ -25,6 +25,7 @@
 #include "core/basis/Tag.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "core/basis/Werte.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/budget/BudgetPlanDatei.h"
 #include "core/haushalt/KartenDatei.h"
 #include "core/haushalt/ZaehlerEinstellungen.h"
@@ -303,8 +304,9 @@ TEST(TilomaDaten, LadenLaesstWasDasFensterSchreibtStehen) {
         u.einstellungen->setValue("TilomaOrdner", qt(u.tiloma.pfad().string()));
         daten = std::make_unique<TilomaDaten>(u.umgebung());
         std::this_thread::sleep_for(300ms);  // the load now waits for the locks
-        zeitstrahl.schreiben(ZeitstrahlDatei::daten(eigene));
-        projekte.schreiben(*baum.daten());
+        // The window's writes land while the locks are held.
+        dateiSchreiben(ZeitstrahlDatei::pfad(ordner), ZeitstrahlDatei::daten(eigene));
+        dateiSchreiben(ordner.zielUrl(Projektbaum::dateiname), *baum.daten());
     }
     ASSERT_TRUE(Umgebung::geladen(*daten));
     // The own-share takeover may add to the file, but on top of the window's entries.
@@ -655,14 +657,12 @@ TEST(TilomaDaten, SicherungenBehaltenDieNeuesten50) {
 
 TEST(TilomaDaten, ZweiSicherungenInEinerSekundeGebenEine) {
     Umgebung u;
-    u.schreiben("Journal/Journal.csv", "\xEF\xBB\xBF" "Datum;Text\r\n");
-    auto daten = u.mitOrdner();
-    u.uhrLaeuft = false;
-    u.uhrzeit = lokal(2025, 6, 15, 10, 0, 0);
-    daten->sicherungAnlegen("Journal");
-    daten->sicherungAnlegen("Journal");
-    daten->sicherungAnlegen("Karten");  // no file: no copy
+    const auto zeit = lokal(2025, 6, 15, 10, 0, 0);
+    const Schreibweg::Sicherung s{u.sicherungen(), "Journal.csv", TilomaDaten::maxSicherungen};
+    Schreibweg::sichern(s, "Datum;Text\r\n", zeit);
+    Schreibweg::sichern(s, "Datum;Text\r\nanders\r\n", zeit);
     EXPECT_EQ(dateinamen(u.sicherungen()), std::vector<std::string>{"2025-06-15T10-00-00_Journal.csv"});
+    EXPECT_EQ(dateiLesen(u.sicherungen() / "2025-06-15T10-00-00_Journal.csv"), "Datum;Text\r\n");
 }
 
 // --- table writer ---------------------------------------------------------------
@@ -856,7 +856,7 @@ TEST(TilomaDaten, TabelleWartetNebenDerOberflaeche) {
         if (rest.joinable()) rest.join();
 
         EXPECT_GT(ticks, 0);
-        EXPECT_EQ(gewartet, (std::vector<std::string>{"Karten", "-"}));
+        EXPECT_EQ(gewartet, (std::vector<std::string>{"Karten.csv", "-"}));
         EXPECT_FALSE(geladenImSchreiben);
         ASSERT_TRUE(Umgebung::geladen(*daten));
         if (abbrechen) {
@@ -919,7 +919,9 @@ TEST(TilomaDaten, EigeneSchreibungenLadenNichtNeu) {
     ASSERT_TRUE(daten->tabelleSchreiben("Karten", karten));
     daten->zaehlerSchreiben(ZaehlerEinstellungen(40, {}));
     fs::create_directories(u.datei("Auswertungen"));
-    Dateikoordinator::schreiben(u.datei("Auswertungen/ZeitstrahlUebersicht.csv"), "Jahr;Renten\n2052;1\n");
+    const TilomaOrdner ordner(u.tiloma.pfad());
+    ordner.dateiAendern(u.datei("Auswertungen/ZeitstrahlUebersicht.csv"), Schreibweg::Form::tabelle,
+                        [](const std::optional<std::string>&) { return std::string("Jahr;Renten\n2052;1\n"); });
     pruefen();
     EXPECT_EQ(geladen.count(), 0);
     EXPECT_EQ(daten->stand(), TilomaDaten::dateiStand(u.tiloma.pfad()));
@@ -1106,7 +1108,8 @@ TEST(TilomaDaten, SchreiberSetzenWertOderMelden) {
 
     fs::remove_all(u.tiloma / "Urlaub");
     u.schreiben("Urlaub", "keine Ordner");
-    daten->urlaubSchreiben({UrlaubEintrag(Tag{2025, 8, 1}, Tag{2025, 8, 14}, 10, std::nullopt, "Meer")}, {});
+    EXPECT_FALSE(daten->urlaubAendern(
+        UrlaubAenderung::setzen(std::nullopt, UrlaubEintrag(Tag{2025, 8, 1}, Tag{2025, 8, 14}, 10, std::nullopt, "Meer"))));
     EXPECT_TRUE(daten->urlaub().eintraege.empty());
     EXPECT_EQ(daten->fehler(), "Urlaub konnte nicht geschrieben werden: Urlaub.csv: Der Ordner „Urlaub“ konnte nicht "
                                "angelegt werden (Ein Teil des Pfads ist kein Ordner)");

@@ -73,6 +73,28 @@ std::string bankText(std::size_t zeilen) {
     return text + "Ende;1;EUR;\"offen";
 }
 
+// A file, the rows given to its table, and what the writer makes of them.
+struct Umschrieb {
+    const char* name;
+    std::string alt;
+    std::vector<Zeile> zeilen;
+    std::string erwartet;
+};
+
+// Each written over its file, with and without the reader's table of it given: as expected,
+// and read back as the rows given.
+void umschreibenPruefen(const std::vector<Umschrieb>& faelle) {
+    for (const Umschrieb& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Tabelle t = CSV::lesen(f.alt);
+        t.zeilen = f.zeilen;
+        const std::string geschrieben = CSV::schreibenWie(t, f.alt);
+        EXPECT_EQ(geschrieben, f.erwartet);
+        EXPECT_EQ(CSV::schreibenWie(t, f.alt, CSV::lesen(f.alt)), f.erwartet);
+        EXPECT_EQ(CSV::lesen(geschrieben).zeilen, f.zeilen);
+    }
+}
+
 }  // namespace
 
 TEST(CSV, RundreiseByteGleich) {
@@ -627,7 +649,7 @@ TEST(CSV, UnveraenderteZeilenBehaltenIhreBytes) {
         {"BOM und CR LF", bom + "Id;Karte;Farbe\r\n1;\"Payback\";blue\r\n2;dm;pink\r\n3;B\"\"ib;green\r\n", 1,
          bom + "Id;Karte;Farbe\r\n1;\"Payback\";blue\r\n2;neu;pink\r\n3;B\"\"ib;green\r\n"},
         {"Komma mit Quoten", "Id,Karte,Notiz\n1,\"a,b\",\"x\"\n2,c,\"d;e\"\n", 0,
-         "Id,Karte,Notiz\n1,neu,x\n2,c,\"d;e\"\n"},
+         "Id,Karte,Notiz\n1,neu,\"x\"\n2,c,\"d;e\"\n"},
         {"ohne letzten Zeilenumbruch", "Id;Karte;Farbe\r\n1;a;b\r\n2;c;d", 0, "Id;Karte;Farbe\r\n1;neu;b\r\n2;c;d"},
     };
     for (const Fall& f : faelle) {
@@ -644,30 +666,17 @@ TEST(CSV, UnveraenderteZeilenBehaltenIhreBytes) {
     Tabelle t = CSV::lesen(alt);
     t.zeilen = {{"3", "z"}, {"1", "x,w"}, {"4", "neu"}};
     EXPECT_EQ(CSV::schreibenWie(t, alt), "a,b\n3,z\n1,\"x,w\"\n4,neu\n");
-    // Equal rows written in different bytes: each row of the file stands for one row of the
-    // table, in file order, wherever the change is.
-    struct Gleiche {
-        const char* name;
-        std::string alt;
-        std::vector<Zeile> zeilen;
-        std::string erwartet;
-    };
-    const std::vector<Gleiche> gleiche = {
+    // Equal rows written in different bytes: a row left alone keeps its own line, and an edited
+    // row is written over the line of the row it was, keeping its other cells' bytes.
+    umschreibenPruefen({
         {"Aenderung am Ende", "a;b\n1;x\n\"1\";x\n2;y\n", {{"1", "x"}, {"1", "x"}, {"2", "z"}},
          "a;b\n1;x\n\"1\";x\n2;z\n"},
-        {"Aenderung am Anfang", "a;b\n\"1\";x\n1;x\n", {{"1", "neu"}, {"1", "x"}}, "a;b\n1;neu\n\"1\";x\n"},
+        {"Aenderung am Anfang", "a;b\n\"1\";x\n1;x\n", {{"1", "neu"}, {"1", "x"}}, "a;b\n\"1\";neu\n1;x\n"},
         {"Aenderung in der Mitte", "a;b\n0;a\n\"1\";x\n2;y\n1;x\n3;z\n",
-         {{"0", "a"}, {"2", "neu"}, {"1", "x"}, {"3", "z"}}, "a;b\n0;a\n2;neu\n\"1\";x\n3;z\n"},
+         {{"0", "a"}, {"2", "neu"}, {"1", "x"}, {"3", "z"}}, "a;b\n0;a\n2;neu\n1;x\n3;z\n"},
         {"Zeile geloescht und angehaengt", "a;b\n0;a\n1;x\n2;y\n3;z\n",
          {{"0", "a"}, {"2", "y"}, {"3", "z"}, {"4", "w"}}, "a;b\n0;a\n2;y\n3;z\n4;w\n"},
-    };
-    for (const Gleiche& f : gleiche) {
-        SCOPED_TRACE(f.name);
-        Tabelle t = CSV::lesen(f.alt);
-        t.zeilen = f.zeilen;
-        EXPECT_EQ(CSV::schreibenWie(t, f.alt), f.erwartet);
-        EXPECT_EQ(CSV::schreibenWie(t, f.alt, CSV::lesen(f.alt)), f.erwartet);
-    }
+    });
     // Nothing to go by: the table in its own form.
     Tabelle leer = CSV::lesen("a,b\n1,2\n");
     EXPECT_EQ(CSV::schreibenWie(leer, ""), "a,b\n1,2\n");
@@ -677,13 +686,7 @@ TEST(CSV, UnveraenderteZeilenBehaltenIhreBytes) {
 // unquoted cell is a plain character, and a cell left open at the end of the file takes no
 // later row into it.
 TEST(CSV, BewahrendWieDerLeserLiest) {
-    struct Fall {
-        const char* name;
-        std::string alt;
-        std::vector<Zeile> zeilen;
-        std::string erwartet;
-    };
-    const std::vector<Fall> faelle = {
+    umschreibenPruefen({
         {"Quote in ungequoteter Zelle",
          bom + "Datum;Betrag;Titel\r\n2026-01-05;-250.00;Monitor 27\" Dell\r\n2026-01-06;-16.42;Kabel\r\n"
                "2026-01-07;-5.00;Porto\r\n",
@@ -697,15 +700,7 @@ TEST(CSV, BewahrendWieDerLeserLiest) {
          {{"1", "Payback", "Anna"}, {"2", "dm", "Jonas"}, {"3", "Tankstelle", "Maren"}},
          "Id;Card;Holder\r\n1;Payback;Anna\r\n2;dm;Jonas\r\n3;Tankstelle;Maren\r\n"},
         {"offene Quote mit Zeilenumbruch", "Id;Card\n1;\"a\n", {{"1", "a\n"}, {"2", "b"}}, "Id;Card\n1;\"a\n\"\n2;b\n"},
-    };
-    for (const Fall& f : faelle) {
-        SCOPED_TRACE(f.name);
-        Tabelle t = CSV::lesen(f.alt);
-        t.zeilen = f.zeilen;
-        const std::string geschrieben = CSV::schreibenWie(t, f.alt);
-        EXPECT_EQ(geschrieben, f.erwartet);
-        EXPECT_EQ(CSV::lesen(geschrieben).zeilen, f.zeilen);
-    }
+    });
 }
 
 // Where keeping bytes cannot give the table meant, it is written whole: without rows below
@@ -1008,6 +1003,227 @@ TEST(CSV, EigenschaftBewahrendGeschriebenGelesenGleich) {
             while (p != std::string::npos && !(zeilenGrenze(p) && endetZeile(p + satz.size()))) p = geschrieben.find(satz, p + 1);
             ASSERT_NE(p, std::string::npos) << spur2 << "\nfehlt: [" << satz << "]";
             ab = p + satz.size();
+        }
+    }
+}
+
+// Every line stays where it was: blank and separator-only lines do not shift which row an edit
+// lands on, an edited row keeps its own line end and the bytes of the cells left alone, and a
+// row added goes after the row before it with the line end most lines have.
+TEST(CSV, BewahrendZeileFuerZeile) {
+    umschreibenPruefen({
+        {"Leerzeile vor der Aenderung", "Id;Name\nr1;a\n\nr2;b\n", {{"r1", "a"}, {"r2", "c"}}, "Id;Name\nr1;a\n\nr2;c\n"},
+        {"Zeilen ohne Inhalt", "Id;Name\r\n;;\r\nr1;a\r\n \t; \r\n\"\";\r\nr2;b\r\n", {{"r1", "x"}, {"r2", "b"}},
+         "Id;Name\r\n;;\r\nr1;x\r\n \t; \r\n\"\";\r\nr2;b\r\n"},
+        {"Komma-Datei mit Leerzeilen", "Id,Name\n\n,,\nr1,a\n", {{"r1", "x,y"}}, "Id,Name\n\n,,\nr1,\"x,y\"\n"},
+        {"Leerzeile vor der ersten Zeile", "Id;Name\n\nr1;a\n", {{"r1", "x"}}, "Id;Name\n\nr1;x\n"},
+        {"nur CR", "Id;Name\rr1;a\rr2;b\r", {{"r1", "x"}, {"r2", "b"}, {"r3", "c"}}, "Id;Name\rr1;x\rr2;b\rr3;c\r"},
+        {"eine CR-LF-Zeile bleibt CR LF", "Id;Name\nr1;a\r\nr2;b\n", {{"r1", "x"}, {"r2", "b"}}, "Id;Name\nr1;x\r\nr2;b\n"},
+        {"LF-Zeile neben CR LF bleibt LF", "Id;Name\nr1;a\r\nr2;b\n", {{"r1", "a"}, {"r2", "y"}, {"r3", "c"}},
+         "Id;Name\nr1;a\r\nr2;y\nr3;c\n"},
+        {"letzte Zeile ohne Zeilenende bleibt so", "Id;Name\r\nr1;a\r\nr2;b", {{"r1", "a"}, {"r2", "c"}},
+         "Id;Name\r\nr1;a\r\nr2;c"},
+        {"angehaengt nach letzter Zeile ohne Zeilenende", "Id;Name\r\nr1;a\r\nr2;b", {{"r1", "a"}, {"r2", "b"}, {"r3", "c"}},
+         "Id;Name\r\nr1;a\r\nr2;b\r\nr3;c\r\n"},
+        {"Quoten unveraenderter Zellen bleiben", "Id;Zeit;Stand\nm1;\"18:31\";\"5\"\n", {{"m1", "18:31", "6"}},
+         "Id;Zeit;Stand\nm1;\"18:31\";6\n"},
+        {"Geloescht nimmt nur seine Zeile", "Id;Name\nr1;a\n\nr2;b\n\nr3;c\n", {{"r1", "a"}, {"r3", "c"}},
+         "Id;Name\nr1;a\n\n\nr3;c\n"},
+        {"Geloescht und bearbeitet", "Id;Name;Notiz\nr1;a;\"x\"\r\nr2;b;\"y\"\n", {{"r2", "c", "y"}},
+         "Id;Name;Notiz\nr2;c;\"y\"\n"},
+        {"Angehaengt vor Leerzeilen am Ende", "Id;Name\nr1;a\n\n;\n", {{"r1", "a"}, {"r2", "b"}}, "Id;Name\nr1;a\nr2;b\n\n;\n"},
+        {"Eingefuegt hinter der Zeile davor", "Id;Name\nr1;a\n\nr3;c\n", {{"r1", "a"}, {"r2", "b"}, {"r3", "c"}},
+         "Id;Name\nr1;a\nr2;b\n\nr3;c\n"},
+        {"haeufigstes Zeilenende", "Id;Name\r\nr1;a\nr2;b\n", {{"r1", "a"}, {"r2", "b"}, {"r3", "c"}},
+         "Id;Name\r\nr1;a\nr2;b\nr3;c\n"},
+        {"ganz neu geschriebene Zeile bleibt an ihrer Stelle", "Id;Name\nr1;a\n\nr2;b\r\n", {{"r1", "a"}, {"r9", "z"}},
+         "Id;Name\nr1;a\n\nr9;z\r\n"},
+        {"CR vor LF-Leerzeile wird CR LF", "Id;Name\rr1;a\rr2;b\n\nr3;c\r", {{"r1", "a"}, {"r3", "c"}},
+         "Id;Name\rr1;a\r\n\nr3;c\r"},
+    });
+}
+
+// Random files (either separator, byte-order mark, LF, CR LF and lone CR mixed, quoted and
+// multi-line cells, blank and separator-only lines, a last line with or without a line end)
+// and random edits (set a cell, add a row, remove a row): the text reads back as the edited
+// table; every line left alone, blank ones included, is there with its bytes in order and no
+// blank line more; an edited row keeps its line end and its other cells' bytes; and the file
+// ends without a line end only where it did and its last line stayed last. Each row's cells
+// name the row, so which row is which has one answer. Seeded; the seed is printed on failure.
+TEST(CSV, EigenschaftBewahrendZeileFuerZeile) {
+    for (unsigned saat = 1; saat <= 4000; ++saat) {
+        std::mt19937 zufall(saat);
+        auto wahl = [&](std::size_t n) { return static_cast<std::size_t>(zufall() % n); };
+        const char trenner = wahl(2) ? ';' : ',';
+        const std::string tr(1, trenner);
+        const std::size_t modus = wahl(4);  // LF, CR LF, CR, mixed
+        auto endeWahl = [&]() -> std::string {
+            switch (modus == 3 ? wahl(3) : modus) {
+                case 0: return "\n";
+                case 1: return "\r\n";
+                default: return "\r";
+            }
+        };
+        std::size_t frisch = 0;
+        auto wert = [&](const std::string& id) -> std::string {
+            const std::string n = id + "." + std::to_string(frisch++);
+            switch (wahl(7)) {
+                case 0: return "";
+                case 1: return n + "\"q\"";
+                case 2: return n + tr + "x";
+                case 3: return n + "\nzwei";
+                case 4: return n + "\r\nzwei";
+                case 5: return "\"" + n;
+                default: return n;
+            }
+        };
+        auto gequotet = [](const std::string& w) {
+            std::string q = "\"";
+            for (char c : w) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+            return q + "\"";
+        };
+        auto muss = [&](const std::string& w) { return w.starts_with('"') || w.find_first_of(tr + "\r\n") != std::string::npos; };
+        auto roh = [&](const std::string& w) { return !muss(w) && wahl(3) ? w : gequotet(w); };
+        const std::vector<std::string> leer = {"", "", tr + tr, " ", " " + tr + " ", "\t", "\"\"", "\"\"" + tr};
+
+        // The file as lines; a row's line knows its cells' bytes.
+        struct Linie {
+            std::string text, ende;
+            std::optional<std::size_t> zeile;
+        };
+        struct Z {
+            std::vector<std::string> werte, roh;
+            std::optional<std::size_t> linie;  // of the file, for rows it had
+        };
+        std::vector<Linie> linien;
+        std::vector<Z> zeilen;
+        auto anfuegen = [&](std::string text, std::optional<std::size_t> zeile) {
+            std::string ende = endeWahl();
+            // A lone CR before a blank LF line would read as one CR LF.
+            if (text.empty() && ende == "\n" && !linien.empty() && linien.back().ende == "\r") ende = "\r\n";
+            linien.push_back({std::move(text), ende, zeile});
+        };
+        const std::size_t breite = 2 + wahl(3);
+        const std::vector<std::string> namen = {"Id", "Name", "Notiz", "Zeit"};
+        std::string kopfText;
+        for (std::size_t i = 0; i < breite; ++i) kopfText += (i ? tr : "") + namen[i];
+        // Only a ";" file may start with a blank line: the first line shows the separator.
+        if (trenner == ';' && wahl(4) == 0) anfuegen(leer[wahl(leer.size())], std::nullopt);
+        anfuegen(kopfText, std::nullopt);
+        for (std::size_t n = wahl(9); n > 0; --n) {
+            if (wahl(3) == 0) anfuegen(leer[wahl(leer.size())], std::nullopt);
+            Z z;
+            const std::string id = "r" + std::to_string(zeilen.size());
+            for (std::size_t i = 0; i < breite; ++i) {
+                z.werte.push_back(i == 0 ? id : wert(id));
+                z.roh.push_back(roh(z.werte.back()));
+            }
+            std::string text;
+            for (std::size_t i = 0; i < breite; ++i) text += (i ? tr : "") + z.roh[i];
+            z.linie = linien.size();
+            anfuegen(text, zeilen.size());
+            zeilen.push_back(std::move(z));
+        }
+        if (wahl(3) == 0) anfuegen(leer[wahl(leer.size())], std::nullopt);
+        if (wahl(3) == 0) {
+            if (linien.back().text.empty())
+                linien.pop_back();
+            else
+                linien.back().ende.clear();
+        }
+        const bool bom = wahl(2);
+        std::string datei = bom ? "\xEF\xBB\xBF" : "";
+        for (const Linie& l : linien) datei += l.text + l.ende;
+        const std::vector<std::string> kopfSpalten = wahl(2) ? std::vector<std::string>{"Id"} : std::vector<std::string>{};
+        SCOPED_TRACE("Saat " + std::to_string(saat) + ": [" + datei + "]");
+
+        const Tabelle t = CSV::lesen(datei, kopfSpalten);
+        ASSERT_EQ(t.trenner, trenner);
+        ASSERT_EQ(t.zeilen.size(), zeilen.size());
+        for (std::size_t i = 0; i < zeilen.size(); ++i) ASSERT_EQ(t.zeilen[i], Zeile(zeilen[i].werte));
+
+        std::vector<Z> neu = zeilen;
+        for (std::size_t n = 1 + wahl(3); n > 0; --n) {
+            const std::size_t stelle = wahl(neu.size() + 1);
+            switch (wahl(3)) {
+                case 0:
+                    if (stelle < neu.size()) {
+                        Z& z = neu[stelle];
+                        const std::size_t i = 1 + wahl(breite - 1);
+                        z.werte[i] = wert("n");
+                    }
+                    break;
+                case 1:
+                    if (stelle < neu.size()) neu.erase(neu.begin() + static_cast<std::ptrdiff_t>(stelle));
+                    break;
+                default: {
+                    Z z;
+                    const std::string id = "a" + std::to_string(frisch++);
+                    for (std::size_t i = 0; i < breite; ++i) z.werte.push_back(i == 0 ? id : wert(id));
+                    neu.insert(neu.begin() + static_cast<std::ptrdiff_t>(stelle), z);
+                }
+            }
+        }
+        Tabelle soll = t;
+        soll.zeilen.clear();
+        for (const Z& z : neu) soll.zeilen.push_back(Zeile(z.werte));
+
+        const std::string geschrieben =
+            wahl(2) ? CSV::schreibenWie(soll, datei, t, kopfSpalten) : CSV::schreibenWie(soll, datei, kopfSpalten);
+        SCOPED_TRACE("[" + geschrieben + "]");
+        const Tabelle wieder = CSV::lesen(geschrieben, kopfSpalten);
+        ASSERT_EQ(wieder.kopf, t.kopf);
+        ASSERT_EQ(wieder.zeilen, soll.zeilen);
+        EXPECT_EQ(geschrieben.starts_with("\xEF\xBB\xBF"), bom);
+
+        // The lines expected in order: every line of the file but those of removed rows, an
+        // edited row with its cells left alone in their bytes and the others as written anew.
+        // Quoted only where needed.
+        auto geschriebeneZelle = [&](const std::string& w) {
+            return w.find_first_of(tr + "\"\r\n") != std::string::npos ? gequotet(w) : w;
+        };
+        std::vector<std::optional<std::size_t>> nachLinie(linien.size());
+        for (std::size_t k = 0; k < neu.size(); ++k)
+            if (neu[k].linie) nachLinie[*neu[k].linie] = k;
+        std::vector<Linie> erwartet;
+        for (std::size_t i = 0; i < linien.size(); ++i) {
+            if (!linien[i].zeile) {
+                erwartet.push_back(linien[i]);
+                continue;
+            }
+            if (!nachLinie[i]) continue;
+            const Z& z = neu[*nachLinie[i]];
+            const Z& vorher = zeilen[*linien[i].zeile];
+            std::string text;
+            for (std::size_t c = 0; c < breite; ++c)
+                text += (c ? tr : "") + (z.werte[c] != vorher.werte[c] ? geschriebeneZelle(z.werte[c]) : z.roh[c]);
+            erwartet.push_back({text, linien[i].ende, linien[i].zeile});
+        }
+        const std::vector<CSV::Satz> aus = CSV::saetze(geschrieben);
+        std::size_t k = 0;
+        for (const Linie& e : erwartet) {
+            auto passt = [&](std::size_t p) {
+                if (aus[p].text != e.text) return false;
+                if (e.ende.empty() || aus[p].ende == e.ende) return true;
+                // A lone CR that would run into a blank LF line after it became CR LF.
+                return e.ende == "\r" && aus[p].ende == "\r\n" && p + 1 < aus.size() && aus[p + 1].text.empty() &&
+                       aus[p + 1].ende == "\n";
+            };
+            while (k < aus.size() && !passt(k)) ++k;
+            ASSERT_LT(k, aus.size()) << "fehlt: [" << e.text << "]" << (e.ende == "\r" ? "CR" : e.ende == "\n" ? "LF" : "CRLF");
+            ++k;
+        }
+        const auto mitInhalt = std::count_if(aus.begin(), aus.end(), [](const CSV::Satz& s) { return s.inhalt; });
+        EXPECT_EQ(aus.size() - static_cast<std::size_t>(mitInhalt), linien.size() - zeilen.size() - 1);
+        EXPECT_EQ(static_cast<std::size_t>(mitInhalt), 1 + soll.zeilen.size());
+        // Without a line end at the end only where the file had none and its last line is still
+        // last (a row written over the line of a row removed there may be without one as well).
+        const Linie& letzte = linien.back();
+        const bool offenAmEnde = aus.back().ende.empty();
+        if (!letzte.ende.empty()) {
+            EXPECT_FALSE(offenAmEnde);
+        } else if (!letzte.zeile || nachLinie.back()) {
+            EXPECT_EQ(offenAmEnde, aus.back().text == erwartet.back().text);
         }
     }
 }

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/basis/Json.h"
@@ -154,166 +156,412 @@ TEST(Json, Typpruefungen) {
     EXPECT_EQ(Json::textTabelle(j["i"]), std::nullopt);
 }
 
-// A change keeps what it leaves alone: numbers in the file's spelling, both members of a key
-// given twice (the change goes to the last, which the reader takes), array elements in place.
-TEST(Json, SchreibenWieDieDatei) {
-    struct Fall {
-        const char* alt;
-        std::function<void(json&)> aendern;
-        std::string erwartet;
-    };
-    const std::vector<Fall> faelle = {
-        {R"({"b":0.10,"a":-0,"c":12345678901234567890123})", [](json& j) { j["d"] = 1; },
-         "{\n  \"a\" : -0,\n  \"b\" : 0.10,\n  \"c\" : 12345678901234567890123,\n  \"d\" : 1\n}"},
-        {R"({"k":1,"x":0,"k":2.50})", [](json& j) { j["k"] = 3; }, "{\n  \"k\" : 1,\n  \"k\" : 3,\n  \"x\" : 0\n}"},
-        {R"({"k":1.0,"k":2.50})", [](json& j) { j["z"] = true; }, "{\n  \"k\" : 1.0,\n  \"k\" : 2.50,\n  \"z\" : true\n}"},
-        {R"({"k":1,"k":2,"y":0.5e1})", [](json& j) { j.erase("k"); }, "{\n  \"y\" : 0.5e1\n}"},
-        {R"([0.10,1E2,-0])", [](json& j) { j[1] = 7; }, "[\n  0.10,\n  7,\n  -0\n]"},
-        {R"({"l":[{"b":1.50},{"b":2.50},{"b":3.50}]})", [](json& j) { j["l"].erase(1); },
-         "{\n  \"l\" : [\n    {\n      \"b\" : 1.50\n    },\n    {\n      \"b\" : 3.50\n    }\n  ]\n}"},
-        {R"({"a":{"n":-0,"n":1e2},"b":0.10})", [](json& j) { j["b"] = 0.2; },
-         "{\n  \"a\" : {\n    \"n\" : -0,\n    \"n\" : 1e2\n  },\n  \"b\" : 0.2\n}"},
-        // Not the file's number any more: written anew.
-        {R"({"a":-0,"b":1.0})", [](json& j) { j["a"] = 5; j["b"] = "x"; }, "{\n  \"a\" : 5,\n  \"b\" : \"x\"\n}"},
-    };
-    for (const Fall& f : faelle) {
+namespace {
+
+// A file, a change to its value, and the text the change must give.
+struct Aenderung {
+    const char* was;
+    std::string alt;
+    std::function<void(json&)> aendern;
+    std::string erwartet;
+    std::vector<std::string> geordnet = {};
+};
+
+void aenderungenPruefen(const std::vector<Aenderung>& faelle) {
+    for (const Aenderung& f : faelle) {
+        SCOPED_TRACE(f.was);
         json j = *Json::lesen(f.alt);
         f.aendern(j);
-        const std::string neu = Json::schreibenWie(j, f.alt);
-        EXPECT_EQ(neu, f.erwartet) << f.alt;
-        EXPECT_EQ(Json::lesen(neu), j) << f.alt;
+        Json::Optionen optionen;
+        optionen.geordneteListen = f.geordnet;
+        const std::string neu = Json::schreibenWie(j, f.alt, optionen);
+        EXPECT_EQ(neu, f.erwartet);
+        if (f.geordnet.empty()) {
+            EXPECT_EQ(Json::lesen(neu), j);
+        }
+        // Unchanged, the file keeps every byte.
+        EXPECT_EQ(Json::schreibenWie(*Json::lesen(f.alt), f.alt, optionen), f.alt);
     }
+}
+
+}  // namespace
+
+// A change keeps what it leaves alone, byte for byte, and lays out what it writes like the
+// file around it.
+TEST(Json, SchreibenWieDieDatei) {
+    aenderungenPruefen({
+        {"Schlüsselfolge und Escapes", R"({"z":"\u00e4\/x","\u00e4":1,"a":1})", [](json& j) { j["a"] = 2; },
+         R"({"z":"\u00e4\/x","\u00e4":1,"a":2})"},
+        {"Zahltexte", R"({"b":0.10,"a":-0,"c":12345678901234567890123})", [](json& j) { j["d"] = 1; },
+         R"({"b":0.10,"a":-0,"c":12345678901234567890123,"d":1})"},
+        {"nicht mehr die Zahl der Datei", R"({"a":-0,"b":1.0})",
+         [](json& j) {
+             j["a"] = 5;
+             j["b"] = "x/y";
+         },
+         R"({"a":5,"b":"x\/y"})"},
+        {"doppelter Schlüssel: der letzte ändert sich", R"({"k":1,"x":0,"k":2.50})", [](json& j) { j["k"] = 3; },
+         R"({"k":1,"x":0,"k":3})"},
+        {"doppelter Schlüssel bleibt", R"({"k":1.0,"k":2.50})", [](json& j) { j["z"] = true; },
+         R"({"k":1.0,"k":2.50,"z":true})"},
+        {"doppelter Schlüssel entfernt", R"({"k":1,"k":2,"y":0.5e1})", [](json& j) { j.erase("k"); }, R"({"y":0.5e1})"},
+        {"Element an seiner Stelle", "[0.10,1E2,-0]", [](json& j) { j[1] = 7; }, "[0.10,7,-0]"},
+        {"Element entfernt, verschachtelt", R"({"l":[{"b":1.50},{"b":2.50},{"b":3.50}]})",
+         [](json& j) { j["l"].erase(1); }, R"({"l":[{"b":1.50},{"b":3.50}]})"},
+        {"erstes Element entfernt", "[1.0, 2.0, 3.0]", [](json& j) { j.erase(0); }, "[2.0, 3.0]"},
+        {"mittleres Element entfernt", "[1.0, 2.0, 3.0]", [](json& j) { j.erase(1); }, "[1.0, 3.0]"},
+        {"letztes Element entfernt", "[1.0, 2.0, 3.0]", [](json& j) { j.erase(2); }, "[1.0, 2.0]"},
+        {"erster Schlüssel entfernt", "{\n  \"a\" : 1,\n  \"b\" : 2,\n  \"c\" : 3\n}\n", [](json& j) { j.erase("a"); },
+         "{\n  \"b\" : 2,\n  \"c\" : 3\n}\n"},
+        {"letzter Schlüssel entfernt", "{\n  \"a\" : 1,\n  \"b\" : 2,\n  \"c\" : 3\n}\n", [](json& j) { j.erase("c"); },
+         "{\n  \"a\" : 1,\n  \"b\" : 2\n}\n"},
+        {"Element hinten angefügt, Reihenfolge bleibt",
+         "{\n    \"l\": [\n        \"z\",\n        \"a\"\n    ],\n    \"n\": 1\n}",
+         [](json& j) { j["l"].push_back("m"); },
+         "{\n    \"l\": [\n        \"z\",\n        \"a\",\n        \"m\"\n    ],\n    \"n\": 1\n}"},
+        {"BOM, CRLF und Schlusszeile; neues Objekt eingerückt wie die Nachbarn",
+         "\xEF\xBB\xBF{\r\n    \"b\": 1,\r\n    \"a\": [\r\n        1\r\n    ]\r\n}\r\n",
+         [](json& j) {
+             j["c"] = json{{"x", json::array({2})}, {"y", json::object()}};
+         },
+         "\xEF\xBB\xBF{\r\n    \"b\": 1,\r\n    \"a\": [\r\n        1\r\n    ],\r\n    \"c\": {\r\n        \"x\": [\r\n"
+         "            2\r\n        ],\r\n        \"y\": {\r\n\r\n        }\r\n    }\r\n}\r\n"},
+        {"ohne Schlusszeile bleibt ohne", "{\n  \"a\" : 1\n}", [](json& j) { j["a"] = 2; }, "{\n  \"a\" : 2\n}"},
+        {"kompakt bleibt kompakt", R"({"a":1,"b":[1,2]})",
+         [](json& j) {
+             j["c"] = json{{"d", json::array({3})}};
+         },
+         R"({"a":1,"b":[1,2],"c":{"d":[3]}})"},
+        {"kompakt mit Leerzeichen", "{ \"a\": 1, \"b\": [1, 2] }\n",
+         [](json& j) {
+             j["c"] = json{{"d", json::array({3, 4})}};
+         },
+         "{ \"a\": 1, \"b\": [1, 2], \"c\": {\"d\": [3, 4]} }\n"},
+        {"neue Liste einzeilig wie ihre Geschwister", "{\n  \"2024-05\" : [\"a\", \"b\"]\n}",
+         [](json& j) { j["2024-06"] = json::array({"c"}); },
+         "{\n  \"2024-05\" : [\"a\", \"b\"],\n  \"2024-06\" : [\"c\"]\n}"},
+        {"Zahl wird Objekt, mit Tabulatoren", "{\n\t\"a\": 1,\n\t\"b\": 2\n}",
+         [](json& j) {
+             j["a"] = json{{"x", 1}};
+         },
+         "{\n\t\"a\": {\n\t\t\"x\": 1\n\t},\n\t\"b\": 2\n}"},
+        {"leere Liste bekommt Elemente", "{\n  \"l\" : [\n\n  ],\n  \"n\" : 1\n}",
+         [](json& j) {
+             j["l"] = {"x", "y"};
+         },
+         "{\n  \"l\" : [\n    \"x\",\n    \"y\"\n  ],\n  \"n\" : 1\n}"},
+        {"leere kompakte Liste bekommt Elemente", R"({"l":[]})",
+         [](json& j) {
+             j["l"] = {1, 2};
+         },
+         R"({"l":[1,2]})"},
+        {"Liste wird leer", "{\n  \"l\" : [\n    1\n  ]\n}", [](json& j) { j["l"] = json::array(); },
+         "{\n  \"l\" : [\n\n  ]\n}"},
+        // The program sorts these lists: an added id goes to its place where the file is sorted
+        // too, else to the end; the file's order is no change.
+        {"geordnete Listen",
+         R"({"abgehakt":{"05":["a","c"],"06":["c","a"],"07":["c","a"]}})",
+         [](json& j) {
+             j["abgehakt"]["05"] = {"a", "b", "c"};
+             j["abgehakt"]["06"] = {"a", "b", "c"};
+             j["abgehakt"]["07"] = {"a"};
+         },
+         R"({"abgehakt":{"05":["a","b","c"],"06":["c","a","b"],"07":["a"]}})",
+         {"/abgehakt/*"}},
+        {"ohne Ordnung gilt die Reihenfolge des Werts", R"({"l":["c","a"]})",
+         [](json& j) {
+             j["l"] = {"a", "b", "c"};
+         },
+         R"({"l":["a","b","c"]})"},
+    });
     EXPECT_EQ(Json::schreibenWie(json{{"a", 1.5}}, "kaputt"), "{\n  \"a\" : 1.5\n}");
+    // A file that shows no key of its own gets the phone's " : ".
+    EXPECT_EQ(Json::schreibenWie(json{{"a", "/"}}, "{}", false), "{\"a\" : \"/\"}");
+    EXPECT_THROW(Json::schreibenWie(json{{"a", std::nan("")}}, R"({"a":1})"), JsonFehler);
+    EXPECT_THROW(Json::schreibenWie(json{{"a", verschachtelt(Json::maxTiefe)}}, R"({"a":[]})"), JsonFehler);
+}
+
+// Files as the phone writes them (keys in its own order, unknown keys, numbers and escapes in its
+// spelling, a final line break): one change touches nothing else.
+TEST(Json, SchreibenWieDieDateienDesOrdners) {
+    const std::string plan =
+        "{\n  \"version\" : 2,\n  \"hauptgiro\" : \"Girokonto M\\u00e4rz\",\n  \"budget\" : 2400.0,\n"
+        "  \"abgehakt\" : {\n    \"2024-05\" : [\n      \"a|Miete\",\n      \"budget\"\n    ]\n  }\n}\n";
+    aenderungenPruefen({
+        {"Plan.json", plan, [](json& j) { j["budget"] = 2500; },
+         "{\n  \"version\" : 2,\n  \"hauptgiro\" : \"Girokonto M\\u00e4rz\",\n  \"budget\" : 2500,\n"
+         "  \"abgehakt\" : {\n    \"2024-05\" : [\n      \"a|Miete\",\n      \"budget\"\n    ]\n  }\n}\n"},
+        {"Plan.json",
+         plan,
+         [](json& j) {
+             j["abgehakt"]["2024-05"] = {"a|Miete", "budget", "e|Gehalt"};
+             j["abgehakt"]["2024-06"] = {"budget"};
+         },
+         "{\n  \"version\" : 2,\n  \"hauptgiro\" : \"Girokonto M\\u00e4rz\",\n  \"budget\" : 2400.0,\n"
+         "  \"abgehakt\" : {\n    \"2024-05\" : [\n      \"a|Miete\",\n      \"budget\",\n      \"e|Gehalt\"\n    ],\n"
+         "    \"2024-06\" : [\n      \"budget\"\n    ]\n  }\n}\n",
+         {"/abgehakt/*"}},
+        {"Projekte.json",
+         "{\n  \"pfade\" : [\n    \"Haus\",\n    \"Haus\\/Garten\"\n  ],\n  \"notiz\" : \"vom Handy\"\n}\n",
+         [](json& j) { j["pfade"].push_back("Arbeit"); },
+         "{\n  \"pfade\" : [\n    \"Haus\",\n    \"Haus\\/Garten\",\n    \"Arbeit\"\n  ],\n  \"notiz\" : \"vom "
+         "Handy\"\n}\n"},
+        {"Zeitstrahl.json",
+         "{\"start\":2400.0,\"rendite\":0.250,\"inflation\":2.0E-2,\"horizont\":2050,\"notiz\":\"\\u00e4\"}\n",
+         [](json& j) { j["horizont"] = 2053; },
+         "{\"start\":2400.0,\"rendite\":0.250,\"inflation\":2.0E-2,\"horizont\":2053,\"notiz\":\"\\u00e4\"}\n"},
+        // Ticking one account: the program's list is sorted, the phone's is not.
+        {"Budget.json",
+         "{\n  \"konten\" : [\n    \"Sparkasse\",\n    \"Giro\",\n    \"DKB\"\n  ],\n  \"monate\" : 12\n}\n",
+         [](json& j) {
+             j["konten"] = {"Bar", "DKB", "Giro", "Sparkasse"};
+         },
+         "{\n  \"konten\" : [\n    \"Sparkasse\",\n    \"Giro\",\n    \"DKB\",\n    \"Bar\"\n  ],\n  \"monate\" : "
+         "12\n}\n",
+         {"/konten"}},
+    });
 }
 
 namespace {
 
-// A document as a phone might spell it, and what the writer must make of it.
+// A random JSON file: spelled by hand, in a random layout, with each member's bytes noted.
+struct Knoten;
+struct Glied {
+    std::string schluessel;  // as the file spells it, quotes included
+    std::unique_ptr<Knoten> wert;
+    std::size_t anfang = 0, ende = 0;  // the member's bytes in the file
+};
 struct Knoten {
-    enum class Art { zahl, text, objekt, liste } art = Art::zahl;
-    std::string roh;  // a number's spelling or a text
-    std::vector<std::pair<std::string, Knoten>> glieder;
-    std::vector<Knoten> elemente;
+    enum class Art { skalar, objekt, liste } art = Art::skalar;
+    std::string roh;  // a scalar's spelling
+    std::vector<Glied> glieder;
+};
 
-    std::string datei() const {
-        std::string s;
-        switch (art) {
-            case Art::zahl: return roh;
-            case Art::text: return "\"" + roh + "\"";
-            case Art::objekt:
-                for (const auto& [k, g] : glieder) s += (s.empty() ? "" : ",") + ("\"" + k + "\":" + g.datei());
-                return "{" + s + "}";
-            case Art::liste:
-                for (const auto& e : elemente) s += (s.empty() ? "" : ", ") + e.datei();
-                return "[" + s + "]";
-        }
+class Zufallsdatei {
+public:
+    explicit Zufallsdatei(unsigned saat) : zufall_(saat) {
+        stil_ = wahl(4);  // on one line; one line with spaces; pretty; each container its own
+        trenner_ = std::vector<std::string>{":", ": ", " : "}[wahl(3)];
+        einheit_ = einheiten_[wahl(3)];
+        zeilenende_ = wahl(2) ? "\r\n" : "\n";
+        bom_ = wahl(4) == 0;
+    }
+
+    std::size_t wahl(std::size_t n) { return static_cast<std::size_t>(zufall_() % n); }
+
+    // A value nobody else in the file has (true, false and null aside).
+    std::unique_ptr<Knoten> skalar() {
+        auto k = std::make_unique<Knoten>();
+        const std::string n = std::to_string(++zaehler_);
+        const std::vector<std::string> formen = {n + ".0",
+                                                 n + ".250",
+                                                 n + "02.0E-2",
+                                                 "-" + n + "5.0E-1",
+                                                 n,
+                                                 "\"\\u00e4" + n + "\"",
+                                                 "\"a\\/b " + n + "\"",
+                                                 "\"\\\"q\\\"\\\\" + n + "\\n\"",
+                                                 "\"Gr\xC3\xBC\xC3\x9F"
+                                                 "e " +
+                                                     n + "\"",
+                                                 "\"\\ud83d\\ude00" + n + "\"",
+                                                 "true",
+                                                 "null"};
+        k->roh = formen[wahl(formen.size())];
+        return k;
+    }
+
+    std::unique_ptr<Knoten> wert(int tiefe) {
+        const std::size_t art = tiefe == 0 ? 1 + wahl(2) : wahl(tiefe > 3 ? 1 : 3);
+        if (art == 0) return skalar();
+        auto k = std::make_unique<Knoten>();
+        k->art = art == 1 ? Knoten::Art::objekt : Knoten::Art::liste;
+        for (std::size_t n = (tiefe == 0) + wahl(5); n > 0; --n)
+            k->glieder.push_back({art == 1 ? schluessel_[wahl(schluessel_.size())] : "", wert(tiefe + 1)});
+        return k;
+    }
+
+    std::string datei(Knoten& wurzel) {
+        std::string s = bom_ ? "\xEF\xBB\xBF" : "";
+        ausgeben(wurzel, s, "", false);
+        if (wahl(2)) s += zeilenende_;
         return s;
     }
-    // Keys sorted by their bytes, members of one key in file order.
-    std::string erwartet(int ebene = 0) const {
-        const std::string innen(static_cast<std::size_t>(ebene + 1) * 2, ' ');
-        std::vector<std::string> teile;
-        if (art == Art::objekt) {
-            auto g = glieder;
-            std::stable_sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [k, w] : g) teile.push_back(innen + "\"" + k + "\" : " + w.erwartet(ebene + 1));
-        } else if (art == Art::liste) {
-            for (const auto& e : elemente) teile.push_back(innen + e.erwartet(ebene + 1));
-        } else {
-            return datei();
+
+    const std::string& zeilenende() const { return zeilenende_; }
+    bool einzeilig() const { return stil_ < 2; }
+
+private:
+    std::mt19937 zufall_;
+    std::size_t stil_;
+    std::string trenner_, einheit_, zeilenende_;
+    bool bom_;
+    unsigned zaehler_ = 0;
+    const std::vector<std::string> einheiten_ = {"  ", "    ", "\t"};
+    const std::vector<std::string> schluessel_ = {"\"a\"", "\"b\"", "\"konten\"", "\"\\u00e4\"", "\"k\\/1\""};
+
+    void ausgeben(Knoten& k, std::string& s, const std::string& einzug, bool kompakt) {
+        if (k.art == Knoten::Art::skalar) {
+            s += k.roh;
+            return;
         }
-        std::string s = art == Art::objekt ? "{\n" : "[\n";
-        for (std::size_t i = 0; i < teile.size(); ++i) s += (i ? ",\n" : "") + teile[i];
-        return s + "\n" + std::string(static_cast<std::size_t>(ebene) * 2, ' ') + (art == Art::objekt ? "}" : "]");
+        const bool objekt = k.art == Knoten::Art::objekt;
+        kompakt = kompakt || stil_ < 2 || (stil_ == 3 && wahl(3) == 0);
+        const std::string innen = einzug + (stil_ == 3 ? einheiten_[wahl(3)] : einheit_);
+        s += objekt ? '{' : '[';
+        for (std::size_t i = 0; i < k.glieder.size(); ++i) {
+            Glied& g = k.glieder[i];
+            if (i) s += ',';
+            if (!kompakt)
+                s += zeilenende_ + innen;
+            else if (i && stil_ != 0)
+                s += ' ';
+            g.anfang = s.size();
+            if (objekt) s += g.schluessel + trenner_;
+            ausgeben(*g.wert, s, innen, kompakt);
+            g.ende = s.size();
+        }
+        if (!kompakt) s += (k.glieder.empty() && wahl(2) ? zeilenende_ : "") + zeilenende_ + einzug;
+        s += objekt ? '}' : ']';
     }
 };
 
+// Whether no array holds two equal elements: only then is it clear which one a change removed.
+bool elementeVerschieden(const json& j) {
+    if (j.is_array())
+        for (std::size_t a = 0; a < j.size(); ++a)
+            for (std::size_t b = a + 1; b < j.size(); ++b)
+                if (j[a] == j[b]) return false;
+    if (j.is_structured())
+        for (const json& e : j)
+            if (!elementeVerschieden(e)) return false;
+    return true;
+}
+
 }  // namespace
 
-// Random documents with numbers in spellings a double would change, keys given twice and
-// nesting, and one random change where the reader looks (set, add or remove a member, set an
-// element): the new text reads as the changed document and is exactly the old one with only
-// that change, in the writer's layout. Seeded; the seed is printed on failure.
+// Random files (layouts on one line, pretty or mixed, indentation of two or four spaces or tabs,
+// LF or CRLF, BOM, final line break or not, escapes, number spellings, keys given twice) and one
+// random change where the reader looks (set, add or remove a member; set, append or remove an
+// element). The text reads as the changed value; the bytes of every member the change did not
+// touch are there, in the file's order; BOM, final line break and line ends stay. Seeded; the
+// seed is printed on failure.
 TEST(Json, EigenschaftSchreibenWieDieDatei) {
-    const std::vector<std::string> zahlen = {"0.10", "-0", "1E2", "12345678901234567890123", "-0.0", "2.50",
-                                             "7",    "1e-7", "100000000000000000000",   "3",    "-12.500"};
-    const std::vector<std::string> schluessel = {"a", "b", "konten", "B", "\xC3\xA4"};
-    for (unsigned saat = 1; saat <= 600; ++saat) {
-        std::mt19937 zufall(saat);
-        auto wahl = [&](std::size_t n) { return static_cast<std::size_t>(zufall() % n); };
-        std::function<Knoten(int)> bauen = [&](int tiefe) {
-            Knoten k;
-            const std::size_t art = tiefe == 0 ? 2 : wahl(tiefe > 3 ? 2 : 4);
-            if (art == 0) {
-                k.roh = zahlen[wahl(zahlen.size())];
-            } else if (art == 1) {
-                k.art = Knoten::Art::text;
-                k.roh = wahl(2) ? "Giro.csv" : "x y";
-            } else if (art == 2) {
-                k.art = Knoten::Art::objekt;
-                for (std::size_t n = (tiefe == 0 ? 1 : 0) + wahl(4); n > 0; --n)
-                    k.glieder.emplace_back(schluessel[wahl(schluessel.size())], bauen(tiefe + 1));
-            } else {
-                k.art = Knoten::Art::liste;
-                for (std::size_t n = wahl(4); n > 0; --n) k.elemente.push_back(bauen(tiefe + 1));
-            }
-            return k;
-        };
-        Knoten wurzel = bauen(0);
-        const std::string alt = wurzel.datei();
+    for (unsigned saat = 1; saat <= 1000; ++saat) {
+        Zufallsdatei z(saat);
+        std::unique_ptr<Knoten> wurzel;
+        std::string alt;
+        std::optional<json> j;
+        do {
+            wurzel = z.wert(0);
+            alt = z.datei(*wurzel);
+            j = Json::lesen(alt);
+            ASSERT_TRUE(j) << alt;
+        } while (!elementeVerschieden(*j));
         SCOPED_TRACE("Saat " + std::to_string(saat) + ": " + alt);
-        std::optional<json> j = Json::lesen(alt);
-        ASSERT_TRUE(j);
+        ASSERT_EQ(Json::schreibenWie(*j, alt), alt);
 
-        // Down to a random container where the reader looks: of a key given twice, the last member.
-        Knoten* k = &wurzel;
+        // Down to a random container where the reader looks; the members beside the way stay.
+        std::vector<const Glied*> bleiben;
+        Knoten* k = wurzel.get();
         json* w = &*j;
-        while (wahl(3)) {
-            if (k->art == Knoten::Art::objekt && !k->glieder.empty()) {
-                const std::string s = k->glieder[wahl(k->glieder.size())].first;
-                Knoten* letzter = nullptr;
-                for (auto& [name, g] : k->glieder)
-                    if (name == s) letzter = &g;
-                if (letzter->art != Knoten::Art::objekt && letzter->art != Knoten::Art::liste) break;
-                k = letzter;
-                w = &(*w)[s];
-            } else if (k->art == Knoten::Art::liste && !k->elemente.empty()) {
-                const std::size_t i = wahl(k->elemente.size());
-                if (k->elemente[i].art != Knoten::Art::objekt && k->elemente[i].art != Knoten::Art::liste) break;
-                k = &k->elemente[i];
-                w = &(*w)[i];
-            } else {
-                break;
-            }
+        auto daneben = [&](const Glied* ausser) {
+            for (const Glied& g : k->glieder)
+                if (&g != ausser) bleiben.push_back(&g);
+        };
+        auto letztes = [&](const std::string& s) {
+            Glied* l = nullptr;
+            for (Glied& g : k->glieder)
+                if (g.schluessel == s) l = &g;
+            return l;
+        };
+        auto schluessel = [](const Glied& g) { return json::parse(g.schluessel).get<std::string>(); };
+        while (!k->glieder.empty() && z.wahl(3)) {
+            Glied* g = &k->glieder[z.wahl(k->glieder.size())];
+            if (k->art == Knoten::Art::objekt) g = letztes(g->schluessel);
+            if (g->wert->art == Knoten::Art::skalar) break;
+            daneben(g);
+            w = k->art == Knoten::Art::objekt ? &(*w)[schluessel(*g)]
+                                              : &(*w)[static_cast<std::size_t>(g - k->glieder.data())];
+            k = g->wert.get();
         }
-        Knoten neu;
-        neu.roh = wahl(2) ? "42" : "0.5";
-        const json neuWert = neu.roh == "42" ? json(42) : json(0.5);
+        // The new value: a scalar or a small container nobody else has.
+        json neu;
+        const std::unique_ptr<Knoten> neuerKnoten = z.wahl(3) ? z.skalar() : z.wert(1);
+        const std::string neuText = Zufallsdatei(saat).datei(*neuerKnoten);
+        neu = *Json::lesen(neuText.starts_with("\xEF\xBB\xBF") ? neuText.substr(3) : neuText);
+        const std::size_t was = z.wahl(3);
         if (k->art == Knoten::Art::objekt) {
-            const std::string s = schluessel[wahl(schluessel.size())];
-            if (wahl(3) == 0) {
-                std::erase_if(k->glieder, [&](const auto& g) { return g.first == s; });
+            const std::string s =
+                json::parse(std::vector<std::string>{"\"a\"", "\"b\"", "\"neu\""}[z.wahl(3)]).get<std::string>();
+            const Glied* l = nullptr;
+            for (const Glied& g : k->glieder)
+                if (schluessel(g) == s) l = &g;
+            for (const Glied& g : k->glieder)
+                if (schluessel(g) != s || (was != 0 && &g != l)) bleiben.push_back(&g);
+            if (was == 0)
                 w->erase(s);
-            } else {
-                Knoten* letzter = nullptr;
-                for (auto& [name, g] : k->glieder)
-                    if (name == s) letzter = &g;
-                if (letzter)
-                    *letzter = neu;
-                else
-                    k->glieder.emplace_back(s, neu);
-                (*w)[s] = neuWert;
-            }
-        } else if (!k->elemente.empty()) {
-            const std::size_t i = wahl(k->elemente.size());
-            k->elemente[i] = neu;
-            (*w)[i] = neuWert;
+            else
+                (*w)[s] = neu;
+        } else if (!k->glieder.empty() && was != 2) {
+            const std::size_t i = z.wahl(k->glieder.size());
+            daneben(&k->glieder[i]);
+            if (was == 0)
+                w->erase(i);
+            else
+                (*w)[i] = neu;
         } else {
-            k->elemente.push_back(neu);
-            w->push_back(neuWert);
+            daneben(nullptr);
+            w->push_back(neu);
         }
+        if (!elementeVerschieden(*j)) continue;
+
         const std::string geschrieben = Json::schreibenWie(*j, alt);
-        EXPECT_EQ(Json::lesen(geschrieben), *j) << geschrieben;
-        EXPECT_EQ(geschrieben, wurzel.erwartet());
+        SCOPED_TRACE("geschrieben: " + geschrieben);
+        EXPECT_EQ(Json::lesen(geschrieben), *j);
+        std::sort(bleiben.begin(), bleiben.end(), [](const Glied* a, const Glied* b) { return a->anfang < b->anfang; });
+        std::size_t ab = 0;
+        for (const Glied* g : bleiben) {
+            const std::string_view bytes = std::string_view(alt).substr(g->anfang, g->ende - g->anfang);
+            const std::size_t gefunden = geschrieben.find(bytes, ab);
+            ASSERT_NE(gefunden, std::string::npos) << "fehlt oder verschoben: " << bytes;
+            ab = gefunden + bytes.size();
+        }
+        // The outer form: BOM, what follows the document, line ends.
+        EXPECT_EQ(geschrieben.starts_with("\xEF\xBB\xBF"), alt.starts_with("\xEF\xBB\xBF"));
+        const auto schluss = [](const std::string& s) { return s.substr(s.find_last_not_of("\r\n") + 1); };
+        EXPECT_EQ(schluss(geschrieben), schluss(alt));
+        const std::string_view inhalt =
+            std::string_view(geschrieben).substr(0, geschrieben.size() - schluss(geschrieben).size());
+        if (z.einzeilig()) {
+            EXPECT_EQ(inhalt.find('\n'), std::string_view::npos);
+        }
+        for (std::size_t i = inhalt.find('\n'); i != std::string_view::npos; i = inhalt.find('\n', i + 1))
+            EXPECT_EQ(i > 0 && inhalt[i - 1] == '\r', z.zeilenende() == "\r\n") << "Zeilenende bei " << i;
     }
+}
+
+TEST(Json, Glieder) {
+    const json plan =
+        *Json::lesen(R"({"budget":2400.0,"konten":["Giro","DKB"],"abgehakt":{"05":["a"]},"leer":{},"x":"/"})");
+    EXPECT_EQ(Json::glieder(plan), (std::vector<std::string>{
+                                       R"({"element":"DKB","in":["konten"]})",
+                                       R"({"element":"Giro","in":["konten"]})",
+                                       R"({"element":"a","in":["abgehakt","05"]})",
+                                       R"({"pfad":["abgehakt","05"]})",
+                                       R"({"pfad":["abgehakt"]})",
+                                       R"({"pfad":["budget"],"wert":2400})",
+                                       R"({"pfad":["budget"]})",
+                                       R"({"pfad":["konten"]})",
+                                       R"({"pfad":["leer"],"wert":{}})",
+                                       R"({"pfad":["leer"]})",
+                                       R"({"pfad":["x"],"wert":"/"})",
+                                       R"({"pfad":["x"]})",
+                                   }));
+    // The same members whatever the number's spelling or the elements' order; one entry per
+    // element given twice.
+    EXPECT_EQ(Json::glieder(json::parse(R"({"b":[1,2.0],"a":2})")),
+              Json::glieder(json::parse(R"({"a":2.0,"b":[2,1]})")));
+    EXPECT_EQ(Json::glieder(json::parse(R"(["x","x"])")).size(), 2u);
+    EXPECT_EQ(Json::glieder(json(5)), std::vector<std::string>{R"({"pfad":[],"wert":5})"});
 }

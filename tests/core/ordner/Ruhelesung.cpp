@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/basis/Tabelle.h"
@@ -159,12 +160,12 @@ TEST(Ruhelesung, WannEineDateiAlsRuhigGilt) {
     };
     const std::string ganz = "Id;Titel\n1;a\n2;b\n";
     const Fall faelle[] = {
-        {"alt genug", [&](Zeitlinie& z, const fs::path& d) { z.schreiben(d, ganz); Zeitlinie::zeitSetzen(d, z.jetzt - 5s); },
-         true, 0ms, 0ms, "Id;Titel\n1;a\n2;b\n"},
+        // A writer can date a file back; the status-change time, just now, still says it is fresh.
+        {"zurueckdatiert", [&](Zeitlinie& z, const fs::path& d) { z.schreiben(d, ganz); Zeitlinie::zeitSetzen(d, z.jetzt - 1h); },
+         true, 4000ms, 4000ms, "Id;Titel\n1;a\n2;b\n"},
         {"gerade geschrieben, endet an einer Zeile", [&](Zeitlinie& z, const fs::path& d) { z.schreiben(d, ganz); },
          true, 4000ms, 4000ms, "Id;Titel\n1;a\n2;b\n"},
-        {"vor drei Sekunden geschrieben", [&](Zeitlinie& z, const fs::path& d) { z.schreiben(d, ganz); Zeitlinie::zeitSetzen(d, z.jetzt - 3s); },
-         true, 1000ms, 1000ms, "Id;Titel\n1;a\n2;b\n"},
+
         {"in der Zukunft datiert", [&](Zeitlinie& z, const fs::path& d) { z.schreiben(d, ganz); Zeitlinie::zeitSetzen(d, z.jetzt + 1h); },
          true, 4000ms, 4000ms, "Id;Titel\n1;a\n2;b\n"},
         {"Stillstand von 3 s nach einem Zeilenende",
@@ -201,6 +202,25 @@ TEST(Ruhelesung, WannEineDateiAlsRuhigGilt) {
             EXPECT_FALSE(l.stand.bytes);
         }
     }
+}
+
+// Old enough means both times: the modification time by the clock given, the status-change time by
+// the system's, each older than the quiet interval by more than a coarse file system rounds off.
+TEST(Ruhelesung, AltGenugNachBeidenZeiten) {
+    const Ruhelesung::Zeiten zeiten{.ruhe = 40ms, .frist = 10000ms, .pause = 10ms, .unschaerfe = 20ms};
+    TempOrdner ordner;
+    const fs::path datei = ordner / "Karten.csv";
+    Zeitlinie z;
+    z.jetzt = system_clock::now();
+    z.schreiben(datei, "Id;Titel\n1;a\n");
+    Zeitlinie::zeitSetzen(datei, z.jetzt - 1h);
+    EXPECT_FALSE(Ruhelesung::einmalLesen(datei, 1 << 20, zeiten, z.uhr()).ruhig);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(Ruhelesung::einmalLesen(datei, 1 << 20, zeiten, z.uhr()).ruhig);
+    // Dated within the rounding of the file system: not yet.
+    Zeitlinie::zeitSetzen(datei, z.jetzt - 50ms);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(Ruhelesung::einmalLesen(datei, 1 << 20, zeiten, z.uhr()).ruhig);
 }
 
 // The program's own last write counts as settled at once; the same bytes laid down again in place

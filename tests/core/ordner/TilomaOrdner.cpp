@@ -485,10 +485,10 @@ TEST(TilomaOrdner, JsonDateienAnIhremPlatz) {
     BudgetEinstellungen budget;
     budget.monate = 6;
     const PlanEinstellungen plan{"Konto_Giro.csv", 1900, {}};
-    zaehler.inOrdnerSchreiben(o);
-    baum.inOrdnerSchreiben(o);
-    budget.inOrdnerSchreiben(o);
-    plan.inOrdnerSchreiben(o);
+    zaehler.inOrdnerSchreiben(o, ZaehlerEinstellungen());
+    baum.inOrdnerSchreiben(o, Projektbaum());
+    budget.inOrdnerSchreiben(o, BudgetEinstellungen());
+    plan.inOrdnerSchreiben(o, PlanEinstellungen());
 
     EXPECT_EQ(dateiLesen(t / "Nebenkosten/Zaehler.json"), zaehler.jsonDaten());
     EXPECT_EQ(dateiLesen(t / "Aufgaben/Projekte.json"), baum.daten());
@@ -503,7 +503,7 @@ TEST(TilomaOrdner, JsonDateienAnIhremPlatz) {
     dateiSchreiben(t / "Projekte.json", R"({"pfade":[["Wurzel"]]})");
     zeitSetzen(t / "Aufgaben/Projekte.json", 1000000000);
     EXPECT_EQ(Projektbaum::ausOrdner(o), (Projektbaum{{{"Wurzel"}}}));
-    baum.inOrdnerSchreiben(o);
+    baum.inOrdnerSchreiben(o, Projektbaum{{{"Wurzel"}}});
     EXPECT_EQ(Projektbaum::ausOrdner(o), baum);
     EXPECT_EQ(dateiLesen(t / "Projekte.json"), R"({"pfade":[["Wurzel"]]})");
 }
@@ -532,20 +532,22 @@ TEST(TilomaOrdner, NichtKodierbarLaesstDieDateiStehen) {
     TempOrdner t;
     TilomaOrdner o(t.pfad());
     BudgetEinstellungen budget;
-    budget.inOrdnerSchreiben(o);
+    budget.inOrdnerSchreiben(o, BudgetEinstellungen());
     PlanEinstellungen plan;
-    plan.inOrdnerSchreiben(o);
+    plan.inOrdnerSchreiben(o, PlanEinstellungen());
     const Projektbaum baum{{{"A"}}};
-    baum.inOrdnerSchreiben(o);
+    baum.inOrdnerSchreiben(o, Projektbaum());
     const std::string budgetVorher = dateiLesen(t / "Auswertungen/Budget.json");
     const std::string planVorher = dateiLesen(t / "Auswertungen/Plan.json");
 
+    const BudgetEinstellungen budgetAlt = budget;
     budget.summe = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_THROW(budget.inOrdnerSchreiben(o), JsonFehler);
+    EXPECT_THROW(budget.inOrdnerSchreiben(o, budgetAlt), JsonFehler);
+    const PlanEinstellungen planAlt = plan;
     plan.budget = std::numeric_limits<double>::infinity();
-    EXPECT_THROW(plan.inOrdnerSchreiben(o), JsonFehler);
-    EXPECT_THROW(Projektbaum{{{"\xC3"}}}.inOrdnerSchreiben(o), JsonFehler);
-    EXPECT_THROW(ZaehlerEinstellungen(10, {{"\xFF"}}).inOrdnerSchreiben(o), JsonFehler);
+    EXPECT_THROW(plan.inOrdnerSchreiben(o, planAlt), JsonFehler);
+    EXPECT_THROW(Projektbaum{{{"\xC3"}}}.inOrdnerSchreiben(o, baum), JsonFehler);
+    EXPECT_THROW(ZaehlerEinstellungen(10, {{"\xFF"}}).inOrdnerSchreiben(o, ZaehlerEinstellungen()), JsonFehler);
     EXPECT_EQ(dateiLesen(t / "Auswertungen/Budget.json"), budgetVorher);
     EXPECT_EQ(dateiLesen(t / "Auswertungen/Plan.json"), planVorher);
     EXPECT_EQ(Projektbaum::ausOrdner(o), baum);
@@ -553,7 +555,7 @@ TEST(TilomaOrdner, NichtKodierbarLaesstDieDateiStehen) {
 
     // A file where the folder belongs: the folder error is thrown.
     dateiSchreiben(t / "Nebenkosten", "kein Ordner");
-    EXPECT_THROW(ZaehlerEinstellungen().inOrdnerSchreiben(o), DateiFehler);
+    EXPECT_THROW(ZaehlerEinstellungen().inOrdnerSchreiben(o, ZaehlerEinstellungen(10, {{"Strom"}})), DateiFehler);
 }
 
 TEST(TilomaOrdner, NebendateienNebenDerAufgabendatei) {
