@@ -19,6 +19,7 @@
 #include "core/aufgaben/Aufgabe.h"
 #include "core/aufgaben/AufgabenCSV.h"
 #include "core/basis/CSV.h"
+#include "core/ordner/Ruhelesung.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "plattform/Dateikoordinator.h"
 #include "tests/hilfe/QtUmgebung.h"
@@ -91,6 +92,9 @@ struct Lager {
         testhilfe::qtAnwendung();
         Dateikoordinator::schreiben(tiloma / "Aufgaben.csv", bytesVon(start));
         alt(tiloma / "Aufgaben.csv");
+        // Dating a file back renews its status-change time; the test stands for an old file the
+        // program itself left, so it counts as settled at once.
+        Ruhelesung::eigeneSchreibung(tiloma / "Aufgaben.csv", bytesVon(start));
         einstellungen.setValue("TilomaOrdner", qt(tiloma.pfad().string()));
         TilomaDaten::Umgebung u;
         u.einstellungen = &einstellungen;

@@ -79,9 +79,12 @@ struct Zeitlinie {
 
     // A sync service's way: the file opened once and truncated, then `bytes` written in place in
     // pieces; piece i ends at `stuecke[i].first` and is followed by a pause of `stuecke[i].second`.
-    // A pause of less than zero stops the service there for good. Starts at this moment.
-    void inPlatz(const std::filesystem::path& datei, const std::string& bytes, std::vector<std::pair<std::size_t, ms>> stuecke) {
+    // A pause of less than zero stops the service there for good. Starts at this moment. With
+    // `zurueck`, each piece dates the file that far back (a writer that keeps the old time).
+    void inPlatz(const std::filesystem::path& datei, const std::string& bytes, std::vector<std::pair<std::size_t, ms>> stuecke,
+                 ms zurueck = ms(0)) {
         auto l = std::make_shared<Lieferung>();
+        l->zurueck = zurueck;
         l->fd = ::open(datei.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(l->fd, 0) << datei;
         l->bytes = bytes;
@@ -96,6 +99,7 @@ private:
         std::string bytes;
         std::vector<std::pair<std::size_t, ms>> stuecke;
         std::size_t i = 0, ab = 0;
+        ms zurueck{0};
         ~Lieferung() {
             if (fd >= 0) ::close(fd);
         }
@@ -107,7 +111,7 @@ private:
             ASSERT_EQ(::write(l->fd, l->bytes.data() + l->ab, bis - l->ab), static_cast<ssize_t>(bis - l->ab));
         }
         // The time of the inode the descriptor writes to, which a rename may have taken out of the folder.
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(jetzt.time_since_epoch()).count();
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>((jetzt - l->zurueck).time_since_epoch()).count();
         const timespec z[2] = {{ns / 1000000000, ns % 1000000000}, {ns / 1000000000, ns % 1000000000}};
         ::futimens(l->fd, z);
         const ms pause = l->stuecke[l->i].second;

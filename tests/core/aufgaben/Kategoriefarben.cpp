@@ -3,6 +3,7 @@
 #include "core/aufgaben/Aufgabenfarbe.h"
 #include "core/basis/CSV.h"
 #include "core/aufgaben/Kategoriefarben.h"
+#include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/TestHilfe.h"
 
 using testhilfe::dateiLesen;
@@ -153,7 +154,7 @@ TEST(Kategoriefarben, DateiSchreibenUndLesen) {
     k.farbeSetzen({"Arbeit", "Kunden"}, 9);
     k.farbeSetzen({"Arbeit"}, 4);
     k.farbeSetzen({"Zeit;Raum"}, 1);
-    k.speichern(t.pfad());
+    k.speichern(TilomaOrdner(t.pfad()), Kategoriefarben());
     const std::string erwartet = "\xEF\xBB\xBF" "Kategorie;Farbe\r\n"
                                  "Arbeit;4\r\n"
                                  "Arbeit \xE2\x80\xBA Kunden;9\r\n"
@@ -186,6 +187,6 @@ TEST(Kategoriefarben, LesenScheitertNie) {
 TEST(Kategoriefarben, SchreibfehlerWirdGemeldet) {
     TempOrdner t;
     dateiSchreiben(t / "Aufgaben", "eine Datei, kein Ordner");
-    EXPECT_ANY_THROW(mitEintraegen({{{"Haus"}, 4}}).speichern(t.pfad()));
+    EXPECT_ANY_THROW(mitEintraegen({{{"Haus"}, 4}}).speichern(TilomaOrdner(t.pfad()), Kategoriefarben()));
     EXPECT_EQ(dateiLesen(t / "Aufgaben"), "eine Datei, kein Ordner");
 }

@@ -61,7 +61,7 @@ TEST(PlanGruppen, SchreibenMitSortiertenSchluesseln) {
     testhilfe::TempOrdner ordner;
     const TilomaOrdner tiloma(ordner.pfad());
     EXPECT_EQ(PlanGruppen::lesen(tiloma), std::nullopt);
-    PlanGruppen::standard().schreiben(tiloma);
+    PlanGruppen::standard().schreiben(tiloma, PlanGruppen());
     EXPECT_TRUE(std::filesystem::exists(tiloma.zielUrl("PlanGruppen.json")));
     EXPECT_NE(tiloma.zielUrl("PlanGruppen.json").parent_path(), ordner.pfad());
     EXPECT_EQ(PlanGruppen::lesen(tiloma), PlanGruppen::standard());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,4 +177,53 @@ TEST(Markdown, TextSetzen) {
         EXPECT_EQ(gesetzt, std::string(getrimmtRechts(zeile)));
     }
     EXPECT_EQ(textSetzen("2. [X] zweitens", 0, "neu"), "2. neu");
+}
+
+// Random notes in every mix of line ends, with and without a byte-order mark and a final line end:
+// ticking a box or setting an item's text changes bytes only inside that line, and what the reader
+// takes for the item afterwards is what was set.
+TEST(Markdown, AenderungBeruehrtNurIhreZeile) {
+    const char* const bausteine[] = {"# Einkauf", "- [ ] Milch", "  * [x] Brot", "3) [X] Eier", "| A | B |", "|---|---|",
+                                     "| 1,50 € | x |", "Absatz mit Text", "", "- Punkt ohne Box", "10. [ ] zehn", "\t- [ ] Tab"};
+    const char* const enden[] = {"\n", "\r\n", "\r\n"};
+    std::mt19937 zufall(8104);
+    for (int lauf = 0; lauf < 400; ++lauf) {
+        std::string text = zufall() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+        const int n = 1 + static_cast<int>(zufall() % 12);
+        for (int i = 0; i < n; ++i) {
+            text += bausteine[zufall() % std::size(bausteine)];
+            if (i + 1 < n || zufall() % 2) text += enden[zufall() % std::size(enden)];
+        }
+        std::vector<std::size_t> anfaenge{0};
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') anfaenge.push_back(i + 1);
+        const std::int64_t zeile = static_cast<std::int64_t>(zufall() % anfaenge.size());
+        const std::size_t anfang = anfaenge[static_cast<std::size_t>(zeile)];
+        const std::size_t ende = static_cast<std::size_t>(zeile) + 1 < anfaenge.size() ? anfaenge[static_cast<std::size_t>(zeile) + 1] : text.size();
+        SCOPED_TRACE("Lauf " + std::to_string(lauf) + ", Zeile " + std::to_string(zeile) + ": " + text);
+        const auto bleibtAussen = [&](const std::string& neu) {
+            ASSERT_GE(neu.size(), anfang);
+            EXPECT_EQ(neu.substr(0, anfang), text.substr(0, anfang));
+            const std::size_t rest = text.size() - ende;
+            ASSERT_GE(neu.size(), rest);
+            EXPECT_EQ(neu.substr(neu.size() - rest), text.substr(ende));
+            // The line keeps its own line end.
+            const std::string_view alteZeile = std::string_view(text).substr(anfang, ende - anfang);
+            const std::string_view neueZeile = std::string_view(neu).substr(anfang, neu.size() - rest - anfang);
+            EXPECT_EQ(alteZeile.ends_with("\r\n"), neueZeile.ends_with("\r\n"));
+            EXPECT_EQ(alteZeile.ends_with('\n'), neueZeile.ends_with('\n'));
+        };
+        const std::string getickt = umschalten(text, zeile);
+        bleibtAussen(getickt);
+        std::size_t anders = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) anders += getickt[i] != text[i];
+        EXPECT_LE(anders, 1u);
+        const std::string gesetzt = textSetzen(text, zeile, "Neuer Text");
+        bleibtAussen(gesetzt);
+        if (gesetzt != text) {
+            const auto punkt = punktLesen(zeilen(gesetzt)[static_cast<std::size_t>(zeile)], zeile);
+            ASSERT_TRUE(punkt);
+            EXPECT_EQ(punkt->text, "Neuer Text");
+        }
+    }
 }

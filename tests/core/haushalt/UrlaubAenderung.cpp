@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -16,6 +17,8 @@
 #include "core/basis/Werte.h"
 #include "core/haushalt/UrlaubDaten.h"
 #include "core/haushalt/UrlaubRechnung.h"
+#include "core/ordner/Schreibweg.h"
+#include "core/ordner/TilomaOrdner.h"
 #include "plattform/Dateikoordinator.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -25,6 +28,15 @@ const std::string kopfUrlaub = "\xEF\xBB\xBFVon;Bis;Tage;Jahr;Name\r\n";
 const std::string kopfJahre = "\xEF\xBB\xBFJahr;Kontingent;Notiz\r\n";
 
 UrlaubEintrag sommer() { return UrlaubEintrag({2025, 8, 4}, {2025, 8, 15}, 10, 2025, "Sommer"); }
+
+// The change on the shared folder whose vacation folder is `urlaubOrdner`; the files the test has
+// just written count as settled after a short quiet interval.
+UrlaubDaten aendern(const UrlaubAenderung& a, const std::filesystem::path& urlaubOrdner) {
+    Schreibweg::Auftrag vorlage;
+    vorlage.zeiten.ruhe = std::chrono::milliseconds(20);
+    vorlage.zeiten.pause = std::chrono::milliseconds(5);
+    return UrlaubDaten::aendern(a, TilomaOrdner(urlaubOrdner.parent_path()), vorlage);
+}
 
 }  // namespace
 
@@ -45,7 +57,7 @@ TEST(UrlaubAenderung, WirktAufDieDateiWieSieIst) {
     // The start of "Sommer" moves; the phone's vacation and the unreadable row stay where they are.
     UrlaubEintrag neu = sommer();
     neu.von = {2025, 8, 5};
-    const UrlaubDaten d = UrlaubDaten::aendern(UrlaubAenderung::setzen(sommer(), neu), ordner);
+    const UrlaubDaten d = aendern(UrlaubAenderung::setzen(sommer(), neu), ordner);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
               kopfUrlaub +
                   "22.12.12025 (Mo);06.01.12026 (Di);7;2025;Ski\r\n"
@@ -60,8 +72,8 @@ TEST(UrlaubAenderung, WirktAufDieDateiWieSieIst) {
 
     // A quota change keeps the row's note and the vacation file as it is.
     const std::string urlaubVorher = testhilfe::dateiLesen(ordner / "Urlaub.csv");
-    UrlaubDaten::aendern(UrlaubAenderung::kontingentSetzen(2025, 30), ordner);
-    UrlaubDaten::aendern(UrlaubAenderung::kontingentSetzen(2024, 25), ordner);
+    aendern(UrlaubAenderung::kontingentSetzen(2025, 30), ordner);
+    aendern(UrlaubAenderung::kontingentSetzen(2024, 25), ordner);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "UrlaubJahre.csv"), kopfJahre + "2024;25;\r\n2025;30;Notiz\r\n");
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"), urlaubVorher);
 }
@@ -80,7 +92,7 @@ TEST(UrlaubAenderung, NurDieGeaenderteZeileWirdGeschrieben) {
 
     UrlaubEintrag sommer2 = sommer();
     sommer2.name = "Sommer 2";
-    UrlaubDaten d = UrlaubDaten::aendern(UrlaubAenderung::setzen(sommer(), sommer2), ordner);
+    UrlaubDaten d = aendern(UrlaubAenderung::setzen(sommer(), sommer2), ordner);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
               "Von;Bis;Tage;Jahr;Name;Wer\n"
               "03.03.2025;07.03.2025;;;\"Vom Handy\";Maren\n"
@@ -89,7 +101,7 @@ TEST(UrlaubAenderung, NurDieGeaenderteZeileWirdGeschrieben) {
     EXPECT_EQ(d.eintraege[0], handy);
 
     // A new vacation goes where its start day belongs.
-    d = UrlaubDaten::aendern(
+    d = aendern(
         UrlaubAenderung::setzen(std::nullopt, UrlaubEintrag({2025, 5, 1}, {2025, 5, 2}, 2, 2025, "Mai")), ordner);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
               "Von;Bis;Tage;Jahr;Name;Wer\n"
@@ -100,14 +112,14 @@ TEST(UrlaubAenderung, NurDieGeaenderteZeileWirdGeschrieben) {
     // Renaming the phone's vacation writes its name only: days and year stay empty.
     UrlaubEintrag fruehling = handy;
     fruehling.name = "Frühling";
-    UrlaubDaten::aendern(UrlaubAenderung::setzen(handy, fruehling), ordner);
+    aendern(UrlaubAenderung::setzen(handy, fruehling), ordner);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
               "Von;Bis;Tage;Jahr;Name;Wer\n"
               "03.03.2025;07.03.2025;;;Frühling;Maren\n"
               "01.05.12025 (Do);02.05.12025 (Fr);2;2025;Mai;\n"
               "04.08.12025 (Mo);15.08.12025 (Fr);10;2025;Sommer 2;Jonas\n");
 
-    d = UrlaubDaten::aendern(UrlaubAenderung::entfernen(sommer2), ordner);
+    d = aendern(UrlaubAenderung::entfernen(sommer2), ordner);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
               "Von;Bis;Tage;Jahr;Name;Wer\n"
               "03.03.2025;07.03.2025;;;Frühling;Maren\n"
@@ -116,7 +128,7 @@ TEST(UrlaubAenderung, NurDieGeaenderteZeileWirdGeschrieben) {
 
     // The quota file alike.
     testhilfe::dateiSchreiben(ordner / "UrlaubJahre.csv", "Jahr;Kontingent;Notiz;Extra\n2024;25;\"alt\";x\n2025;28;;y\n");
-    d = UrlaubDaten::aendern(UrlaubAenderung::kontingentSetzen(2025, 30), ordner);
+    d = aendern(UrlaubAenderung::kontingentSetzen(2025, 30), ordner);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "UrlaubJahre.csv"), "Jahr;Kontingent;Notiz;Extra\n2024;25;\"alt\";x\n2025;30;;y\n");
     EXPECT_EQ(d.kontingent(2025), 30);
 }
@@ -127,19 +139,19 @@ TEST(UrlaubAenderung, ZweiUrlaubeAmSelbenTag) {
     const auto ordner = tmp / "Urlaub";
     const UrlaubEintrag a({2025, 8, 4}, {2025, 8, 8}, 5, 2025, "A");
     const UrlaubEintrag b({2025, 8, 4}, {2025, 8, 15}, 10, 2025, "B");
-    UrlaubDaten::aendern(UrlaubAenderung::setzen(std::nullopt, a), ordner);
-    UrlaubDaten d = UrlaubDaten::aendern(UrlaubAenderung::setzen(std::nullopt, b), ordner);
+    aendern(UrlaubAenderung::setzen(std::nullopt, a), ordner);
+    UrlaubDaten d = aendern(UrlaubAenderung::setzen(std::nullopt, b), ordner);
     ASSERT_EQ(d.eintraege.size(), 2u);
 
     UrlaubEintrag b2 = b;
     b2.name = "B2";
-    d = UrlaubDaten::aendern(UrlaubAenderung::setzen(b, b2), ordner);
+    d = aendern(UrlaubAenderung::setzen(b, b2), ordner);
     ASSERT_EQ(d.eintraege.size(), 2u);
     EXPECT_EQ(d.eintraege[0], a);
     EXPECT_EQ(d.eintraege[1], b2);
 
     // Deleting one leaves the other.
-    d = UrlaubDaten::aendern(UrlaubAenderung::entfernen(b2), ordner);
+    d = aendern(UrlaubAenderung::entfernen(b2), ordner);
     ASSERT_EQ(d.eintraege.size(), 1u);
     EXPECT_EQ(d.eintraege[0], a);
 }
@@ -160,7 +172,7 @@ TEST(UrlaubAenderung, NichtMehrDaSchreibtNichts) {
     jonasNeu.tage = 2;
     for (const UrlaubAenderung& a : {UrlaubAenderung::entfernen(jonas), UrlaubAenderung::setzen(jonas, jonasNeu)}) {
         try {
-            UrlaubDaten::aendern(a, ordner);
+            aendern(a, ordner);
             ADD_FAILURE() << "kein Fehler";
         } catch (const UrlaubFehler& f) {
             EXPECT_STREQ(f.what(), "Der Urlaub steht nicht mehr unver\u00e4ndert in Urlaub.csv (inzwischen anderswo "
@@ -185,14 +197,14 @@ TEST(UrlaubAenderung, ReihenfolgeUndZeilenendeBleiben) {
     UrlaubEintrag ski({2025, 3, 3}, {2025, 3, 7}, 5, 2025, "Ski");
     UrlaubEintrag ski2 = ski;
     ski2.name = "Ski 2";
-    UrlaubDaten::aendern(UrlaubAenderung::setzen(ski, ski2), ordner);
+    aendern(UrlaubAenderung::setzen(ski, ski2), ordner);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"),
               "Von;Bis;Tage;Jahr;Name\n"
               "04.08.2025;15.08.2025;10;2025;Sommer\n"
               "tbd;tbd;;;Ostern?\n"
               "03.03.2025;07.03.2025;5;2025;Ski 2\n");
     // A new year goes after the last row not later than it, in the file's line end.
-    const UrlaubDaten d = UrlaubDaten::aendern(UrlaubAenderung::kontingentSetzen(2027, 25), ordner);
+    const UrlaubDaten d = aendern(UrlaubAenderung::kontingentSetzen(2027, 25), ordner);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "UrlaubJahre.csv"), "Jahr;Kontingent;Notiz\r2026;30;neu\r2025;28;\r2027;25;\r");
     EXPECT_EQ(d.kontingent(2027), 25);
     EXPECT_EQ(d.kontingent(2026), 30);
@@ -207,17 +219,17 @@ TEST(UrlaubAenderung, FehlerErsetzenNichts) {
     testhilfe::dateiSchreiben(ordner / "Urlaub.csv", inhalt);
     if (::geteuid() != 0) {
         std::filesystem::permissions(ordner, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        EXPECT_THROW(UrlaubDaten::aendern(UrlaubAenderung::entfernen(sommer()), ordner), DateiFehler);
+        EXPECT_THROW(aendern(UrlaubAenderung::entfernen(sommer()), ordner), DateiFehler);
         std::filesystem::permissions(ordner, std::filesystem::perms::owner_all);
         EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"), inhalt);
     }
     // A file where the folder should be.
     testhilfe::dateiSchreiben(tmp / "Datei", "x");
-    EXPECT_THROW(UrlaubDaten::aendern(UrlaubAenderung::kontingentSetzen(2025, 1), tmp / "Datei"), DateiFehler);
+    EXPECT_THROW(aendern(UrlaubAenderung::kontingentSetzen(2025, 1), tmp / "Datei"), DateiFehler);
     // Bytes that are no UTF-8 text: the file stays as it is.
     const std::string fremd = "Von;Bis\r\n\xFF\xFE\x01;\xC3\r\n";
     testhilfe::dateiSchreiben(ordner / "Urlaub.csv", fremd);
-    EXPECT_THROW(UrlaubDaten::aendern(UrlaubAenderung::setzen(std::nullopt, sommer()), ordner), DateiFehler);
+    EXPECT_THROW(aendern(UrlaubAenderung::setzen(std::nullopt, sommer()), ordner), DateiFehler);
     EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"), fremd);
 }
 
@@ -322,7 +334,7 @@ TEST(UrlaubAenderung, ZufaelligeDateienUndAenderungen) {
                 erwartet.push_back(geaendert);
             }
         }
-        const UrlaubDaten d = UrlaubDaten::aendern(a, ordner);
+        const UrlaubDaten d = aendern(a, ordner);
         EXPECT_EQ(geordnet(d.eintraege), geordnet(erwartet));
         EXPECT_EQ(geordnet(UrlaubDaten::lesen(ordner).eintraege), geordnet(erwartet));
 
