@@ -1469,8 +1469,13 @@ void TilomaDaten::gitOrdnerSchreiben(const std::vector<fs::path>& ordner) {
     }
     std::stable_sort(pfade.begin(), pfade.end(),
                      [](const std::string& a, const std::string& b) { return Unicode::vergleichen(a, b) < 0; });
-    std::string inhalt = gitOrdnerKopf + "\n";
-    for (std::size_t i = 0; i < pfade.size(); ++i) inhalt += "+" + pfade[i] + "\n";
+    // The list in the line ends the file has (a sync from another system may have changed them).
+    const auto inhalt = [&](const std::optional<std::string>& platte) {
+        const std::string nl = platte && platte->find("\r\n") != std::string::npos ? "\r\n" : "\n";
+        std::string text = gitOrdnerKopf + nl;
+        for (const std::string& p : pfade) text += "+" + p + nl;
+        return text;
+    };
 
     if (!abgelehnt.empty()) {
         std::string namen;
@@ -1487,8 +1492,9 @@ void TilomaDaten::gitOrdnerSchreiben(const std::vector<fs::path>& ordner) {
         // The program's own list for the backup tool: it says what the user chose, whole.
         tiloma.dateiAendern(tiloma.wurzel / "Git-Ordner.txt", Schreibweg::Form::zeilen,
                             [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
-                                if (platte == inhalt) return std::nullopt;
-                                return inhalt;
+                                const std::string neu = inhalt(platte);
+                                if (platte == neu) return std::nullopt;
+                                return neu;
                             });
     } catch (const std::exception&) {
         // The backup tool reads the list at its next run; nothing to tell the user.

@@ -221,25 +221,22 @@ Schreibweg::Ergebnis Schreibweg::aendern(const Auftrag& a) {
         std::optional<std::string> neu = a.aendern(platte);
         Ergebnis e;
         e.platte = platte;
-        if (!neu || (quelle == a.ziel && neu == platte)) {
-            e.bytes = platte;
-            if (platte) Ruhelesung::ruhigerStand(quelle, *platte);
-            return e;
-        }
+        const bool unveraendert = !neu || (quelle == a.ziel && neu == platte);
 
         // 3. Read back.
-        const bool liest = a.liestZurueck ? a.liestZurueck(*neu) : liestInForm(a.form, *neu, a.kopfSpalten);
-        if (!liest)
+        if (!unveraendert && !(a.liestZurueck ? a.liestZurueck(*neu) : liestInForm(a.form, *neu, a.kopfSpalten)))
             throw fehler(a.ziel, "Der neue Inhalt lie\u00dfe sich nicht so lesen, wie er gemeint ist. Die Datei bleibt, wie "
                                  "sie ist.");
 
-        // 4. Loss guard against the last settled state the program knows.
+        // 4. Loss guard against the last settled state the program knows; also when the change
+        // leaves the file as it is, since what another program left there may have lost rows.
+        const std::optional<std::string>& danach = unveraendert ? platte : neu;
         std::optional<std::string> vorher = Ruhelesung::letzterRuhigerStand(a.ziel);
         if (!vorher) vorher = a.letzterStand;
-        if (vorher) {
+        if (vorher && danach) {
             std::size_t vorherZahl = 0;
-            e.fehlend = a.fehlend ? a.fehlend(*vorher, platte, *neu, vorherZahl)
-                                  : fehlend(a, *vorher, platte, *neu, vorherZahl);
+            e.fehlend = a.fehlend ? a.fehlend(*vorher, platte, *danach, vorherZahl)
+                                  : fehlend(a, *vorher, platte, *danach, vorherZahl);
             if (Ruhelesung::verlust(e.fehlend, vorherZahl)) {
                 const std::string kopie = verlustName(a.ziel);
                 if (a.verlustOrdner) sichern(Sicherung{*a.verlustOrdner, kopie, 50}, *vorher, zeit());
@@ -248,6 +245,11 @@ Schreibweg::Ergebnis Schreibweg::aendern(const Auftrag& a) {
                             einheiten + " gegen\u00fcber dem vorigen Stand. Eine Kopie des vorigen Stands liegt in den "
                                         "Sicherungen (\u2026_" + kopie + ").";
             }
+        }
+        if (unveraendert) {
+            e.bytes = platte;
+            if (platte) Ruhelesung::ruhigerStand(quelle, *platte);
+            return e;
         }
         if (a.sicherung && platte && !gesichert) {
             sichern(*a.sicherung, *platte, zeit());

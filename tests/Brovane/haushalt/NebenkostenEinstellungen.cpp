@@ -53,9 +53,9 @@ TEST(NebenkostenEinstellungen, ZaehlerZeilenSchreibenEineAenderung) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->umgedreht, false);
     std::string datei = zaehlerDatei(lager);
-    EXPECT_NE(datei.find("\"umgedreht\" : false"), std::string::npos);
-    EXPECT_NE(datei.find("\"ziel\" : 5"), std::string::npos);
-    EXPECT_NE(datei.find("\"farbe\" : \"blau\""), std::string::npos);
+    EXPECT_NE(datei.find("\"umgedreht\":false"), std::string::npos);
+    EXPECT_NE(datei.find("\"ziel\":5"), std::string::npos);
+    EXPECT_NE(datei.find("\"farbe\":\"blau\""), std::string::npos);
 
     // Visible off and on: the member goes again, the phone's member stays.
     EXPECT_FALSE(s.sichtbar("Gas")->isChecked());
@@ -63,9 +63,9 @@ TEST(NebenkostenEinstellungen, ZaehlerZeilenSchreibenEineAenderung) {
     EXPECT_EQ(lager.tiloma->zaehler().eintrag("Wasser")->ausgeblendet, true);
     s.sichtbar("Wasser")->click();
     datei = zaehlerDatei(lager);
-    EXPECT_EQ(datei.find("\"ausgeblendet\" : true,\n      \"name\" : \"Wasser\""), std::string::npos);
+    EXPECT_NE(datei.find("{\"name\":\"Wasser\",\"ziel\":5}"), std::string::npos) << datei;
     EXPECT_FALSE(lager.tiloma->zaehler().eintrag("Wasser")->ausgeblendet);
-    EXPECT_NE(datei.find("\"ziel\" : 5"), std::string::npos);
+    EXPECT_NE(datei.find("\"ziel\":5"), std::string::npos);
 
     // The symbol keeps two characters (a joined emoji is one); empty shows the default.
     QLineEdit* symbol = s.symbolFeld("Wasser");

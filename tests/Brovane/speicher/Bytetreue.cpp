@@ -28,6 +28,7 @@
 #include "core/haushalt/UrlaubDaten.h"
 #include "core/haushalt/ZaehlerEinstellungen.h"
 #include "core/ordner/GeteilteDateien.h"
+#include "core/vermoegen/ZeitstrahlEinstellungen.h"
 #include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/QtUmgebung.h"
@@ -215,7 +216,8 @@ TEST(Bytetreue, EineAenderungJeBereichLaesstAllesAndereStehen) {
          },
          relativ("Zaehler.json")},
         {"Zeitstrahl", [&](TilomaDaten& d) { return d.zeitstrahlPlanungSchreiben(2050, 2026, 2.0, 25.0); },
-         [&](TilomaDaten& d) { return d.zeitstrahlPlanungSchreiben(2053, 2026, 2.0, 25.0); }, relativ("Zeitstrahl.json")},
+         [&](TilomaDaten& d) { return d.zeitstrahlPlanungSchreiben(2053, 2026, 2.0, 25.0); },
+         fs::relative(ZeitstrahlEinstellungen::pfad(ordner), tiloma.pfad()).generic_string()},
         {"Urlaub",
          [&](TilomaDaten& d) {
              return d.urlaubAendern(UrlaubAenderung::setzen(std::nullopt, ostern)) &&

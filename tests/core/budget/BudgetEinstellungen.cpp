@@ -230,14 +230,15 @@ TEST(BudgetEinstellungen, UnberuehrteZahlenUndDoppelteSchluesselBleiben) {
     nachher.einnahmenBetrag["Gehalt"] = 3200;
     auto neu = BudgetEinstellungen::aufDateiAnwenden(alt, vorher, nachher);
     ASSERT_TRUE(neu);
+    // The file's own compact layout and key order stay too.
     EXPECT_EQ(*neu,
-              "{\n  \"einnahmenBetrag\" : {\n    \"Gehalt\" : 3200\n  },\n  \"monate\" : 12,\n  \"monate\" : 6,\n"
-              "  \"null\" : -0,\n  \"quote\" : 0.10,\n  \"summe\" : 12345678901234567890123\n}");
+              R"({"monate":12,"summe":12345678901234567890123,"quote":0.10,"null":-0,"monate":6,"einnahmenBetrag":{"Gehalt":3200}})");
     BudgetEinstellungen danach = nachher;
     danach.monate = 3;
     neu = BudgetEinstellungen::aufDateiAnwenden(*neu, nachher, danach);
     ASSERT_TRUE(neu);
-    EXPECT_NE(neu->find("\"monate\" : 12,\n  \"monate\" : 3,\n  \"null\" : -0,"), std::string::npos) << *neu;
+    EXPECT_EQ(*neu,
+              R"({"monate":12,"summe":12345678901234567890123,"quote":0.10,"null":-0,"monate":3,"einnahmenBetrag":{"Gehalt":3200}})");
     EXPECT_EQ(BudgetEinstellungen::ausJSON(*neu), danach);
 }
 
@@ -292,12 +293,12 @@ TEST(BudgetEinstellungen, EigenschaftAendernBehaeltUnberuehrteTexte) {
             std::map<std::string, std::size_t> soll;
             for (std::size_t i = 0; i < liste.size(); ++i) {
                 const bool beruehrt = geaendert && hier && liste[i].first == schluessel && (weg || letztes[liste[i].first] == i);
-                if (!beruehrt) ++soll["\"" + liste[i].first + "\" : " + liste[i].second];
+                if (!beruehrt) ++soll["\"" + liste[i].first + "\":" + liste[i].second];
             }
             for (const auto& [zeile, anzahl] : soll) {
                 std::size_t gefunden = 0;
                 for (std::size_t p = neu->find(zeile); p != std::string::npos; p = neu->find(zeile, p + 1))
-                    if (p + zeile.size() < neu->size() && ((*neu)[p + zeile.size()] == ',' || (*neu)[p + zeile.size()] == '\n'))
+                    if (p + zeile.size() < neu->size() && ((*neu)[p + zeile.size()] == ',' || (*neu)[p + zeile.size()] == '}'))
                         ++gefunden;
                 EXPECT_GE(gefunden, anzahl) << zeile;
             }

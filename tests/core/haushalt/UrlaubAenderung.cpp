@@ -224,8 +224,10 @@ TEST(UrlaubAenderung, FehlerErsetzenNichts) {
         EXPECT_EQ(testhilfe::dateiLesen(ordner / "Urlaub.csv"), inhalt);
     }
     // A file where the folder should be.
-    testhilfe::dateiSchreiben(tmp / "Datei", "x");
-    EXPECT_THROW(aendern(UrlaubAenderung::kontingentSetzen(2025, 1), tmp / "Datei"), DateiFehler);
+    testhilfe::TempOrdner ohneOrdner;
+    testhilfe::dateiSchreiben(ohneOrdner / "Urlaub", "x");
+    EXPECT_THROW(aendern(UrlaubAenderung::kontingentSetzen(2025, 1), ohneOrdner / "Urlaub"), DateiFehler);
+    EXPECT_EQ(testhilfe::dateiLesen(ohneOrdner / "Urlaub"), "x");
     // Bytes that are no UTF-8 text: the file stays as it is.
     const std::string fremd = "Von;Bis\r\n\xFF\xFE\x01;\xC3\r\n";
     testhilfe::dateiSchreiben(ordner / "Urlaub.csv", fremd);
@@ -349,9 +351,11 @@ TEST(UrlaubAenderung, ZufaelligeDateienUndAenderungen) {
                 EXPECT_EQ(jetzt, vorn + hinten);
             }
         } else {
-            // A new line somewhere between two untouched ones, ended like the header.
+            // A new line somewhere between two untouched ones, ended with a line end the file uses.
             bool gefunden = false;
-            const std::string ende = kopf.ends_with("\r\n") ? "\r\n" : kopf.substr(kopf.size() - 1);
+            std::vector<std::string> enden;
+            for (const char* e : {"\r\n", "\n", "\r"})
+                if (datei.find(e) != std::string::npos) enden.emplace_back(e);
             for (std::size_t k = 0; k <= linien.size() && !gefunden; ++k) {
                 std::string vorn = kopf, hinten;
                 for (std::size_t i = 0; i < k; ++i) vorn += linien[i].bytes;
@@ -359,8 +363,11 @@ TEST(UrlaubAenderung, ZufaelligeDateienUndAenderungen) {
                 if (!jetzt.starts_with(vorn) || !jetzt.ends_with(hinten) || jetzt.size() < vorn.size() + hinten.size()) continue;
                 std::string mitte = jetzt.substr(vorn.size(), jetzt.size() - vorn.size() - hinten.size());
                 // A last line without a line end gets one before the new line.
-                if (vorn.back() != '\n' && vorn.back() != '\r' && mitte.starts_with(ende)) mitte.erase(0, ende.size());
-                gefunden = mitte.ends_with(ende) && mitte.find_first_of("\r\n") == mitte.size() - ende.size();
+                for (const std::string& ende : enden) {
+                    std::string m = mitte;
+                    if (vorn.back() != '\n' && vorn.back() != '\r' && m.starts_with(ende)) m.erase(0, ende.size());
+                    gefunden = gefunden || (m.ends_with(ende) && m.find_first_of("\r\n") == m.size() - ende.size());
+                }
             }
             EXPECT_TRUE(gefunden) << ::testing::PrintToString(datei) << "\n---\n" << ::testing::PrintToString(jetzt);
         }

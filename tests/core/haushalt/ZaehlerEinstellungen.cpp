@@ -66,8 +66,8 @@ TEST(ZaehlerEinstellungen, AenderungAufDerDatei) {
     auto gelesen = ZaehlerEinstellungen::ausJSON(*neu);
     ASSERT_TRUE(gelesen);
     EXPECT_EQ(*gelesen, ZaehlerEinstellungen(3, 12, {{"Wasser", "💧", std::nullopt, true}, {"Gas", {}, {}, true}}));
-    EXPECT_NE(neu->find("\"ziel\" : 5"), std::string::npos);
-    EXPECT_NE(neu->find("\"thema\" : \"dunkel\""), std::string::npos);
+    EXPECT_NE(neu->find("\"ziel\":5"), std::string::npos);
+    EXPECT_NE(neu->find("\"thema\":\"dunkel\""), std::string::npos);
 
     neu = ZaehlerEinstellungen::aufDateiAnwenden(*neu, stand, A::ausgeblendetSetzen("Gas", std::nullopt));
     neu = ZaehlerEinstellungen::aufDateiAnwenden(*neu, stand, A::emojiSetzen("Strom", "⚡"));
@@ -97,16 +97,16 @@ TEST(ZaehlerEinstellungen, UnberuehrteZahlenBehaltenIhrenText) {
     const ZaehlerEinstellungen stand(1, 10, {});
     auto neu = ZaehlerEinstellungen::aufDateiAnwenden(telefon, stand, A::emojiSetzen("Gas", "🔥"));
     ASSERT_TRUE(neu);
-    for (const char* text : {"\"gross\" : 12345678901234567890123", "\"faktor\" : 1E2", "\"schwelle\" : 10.0",
-                             "0.10", "-0.0", "2.50", "\"ziel\" : 7.0", "\"y\" : 1e-7"})
+    for (const char* text : {"\"gross\":12345678901234567890123", "\"faktor\":1E2", "\"schwelle\":10.0",
+                             "0.10", "-0.0", "2.50", "\"ziel\":7.0", "\"y\":1e-7"})
         EXPECT_NE(neu->find(text), std::string::npos) << text << "\n" << *neu;
     ASSERT_TRUE(ZaehlerEinstellungen::ausJSON(*neu));
     EXPECT_EQ(ZaehlerEinstellungen::ausJSON(*neu)->zaehler[0].emoji, "🔥");
 
     neu = ZaehlerEinstellungen::aufDateiAnwenden(*neu, stand, A::schwelleSetzen(20));
     ASSERT_TRUE(neu);
-    EXPECT_NE(neu->find("\"schwelle\" : 20,"), std::string::npos) << *neu;
-    EXPECT_NE(neu->find("\"gross\" : 12345678901234567890123,"), std::string::npos) << *neu;
+    EXPECT_NE(neu->find("\"schwelle\":20,"), std::string::npos) << *neu;
+    EXPECT_NE(neu->find("\"gross\":12345678901234567890123,"), std::string::npos) << *neu;
 }
 
 // An integer "-0" keeps its text and a key given twice keeps both members; the change goes to
@@ -117,8 +117,6 @@ TEST(ZaehlerEinstellungen, MinusNullUndDoppelteSchluesselBleiben) {
     const ZaehlerEinstellungen stand(1, 10, {});
     auto neu = ZaehlerEinstellungen::aufDateiAnwenden(telefon, stand, A::schwelleSetzen(20));
     ASSERT_TRUE(neu);
-    EXPECT_EQ(*neu,
-              "{\n  \"format\" : 1,\n  \"schwelle\" : 5,\n  \"schwelle\" : 20,\n  \"x\" : -0,\n  \"zaehler\" : [\n    {\n"
-              "      \"n\" : -0,\n      \"n\" : 2,\n      \"name\" : \"Gas\"\n    }\n  ]\n}");
+    EXPECT_EQ(*neu, R"({"format":1,"schwelle":5,"x":-0,"schwelle":20,"zaehler":[{"name":"Gas","n":-0,"n":2}]})");
     EXPECT_EQ(ZaehlerEinstellungen::ausJSON(*neu)->schwelle, 20);
 }

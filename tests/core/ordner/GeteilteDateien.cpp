@@ -8,6 +8,8 @@
 // the loss guard's warning once enough are gone.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -351,7 +353,19 @@ Lauf zeitlinie(const GeteilteDatei& art, const fs::path& ordner, unsigned saat) 
 TEST(GeteilteDateien, JedeDateiUeberlebtZufaelligeZeitlinien) {
     const unsigned basis = std::getenv("BROVANE_SAAT") ? static_cast<unsigned>(std::atoi(std::getenv("BROVANE_SAAT"))) : 81u;
     const int laeufe = 70;
-    testhilfe::TempOrdner t;
+    // On a memory file system where there is one: each replace syncs its file and folder, which on
+    // a disk costs more than the rest of a timeline.
+    testhilfe::TempOrdner platte;
+    std::error_code ec;
+    const fs::path shm = fs::path("/dev/shm") / ("brovane-sim-" + std::to_string(::getpid()));
+    const fs::path t = fs::create_directories(shm, ec) ? shm : platte.pfad();
+    struct Aufraeumen {
+        fs::path p;
+        ~Aufraeumen() {
+            std::error_code e;
+            if (p.string().starts_with("/dev/shm/")) fs::remove_all(p, e);
+        }
+    } aufraeumen{t};
     std::size_t geschrieben = 0, gesamt = 0;
     for (std::size_t i = 0; i < GeteilteDateien::alle().size(); ++i) {
         const GeteilteDatei& art = GeteilteDateien::alle()[i];

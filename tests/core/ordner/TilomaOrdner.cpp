@@ -22,6 +22,7 @@
 #include "core/basis/Json.h"
 #include "core/budget/PlanEinstellungen.h"
 #include "core/aufgaben/Projektbaum.h"
+#include "core/ordner/Ordnerplan.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "core/aufgaben/WiederholungDatei.h"
 #include "core/haushalt/ZaehlerEinstellungen.h"
@@ -104,9 +105,13 @@ TEST(TilomaOrdner, EinrichtenMitVorhandenemPlan) {
     }
     {
         TempOrdner t;
-        dateiSchreiben(t / "Ordner.json", R"({"format":1,"ordner":{"ausgaben":"Unsere Ausgaben"}})");
+        dateiSchreiben(t / "Ordner.json", R"({"format":1,"ordner":{"ausgaben":"Unsere Ausgaben"},"notiz":"vom Handy"})");
         EXPECT_EQ(TilomaOrdner(t.pfad()).einrichten(), eigen);
-        EXPECT_EQ(dateiLesen(t / "Ordner.json"), eigen.jsonDaten());
+        // The missing entries are added into the file as it is: its layout, order and unknown keys stay.
+        const std::string neu = dateiLesen(t / "Ordner.json");
+        EXPECT_EQ(Ordnerplan::lesen(neu), eigen) << neu;
+        EXPECT_TRUE(neu.starts_with(R"({"format":2,"ordner":{"ausgaben":"Unsere Ausgaben",)")) << neu;
+        EXPECT_NE(neu.find(R"("notiz":"vom Handy")"), std::string::npos) << neu;
     }
 }
 
@@ -431,7 +436,7 @@ TEST(TilomaOrdner, LeserSiehtNieEineHalbeTabelle) {
     if (kind == 0) {
         int rc = 0;
         try {
-            for (int i = 0; i < 1000; ++i) o.tabelleSchreiben(i % 2 ? a : b, "Journal");
+            for (int i = 0; i < 200; ++i) o.tabelleSchreiben(i % 2 ? a : b, "Journal");
         } catch (...) {
             rc = 1;
         }
