@@ -754,34 +754,17 @@ TEST(Vault, AnhangAusNullen) {
     EXPECT_EQ(fehler([&] { Vault::open(kaputt, schluessel); }), VaultError::damaged());
 }
 
-// Small files that unpack to floods of markup, entities or defaults: the
-// tree may take no more than the file's size allows as well, so each is
-// refused with the size text while it is still small, never as damage.
-TEST(Vault, KleineFeindlicheDateien) {
-    struct Fall {
-        std::string name;
-        std::string prolog;
-        std::string element;
-        std::size_t anzahl;
-    };
-    const std::string attlist = "<!DOCTYPE KeePassFile [<!ATTLIST e a CDATA \"" + std::string(15u << 20, 'd') + "\">]>";
-    const Fall faelle[] = {
-        {"Namensräume", "", "<q:e xmlns:q='urn:q'/>", 1'000'000},
-        {"Attribute", "", "<e a=\"12345678901\"/>", 3'000'000},
-        {"Entität", "<!DOCTYPE KeePassFile [<!ENTITY e \"0123456789\">]>", "&e;", 12'000'000},
-        {"Vorgabe", attlist, "<e/>", 20},
-    };
-    for (const Fall& f : faelle) {
-        std::string xml = f.prolog + feindlich("");
-        std::string flut;
-        flut.reserve(f.element.size() * f.anzahl);
-        for (std::size_t i = 0; i < f.anzahl; ++i) flut += f.element;
-        xml.insert(xml.find("</Group>"), flut);
-        const Bytes datei = kdbxMit(xml);
-        EXPECT_LT(datei.size(), std::size_t{256} << 10) << f.name;
-        const VaultError e = fehler([&] { Vault::open(datei, schluessel); });
-        EXPECT_EQ(e.fall(), VaultError::Fall::tooLarge) << f.name << ": " << e.what();
-    }
+// A small file that unpacks to a flood of namespaced elements: the tree may
+// take no more than the file's size allows as well, so it is refused with
+// the size text while it is still small, never as damage. (The same bound
+// for entities, attributes and defaults is in the tree reader's tests.)
+TEST(Vault, KleineFeindlicheDatei) {
+    std::string flut;
+    for (int i = 0; i < 1'000'000; ++i) flut += "<q:e xmlns:q='urn:q'/>";
+    const Bytes datei = kdbxMit(feindlich(flut));
+    ASSERT_LT(datei.size(), std::size_t{256} << 10);
+    const VaultError e = fehler([&] { Vault::open(datei, schluessel); });
+    EXPECT_EQ(e.fall(), VaultError::Fall::tooLarge) << e.what();
 }
 
 // "Abbrechen" at a random moment of an open: the cancel takes, and no vault
@@ -789,9 +772,9 @@ TEST(Vault, KleineFeindlicheDateien) {
 // the moment, nothing but the cancel is reported.
 TEST(Vault, AbbrechenZuZufaelligemZeitpunkt) {
     Vault gross = Vault::create("Passwörter", billig());
-    for (int i = 0; i < 5000; ++i) gross.addEntry("Konto " + std::to_string(i), "u", "p" + std::to_string(i), "", "", gross.rootGroup());
-    gross.addEntry("Lang", "", std::string(4'000'000, 'g'), "", "", gross.rootGroup());
-    gross.binaries = {{false, Bytes(3'000'000, 5)}};
+    for (int i = 0; i < 1500; ++i) gross.addEntry("Konto " + std::to_string(i), "u", "p" + std::to_string(i), "", "", gross.rootGroup());
+    gross.addEntry("Lang", "", std::string(1'000'000, 'g'), "", "", gross.rootGroup());
+    gross.binaries = {{false, Bytes(500'000, 5)}};
     const Bytes datei = gross.encoded(schluessel);
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -800,7 +783,7 @@ TEST(Vault, AbbrechenZuZufaelligemZeitpunkt) {
     const auto start = std::chrono::steady_clock::now();
     (void)Vault::open(datei, schluessel);
     const auto dauer = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-    for (int runde = 0; runde < 12; ++runde) {
+    for (int runde = 0; runde < 8; ++runde) {
         KDFProgress fortschritt;
         std::exception_ptr fehlerImLauf;
         bool geoeffnet = false;

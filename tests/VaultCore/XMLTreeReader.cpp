@@ -249,6 +249,42 @@ TEST(XMLTreeReader, ZeilenNachDerUebergabe) {
     }
 }
 
+// What the tree earns per byte of markup is bounded by a ceiling (the file's
+// share): floods of namespaced or attributed elements, entities and
+// attribute defaults that the markup alone would pay for are refused at it
+// with the size text.
+TEST(XMLTreeReader, DeckelBegrenztWasDasMarkupVerdient) {
+    const auto flut = [](std::string_view prolog, std::string_view element, std::size_t anzahl) {
+        std::string x(prolog);
+        x += "<r>";
+        for (std::size_t i = 0; i < anzahl; ++i) x += element;
+        return x + "</r>";
+    };
+    const std::string faelle[] = {
+        flut("", "<q:e xmlns:q='urn:q'/>", 75'000),
+        flut("", "<e a=\"12345678901\"/>", 100'000),
+        flut("<!DOCTYPE r [<!ENTITY e \"01234567890123456789\">]>", "&e;", 700'000),
+        flut("<!DOCTYPE r [<!ATTLIST e a CDATA \"" + std::string(2u << 20, 'd') + "\">]>", "<e/>", 10),
+    };
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    for (const std::string& xml : faelle) {
+        MemoryBudget ohneDeckel(16 * MiB, MemoryBudget::perXmlByte);
+        try {
+            EXPECT_TRUE(XMLTreeReader::parse(ByteTools::view(xml), innerKey, XMLTreeReader::defaultMaxElements, &ohneDeckel));
+        } catch (const VaultError& e) {
+            ADD_FAILURE() << e.what() << ": " << xml.substr(0, 60);
+        }
+        MemoryBudget mitDeckel(16 * MiB, MemoryBudget::perXmlByte, 18 * MiB);
+        try {
+            XMLTreeReader::parse(ByteTools::view(xml), innerKey, XMLTreeReader::defaultMaxElements, &mitDeckel);
+            ADD_FAILURE() << "gelesen: " << xml.substr(0, 60);
+        } catch (const VaultError& e) {
+            EXPECT_EQ(e.fall(), VaultError::Fall::tooLarge) << xml.substr(0, 60);
+            EXPECT_EQ(e.limitMB(), 18 * MiB / 1'000'000) << xml.substr(0, 60);
+        }
+    }
+}
+
 // Texts beyond a mebibyte are kept whole and in place, blanks beside
 // children are dropped however long, and long markup is read through:
 // whole and in pieces alike.
