@@ -238,8 +238,18 @@ int kleineAnlegen(const std::filesystem::path& ordner) {
     dokumentAnlegen(ordner / "vorgabe-15mib.kdbx",
                     flutDokument("<!DOCTYPE KeePassFile [<!ATTLIST e a CDATA \"" + std::string(15u << 20, 'd') + "\">]>",
                                  "<e/>", 20));
-    std::string zeilen = flutDokument("", "<e" + std::string(1000, '\n') + "/>", 180'000);
-    zeilen.insert(zeilen.find("</Group>"), "<!-- k -->");
+    // Tags of many line feeds each, named so that the file packs no better
+    // than a real one (about 1.2 MB), then a comment.
+    std::string zeilen = flutDokument("", "", 0);
+    std::string tags;
+    tags.reserve(182'000'000);
+    std::uint32_t z = 4711;
+    for (int i = 0; i < 180'000; ++i) {
+        z = z * 1664525u + 1013904223u;
+        tags += "<e" + std::to_string(z % 1'000'000) + std::string(900 + (z >> 20) % 200, '\n') + "/>";
+    }
+    tags += "<!-- k -->";
+    zeilen.insert(zeilen.find("</Group>"), tags);
     dokumentAnlegen(ordner / "zeilen-180mb.kdbx", zeilen);
     return 0;
 }
