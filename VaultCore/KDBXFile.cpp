@@ -247,7 +247,7 @@ void KDBXFile::gunzipInPieces(ByteView data, std::size_t limit, const std::funct
     // is unpacked. It may claim less than it holds, so every piece is
     // checked against it as well.
     const std::uint32_t storedLength = ByteTools::readUInt32LE(rest.data() + rest.size() - 4);
-    if (storedLength > limit) throw VaultError::damaged();
+    if (storedLength > limit) throw VaultError::tooLarge(limit);
 
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) throw VaultError::damaged();
@@ -390,8 +390,15 @@ void openPayload(ByteView file, ByteView compositeKey, std::optional<ByteView> t
     }
 }
 
+// The end of the inner header: the inner stream must be ChaCha20 with a key.
+void checkInnerStream(const std::optional<std::uint32_t>& streamId, bool hasKey) {
+    if (!streamId) throw VaultError::damaged();
+    if (*streamId == 2) throw VaultError::unsupportedCipher("Salsa20");
+    if (*streamId != 3 || !hasKey) throw VaultError::damaged();
+}
+
 // The inner header's fields up to and with its end field.
-void readInnerHeader(ByteReader& inner, KDBXFile& result, MemoryBudget& spend) {
+void readInnerHeader(ByteReader& inner, KDBXFile& result) {
     std::optional<std::uint32_t> streamId;
     std::optional<ByteView> streamKey;
     for (;;) {
@@ -408,30 +415,122 @@ void readInnerHeader(ByteReader& inner, KDBXFile& result, MemoryBudget& spend) {
             case 2: streamKey = data; break;
             case 3:
                 if (data.empty()) throw VaultError::damaged();
-                spend.take(data.size());
                 result.binaries.push_back({(data[0] & 1) != 0, Bytes(data.begin() + 1, data.end())});
                 break;
             default: throw VaultError::damaged();
         }
     }
-    if (!streamId) throw VaultError::damaged();
-    if (*streamId == 2) throw VaultError::unsupportedCipher("Salsa20");
-    if (*streamId != 3 || !streamKey || streamKey->empty()) throw VaultError::damaged();
+    checkInnerStream(streamId, streamKey && !streamKey->empty());
     result.innerKey.assign(streamKey->begin(), streamKey->end());
 }
 
-// Where the inner header at the start of `head` ends; nothing while it is incomplete.
-std::optional<std::size_t> innerHeaderEnd(ByteView head) {
-    std::size_t at = 0;
-    for (;;) {
-        if (head.size() - at < 5) return std::nullopt;
-        const std::uint8_t id = head[at];
-        const std::uint32_t length = ByteTools::readUInt32LE(head.data() + at + 1);
-        if (head.size() - at - 5 < length) return std::nullopt;
-        at += 5 + length;
-        if (id == 0) return at;
+// The inner header read as the unpacked pieces arrive: each attachment goes
+// straight from the pieces into its own buffer, so that it is held once and
+// never in a header buffer beside it.
+class InnerHeaderStream {
+public:
+    // `total`: how many unpacked bytes there are at most (0: not known).
+    InnerHeaderStream(KDBXFile& result, std::size_t total) : result_(result), total_(total) {}
+    ~InnerHeaderStream() { ByteTools::wipe(small_); }
+    InnerHeaderStream(const InnerHeaderStream&) = delete;
+    InnerHeaderStream& operator=(const InnerHeaderStream&) = delete;
+
+    bool done() const { return done_; }
+
+    // How many bytes of the piece belong to the header.
+    std::size_t feed(std::span<const std::uint8_t> piece) {
+        std::size_t at = 0;
+        while (at < piece.size() && !done_) {
+            if (!inField_) {
+                const std::size_t n = std::min(fieldHead_.size() - headHave_, piece.size() - at);
+                std::copy_n(piece.data() + at, n, fieldHead_.data() + headHave_);
+                headHave_ += n;
+                at += n;
+                if (headHave_ < fieldHead_.size()) break;
+                headHave_ = 0;
+                beginField(fieldHead_[0], ByteTools::readUInt32LE(fieldHead_.data() + 1));
+                if (left_ == 0) endField();
+                continue;
+            }
+            std::size_t n = std::min<std::size_t>(left_, piece.size() - at);
+            if (id_ == 3) {
+                KDBXFile::Binary& b = result_.binaries.back();
+                if (flagPending_) {
+                    b.isProtected = (piece[at] & 1) != 0;
+                    flagPending_ = false;
+                    ++at;
+                    --left_;
+                    --n;
+                }
+                b.data.insert(b.data.end(), piece.data() + at, piece.data() + at + n);
+            } else if (id_ != 0) {
+                small_.insert(small_.end(), piece.data() + at, piece.data() + at + n);
+            }
+            at += n;
+            left_ -= static_cast<std::uint32_t>(n);
+            if (left_ == 0) endField();
+        }
+        seen_ += at;
+        return at;
     }
-}
+
+private:
+    void beginField(std::uint8_t id, std::uint32_t length) {
+        id_ = id;
+        left_ = length;
+        inField_ = true;
+        ByteTools::wipe(small_);
+        small_.clear();
+        switch (id) {
+            case 0: case 1: case 2: break;
+            case 3: {
+                if (length == 0) throw VaultError::damaged();
+                result_.binaries.emplace_back();
+                flagPending_ = true;
+                // Sized once, never beyond what the payload can still hold.
+                const std::size_t room = total_ > seen_ ? total_ - seen_ : 0;
+                result_.binaries.back().data.reserve(std::min<std::size_t>(length - 1, room));
+                break;
+            }
+            default: throw VaultError::damaged();
+        }
+    }
+
+    void endField() {
+        inField_ = false;
+        switch (id_) {
+            case 0:
+                checkInnerStream(streamId_, hasKey_);
+                done_ = true;
+                break;
+            case 1:
+                if (small_.size() != 4) throw VaultError::damaged();
+                streamId_ = ByteTools::readUInt32LE(small_.data());
+                break;
+            case 2:
+                hasKey_ = !small_.empty();
+                result_.innerKey.assign(small_.begin(), small_.end());
+                break;
+            default: break;
+        }
+        ByteTools::wipe(small_);
+        small_.clear();
+    }
+
+    KDBXFile& result_;
+    std::size_t total_;
+    std::size_t seen_ = 0;
+    std::array<std::uint8_t, 5> fieldHead_{};
+    std::size_t headHave_ = 0;
+    std::uint8_t id_ = 0;
+    std::uint32_t left_ = 0;
+    bool inField_ = false;
+    bool flagPending_ = false;
+    bool done_ = false;
+    bool hasKey_ = false;
+    std::optional<std::uint32_t> streamId_;
+    Bytes small_;
+};
 
 }  // namespace
 
@@ -448,13 +547,13 @@ KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<Byte
         ByteTools::wipe(payload);
         payload.swap(unpacked);
     }
-    if (payload.size() > maxPayload) throw VaultError::damaged();
+    if (payload.size() > maxPayload) throw VaultError::tooLarge(maxPayload);
     spend.take(payload.size());
 
     // Inner header.
     if (payload.empty()) throw VaultError::damaged();
     ByteReader inner(payload);
-    readInnerHeader(inner, result, spend);
+    readInnerHeader(inner, result);
     // The XML moves down to the front of the payload buffer and takes it
     // over, instead of being copied beside it; the bytes behind it are wiped.
     const auto start = static_cast<std::size_t>(inner.position());
@@ -478,40 +577,23 @@ KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optio
     // Reading a hostile document can take long: it shows how far it is and
     // stops between two pieces once the work is cancelled.
     KDFProgress* const progress = KDFProgress::current();
-    if (progress) {
-        const bool sized = !result.compressed || payload.size() >= 4;
-        progress->beginReading(!sized ? 0
-                               : result.compressed ? ByteTools::readUInt32LE(payload.data() + payload.size() - 4)
-                                                   : payload.size());
-    }
-    // The unpacked bytes until the inner header is whole, then the XML as it comes.
-    Bytes head;
-    WipeOnExit wipeHead{head};
-    bool headDone = false;
+    if (progress) progress->check();
+    const bool sized = !result.compressed || payload.size() >= 4;
+    const std::size_t expected = !sized             ? 0
+                                 : result.compressed ? ByteTools::readUInt32LE(payload.data() + payload.size() - 4)
+                                                     : payload.size();
+    if (progress) progress->beginReading(expected);
+    // The inner header as it comes, then the XML.
+    InnerHeaderStream head(result, expected);
     const auto take = [&](std::span<std::uint8_t> piece) {
-        if (progress) {
-            progress->check();
-            progress->advanceReading(piece.size());
+        if (progress) progress->check();
+        std::span<std::uint8_t> xml = piece;
+        if (!head.done()) {
+            xml = piece.subspan(head.feed(piece));
+            if (head.done()) headRead(result);
         }
-        if (headDone) {
-            xmlPiece(piece);
-            return;
-        }
-        // A header that is whole in the first piece is read in place.
-        std::span<std::uint8_t> from = piece;
-        if (!head.empty() || !innerHeaderEnd(piece)) {
-            head.insert(head.end(), piece.begin(), piece.end());
-            ByteTools::wipeMemory(piece.data(), piece.size());
-            from = head;
-        }
-        const std::optional<std::size_t> end = innerHeaderEnd(from);
-        if (!end) return;
-        ByteReader inner(from);
-        readInnerHeader(inner, result, spend);
-        headDone = true;
-        headRead(result);
-        ByteTools::wipeMemory(from.data(), *end);
-        xmlPiece(from.subspan(*end));
+        if (!xml.empty()) xmlPiece(xml);
+        if (progress) progress->advanceReading(piece.size());
     };
     if (result.compressed) {
         // As read takes it: the whole payload, from a budget that bounds how
@@ -522,7 +604,7 @@ KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optio
             take(piece);
         });
     } else {
-        if (payload.size() > maxPayload) throw VaultError::damaged();
+        if (payload.size() > maxPayload) throw VaultError::tooLarge(maxPayload);
         if (budget) spend.take(payload.size());
         // A mebibyte at a time, each wiped once handed on and its whole pages
         // given back, so that document and tree never stand side by side.
@@ -543,7 +625,8 @@ KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optio
         // Every byte is wiped already.
         Bytes().swap(payload);
     }
-    if (!headDone) throw VaultError::damaged();
+    if (!head.done()) throw VaultError::damaged();
+    if (progress) progress->check();
     return result;
 }
 
@@ -584,8 +667,18 @@ KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, 
         // come: no joined copy of the document.
         GzipWriter packer(xmlPieces ? 0 : plain.size() + xml.size());
         packer.add(plain);
+        // Packing a large vault takes a while: cancellable work stops here too.
+        KDFProgress* const progress = KDFProgress::current();
+        std::size_t sinceCheck = 0;
         if (xmlPieces)
-            xmlPieces(innerKey, [&](ByteView piece) { packer.add(piece); });
+            xmlPieces(innerKey, [&](ByteView piece) {
+                sinceCheck += piece.size();
+                if (progress && sinceCheck >= (std::size_t{1} << 20)) {
+                    sinceCheck = 0;
+                    progress->check();
+                }
+                packer.add(piece);
+            });
         else
             packer.add(xml);
         Bytes packed = packer.finish();

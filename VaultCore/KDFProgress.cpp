@@ -13,10 +13,11 @@ double KDFProgress::fraction() const noexcept {
 }
 
 double KDFProgress::overall() const noexcept {
+    if (committed()) return 1;
     const std::uint64_t t = readTotal_.load(std::memory_order_relaxed);
-    if (t == 0) return fraction() / 2;
+    if (t == 0) return fraction() * 0.5;
     const auto d = static_cast<double>(readDone_.load(std::memory_order_relaxed));
-    return 0.5 + std::min(1.0, d / static_cast<double>(t)) / 2;
+    return 0.5 + std::min(1.0, d / static_cast<double>(t)) * 0.45;
 }
 
 KDFProgress::Scope::Scope(KDFProgress* progress) noexcept : previous_(currentProgress) { currentProgress = progress; }

@@ -16,8 +16,20 @@ public:
         const char* what() const noexcept override { return "Abgebrochen"; }
     };
 
-    void cancel() noexcept { cancelled_.store(true, std::memory_order_relaxed); }
-    bool cancelled() const noexcept { return cancelled_.load(std::memory_order_relaxed); }
+    // Whether the cancel took: once the work has passed its point of no
+    // return (commit), it runs to its end and the cancel is refused.
+    bool cancel() noexcept {
+        int expected = running;
+        return state_.compare_exchange_strong(expected, cancelledState) || expected == cancelledState;
+    }
+    bool cancelled() const noexcept { return state_.load(std::memory_order_acquire) == cancelledState; }
+    // The point of no return (the vault shown, the file renamed into
+    // place): false when the work was cancelled before it.
+    bool commit() noexcept {
+        int expected = running;
+        return state_.compare_exchange_strong(expected, committedState) || expected == committedState;
+    }
+    bool committed() const noexcept { return state_.load(std::memory_order_acquire) == committedState; }
     // Cancelled when the work was cancelled.
     void check() const {
         if (cancelled()) throw Cancelled();
@@ -36,7 +48,8 @@ public:
     void beginReading(std::uint64_t bytes) noexcept { readTotal_.fetch_add(bytes, std::memory_order_relaxed); }
     void advanceReading(std::uint64_t bytes) noexcept { readDone_.fetch_add(bytes, std::memory_order_relaxed); }
     // The whole work from 0 to 1: the derivations are its first half, the
-    // reading its second.
+    // reading its second. Until the commit it stays below 1: the tree is
+    // finished and the vault handed over after the last byte is read.
     double overall() const noexcept;
 
     // While a scope lives, the derivations of its thread report to the
@@ -54,7 +67,10 @@ public:
     static KDFProgress* current() noexcept;
 
 private:
-    std::atomic<bool> cancelled_{false};
+    static constexpr int running = 0;
+    static constexpr int cancelledState = 1;
+    static constexpr int committedState = 2;
+    std::atomic<int> state_{running};
     std::atomic<std::uint64_t> total_{0};
     std::atomic<std::uint64_t> done_{0};
     std::atomic<std::uint64_t> readTotal_{0};

@@ -2,6 +2,8 @@
 
 #include "VaultCore/Envelope.h"
 #include "VaultCore/KDBXTime.h"
+#include "VaultCore/KDFProgress.h"
+#include "VaultCore/MemoryBudget.h"
 #include "VaultCore/SecureRandom.h"
 #include "VaultCore/VaultError.h"
 #include "VaultCore/VaultText.h"
@@ -94,19 +96,21 @@ Vault Vault::open(ByteView file, const CompositeKey& key) {
         Bytes& b;
         ~Wipe() { ByteTools::wipe(b); }
     } wipe{inner};
+    if (KDFProgress* progress = KDFProgress::current()) progress->check();
     Vault v = fromKDBX(inner, key);
     v.envelope = true;
     return v;
 }
 
 Vault Vault::fromKDBX(ByteView file, const CompositeKey& key) {
-    // The payload is bounded by the file's size, the tree by the XML read.
+    // The payload is bounded by the file's size, the tree by the XML read
+    // and the file's size.
     // The document goes into the tree piece by piece as it is unpacked: it is
     // never held whole, and the same few pages of memory carry it through.
     MemoryBudget payloadBudget = MemoryBudget::forFile(file.size());
-    MemoryBudget treeBudget = MemoryBudget::forTree();
+    MemoryBudget treeBudget = MemoryBudget::forTree(file.size());
     std::optional<XMLTreeReader::Builder> builder;
-    const KDBXFile record = KDBXFile::readInPieces(
+    KDBXFile record = KDBXFile::readInPieces(
         file, key.bytes, std::nullopt,
         [&](const KDBXFile& head) {
             builder.emplace(head.innerKey, XMLTreeReader::defaultMaxElements, &treeBudget);
@@ -116,16 +120,28 @@ Vault Vault::fromKDBX(ByteView file, const CompositeKey& key) {
     XMLNodePtr tree = builder->finish();
     const XMLNodePtr rootElement = tree->name == "KeePassFile" ? tree->child("Root") : nullptr;
     if (!rootElement || !rootElement->child("Group")) throw VaultError::badXML("KeePassFile/Root/Group fehlt");
-    return fromFile(record, std::move(tree));
+    if (KDFProgress* progress = KDFProgress::current()) progress->check();
+    // The attachments move over: each is held once.
+    return fromFile(std::move(record), std::move(tree));
 }
 
 Vault Vault::fromFile(const KDBXFile& record, XMLNodePtr root) {
+    KDBXFile copy;
+    copy.kdf = record.kdf;
+    copy.cipher = record.cipher;
+    copy.compressed = record.compressed;
+    copy.publicCustomData = record.publicCustomData;
+    copy.binaries = record.binaries;
+    return fromFile(std::move(copy), std::move(root));
+}
+
+Vault Vault::fromFile(KDBXFile&& record, XMLNodePtr root) {
     Vault v(record.kdf);
     v.cipher = record.cipher;
     v.envelope = true;
     v.compressed = record.compressed;
-    v.publicCustomData = record.publicCustomData;
-    v.binaries = record.binaries;
+    v.publicCustomData = std::move(record.publicCustomData);
+    v.binaries = std::move(record.binaries);
     v.root = std::move(root);
     return v;
 }

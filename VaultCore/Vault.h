@@ -37,6 +37,8 @@ public:
     // Always with envelope on; only open sets it from the file.
     static Vault fromKDBX(ByteView file, const CompositeKey& key);
     static Vault fromFile(const KDBXFile& record, XMLNodePtr root);
+    // The same, taking over the record's attachments instead of copying them.
+    static Vault fromFile(KDBXFile&& record, XMLNodePtr root);
 
     Vault(Vault&&) = default;
     Vault& operator=(Vault&&) = default;

@@ -64,7 +64,15 @@ VaultError VaultError::samePassword() {
     return {Fall::samePassword, "Das zweite Master-Passwort muss sich vom ersten unterscheiden"};
 }
 
+VaultError VaultError::tooLarge(std::uint64_t limitBytes) {
+    const std::uint64_t mb = limitBytes / 1'000'000;
+    VaultError e(Fall::tooLarge,
+                 "Der Tresor ist größer, als dieses Programm öffnet: mehr als " + decimal(mb) + " MB Inhalt.");
+    e.limitMB_ = mb;
+    return e;
+}
+
 bool VaultError::operator==(const VaultError& other) const {
-    return fall() == other.fall() && majorVersion_ == other.majorVersion_ && memoryKiB_ == other.memoryKiB_ &&
+    return fall() == other.fall() && majorVersion_ == other.majorVersion_ && memoryKiB_ == other.memoryKiB_ && limitMB_ == other.limitMB_ &&
            text_ == other.text_;
 }

@@ -23,6 +23,7 @@ enum class VaultErrorCase {
     locked,
     reserveInUse,
     samePassword,
+    tooLarge,
 };
 
 class VaultError : public FehlerMitFall<VaultErrorCase> {
@@ -44,12 +45,16 @@ public:
     static VaultError locked();
     static VaultError reserveInUse();
     static VaultError samePassword();
+    // Beyond what opening a vault may take: the limit reached, in bytes.
+    static VaultError tooLarge(std::uint64_t limitBytes);
 
     std::string description() const { return what(); }
 
     // Payloads; zero or empty for the cases that carry none.
     std::uint16_t majorVersion() const { return majorVersion_; }
     std::uint64_t memoryKiB() const { return memoryKiB_; }
+    // The limit a tooLarge reached, in whole MB.
+    std::uint64_t limitMB() const { return limitMB_; }
     const std::string& text() const { return text_; }
 
     // Same case and, where there is one, equal payload.
@@ -59,5 +64,6 @@ private:
     VaultError(Fall fall, const std::string& message) : FehlerMitFall(fall, message) {}
     std::uint16_t majorVersion_ = 0;
     std::uint64_t memoryKiB_ = 0;
+    std::uint64_t limitMB_ = 0;
     std::string text_;
 };

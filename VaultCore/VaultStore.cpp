@@ -10,6 +10,7 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "VaultCore/KDFProgress.h"
 #include "VaultCore/VaultError.h"
 #include "plattform/Dateikoordinator.h"
 #include "plattform/Uuid.h"
@@ -59,7 +60,7 @@ VaultStore::ReadResult VaultStore::readFile(const fs::path& p) {
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) throw readError(p, errno);
     if (S_ISDIR(st.st_mode)) throw readError(p, EISDIR);
-    if (static_cast<std::uintmax_t>(st.st_size) > VaultStore::maxFileSize) throw VaultError::damaged();
+    if (static_cast<std::uintmax_t>(st.st_size) > VaultStore::maxFileSize) throw VaultError::tooLarge(VaultStore::maxFileSize);
     VaultStore::ReadResult r;
     r.stamp = stampOf(st);
     r.bytes.resize(static_cast<std::size_t>(st.st_size));
@@ -76,7 +77,7 @@ VaultStore::ReadResult VaultStore::readFile(const fs::path& p) {
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
-        if (done > VaultStore::maxFileSize) throw VaultError::damaged();
+        if (done > VaultStore::maxFileSize) throw VaultError::tooLarge(VaultStore::maxFileSize);
     }
     r.bytes.resize(done);
     return r;
@@ -305,6 +306,12 @@ VaultStore::Saved VaultStore::save(const Vault& vault, const CompositeKey& key, 
             removeQuietly(temp);
             throw VaultError::damaged();
         }
+        // A save that is part of cancellable work (taking over a file) passes
+        // its point of no return here, or leaves nothing behind.
+        if (KDFProgress* progress = KDFProgress::current(); progress && !progress->commit()) {
+            removeQuietly(temp);
+            throw KDFProgress::Cancelled();
+        }
         replaceFile(temp, fileURL());
         result.stamp = stamp();
     }
@@ -443,10 +450,11 @@ std::vector<VaultStore::Path> VaultStore::thinBackups(const std::vector<Path>& i
     return remove;
 }
 
-void VaultStore::restore(const Path& backup, const CompositeKey& key, TimePoint now) const {
+VaultStore::OpenResult VaultStore::restore(const Path& backup, const CompositeKey& key, TimePoint now) const {
     const ReadResult source = readFile(backup);
-    // Only proves that the backup opens with the key.
-    (void)Vault::open(source.bytes, key);
+    // Proves that the backup opens with the key, and is the vault shown afterwards.
+    Vault vault = Vault::open(source.bytes, key);
+    if (KDFProgress* progress = KDFProgress::current(); progress && !progress->commit()) throw KDFProgress::Cancelled();
     createBackupFolder();
     const Dateikoordinator::Sperre lock(fileURL());
     if (fileExists()) {
@@ -456,6 +464,9 @@ void VaultStore::restore(const Path& backup, const CompositeKey& key, TimePoint 
     const Path temp = temporaryPath();
     writeNewFile(temp, source.bytes);
     replaceFile(temp, fileURL());
+    const std::optional<Stamp> replaced = stamp();
+    if (!replaced) throw VaultError::changedElsewhere();
+    return OpenResult{std::move(vault), *replaced};
 }
 
 std::vector<VaultStore::Path> VaultStore::moveToTrash(const TrashAction& trash) const {

@@ -88,7 +88,10 @@ public:
 
     // The backup must open with the key; the current file is kept as a
     // "-vor-Wiederherstellung" copy, then the backup's bytes replace it.
-    void restore(const Path& backup, const CompositeKey& key, TimePoint now) const;
+    // Gives the vault that opened (opened once) with the stamp of the
+    // replaced file. Under a KDFProgress the opening can be cancelled; once
+    // anything is written (its commit) the restore runs to its end.
+    OpenResult restore(const Path& backup, const CompositeKey& key, TimePoint now) const;
 
     // Moves one item to the Trash and answers where it went there.
     using TrashAction = std::function<Path(const Path&)>;

@@ -24,6 +24,7 @@
 #include <utility>
 #include <memory>
 
+#include "VaultCore/KDFProgress.h"
 #include "VaultCore/VaultError.h"
 #include "VaultCore/VaultText.h"
 
@@ -300,13 +301,14 @@ void guard(XML_Parser p) {
     XML_SetBillionLaughsAttackProtectionActivationThreshold(p, 1024 * 1024);
 }
 
-[[noreturn]] void throwParseError(XML_Parser p) {
+// `lineOffset`: lines read before the parser was given the rest.
+[[noreturn]] void throwParseError(XML_Parser p, std::size_t lineOffset = 0) {
     const XML_Error code = XML_GetErrorCode(p);
     if (code == XML_ERROR_AMPLIFICATION_LIMIT_BREACH) throw VaultError::damaged();
     if (code == XML_ERROR_NONE) throw VaultError::badXML("?");
     const XML_LChar* message = XML_ErrorString(code);
     std::string detail = message ? message : "?";
-    detail += " (Zeile " + std::to_string(XML_GetCurrentLineNumber(p)) + ")";
+    detail += " (Zeile " + std::to_string(XML_GetCurrentLineNumber(p) + lineOffset) + ")";
     throw VaultError::badXML(detail);
 }
 
@@ -501,7 +503,12 @@ struct XMLTreeReader::Arena {
 };
 
 XMLTreeReader::XMLTreeReader(ByteView innerStreamKey)
-    : stream(ChaCha20::kdbxInnerStream(innerStreamKey)), arena(std::make_unique<Arena>()) {}
+    : stream(ChaCha20::kdbxInnerStream(innerStreamKey)), arena(std::make_unique<Arena>()),
+      progress(KDFProgress::current()) {}
+
+void XMLTreeReader::checkCancelled() const {
+    if (progress) progress->check();
+}
 
 XMLTreeReader::~XMLTreeReader() = default;
 
@@ -509,11 +516,12 @@ void XMLTreeReader::stop() { XML_StopParser(static_cast<XML_Parser>(parser), XML
 
 void XMLTreeReader::startElement(const char* name, const char** atts) {
     if (stack.size() >= maxDepth || elementsLeft == 0) {
-        overLimit = true;
+        (elementsLeft == 0 ? tooMany : overLimit) = true;
         stop();
         return;
     }
     --elementsLeft;
+    if ((elementsLeft & 4095) == 0) checkCancelled();
     // What the node will hold: its block with the shared count and the
     // arena, and its place in the parent's list (gathered first in one list
     // for all open elements, then copied at its exact size). Names of KeePass
@@ -534,7 +542,12 @@ void XMLTreeReader::startElement(const char* name, const char** atts) {
             bytes += sizeof(XMLNode::Attribute) + heapBytes(std::strlen(a[0])) + heapBytes(std::strlen(a[1]));
         budget->take(bytes);
         node->attributes.reserve(count);
-        for (const char** a = atts; *a; a += 2) node->attributes.emplace_back(a[0], a[1]);
+        // A tag may hold a great many: the work stops here too once cancelled.
+        for (const char** a = atts; *a; a += 2) {
+            if ((node->attributes.size() & 65535) == 65535) checkCancelled();
+            node->attributes.emplace_back(a[0], a[1]);
+        }
+        checkCancelled();
         std::stable_sort(node->attributes.begin(), node->attributes.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
     }
@@ -616,6 +629,7 @@ void XMLTreeReader::endElement() {
     auto marker = std::find_if(node.attributes.begin(), node.attributes.end(),
                                [](const XMLNode::Attribute& a) { return a.first == "Protected"; });
     if (marker != node.attributes.end() && isTrue(marker->second) && node.children.empty()) {
+        if (node.text.size() > (std::size_t{1} << 20)) checkCancelled();
         std::optional<Bytes> decoded = ByteTools::fromBase64(VaultText::trimmed(node.text));
         if (!decoded) {
             failure = "geschützter Wert";
@@ -835,16 +849,18 @@ struct XMLTreeReader::Builder::State {
 
     void earn(std::size_t chunk) { reader.budget->earn(chunk); }
     bool stopped() const {
-        return reader.exception || reader.overLimit || reader.failure || input.tooLong() || status != XML_STATUS_OK;
+        return reader.exception || reader.overLimit || reader.tooMany || reader.failure || input.tooLong() || status != XML_STATUS_OK;
     }
     XML_Parser current() const { return second ? second.get() : parser.get(); }
 
     XMLNodePtr verdict() {
         if (reader.exception) std::rethrow_exception(reader.exception);
         if (reader.failure) throw VaultError::badXML(*reader.failure);
-        if (reader.overLimit || input.tooLong()) throw VaultError::damaged();
+        if (input.tooLong()) throw VaultError::tooLarge(maxToken);
+        if (reader.tooMany) throw VaultError::tooLarge(reader.budget->granted());
+        if (reader.overLimit) throw VaultError::damaged();
         if (status == XML_STATUS_OK && reader.root) return reader.root;
-        throwParseError(current());
+        throwParseError(current(), second ? leadLines : 0);
     }
 
     void feed(std::span<std::uint8_t> chunk) {
@@ -940,6 +956,8 @@ struct XMLTreeReader::Builder::State {
         std::string_view work = data;
         if (!carry.empty()) {
             carry.insert(carry.end(), data.begin(), data.end());
+            chargeBuffers();
+            if (stopped()) return;
             // A token cut off at the end is read again only once it has
             // doubled: read from its start with every piece, a long one
             // would cost the square of its length.
@@ -1136,6 +1154,7 @@ struct XMLTreeReader::Builder::State {
         for (const std::size_t e : ends) pointers.push_back(scratch.data() + e);
         pointers.push_back(nullptr);
         next = i;
+        chargeBuffers();
         const char* elementName = scratch.data();
         reader.guarded([&](XMLTreeReader& r) { r.startElement(elementName, pointers.data()); });
         if (empty)
@@ -1190,8 +1209,10 @@ struct XMLTreeReader::Builder::State {
         }
         guard(second.get());
         XML_SetUserData(second.get(), &reader);
+        // The lines read so far are added to the parser's line numbers
+        // instead of being handed to it as line feeds it would have to hold.
+        leadLines = lines;
         std::string lead = "<" + (open.empty() ? rootName : open.front());
-        lead.append(lines, '\n');
         lead += open.empty() ? "/>" : ">";
         for (std::size_t k = 1; k < open.size(); ++k) lead += "<" + open[k] + ">";
         status = XML_Parse(second.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
@@ -1201,6 +1222,16 @@ struct XMLTreeReader::Builder::State {
         reader.parser = second.get();
         input.attach(second.get(), lead.size());
         status = input.add(rest);
+    }
+
+    // The fast reader's own buffers are charged as they grow: a tag with
+    // many attributes or a long cut-off token is held there.
+    void chargeBuffers() {
+        const std::size_t held =
+            scratch.capacity() + (ends.capacity() + pointers.capacity()) * sizeof(void*) + carry.capacity();
+        if (held <= chargedBuffers) return;
+        reader.guarded([&](XMLTreeReader& r) { r.budget->take(held - chargedBuffers); });
+        chargedBuffers = held;
     }
 
     void wipeCarry() {
@@ -1231,6 +1262,8 @@ struct XMLTreeReader::Builder::State {
     // The fast reader: line feeds taken so far, the names of the open
     // elements, a token cut off at the end of the last piece, and buffers.
     std::size_t lines = 0;
+    std::size_t leadLines = 0;
+    std::size_t chargedBuffers = 0;
     std::vector<std::string> open;
     std::vector<char> carry;
     // The size the carry must reach before it is read again.
@@ -1253,6 +1286,8 @@ void XMLTreeReader::Builder::add(std::span<std::uint8_t> piece) {
     // earning its share of the budget before it is read.
     for (std::size_t at = 0; at < piece.size() && !state_->stopped() && !state_->finished;) {
         const std::span<std::uint8_t> chunk = piece.subspan(at, std::min<std::size_t>(piece.size() - at, std::size_t{1} << 20));
+        state_->reader.guarded([](XMLTreeReader& r) { r.checkCancelled(); });
+        if (state_->stopped()) break;
         state_->earn(chunk.size());
         state_->feed(chunk);
         at += chunk.size();
@@ -1262,6 +1297,7 @@ void XMLTreeReader::Builder::add(std::span<std::uint8_t> piece) {
 }
 
 XMLNodePtr XMLTreeReader::Builder::finish() {
+    state_->reader.guarded([](XMLTreeReader& r) { r.checkCancelled(); });
     if (!state_->finished) state_->end();
     state_->finished = true;
     return state_->verdict();

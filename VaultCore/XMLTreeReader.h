@@ -18,13 +18,15 @@
 class XMLTreeReader {
 public:
     // The document element. Malformed XML and a protected value that is no
-    // base64 are VaultError::badXML; a document nested deeper than maxDepth,
-    // with more than maxElements elements or whose entities expand beyond
-    // bounds is VaultError::damaged. External entities are never loaded.
+    // base64 are VaultError::badXML; a document with more than maxElements
+    // elements or a longer token than maxToken is VaultError::tooLarge; one
+    // nested deeper than maxDepth or whose entities expand beyond bounds is
+    // VaultError::damaged. External entities are never loaded.
     // Nodes, attributes, texts and protected values are taken from the
     // budget (MemoryBudget::forTree when none is given), which earns its
     // share of each piece of the document before the piece is read; a
-    // document that needs more is VaultError::damaged.
+    // document that needs more is VaultError::tooLarge. A cancelled
+    // KDFProgress of the thread stops the reading with its Cancelled.
     static XMLNodePtr parse(ByteView xml, ByteView innerStreamKey, std::size_t maxElements = defaultMaxElements,
                             MemoryBudget* budget = nullptr);
 
@@ -85,7 +87,7 @@ public:
     // Longest single piece of markup (a tag with its attributes, a comment,
     // an instruction): KeePass programs write a few bytes there, and the
     // parser holds such a token several times over while it reads it. A
-    // longer one is VaultError::damaged. Texts are not bounded by it.
+    // longer one is VaultError::tooLarge. Texts are not bounded by it.
     static constexpr std::size_t maxToken = std::size_t{16} << 20;
 
     // The handlers of the parser; public for its C callbacks only.
@@ -108,6 +110,8 @@ public:
     ~XMLTreeReader();
 
 private:
+    // KDFProgress::Cancelled once the work of this thread is cancelled.
+    void checkCancelled() const;
     struct Arena;
     static XMLNodePtr run(ByteView xml, ByteView innerStreamKey, std::size_t maxElements, MemoryBudget* budget,
                           std::uint8_t* consume);
@@ -131,7 +135,9 @@ private:
     std::unique_ptr<Arena> arena;
     std::optional<std::string> failure;
     bool overLimit = false;
+    bool tooMany = false;
     std::size_t elementsLeft = 0;
     std::exception_ptr exception;
     void* parser = nullptr;
+    class KDFProgress* progress = nullptr;
 };

@@ -252,9 +252,7 @@ std::optional<double> PasswoerterModell::ableitung() const {
     return ableitung_->overall();
 }
 
-void PasswoerterModell::ableitungAbbrechen() {
-    if (ableitung_) ableitung_->cancel();
-}
+bool PasswoerterModell::ableitungAbbrechen() { return ableitung_ && ableitung_->cancel(); }
 
 std::shared_ptr<KDFProgress> PasswoerterModell::ableitungBeginnen() {
     ableitung_ = std::make_shared<KDFProgress>();
@@ -330,8 +328,13 @@ void PasswoerterModell::entsperren(const QString& passwort, Fertig fertig) {
         const std::shared_ptr<KDFProgress> fortschritt = ableitungBeginnen();
         imHintergrund<Entsperrt>(
             [pair, pw, jetzt, fortschritt] {
-                const KDFProgress::Scope scope(fortschritt.get());
-                Entsperrt e{pair.unlock(pw->text)};
+                Entsperrt e{[&] {
+                    const KDFProgress::Scope scope(fortschritt.get());
+                    return pair.unlock(pw->text);
+                }()};
+                // From here the vault opens: a cancel that came first wins,
+                // a later one is refused.
+                if (!fortschritt->commit()) throw KDFProgress::Cancelled();
                 e.markeGeaendert = pair.updateReserveWindow(e.teile.general, jetzt);
                 return e;
             },
@@ -426,15 +429,28 @@ void PasswoerterModell::dateiUebernehmen(const QByteArray& datei, const QString&
         const std::shared_ptr<KDFProgress> fortschritt = ableitungBeginnen();
         imHintergrund<Uebernommen>(
             [pair, schluessel, bytes, jetzt, fortschritt] {
-                if (bytes->size() > VaultStore::maxFileSize) throw VaultError::damaged();
-                Vault v = [&] {
-                    const KDFProgress::Scope scope(fortschritt.get());
-                    return Vault::open(*bytes, schluessel);
-                }();
+                if (bytes->size() > VaultStore::maxFileSize) throw VaultError::tooLarge(VaultStore::maxFileSize);
+                // Open and save are one piece of work: the save passes its
+                // point of no return just before its file takes the name, so
+                // a cancel until then leaves no vault file behind.
+                const KDFProgress::Scope scope(fortschritt.get());
+                Vault v = Vault::open(*bytes, schluessel);
                 v.setProtection(Vault::Protection::both);
                 v.kdf = KDF::standard(3);
-                pair.updateReserveWindow(v, jetzt);
+                const bool ohneReserve = !pair.reserve.exists();
+                if (ohneReserve)
+                    VaultPair::setMetaCustomData(v, VaultPair::markerText(jetzt + VaultPair::reserveWindow));
+                else
+                    pair.updateReserveWindow(v, jetzt);
                 const VaultStore::Saved s = pair.general.save(v, schluessel, jetzt, std::nullopt);
+                if (ohneReserve) {
+                    // A placeholder that cannot be written now is written at the next unlock.
+                    try {
+                        pair.writeReservePlaceholder();
+                    } catch (const std::exception&) {
+                    }
+                    pair.moveReserveBackups();
+                }
                 return Uebernommen{std::move(v), s.stamp, pair.reserve.stamp()};
             },
             [this, schluessel, fertig](Uebernommen& u) {
@@ -804,19 +820,25 @@ void PasswoerterModell::sicherungWiederherstellen(const fs::path& sicherung, con
         };
         const VaultPair pair = pair_;
         const Zeitpunkt jetzt = uhr_();
+        const std::shared_ptr<KDFProgress> fortschritt = ableitungBeginnen();
         imHintergrund<Wiederhergestellt>(
-            [pair, sicherung, schluessel, jetzt] {
-                pair.general.restore(sicherung, schluessel, jetzt);
-                VaultStore::OpenResult o = pair.general.open(schluessel);
+            [pair, sicherung, schluessel, jetzt, fortschritt] {
+                // The backup is opened once: the vault that proved the key is the one shown.
+                VaultStore::OpenResult o = [&] {
+                    const KDFProgress::Scope scope(fortschritt.get());
+                    return pair.general.restore(sicherung, schluessel, jetzt);
+                }();
                 return Wiederhergestellt{std::move(o.vault), o.stamp, pair.reserve.stamp()};
             },
             [this, schluessel, fertig](Wiederhergestellt& w) {
+                ableitungEnde();
                 einsetzen(std::move(w.vault), schluessel, std::nullopt, std::nullopt, w.stand, w.geheimStand);
                 setToast(QStringLiteral("Sicherung wiederhergestellt"));
                 setBusy(false);
                 if (fertig) fertig(true);
             },
             [this, fertig](std::exception_ptr f) {
+                ableitungEnde();
                 rahmenFehler(f);
                 if (fertig) fertig(false);
             });
@@ -945,6 +967,7 @@ QString PasswoerterModell::fehlertext(const std::exception& fehler) {
                     "Das zweite Master-Passwort lässt sich hier nicht einrichten – nichts wurde verändert.");
             case VaultErrorCase::samePassword:
                 return QStringLiteral("Das zweite Master-Passwort muss sich vom ersten unterscheiden.");
+            case VaultErrorCase::tooLarge: return qt(v->description());
             case VaultErrorCase::kdfTooLarge:
             case VaultErrorCase::badXML:
             case VaultErrorCase::unsupportedKdf:

@@ -72,11 +72,14 @@ public:
     const std::optional<CompositeKey>& secretKey() const { return secretKey_; }
     std::int64_t revision() const { return revision_; }
     bool busy() const { return busy_; }
-    // The key derivation of an unlock or a take-over that has run for a
-    // second: its progress from 0 to 1; nothing before that or without one.
+    // The work of an unlock or a take-over (derivations, reading, and the
+    // take-over's save) that has run for a second: its progress from 0 to 1;
+    // nothing before that or without one.
     std::optional<double> ableitung() const;
-    // Stops that derivation: nothing is opened, kept or written.
-    void ableitungAbbrechen();
+    // Stops that work: nothing is opened, kept or written. False when the
+    // work has passed its point of no return (the vault handed over, its
+    // file in place) and runs to its end.
+    bool ableitungAbbrechen();
     const std::optional<QString>& message() const { return message_; }
     const std::optional<QString>& toast() const { return toast_; }
     Zeitpunkt lastActivity() const { return lastActivity_; }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -42,15 +43,23 @@ TresorSicherungen::TresorSicherungen(PasswoerterModell& session, QWidget* eltern
     meldung_->setWordWrap(true);
     spalte->addWidget(meldung_);
     auto* knoepfe = new QHBoxLayout;
+    arbeitet_ = new QProgressBar;
+    arbeitet_->setRange(0, 1000);
+    arbeitet_->setFixedWidth(200);
+    arbeitet_->setMaximumHeight(6);
+    arbeitet_->setTextVisible(false);
+    arbeitet_->setVisible(false);
+    knoepfe->addWidget(arbeitet_, 0, Qt::AlignVCenter);
     knoepfe->addStretch(1);
-    auto* abbrechen = new QPushButton(QStringLiteral("Abbrechen"));
+    abbrechen_ = new QPushButton(QStringLiteral("Abbrechen"));
     wiederherstellen_ = new QPushButton(QStringLiteral("Wiederherstellen"));
     wiederherstellen_->setDefault(true);
-    knoepfe->addWidget(abbrechen);
+    knoepfe->addWidget(abbrechen_);
     knoepfe->addWidget(wiederherstellen_);
     spalte->addLayout(knoepfe);
 
-    connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    connect(abbrechen_, &QPushButton::clicked, this, &TresorSicherungen::abbrechen);
+    connect(&session_, &PasswoerterModell::ableitungChanged, this, &TresorSicherungen::aktualisieren);
     connect(wiederherstellen_, &QPushButton::clicked, this, &TresorSicherungen::wiederherstellen);
     connect(liste_, &QListWidget::itemSelectionChanged, this, &TresorSicherungen::aktualisieren);
     connect(pw_, &PasswortFeld::textGeaendert, this, &TresorSicherungen::aktualisieren);
@@ -93,6 +102,15 @@ void TresorSicherungen::aktualisieren() {
     bool aus = !auswahl() || session_.busy();
     if (!offen && pw_->text().isEmpty()) aus = true;
     wiederherstellen_->setEnabled(!aus);
+    const std::optional<double> stand = laeuft_ && session_.busy() ? session_.ableitung() : std::nullopt;
+    arbeitet_->setVisible(stand.has_value());
+    if (stand) arbeitet_->setValue(static_cast<int>(*stand * 1000));
+}
+
+void TresorSicherungen::abbrechen() {
+    // Once the backup has replaced the file the restore runs to its end and the sheet stays.
+    if (laeuft_ && session_.busy() && !session_.ableitungAbbrechen()) return;
+    reject();
 }
 
 void TresorSicherungen::wiederherstellen() {
@@ -101,8 +119,12 @@ void TresorSicherungen::wiederherstellen() {
     std::optional<QString> pw;
     if (!session_.vault()) pw = pw_->text();
     QPointer<TresorSicherungen> selbst(this);
+    laeuft_ = true;
     session_.sicherungWiederherstellen(*url, pw, [selbst](bool ok) {
-        if (selbst && ok) selbst->accept();
+        if (!selbst) return;
+        selbst->laeuft_ = false;
+        selbst->aktualisieren();
+        if (ok) selbst->accept();
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The sheet that restores a backup of the vault file, with the backup's own
-// master password while the vault is locked.
+// master password while the vault is locked. A restore that runs long shows
+// the unlock's bar; "Abbrechen" stops it while the backup is being opened
+// (nothing is replaced) and closes the sheet.
 #include <QDialog>
 
 #include <filesystem>
@@ -10,6 +12,7 @@ class PasswoerterModell;
 class PasswortFeld;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class ZeigenSchalter;
 
@@ -19,10 +22,13 @@ public:
     explicit TresorSicherungen(PasswoerterModell& session, QWidget* eltern = nullptr);
 
     void wiederherstellen();
+    void abbrechen();
     QListWidget* liste() const { return liste_; }
     PasswortFeld* passwort() const { return pw_; }
     QPushButton* wiederherstellenKnopf() const { return wiederherstellen_; }
     QLabel* meldung() const { return meldung_; }
+    QProgressBar* arbeitet() const { return arbeitet_; }
+    QPushButton* abbrechenKnopf() const { return abbrechen_; }
     std::optional<std::filesystem::path> auswahl() const;
 
 protected:
@@ -38,4 +44,8 @@ private:
     PasswortFeld* pw_;
     QLabel* meldung_;
     QPushButton* wiederherstellen_;
+    QPushButton* abbrechen_;
+    QProgressBar* arbeitet_;
+    // This sheet started the restore that runs.
+    bool laeuft_ = false;
 };

@@ -9,6 +9,8 @@
 // of 90 MB, a 200 MB note in a small file, a 50 MB protected value) run
 // beside keepassxc-cli on the same file, which is stopped after 30 s:
 // targets for ours, opened or refused, within 10 s and under 256 MB each.
+// Small files that unpack to much (attachments of zeros, floods of elements,
+// entities, line feeds inside tags) run the same way.
 //
 // Vaults that keepassxc-cli itself writes (10,000, 50,000 and 100,000
 // entries with the elements another program keeps per entry, some 1.8 KB of
@@ -196,6 +198,60 @@ std::string packbarerText(std::size_t laenge) {
         if (t.size() < laenge) t += static_cast<char>('b' + (z >> 8) % 24);
     }
     return t;
+}
+
+// A packed file of the given document with attachments.
+void dokumentAnlegen(const std::filesystem::path& pfad, std::string_view xml, std::vector<KDBXFile::Binary> anhaenge = {}) {
+    KDBXFile f;
+    f.compressed = true;
+    f.kdf = billig();
+    f.innerKey.assign(64, 0x33);
+    f.binaries = std::move(anhaenge);
+    f.xml.assign(xml.begin(), xml.end());
+    schreiben(pfad, f.write(CompositeKey(passwort).bytes).file);
+}
+
+// The frame around a root group that holds the element many times, after a prologue.
+std::string flutDokument(std::string_view prolog, std::string_view element, std::size_t anzahl) {
+    std::string x(prolog);
+    x += "<KeePassFile><Meta/><Root><Group><Name>x</Name>";
+    x.reserve(x.size() + element.size() * anzahl + 64);
+    for (std::size_t i = 0; i < anzahl; ++i) x += element;
+    return x + "</Group></Root></KeePassFile>";
+}
+
+// Small files that unpack to much: attachments of zeros, floods of
+// namespaced or attributed elements, entities, an attribute default, and
+// line feeds inside tags before a comment.
+int kleineAnlegen(const std::filesystem::path& ordner) {
+    const std::size_t mb = 1'000'000;
+    const std::string leer = flutDokument("", "", 0);
+    for (const std::size_t n : {56, 100, 120, 300})
+        dokumentAnlegen(ordner / ("anhang-" + std::to_string(n) + "mb-nullen.kdbx"), leer, {{false, Bytes(n * mb, 0)}});
+    dokumentAnlegen(ordner / "namensraum-1m.kdbx", flutDokument("", "<q:e xmlns:q='urn:q'/>", 1'000'000));
+    dokumentAnlegen(ordner / "namensraum-4m.kdbx", flutDokument("", "<q:e xmlns:q='urn:q'/>", 4'000'000));
+    dokumentAnlegen(ordner / "attribut-3m.kdbx", flutDokument("", "<e a=\"12345678901\"/>", 3'000'000));
+    dokumentAnlegen(ordner / "entitaet-10x30m.kdbx",
+                    flutDokument("<!DOCTYPE KeePassFile [<!ENTITY e \"0123456789\">]>", "&e;", 30'000'000));
+    dokumentAnlegen(ordner / "entitaet-19x20m.kdbx",
+                    flutDokument("<!DOCTYPE KeePassFile [<!ENTITY e \"012345678901234567\n\">]>", "&e;", 20'000'000));
+    dokumentAnlegen(ordner / "vorgabe-15mib.kdbx",
+                    flutDokument("<!DOCTYPE KeePassFile [<!ATTLIST e a CDATA \"" + std::string(15u << 20, 'd') + "\">]>",
+                                 "<e/>", 20));
+    // Tags of many line feeds each, named so that the file packs no better
+    // than a real one (about 1.2 MB), then a comment.
+    std::string zeilen = flutDokument("", "", 0);
+    std::string tags;
+    tags.reserve(182'000'000);
+    std::uint32_t z = 4711;
+    for (int i = 0; i < 180'000; ++i) {
+        z = z * 1664525u + 1013904223u;
+        tags += "<e" + std::to_string(z % 1'000'000) + std::string(900 + (z >> 20) % 200, '\n') + "/>";
+    }
+    tags += "<!-- k -->";
+    zeilen.insert(zeilen.find("</Group>"), tags);
+    dokumentAnlegen(ordner / "zeilen-180mb.kdbx", zeilen);
+    return 0;
 }
 
 // Every file, made in a child process of its own: a started child's peak
@@ -507,11 +563,53 @@ void feindlichNebenKeepassxc(benchmark::State& state) {
 }
 BENCHMARK(feindlichNebenKeepassxc)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// The small files beside keepassxc-cli (stopped after 30 s): opened or
+// refused, time and peak memory of each. Target for ours: under 256 MiB for
+// every file under 256 KB, and the attachments of 56 and 100 MB opened.
+void kleineDatei(benchmark::State& state) {
+    static const char* namen[] = {"anhang-56mb-nullen", "anhang-100mb-nullen", "anhang-120mb-nullen",
+                                  "anhang-300mb-nullen", "namensraum-1m",       "namensraum-4m",
+                                  "attribut-3m",         "entitaet-10x30m",     "entitaet-19x20m",
+                                  "vorgabe-15mib",       "zeilen-180mb"};
+    static const bool angelegt = starten({selbst(), "--klein-anlegen", ordner().pfad.string()}).status == 0;
+    if (!angelegt) {
+        state.SkipWithError("Dateien nicht angelegt");
+        return;
+    }
+    const auto pfad = ordner().pfad / (std::string(namen[state.range(0)]) + ".kdbx");
+    double spitze = 0;
+    int status = 0;
+    for (auto _ : state) {
+        const Lauf l = starten({selbst(), "--oeffnen", pfad.string(), (ordner().pfad / "pw").string()});
+        if (l.status != 0 && l.status != 2) {
+            state.SkipWithError(("Status " + std::to_string(l.status)).c_str());
+            return;
+        }
+        state.SetIterationTime(l.sekunden);
+        spitze = std::max(spitze, l.spitzeMiB);
+        status = l.status;
+    }
+    std::string label = std::string(namen[state.range(0)]) + (status == 0 ? " geöffnet" : " abgelehnt");
+    state.counters["DateiKB"] = static_cast<double>(std::filesystem::file_size(pfad)) / 1024.0;
+    state.counters["SpitzeMiB"] = spitze;
+    if (keepassxcDa()) {
+        const Lauf fremd = starten({"timeout", "30", "keepassxc-cli", "ls", "-R", "-q", pfad.string()});
+        state.counters["keepassxcMs"] = 1000 * fremd.sekunden;
+        state.counters["keepassxcSpitzeMiB"] = fremd.spitzeMiB;
+        label += fremd.status == 124 ? ", keepassxc-cli nach 30 s gestoppt"
+                 : fremd.status == 0 ? ", keepassxc-cli geöffnet"
+                                     : ", keepassxc-cli abgelehnt";
+    }
+    state.SetLabel(label);
+}
+BENCHMARK(kleineDatei)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--oeffnen") == 0) return oeffnen(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--anlegen") == 0) return anlegen(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--klein-anlegen") == 0) return kleineAnlegen(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "--bearbeiten") == 0) return bearbeiten(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "--keepassxc-anlegen") == 0) return keepassxcAnlegen(argv[2]);
     benchmark::Initialize(&argc, argv);

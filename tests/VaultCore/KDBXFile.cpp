@@ -13,6 +13,7 @@
 #include "VaultCore/Digest.h"
 #include "VaultCore/KDBXFile.h"
 #include "VaultCore/KDFProgress.h"
+#include "VaultCore/MemoryBudget.h"
 #include "VaultCore/VaultError.h"
 #include "tests/hilfe/VaultFehler.h"
 
@@ -442,9 +443,15 @@ TEST(KDBXFile, LesenZeigtFortschrittUndIstAbbrechbar) {
                                    [&](std::span<std::uint8_t>) { stand.push_back(fortschritt.overall()); });
         }
         ASSERT_GE(stand.size(), 3u) << gepackt;
-        EXPECT_GT(stand.front(), 0.5) << gepackt;
+        EXPECT_GE(stand.front(), 0.5) << gepackt;
         EXPECT_EQ(std::ranges::adjacent_find(stand, std::greater_equal<>()), stand.end()) << gepackt;
+        // All is read, but the tree is still to be finished: not yet full.
+        EXPECT_LT(fortschritt.overall(), 1.0) << gepackt;
+        EXPECT_GT(fortschritt.overall(), 0.9) << gepackt;
+        EXPECT_TRUE(fortschritt.commit());
         EXPECT_EQ(fortschritt.overall(), 1.0) << gepackt;
+        EXPECT_FALSE(fortschritt.cancel());
+        EXPECT_FALSE(fortschritt.cancelled());
 
         KDFProgress abbruch;
         int stuecke = 0;
@@ -607,7 +614,8 @@ TEST(KDBXFile, GzipNurEinGlied) {
     const Bytes echt = gzipStrom(klar, 1 << 20);
     EXPECT_EQ(KDBXFile::gunzip(echt).size(), klar.size() + (1 << 20));
     EXPECT_EQ(KDBXFile::gunzip(echt, klar.size() + (1 << 20)).size(), klar.size() + (1 << 20));
-    EXPECT_EQ(fehler([&] { KDBXFile::gunzip(echt, klar.size() + (1 << 20) - 1); }), VaultError::damaged());
+    EXPECT_EQ(fehler([&] { KDBXFile::gunzip(echt, klar.size() + (1 << 20) - 1); }),
+              VaultError::tooLarge(klar.size() + (1 << 20) - 1));
 }
 
 // A small file that unpacks to far more than it could hold (a gzip bomb) is
@@ -621,12 +629,13 @@ TEST(KDBXFile, GzipBombe) {
 
     const Bytes bombe = mitInnerem(Cipher::chacha20, gzipStrom(vorn, std::size_t{300} << 20), true);
     ASSERT_LT(bombe.size(), std::size_t{2} << 20);
-    EXPECT_EQ(lesefehler(bombe), VaultError::damaged());
+    EXPECT_EQ(lesefehler(bombe), VaultError::tooLarge(MemoryBudget::forFile(bombe.size()).left()));
 
-    // A payload within the budget is taken from it; beyond it the file is damaged.
+    // A payload within the budget is taken from it; beyond it the file is refused as too large.
     const Bytes klein = mitInnerem(Cipher::chacha20, gzipStrom(vorn, std::size_t{4} << 20), true);
     MemoryBudget knapp(std::size_t{4} << 20);
-    EXPECT_EQ(fehler([&] { KDBXFile::read(klein, schluessel, std::nullopt, &knapp); }), VaultError::damaged());
+    EXPECT_EQ(fehler([&] { KDBXFile::read(klein, schluessel, std::nullopt, &knapp); }),
+              VaultError::tooLarge(std::size_t{4} << 20));
     EXPECT_EQ(knapp.left(), std::size_t{4} << 20);
     MemoryBudget genug(std::size_t{8} << 20);
     const KDBXFile r = KDBXFile::read(klein, schluessel, std::nullopt, &genug);
@@ -653,7 +662,7 @@ TEST(KDBXFile, GzipBombeInStuecken) {
     const Bytes bombe = mitInnerem(Cipher::chacha20, gzipStrom(vorn, std::size_t{300} << 20), true);
     MemoryBudget fuerBombe = MemoryBudget::forFile(bombe.size());
     std::size_t gereicht = 0;
-    EXPECT_EQ(fehler([&] { gereicht = lesen(bombe, fuerBombe); }), VaultError::damaged());
+    EXPECT_EQ(fehler([&] { gereicht = lesen(bombe, fuerBombe); }), VaultError::tooLarge(fuerBombe.left()));
     EXPECT_EQ(gereicht, 0u);
 
     const std::size_t xmlGroesse = xml.size() + (std::size_t{4} << 20);
@@ -662,10 +671,51 @@ TEST(KDBXFile, GzipBombeInStuecken) {
         inneres.resize(vorn.size() + (std::size_t{4} << 20), ' ');
         const Bytes datei = mitInnerem(Cipher::chacha20, gepackt ? KDBXFile::gzip(inneres) : inneres, gepackt);
         MemoryBudget knapp(std::size_t{4} << 20);
-        EXPECT_EQ(fehler([&] { lesen(datei, knapp); }), VaultError::damaged()) << gepackt;
+        EXPECT_EQ(fehler([&] { lesen(datei, knapp); }), VaultError::tooLarge(std::size_t{4} << 20)) << gepackt;
         MemoryBudget genug(std::size_t{8} << 20);
         EXPECT_EQ(lesen(datei, genug), xmlGroesse) << gepackt;
         EXPECT_EQ(genug.left(), (std::size_t{8} << 20) - inneres.size()) << gepackt;
+    }
+}
+
+// Attachments are taken straight from the unpacked pieces, whatever their
+// sizes and wherever a field's head falls between two pieces, packed or not;
+// each byte of the payload is charged once, so a payload that fits the
+// budget exactly is read, one byte less is refused with the size text.
+TEST(KDBXFile, AnhaengeInStueckenEinmalGerechnet) {
+    std::vector<KDBXFile::Binary> anhaenge;
+    Bytes inneres = verbinden({feld(1, ByteTools::uint32LE(3)), feld(2, Bytes(64, 9))});
+    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{65530}, std::size_t{3 * 65536 + 7},
+                                std::size_t{1} << 20, std::size_t{2}}) {
+        KDBXFile::Binary b{n % 2 == 1, Bytes(n)};
+        for (std::size_t i = 0; i < n; ++i) b.data[i] = static_cast<std::uint8_t>(i * 7 + n);
+        Bytes daten{static_cast<std::uint8_t>(b.isProtected ? 1 : 0)};
+        daten.insert(daten.end(), b.data.begin(), b.data.end());
+        inneres = verbinden({inneres, feld(3, daten)});
+        anhaenge.push_back(std::move(b));
+    }
+    const std::string xml = "<KeePassFile/>";
+    inneres = verbinden({inneres, feld(0, {}), Bytes(xml.begin(), xml.end())});
+    for (const bool gepackt : {true, false}) {
+        const Bytes datei = mitInnerem(Cipher::chacha20, gepackt ? KDBXFile::gzip(inneres) : inneres, gepackt);
+        const auto lesen = [&](MemoryBudget& budget) {
+            Bytes gelesen;
+            KDBXFile k = KDBXFile::readInPieces(
+                datei, schluessel, std::nullopt, [](const KDBXFile&) {},
+                [&](std::span<std::uint8_t> stueck) { gelesen.insert(gelesen.end(), stueck.begin(), stueck.end()); },
+                &budget);
+            EXPECT_EQ(gelesen, Bytes(xml.begin(), xml.end())) << gepackt;
+            return k;
+        };
+        MemoryBudget genau(inneres.size());
+        const KDBXFile k = lesen(genau);
+        EXPECT_EQ(k.binaries, anhaenge) << gepackt;
+        EXPECT_EQ(k.innerKey, SecureBytes(64, 9)) << gepackt;
+        EXPECT_EQ(genau.left(), 0u) << gepackt;
+        MemoryBudget knapp(inneres.size() - 1);
+        const VaultError e = fehler([&] { lesen(knapp); });
+        EXPECT_EQ(e.fall(), VaultError::Fall::tooLarge) << gepackt;
+        EXPECT_EQ(KDBXFile::read(datei, schluessel).binaries, anhaenge) << gepackt;
     }
 }
 

@@ -33,7 +33,7 @@ TEST(MemoryBudget, Grundregeln) {
     MemoryBudget b(100);
     b.take(60);
     EXPECT_EQ(b.left(), 40u);
-    EXPECT_EQ(fehler([&] { b.take(41); }), VaultError::damaged());
+    EXPECT_EQ(fehler([&] { b.take(41); }), VaultError::tooLarge(100));
     EXPECT_EQ(b.left(), 40u);
     b.take(40);
     EXPECT_EQ(b.left(), 0u);
@@ -65,7 +65,7 @@ TEST(MemoryBudget, BaumVerdientSeinenSpeicher) {
     EXPECT_GT(XMLTreeReader::parse(ByteTools::view(eintraege), innerKey)->children.size(), 10'000u);
 
     const std::string leer = flut("<a/>", eintraege.size() / 4);
-    EXPECT_EQ(fehler([&] { XMLTreeReader::parse(ByteTools::view(leer), innerKey); }), VaultError::damaged());
+    EXPECT_EQ(fehler([&] { XMLTreeReader::parse(ByteTools::view(leer), innerKey); }).fall(), VaultError::Fall::tooLarge);
 }
 
 // Elements, attributes and texts draw on the budget as they are read, so a
@@ -76,7 +76,7 @@ TEST(MemoryBudget, XmlFlutenBegrenzt) {
     for (const std::string* xml : {&leer, &mitAttributen}) {
         MemoryBudget knapp(MiB);
         EXPECT_EQ(fehler([&] { XMLTreeReader::parse(ByteTools::view(*xml), innerKey, 10'000'000, &knapp); }),
-                  VaultError::damaged());
+                  VaultError::tooLarge(MiB));
     }
     MemoryBudget fuerLeere(256 * MiB);
     EXPECT_EQ(XMLTreeReader::parse(ByteTools::view(leer), innerKey, 10'000'000, &fuerLeere)->children.size(), 100'000u);
@@ -91,8 +91,7 @@ TEST(MemoryBudget, XmlFlutenBegrenzt) {
     // Texts and protected values count with their length.
     const std::string langerText = "<r>" + std::string(4 * MiB, 'x') + "</r>";
     MemoryBudget fuerText(4 * MiB);
-    EXPECT_EQ(fehler([&] { XMLTreeReader::parse(ByteTools::view(langerText), innerKey, 10, &fuerText); }),
-              VaultError::damaged());
+    EXPECT_EQ(fehler([&] { XMLTreeReader::parse(ByteTools::view(langerText), innerKey, 10, &fuerText); }).fall(), VaultError::Fall::tooLarge);
 }
 
 // The hostile vault files of the trials: floods that compress to almost
@@ -116,7 +115,7 @@ TEST(MemoryBudget, FeindlicheTresore) {
         xml += ende;
         const Bytes datei = tresor(xml);
         ASSERT_LT(datei.size(), MiB) << element;
-        EXPECT_EQ(fehler([&] { Vault::open(datei, key); }), VaultError::damaged()) << element;
+        EXPECT_EQ(fehler([&] { Vault::open(datei, key); }).fall(), VaultError::Fall::tooLarge) << element;
     }
     // An ordinary vault of the same kind opens.
     const Vault v = Vault::open(tresor(kopf + "<Entry><UUID>AAAAAAAAAAAAAAAAAAAAAA==</UUID></Entry>" + ende), key);

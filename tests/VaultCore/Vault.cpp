@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "VaultCore/Envelope.h"
 #include "VaultCore/KDBXTime.h"
+#include "VaultCore/KDFProgress.h"
 #include "VaultCore/MemoryBudget.h"
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
@@ -665,7 +669,7 @@ TEST(Vault, FeindlicheDokumente) {
         if (f.oeffnet) {
             EXPECT_NO_THROW(Vault::open(datei, schluessel)) << f.name;
         } else {
-            EXPECT_EQ(fehler([&] { Vault::open(datei, schluessel); }), VaultError::damaged()) << f.name;
+            EXPECT_EQ(fehler([&] { Vault::open(datei, schluessel); }).fall(), VaultError::Fall::tooLarge) << f.name;
         }
     }
     // The attributes of a tag are all kept, each once.
@@ -694,7 +698,8 @@ TEST(Vault, GrosseWerteImBudget) {
     // The same note packed a thousandfold is more than its file may unpack to.
     const Bytes bombe = kdbxMit(feindlich(eintragMitNotiz(std::string(200'000'000, 'a'))));
     ASSERT_LT(MemoryBudget::forFile(bombe.size()).left(), std::size_t{200'000'000});
-    EXPECT_EQ(fehler([&] { Vault::open(bombe, schluessel); }), VaultError::damaged());
+    EXPECT_EQ(fehler([&] { Vault::open(bombe, schluessel); }),
+              VaultError::tooLarge(MemoryBudget::forFile(bombe.size()).left()));
 
     Vault gross = Vault::create("Passwörter", billig());
     gross.envelope = false;
@@ -703,4 +708,100 @@ TEST(Vault, GrosseWerteImBudget) {
     const VaultEntry e{gross.addEntry("Groß", "", geheim, "", "", gross.rootGroup())};
     const Vault wieder = Vault::open(gross.encoded(schluessel), schluessel);
     EXPECT_TRUE(wieder.entries(true).at(0).fieldValue("Password") == geheim);
+}
+
+namespace {
+
+// A KDBX file with attachments around a small document.
+Bytes kdbxMitAnhaengen(std::vector<KDBXFile::Binary> anhaenge) {
+    KDBXFile f;
+    f.kdf = billig();
+    f.innerKey.assign(64, 2);
+    f.binaries = std::move(anhaenge);
+    const std::string xml = feindlich("");
+    f.xml.assign(xml.begin(), xml.end());
+    return f.write(schluessel.bytes).file;
+}
+
+std::string zuGross(std::size_t grenze) {
+    return "Der Tresor ist größer, als dieses Programm öffnet: mehr als " + std::to_string(grenze / 1'000'000) +
+           " MB Inhalt.";
+}
+
+}  // namespace
+
+// An attachment of zeros packs a thousandfold. Each byte of it is charged
+// once, so what the payload budget admits opens, and the opened vault holds
+// it; what it does not admit is refused with the size text naming the
+// limit. Damage stays damage.
+TEST(Vault, AnhangAusNullen) {
+    const Bytes passt = kdbxMitAnhaengen({{false, Bytes(56'000'000, 0)}, {true, Bytes(3, 7)}});
+    ASSERT_LT(passt.size(), std::size_t{256} << 10);
+    {
+        const Vault v = Vault::open(passt, schluessel);
+        ASSERT_EQ(v.binaries.size(), 2u);
+        EXPECT_EQ(v.binaries[0].data.size(), 56'000'000u);
+        EXPECT_TRUE(std::ranges::all_of(v.binaries[0].data, [](std::uint8_t b) { return b == 0; }));
+        EXPECT_EQ(v.binaries[1], (KDBXFile::Binary{true, Bytes(3, 7)}));
+    }
+    const Bytes zuViel = kdbxMitAnhaengen({{false, Bytes(120'000'000, 0)}});
+    const VaultError e = fehler([&] { Vault::open(zuViel, schluessel); });
+    EXPECT_EQ(e.fall(), VaultError::Fall::tooLarge);
+    EXPECT_EQ(e.description(), zuGross(MemoryBudget::forFile(zuViel.size()).left()));
+
+    Bytes kaputt = passt;
+    kaputt[kaputt.size() - 100] ^= 1;
+    EXPECT_EQ(fehler([&] { Vault::open(kaputt, schluessel); }), VaultError::damaged());
+}
+
+// A small file that unpacks to a flood of namespaced elements: the tree may
+// take no more than the file's size allows as well, so it is refused with
+// the size text while it is still small, never as damage. (The same bound
+// for entities, attributes and defaults is in the tree reader's tests.)
+TEST(Vault, KleineFeindlicheDatei) {
+    std::string flut;
+    for (int i = 0; i < 1'000'000; ++i) flut += "<q:e xmlns:q='urn:q'/>";
+    const Bytes datei = kdbxMit(feindlich(flut));
+    ASSERT_LT(datei.size(), std::size_t{256} << 10);
+    const VaultError e = fehler([&] { Vault::open(datei, schluessel); });
+    EXPECT_EQ(e.fall(), VaultError::Fall::tooLarge) << e.what();
+}
+
+// "Abbrechen" at a random moment of an open: the cancel takes, and no vault
+// comes of it, or the open had passed its end (the commit) first. Whatever
+// the moment, nothing but the cancel is reported.
+TEST(Vault, AbbrechenZuZufaelligemZeitpunkt) {
+    Vault gross = Vault::create("Passwörter", billig());
+    for (int i = 0; i < 1500; ++i) gross.addEntry("Konto " + std::to_string(i), "u", "p" + std::to_string(i), "", "", gross.rootGroup());
+    gross.addEntry("Lang", "", std::string(1'000'000, 'g'), "", "", gross.rootGroup());
+    gross.binaries = {{false, Bytes(500'000, 5)}};
+    const Bytes datei = gross.encoded(schluessel);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 zufall(seed);
+
+    const auto start = std::chrono::steady_clock::now();
+    (void)Vault::open(datei, schluessel);
+    const auto dauer = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    for (int runde = 0; runde < 8; ++runde) {
+        KDFProgress fortschritt;
+        std::exception_ptr fehlerImLauf;
+        bool geoeffnet = false;
+        std::thread lauf([&] {
+            try {
+                const KDFProgress::Scope scope(&fortschritt);
+                Vault v = Vault::open(datei, schluessel);
+                geoeffnet = fortschritt.commit();
+            } catch (const KDFProgress::Cancelled&) {
+            } catch (...) {
+                fehlerImLauf = std::current_exception();
+            }
+        });
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, dauer.count())(zufall)));
+        const bool genommen = fortschritt.cancel();
+        lauf.join();
+        EXPECT_FALSE(fehlerImLauf);
+        EXPECT_NE(genommen, geoeffnet) << runde;
+    }
 }

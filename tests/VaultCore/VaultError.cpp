@@ -39,6 +39,8 @@ TEST(VaultError, Texte) {
         {VaultError::reserveInUse(), VaultErrorCase::reserveInUse, "Die Reserve-Datei passt nicht \u2013 nichts verändert"},
         {VaultError::samePassword(), VaultErrorCase::samePassword,
          "Das zweite Master-Passwort muss sich vom ersten unterscheiden"},
+        {VaultError::tooLarge(104'857'599), VaultErrorCase::tooLarge,
+         "Der Tresor ist größer, als dieses Programm öffnet: mehr als 104 MB Inhalt."},
     };
     for (const auto& f : faelle) {
         EXPECT_EQ(f.fehler.fall(), f.fall) << f.text;
@@ -53,6 +55,8 @@ TEST(VaultError, GleichheitMitWert) {
     EXPECT_NE(VaultError::wrongKey(), VaultError::wrongKeyOrDamaged());
     EXPECT_EQ(VaultError::kdfTooLarge(8192), VaultError::kdfTooLarge(8192));
     EXPECT_NE(VaultError::kdfTooLarge(8192), VaultError::kdfTooLarge(8193));
+    EXPECT_EQ(VaultError::tooLarge(1'999'999).limitMB(), 1u);
+    EXPECT_NE(VaultError::tooLarge(1'000'000), VaultError::tooLarge(2'000'000));
     EXPECT_NE(VaultError::unsupportedCipher("Twofish"), VaultError::unsupportedCipher("Salsa20"));
     EXPECT_EQ(VaultError::unsupportedCipher("Twofish").description(),
               VaultError::unsupportedCipher("Salsa20").description());

@@ -107,7 +107,7 @@ TEST_F(VaultStoreTest, LesenGibtDenStempelDerGelesenenDatei) {
     EXPECT_THROW(VaultStore(ordner, "Fehlt").read(), DateiFehler);
 }
 
-TEST_F(VaultStoreTest, ZuGrosseDateiGiltUngelesenAlsBeschaedigt) {
+TEST_F(VaultStoreTest, ZuGrosseDateiUngelesenAbgelehnt) {
     fs::create_directories(ordner);
     {
         const int fd = ::open(store.fileURL().c_str(), O_WRONLY | O_CREAT, 0600);
@@ -115,8 +115,8 @@ TEST_F(VaultStoreTest, ZuGrosseDateiGiltUngelesenAlsBeschaedigt) {
         ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(VaultStore::maxFileSize + 1)), 0);
         ::close(fd);
     }
-    EXPECT_EQ(fehler([&] { store.read(); }), VaultError::damaged());
-    EXPECT_EQ(fehler([&] { store.restore(store.fileURL(), schluessel, jetzt); }), VaultError::damaged());
+    EXPECT_EQ(fehler([&] { store.read(); }), VaultError::tooLarge(VaultStore::maxFileSize));
+    EXPECT_EQ(fehler([&] { store.restore(store.fileURL(), schluessel, jetzt); }), VaultError::tooLarge(VaultStore::maxFileSize));
 }
 
 TEST_F(VaultStoreTest, StempelpruefungBeimSpeichern) {

@@ -290,7 +290,7 @@ TEST(XMLNode, EntitaetenUndTiefeBegrenzt) {
         XMLTreeReader::parse(ByteTools::view(flut), innerKey, 3);
         ADD_FAILURE() << "kein Fehler";
     } catch (const VaultError& e) {
-        EXPECT_EQ(e, VaultError::damaged());
+        EXPECT_EQ(e.fall(), VaultError::Fall::tooLarge);
     }
 }
 

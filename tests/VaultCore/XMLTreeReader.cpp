@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "VaultCore/ChaCha20.h"
+#include "VaultCore/KDFProgress.h"
 #include "VaultCore/MemoryBudget.h"
 #include "VaultCore/VaultError.h"
 #include "VaultCore/XMLTreeReader.h"
@@ -195,6 +198,89 @@ TEST(XMLTreeReader, GrenzenInStuecken) {
             const Ergebnis e = inStuecken(f.xml, groesse, f.maxElemente, f.budget);
             EXPECT_EQ(e.fehler, erwartet.fehler) << f.maxElemente << " " << groesse;
             EXPECT_EQ(e.baum != nullptr, f.liest) << f.maxElemente << " " << groesse;
+        }
+    }
+}
+
+// Once the work is cancelled the reading stops, at whatever step it is when
+// the cancel comes: between two pieces, in the piece that completes a tag of
+// many attributes or a large protected value, and when the tree is finished
+// after the last piece.
+TEST(XMLTreeReader, AbbruchInJedemSchritt) {
+    std::string attribute = "<r><a";
+    for (int i = 0; i < 100'000; ++i) attribute += " n" + std::to_string(i) + "=\"w\"";
+    attribute += "/></r>";
+    std::string geschuetzt =
+        "<r><V Protected=\"True\">" + ByteTools::base64(Bytes(3'000'000, 7)) + "</V></r>";
+    std::string viele = "<r>";
+    for (int i = 0; i < 50'000; ++i) viele += "<e>" + std::to_string(i) + "</e>";
+    viele += "</r>";
+    for (const std::string* xml : {&attribute, &geschuetzt, &viele}) {
+        for (const std::size_t vorher : {std::size_t{0}, xml->size() / 3, xml->size() - 1, xml->size()}) {
+            KDFProgress fortschritt;
+            const KDFProgress::Scope scope(&fortschritt);
+            std::string kopie = *xml;
+            const auto stueck = [&](std::size_t von, std::size_t bis) {
+                return std::span(reinterpret_cast<std::uint8_t*>(kopie.data()) + von, bis - von);
+            };
+            XMLTreeReader::Builder b(innerKey);
+            b.add(stueck(0, vorher));
+            EXPECT_TRUE(fortschritt.cancel());
+            b.add(stueck(vorher, kopie.size()));
+            EXPECT_THROW(b.finish(), KDFProgress::Cancelled) << xml->size() << " " << vorher;
+            EXPECT_FALSE(fortschritt.commit());
+        }
+    }
+    // Without a cancel the same documents read through.
+    for (const std::string* xml : {&attribute, &geschuetzt, &viele}) EXPECT_TRUE(XMLTreeReader::parse(ByteTools::view(*xml), innerKey));
+}
+
+// A document that leaves the plain form after many lines is read on by the
+// parser from there; its faults name the line of the whole document, as
+// when the parser reads it all.
+TEST(XMLTreeReader, ZeilenNachDerUebergabe) {
+    const std::string xml = "<r>" + std::string(100'000, '\n') + "<a\n\n/><!-- k -->\n<a></b></r>";
+    const Ergebnis e = amStueck(xml, XMLTreeReader::defaultMaxElements, std::nullopt);
+    const std::string zeile = "(Zeile " + std::to_string(100'000 + 4) + ")";
+    EXPECT_NE(e.fehler.find(zeile), std::string::npos) << e.fehler;
+    for (const std::size_t groesse : {std::size_t{1000}, std::size_t{1} << 20}) {
+        const Ergebnis s = inStuecken(xml, groesse, XMLTreeReader::defaultMaxElements, std::nullopt);
+        EXPECT_EQ(s.fehler, e.fehler) << groesse;
+    }
+}
+
+// What the tree earns per byte of markup is bounded by a ceiling (the file's
+// share): floods of namespaced or attributed elements, entities and
+// attribute defaults that the markup alone would pay for are refused at it
+// with the size text.
+TEST(XMLTreeReader, DeckelBegrenztWasDasMarkupVerdient) {
+    const auto flut = [](std::string_view prolog, std::string_view element, std::size_t anzahl) {
+        std::string x(prolog);
+        x += "<r>";
+        for (std::size_t i = 0; i < anzahl; ++i) x += element;
+        return x + "</r>";
+    };
+    const std::string faelle[] = {
+        flut("", "<q:e xmlns:q='urn:q'/>", 75'000),
+        flut("", "<e a=\"12345678901\"/>", 100'000),
+        flut("<!DOCTYPE r [<!ENTITY e \"01234567890123456789\">]>", "&e;", 700'000),
+        flut("<!DOCTYPE r [<!ATTLIST e a CDATA \"" + std::string(2u << 20, 'd') + "\">]>", "<e/>", 10),
+    };
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    for (const std::string& xml : faelle) {
+        MemoryBudget ohneDeckel(16 * MiB, MemoryBudget::perXmlByte);
+        try {
+            EXPECT_TRUE(XMLTreeReader::parse(ByteTools::view(xml), innerKey, XMLTreeReader::defaultMaxElements, &ohneDeckel));
+        } catch (const VaultError& e) {
+            ADD_FAILURE() << e.what() << ": " << xml.substr(0, 60);
+        }
+        MemoryBudget mitDeckel(16 * MiB, MemoryBudget::perXmlByte, 18 * MiB);
+        try {
+            XMLTreeReader::parse(ByteTools::view(xml), innerKey, XMLTreeReader::defaultMaxElements, &mitDeckel);
+            ADD_FAILURE() << "gelesen: " << xml.substr(0, 60);
+        } catch (const VaultError& e) {
+            EXPECT_EQ(e.fall(), VaultError::Fall::tooLarge) << xml.substr(0, 60);
+            EXPECT_EQ(e.limitMB(), 18 * MiB / 1'000'000) << xml.substr(0, 60);
         }
     }
 }

@@ -290,3 +290,52 @@ TEST_F(PasswoerterAnsichtTest, SicherungenBlatt) {
     EXPECT_TRUE(b->isVisible());
     bildSichern(b, "sicherungen-gesperrt-fehler");
 }
+
+// A restore whose backup takes long to open shows the unlock's bar in the
+// sheet after a second; "Abbrechen" stops it there: nothing is replaced, no
+// vault opens and the sheet closes. Without a cancel the backup opens once
+// and is the vault shown.
+TEST_F(PasswoerterAnsichtTest, SicherungLangeAbleitungAbbrechen) {
+    tresorBauen();
+    zeigen();
+    const auto liste = modell->sicherungen();
+    ASSERT_FALSE(liste.empty());
+    const fs::path sicherung = liste.front().url;
+    const CompositeKey schluessel(utf8(erstesPw));
+    {
+        const std::string bytes = testhilfe::dateiLesen(sicherung);
+        Vault v = Vault::open(ByteTools::view(bytes), schluessel);
+        v.setProtection(Vault::Protection::chacha20);
+        VariantDictionary aes;
+        aes.set("$UUID", VariantDictionary::Value::bytes(KDF::aesKdfUUID()));
+        aes.set("R", VariantDictionary::Value::u64(1ull << 62));
+        aes.set("S", VariantDictionary::Value::bytes(Bytes(32, 7)));
+        testhilfe::dateiSchreiben(sicherung, ByteTools::text(mitAbleitung(v.encodedKDBX(schluessel), aes)));
+    }
+    const fs::path datei = tmp / "Passwörter" / "Tresor.tmv";
+    const std::string vorher = testhilfe::dateiLesen(datei);
+    modell->sperren();
+    QCoreApplication::processEvents();
+    inhalt()->sicherungenOeffnen();
+    TresorSicherungen* b = inhalt()->sicherungenBlatt();
+    ASSERT_TRUE(b);
+    for (int i = 0; i < b->liste()->count(); ++i)
+        if (utf8(b->liste()->item(i)->data(Qt::UserRole).toString()) == sicherung.string())
+            b->liste()->item(i)->setSelected(true);
+    b->passwort()->eingabe()->setText(erstesPw);
+    b->wiederherstellen();
+    ASSERT_TRUE(modell->busy());
+    EXPECT_FALSE(b->arbeitet()->isVisibleTo(b));
+    zeit.vorspulen(std::chrono::milliseconds(1100));
+    EXPECT_TRUE(b->arbeitet()->isVisibleTo(b));
+    EXPECT_LT(b->arbeitet()->value(), 10);
+    bildSichern(b, "sicherungen-lange-ableitung");
+    b->abbrechenKnopf()->click();
+    EXPECT_FALSE(b->isVisible());
+    warteFrei();
+    EXPECT_FALSE(modell->vault());
+    EXPECT_FALSE(modell->message());
+    EXPECT_EQ(testhilfe::dateiLesen(datei), vorher);
+    for (const auto& s : modell->sicherungen())
+        EXPECT_EQ(s.url.filename().string().find("vor-Wiederherstellung"), std::string::npos);
+}

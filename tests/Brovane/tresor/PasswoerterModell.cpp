@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <random>
+
 #include "Brovane/tresor/GeschuetzteZwischenablage.h"
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/SperrSignale.h"
@@ -219,6 +222,104 @@ TEST_F(PasswoerterModellTest, AnlegenMitZweitemPasswortUndUebernahme) {
     EXPECT_TRUE(fs::exists(leer / "Passwörter" / "Reserve.tmv"));
     EXPECT_EQ(neu.alleEintraege().at(0).title(), "Importiert");
     EXPECT_TRUE(neu.zweitesPasswortMoeglich());
+}
+
+// "Abbrechen" at any moment of a take-over or an unlock either takes, and
+// then nothing opens and no vault file is written or changed, or it comes
+// after the point of no return and is refused, and then the vault is open and
+// its file in place. The moments are drawn over the whole work: derivations,
+// reading a vault of many entries with a large protected value and an
+// attachment, finishing the tree, and the take-over's save.
+TEST_F(PasswoerterModellTest, AbbrechenZuJedemZeitpunkt) {
+    const std::string kdbx = [] {
+        Vault v = Vault::create("Fremd", KDF(Argon2Params{Argon2Params::Variant::id, 0x13, Bytes(32, 1), 64, 1, 1, {}, {}}));
+        std::mt19937 inhalt(7);
+        for (int i = 0; i < 800; ++i)
+            v.addEntry("Eintrag " + std::to_string(i), "u", std::to_string(inhalt()), "", "", v.rootGroup());
+        std::string gross(1'000'000, 'x');
+        for (char& c : gross) c = static_cast<char>('a' + inhalt() % 26);
+        v.addEntry("Groß", "", gross, "", "", v.rootGroup());
+        Bytes anhang(500'000);
+        for (auto& b : anhang) b = static_cast<std::uint8_t>(inhalt());
+        v.binaries = {{false, std::move(anhang)}};
+        const Bytes b = v.exportKDBX(CompositeKey("fremd"));
+        return std::string(b.begin(), b.end());
+    }();
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 zufall(seed);
+
+    testhilfe::TempOrdner leer;
+    const fs::path tresorDatei = leer / "Passwörter" / "Tresor.tmv";
+    const auto umgebung = [&] {
+        PasswoerterModell::Umgebung u;
+        u.uhr = zeit.uhr();
+        u.geraeteSicherungen = leer / "geraet";
+        u.sperrSignale = &signale;
+        u.zwischenablage = &ablage;
+        return u;
+    };
+    // Runs the work and cancels once the drawn time has passed; whether the cancel took.
+    const auto mitAbbruch = [&](PasswoerterModell& m, const std::function<void(PasswoerterModell::Fertig)>& arbeit,
+                                std::chrono::microseconds nach) {
+        bool fertig = false;
+        std::optional<bool> genommen;
+        const auto start = std::chrono::steady_clock::now();
+        arbeit([&] { fertig = true; });
+        EXPECT_TRUE(warteBis(
+            [&] {
+                if (!genommen && std::chrono::steady_clock::now() - start >= nach) genommen = m.ableitungAbbrechen();
+                return fertig;
+            },
+            120000));
+        return genommen.value_or(m.ableitungAbbrechen());
+    };
+    const auto dauer = [&](const std::function<void()>& f) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    };
+    // One take-over and one unlock without a cancel tell how long each takes.
+    std::chrono::microseconds uebernahme{}, entsperren{};
+    {
+        PasswoerterModell m(leer.pfad(), umgebung());
+        uebernahme = dauer([&] { warte([&](auto f) { m.dateiUebernehmen(QByteArray::fromStdString(kdbx), "fremd", f); }); });
+        ASSERT_TRUE(m.vault());
+        PasswoerterModell zweites(leer.pfad(), umgebung());
+        entsperren = dauer([&] { warte([&](auto f) { zweites.entsperren("fremd", f); }); });
+        ASSERT_TRUE(zweites.vault());
+    }
+    for (int runde = 0; runde < 3; ++runde) {
+        SCOPED_TRACE("Runde " + std::to_string(runde));
+        const std::string gespeichert = testhilfe::dateiLesen(tresorDatei);
+        {
+            PasswoerterModell m(leer.pfad(), umgebung());
+            const std::chrono::microseconds nach(
+                std::uniform_int_distribution<std::int64_t>(0, entsperren.count() * 11 / 10)(zufall));
+            const bool genommen = mitAbbruch(m, [&](auto f) { m.entsperren("fremd", f); }, nach);
+            EXPECT_EQ(bool(m.vault()), !genommen);
+            EXPECT_EQ(bool(m.key()), !genommen);
+            EXPECT_FALSE(m.message()) << m.message()->toStdString();
+            if (genommen) EXPECT_EQ(testhilfe::dateiLesen(tresorDatei), gespeichert);
+        }
+        fs::remove_all(leer / "Passwörter");
+        {
+            PasswoerterModell m(leer.pfad(), umgebung());
+            const std::chrono::microseconds nach(
+                std::uniform_int_distribution<std::int64_t>(0, uebernahme.count() * 11 / 10)(zufall));
+            const bool genommen =
+                mitAbbruch(m, [&](auto f) { m.dateiUebernehmen(QByteArray::fromStdString(kdbx), "fremd", f); }, nach);
+            EXPECT_EQ(bool(m.vault()), !genommen);
+            EXPECT_FALSE(m.message()) << m.message()->toStdString();
+            EXPECT_EQ(fs::exists(tresorDatei), !genommen);
+            EXPECT_EQ(fs::exists(leer / "Passwörter" / "Reserve.tmv"), !genommen);
+        }
+        // The next unlock needs a vault file: the one saved before, when the take-over left none.
+        if (!fs::exists(tresorDatei)) {
+            fs::create_directories(tresorDatei.parent_path());
+            testhilfe::dateiSchreiben(tresorDatei, gespeichert);
+        }
+    }
 }
 
 TEST_F(PasswoerterModellTest, AenderungAnderswoUndReihenfolgeDerSpeicherungen) {
