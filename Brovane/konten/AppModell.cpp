@@ -203,7 +203,9 @@ void AppModell::ordnerSetzen(const fs::path& gewaehlt) {
 
 std::optional<KontenOrdner> AppModell::kontenOrdner() const {
     if (!ordnerURL_) return std::nullopt;
-    return KontenOrdner{*ordnerURL_, appOrdner() / "Sicherungen"};
+    KontenOrdner o{*ordnerURL_, appOrdner() / "Sicherungen"};
+    o.vorlage = umgebung_.schreibVorlage;
+    return o;
 }
 
 void AppModell::beobachterStarten() {
@@ -383,28 +385,42 @@ std::optional<Kontoart> AppModell::kontoartVon(std::string_view dateiname) const
 
 // --- settings files ----------------------------------------------------------
 
-void AppModell::kontenEinstellungenSchreiben(const KontenEinstellungen& neu) {
+bool AppModell::kontenEinstellungenSchreiben(const KontenEinstellungen& neu) {
+    // Entries `neu` leaves out (files missing for now, say) are not the caller's to remove.
+    KontenEinstellungen vorher;
+    for (const KontoEinstellung& e : kontenEinstellungen_.eintraege)
+        if (std::any_of(neu.eintraege.begin(), neu.eintraege.end(), [&](const KontoEinstellung& n) { return n.datei == e.datei; }))
+            vorher.eintraege.push_back(e);
+    return kontenEinstellungenAendern(vorher, neu);
+}
+
+bool AppModell::kontenEinstellungenAendern(const KontenEinstellungen& vorher, const KontenEinstellungen& nachher) {
     const auto ordner = kontenOrdner();
-    if (!ordner) return;
+    if (!ordner) return false;
+    KontenOrdner::Geschrieben<KontenEinstellungen> g;
     try {
-        ordner->einstellungenSchreiben(neu);
+        g = ordner->einstellungenAendern(vorher, nachher);
     } catch (const std::exception& f) {
         fehlermeldungSetzen("Konten.csv lie\u00df sich nicht schreiben: " + grund(f));
-        return;
+        return false;
     }
-    kontenEinstellungenSetzen(neu);
+    kontenEinstellungenSetzen(std::move(g.wert));
+    if (g.warnung) fehlermeldungSetzen(*g.warnung);
+    return true;
 }
 
 void AppModell::importhinweiseSchreiben(const Importhinweise& neu) {
     const auto ordner = kontenOrdner();
     if (!ordner) return;
+    KontenOrdner::Geschrieben<Importhinweise> g;
     try {
-        ordner->importhinweiseSchreiben(neu);
+        g = ordner->importhinweiseAendern(importhinweise_, neu);
     } catch (const std::exception& f) {
         fehlermeldungSetzen("Importhinweise.csv lie\u00df sich nicht schreiben: " + grund(f));
         return;
     }
-    importhinweiseSetzen(neu);
+    importhinweiseSetzen(std::move(g.wert));
+    if (g.warnung) fehlermeldungSetzen(*g.warnung);
 }
 
 // --- import ------------------------------------------------------------------
@@ -614,7 +630,8 @@ bool AppModell::importieren(const ImportPlan& plan, QUndoStack* undo) {
                                   Import::planen(plan.export_, aktuell ? &*aktuell : nullptr, plan.zielDateiname);
                               veraendert = !(neu.ergebnis == plan.ergebnis);
                               if (veraendert) return std::nullopt;
-                              return plan.ergebnis.csv();
+                              return jetzt ? CSV::schreibenWie(Tabelle(plan.ergebnis), *jetzt, Konto::kopfSpalten())
+                                           : plan.ergebnis.csv();
                           });
     if (!g) return false;
     if (veraendert) {
@@ -655,7 +672,12 @@ bool AppModell::vollImportieren(const VollPlan& plan, std::optional<Kontoart> ar
                                   geaendert = std::move(aktuell);
                                   return std::nullopt;
                               }
-                              return CSV::schreiben(plan.ergebnis);
+                              geaendert.reset();
+                              return aktuell ? CSV::schreibenWie(plan.ergebnis, *jetzt, *aktuell,
+                                                                 plan.bereich == KontenOrdner::Bereich::konten
+                                                                     ? Konto::kopfSpalten()
+                                                                     : std::vector<std::string>{})
+                                             : CSV::schreiben(plan.ergebnis);
                           });
     if (!g) return false;
     if (geaendert) {
@@ -715,7 +737,9 @@ bool AppModell::depotImportieren(const DepotPlan& plan, QUndoStack* undo) {
                                   neuGeplant = std::move(neu);
                                   return std::nullopt;
                               }
-                              return CSV::schreiben(plan.ergebnis);
+                              neuGeplant.reset();
+                              return jetztDa ? CSV::schreibenWie(plan.ergebnis, *jetztDa, Konto::kopfSpalten())
+                                             : CSV::schreiben(plan.ergebnis);
                           });
     if (!g) return false;
     if (neuGeplant) {
@@ -819,8 +843,9 @@ bool AppModell::zeileEintragen(const Konto& konto, Zeile zeile, QUndoStack* undo
                               if (!jetzt)
                                   throw DateiFehler(DateiFehlerFall::nichtGefunden, konto.dateiname, "gelesen",
                                                     DateiFehler::grundText(ENOENT));
-                              return CSV::schreiben(ManuelleZeilen::einfuegen(CSV::lesen(*jetzt, Konto::kopfSpalten()),
-                                                                              std::move(zeile), ManuelleZeilen::kennung));
+                              const Tabelle form = CSV::lesen(*jetzt, Konto::kopfSpalten());
+                              return CSV::schreibenWie(ManuelleZeilen::einfuegen(form, zeile, ManuelleZeilen::kennung),
+                                                       *jetzt, form, Konto::kopfSpalten());
                           });
     if (!g) return false;
     schrittMerken(undo, std::move(*g), konto.dateiname, KontenOrdner::Bereich::konten, QStringLiteral("Zeile eintragen"));
@@ -839,14 +864,15 @@ bool AppModell::zeileLoeschen(const Konto& konto, std::int64_t index, QUndoStack
                           "Die Zeile lie\u00df sich nicht l\u00f6schen",
                           [&](const std::optional<std::string>& jetzt) -> std::optional<std::string> {
                               std::optional<Tabelle> neu;
+                              Tabelle t;
                               if (jetzt) {
-                                  const Tabelle t = CSV::lesen(*jetzt, Konto::kopfSpalten());
+                                  t = CSV::lesen(*jetzt, Konto::kopfSpalten());
                                   for (std::size_t i = 0; i < t.zeilen.size() && !neu; ++i)
                                       if (t.zeilen[i] == zellen)
                                           neu = ManuelleZeilen::entfernen(t, static_cast<std::int64_t>(i));
                               }
                               if (!neu) throw ZeilenFehler::fehlt(konto.dateiname);
-                              return CSV::schreiben(*neu);
+                              return CSV::schreibenWie(*neu, *jetzt, t, Konto::kopfSpalten());
                           });
     if (!g) return false;
     schrittMerken(undo, std::move(*g), konto.dateiname, KontenOrdner::Bereich::konten, QStringLiteral("Zeile l\u00f6schen"));
@@ -865,6 +891,7 @@ std::optional<AppModell::Geschrieben> AppModell::dateiAendern(
             datei, bereich,
             [&](const std::optional<std::string>& vorhanden) {
                 KontenOrdner::Fassung f;
+                g.bytes.clear();
                 if (auto bytes = machen(vorhanden)) {
                     g.bytes = std::move(*bytes);
                     f.art = KontenOrdner::Fassung::Art::schreiben;
@@ -877,6 +904,7 @@ std::optional<AppModell::Geschrieben> AppModell::dateiAendern(
         fehlermeldungSetzen(std::string(fehlerAnfang) + ": " + f.what());
         return std::nullopt;
     }
+    if (g.aenderung.warnung) fehlermeldungSetzen(*g.aenderung.warnung);
     return g;
 }
 

@@ -20,6 +20,7 @@
 #include "core/konten/ManuelleZeilen.h"
 #include "core/konten/Sparplaene.h"
 #include "tests/hilfe/Arbeitsmappe.h"
+#include "tests/core/konten/Schreibuhr.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -71,6 +72,7 @@ struct Umgebung {
         AppModell::Umgebung u;
         u.einstellungen = einstellungen.get();
         u.appOrdner = heim / "Mervask";
+        u.schreibVorlage = schreibuhr::vorlage();
         u.beobachterIntervall = 3600s;
         u.uhr = [this] {
             // Each reading a second later, so that successive backups get their own names.
