@@ -185,7 +185,7 @@ void AppModell::ordnerSetzen(const fs::path& gewaehlt) {
     // Only a folder the store would take is set up; any other stays as it is.
     const bool istTiloma = tiloma.enthaeltDaten() || fs::exists(tiloma.ordnerplanUrl(), ec) || name == "Tiloma";
     const bool eingerichtet = istTiloma && tiloma.einrichten().has_value();
-    if (!eingerichtet || !KontenOrdner{ordner, {}}.ordnerVorhanden()) {
+    if (!eingerichtet || !KontenOrdner{ordner, {}, {}}.ordnerVorhanden()) {
         fehlermeldungSetzen("In " + inAnfuehrung(name) +
                             " konnte der Ordner \u201EKonten\u201C nicht angelegt werden. Bitte den Ordner "
                             "\u201ETiloma\u201C in iCloud Drive w\u00e4hlen.");
@@ -203,9 +203,7 @@ void AppModell::ordnerSetzen(const fs::path& gewaehlt) {
 
 std::optional<KontenOrdner> AppModell::kontenOrdner() const {
     if (!ordnerURL_) return std::nullopt;
-    KontenOrdner o{*ordnerURL_, appOrdner() / "Sicherungen"};
-    o.vorlage = umgebung_.schreibVorlage;
-    return o;
+    return KontenOrdner{*ordnerURL_, appOrdner() / "Sicherungen", umgebung_.schreibVorlage};
 }
 
 void AppModell::beobachterStarten() {
