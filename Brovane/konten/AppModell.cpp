@@ -908,7 +908,8 @@ std::optional<AppModell::Geschrieben> AppModell::dateiAendern(
 
 void AppModell::schrittMerken(QUndoStack* undo, Geschrieben g, const std::string& datei, KontenOrdner::Bereich bereich,
                               const QString& name) {
-    if (undo)
+    // A change that left the file as it was is no step: undoing it would take the file away.
+    if (undo && g.aenderung.geaendert)
         undo->push(new SchreibBefehl(this, {g.aenderung.sicherung, datei, bereich, std::move(g.bytes), std::nullopt}, name));
 }
 
