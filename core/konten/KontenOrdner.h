@@ -113,7 +113,8 @@ public:
                            std::vector<std::string>* nichtAngepasst = nullptr) const;
 
     // The table over the file as it is (untouched rows keep their bytes), after a backup of the
-    // settled file; returns the backup, none for a new file.
+    // settled file; returns the backup, none for a new file or when the file already holds it
+    // (then nothing is written).
     std::optional<std::filesystem::path> schreiben(const Tabelle& tabelle, std::string_view name, Bereich bereich,
                                                    std::chrono::system_clock::time_point jetzt) const;
     // Writes a new file; an existing file of that name is never replaced (UmbenennenFehler::vergeben).
