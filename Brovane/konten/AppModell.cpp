@@ -185,7 +185,7 @@ void AppModell::ordnerSetzen(const fs::path& gewaehlt) {
     // Only a folder the store would take is set up; any other stays as it is.
     const bool istTiloma = tiloma.enthaeltDaten() || fs::exists(tiloma.ordnerplanUrl(), ec) || name == "Tiloma";
     const bool eingerichtet = istTiloma && tiloma.einrichten().has_value();
-    if (!eingerichtet || !KontenOrdner{ordner, {}}.ordnerVorhanden()) {
+    if (!eingerichtet || !KontenOrdner{ordner, {}, {}}.ordnerVorhanden()) {
         fehlermeldungSetzen("In " + inAnfuehrung(name) +
                             " konnte der Ordner \u201EKonten\u201C nicht angelegt werden. Bitte den Ordner "
                             "\u201ETiloma\u201C in iCloud Drive w\u00e4hlen.");
@@ -203,7 +203,7 @@ void AppModell::ordnerSetzen(const fs::path& gewaehlt) {
 
 std::optional<KontenOrdner> AppModell::kontenOrdner() const {
     if (!ordnerURL_) return std::nullopt;
-    return KontenOrdner{*ordnerURL_, appOrdner() / "Sicherungen"};
+    return KontenOrdner{*ordnerURL_, appOrdner() / "Sicherungen", umgebung_.schreibVorlage};
 }
 
 void AppModell::beobachterStarten() {
@@ -383,28 +383,42 @@ std::optional<Kontoart> AppModell::kontoartVon(std::string_view dateiname) const
 
 // --- settings files ----------------------------------------------------------
 
-void AppModell::kontenEinstellungenSchreiben(const KontenEinstellungen& neu) {
+bool AppModell::kontenEinstellungenSchreiben(const KontenEinstellungen& neu) {
+    // Entries `neu` leaves out (files missing for now, say) are not the caller's to remove.
+    KontenEinstellungen vorher;
+    for (const KontoEinstellung& e : kontenEinstellungen_.eintraege)
+        if (std::any_of(neu.eintraege.begin(), neu.eintraege.end(), [&](const KontoEinstellung& n) { return n.datei == e.datei; }))
+            vorher.eintraege.push_back(e);
+    return kontenEinstellungenAendern(vorher, neu);
+}
+
+bool AppModell::kontenEinstellungenAendern(const KontenEinstellungen& vorher, const KontenEinstellungen& nachher) {
     const auto ordner = kontenOrdner();
-    if (!ordner) return;
+    if (!ordner) return false;
+    KontenOrdner::Geschrieben<KontenEinstellungen> g;
     try {
-        ordner->einstellungenSchreiben(neu);
+        g = ordner->einstellungenAendern(vorher, nachher);
     } catch (const std::exception& f) {
         fehlermeldungSetzen("Konten.csv lie\u00df sich nicht schreiben: " + grund(f));
-        return;
+        return false;
     }
-    kontenEinstellungenSetzen(neu);
+    kontenEinstellungenSetzen(std::move(g.wert));
+    if (g.warnung) fehlermeldungSetzen(*g.warnung);
+    return true;
 }
 
 void AppModell::importhinweiseSchreiben(const Importhinweise& neu) {
     const auto ordner = kontenOrdner();
     if (!ordner) return;
+    KontenOrdner::Geschrieben<Importhinweise> g;
     try {
-        ordner->importhinweiseSchreiben(neu);
+        g = ordner->importhinweiseAendern(importhinweise_, neu);
     } catch (const std::exception& f) {
         fehlermeldungSetzen("Importhinweise.csv lie\u00df sich nicht schreiben: " + grund(f));
         return;
     }
-    importhinweiseSetzen(neu);
+    importhinweiseSetzen(std::move(g.wert));
+    if (g.warnung) fehlermeldungSetzen(*g.warnung);
 }
 
 // --- import ------------------------------------------------------------------
@@ -614,7 +628,8 @@ bool AppModell::importieren(const ImportPlan& plan, QUndoStack* undo) {
                                   Import::planen(plan.export_, aktuell ? &*aktuell : nullptr, plan.zielDateiname);
                               veraendert = !(neu.ergebnis == plan.ergebnis);
                               if (veraendert) return std::nullopt;
-                              return plan.ergebnis.csv();
+                              return jetzt ? CSV::schreibenWie(Tabelle(plan.ergebnis), *jetzt, Konto::kopfSpalten())
+                                           : plan.ergebnis.csv();
                           });
     if (!g) return false;
     if (veraendert) {
@@ -655,7 +670,12 @@ bool AppModell::vollImportieren(const VollPlan& plan, std::optional<Kontoart> ar
                                   geaendert = std::move(aktuell);
                                   return std::nullopt;
                               }
-                              return CSV::schreiben(plan.ergebnis);
+                              geaendert.reset();
+                              return aktuell ? CSV::schreibenWie(plan.ergebnis, *jetzt, *aktuell,
+                                                                 plan.bereich == KontenOrdner::Bereich::konten
+                                                                     ? Konto::kopfSpalten()
+                                                                     : std::vector<std::string>{})
+                                             : CSV::schreiben(plan.ergebnis);
                           });
     if (!g) return false;
     if (geaendert) {
@@ -715,7 +735,9 @@ bool AppModell::depotImportieren(const DepotPlan& plan, QUndoStack* undo) {
                                   neuGeplant = std::move(neu);
                                   return std::nullopt;
                               }
-                              return CSV::schreiben(plan.ergebnis);
+                              neuGeplant.reset();
+                              return jetztDa ? CSV::schreibenWie(plan.ergebnis, *jetztDa, Konto::kopfSpalten())
+                                             : CSV::schreiben(plan.ergebnis);
                           });
     if (!g) return false;
     if (neuGeplant) {
@@ -819,8 +841,9 @@ bool AppModell::zeileEintragen(const Konto& konto, Zeile zeile, QUndoStack* undo
                               if (!jetzt)
                                   throw DateiFehler(DateiFehlerFall::nichtGefunden, konto.dateiname, "gelesen",
                                                     DateiFehler::grundText(ENOENT));
-                              return CSV::schreiben(ManuelleZeilen::einfuegen(CSV::lesen(*jetzt, Konto::kopfSpalten()),
-                                                                              std::move(zeile), ManuelleZeilen::kennung));
+                              const Tabelle form = CSV::lesen(*jetzt, Konto::kopfSpalten());
+                              return CSV::schreibenWie(ManuelleZeilen::einfuegen(form, zeile, ManuelleZeilen::kennung),
+                                                       *jetzt, form, Konto::kopfSpalten());
                           });
     if (!g) return false;
     schrittMerken(undo, std::move(*g), konto.dateiname, KontenOrdner::Bereich::konten, QStringLiteral("Zeile eintragen"));
@@ -839,14 +862,15 @@ bool AppModell::zeileLoeschen(const Konto& konto, std::int64_t index, QUndoStack
                           "Die Zeile lie\u00df sich nicht l\u00f6schen",
                           [&](const std::optional<std::string>& jetzt) -> std::optional<std::string> {
                               std::optional<Tabelle> neu;
+                              Tabelle t;
                               if (jetzt) {
-                                  const Tabelle t = CSV::lesen(*jetzt, Konto::kopfSpalten());
+                                  t = CSV::lesen(*jetzt, Konto::kopfSpalten());
                                   for (std::size_t i = 0; i < t.zeilen.size() && !neu; ++i)
                                       if (t.zeilen[i] == zellen)
                                           neu = ManuelleZeilen::entfernen(t, static_cast<std::int64_t>(i));
                               }
                               if (!neu) throw ZeilenFehler::fehlt(konto.dateiname);
-                              return CSV::schreiben(*neu);
+                              return CSV::schreibenWie(*neu, *jetzt, t, Konto::kopfSpalten());
                           });
     if (!g) return false;
     schrittMerken(undo, std::move(*g), konto.dateiname, KontenOrdner::Bereich::konten, QStringLiteral("Zeile l\u00f6schen"));
@@ -865,6 +889,7 @@ std::optional<AppModell::Geschrieben> AppModell::dateiAendern(
             datei, bereich,
             [&](const std::optional<std::string>& vorhanden) {
                 KontenOrdner::Fassung f;
+                g.bytes.clear();
                 if (auto bytes = machen(vorhanden)) {
                     g.bytes = std::move(*bytes);
                     f.art = KontenOrdner::Fassung::Art::schreiben;
@@ -877,12 +902,14 @@ std::optional<AppModell::Geschrieben> AppModell::dateiAendern(
         fehlermeldungSetzen(std::string(fehlerAnfang) + ": " + f.what());
         return std::nullopt;
     }
+    if (g.aenderung.warnung) fehlermeldungSetzen(*g.aenderung.warnung);
     return g;
 }
 
 void AppModell::schrittMerken(QUndoStack* undo, Geschrieben g, const std::string& datei, KontenOrdner::Bereich bereich,
                               const QString& name) {
-    if (undo)
+    // A change that left the file as it was is no step: undoing it would take the file away.
+    if (undo && g.aenderung.geaendert)
         undo->push(new SchreibBefehl(this, {g.aenderung.sicherung, datei, bereich, std::move(g.bytes), std::nullopt}, name));
 }
 

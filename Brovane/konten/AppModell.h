@@ -34,6 +34,7 @@
 #include "core/konten/Konto.h"
 #include "core/konten/Kontoart.h"
 #include "core/konten/WartendesBild.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/vermoegen/DepotImport.h"
 #include "core/vermoegen/DepotPosition.h"
 #include "core/vermoegen/VollPlan.h"
@@ -73,6 +74,9 @@ public:
         std::function<void()> vorDemLesen;
         // The text recognition of screenshots; empty: Tesseract.
         SapOCR::Erkenner erkenner;
+        // How writes into the shared folder wait for a settled file (times, clock, what runs while
+        // waiting); the place, form and change of each write are filled in.
+        Schreibweg::Auftrag schreibVorlage;
     };
 
     explicit AppModell(QObject* eltern = nullptr);
@@ -153,7 +157,13 @@ public:
     std::optional<Kontoart> kontoartVon(std::string_view dateiname) const;
 
     // --- settings files ---------------------------------------------------------
-    void kontenEinstellungenSchreiben(const KontenEinstellungen& neu);
+    // The change from the settings as loaded to `neu`, for the entries `neu` names, onto the file
+    // as it is; the entries of other files stay.
+    // Both tell whether the file was written (or needed no change).
+    bool kontenEinstellungenSchreiben(const KontenEinstellungen& neu);
+    // The user's change from `vorher` (what a view showed) to `nachher`, onto the file as it is.
+    bool kontenEinstellungenAendern(const KontenEinstellungen& vorher, const KontenEinstellungen& nachher);
+    // The change from the hints as loaded to `neu` (matched by id), onto the file as it is.
     void importhinweiseSchreiben(const Importhinweise& neu);
 
     // --- import ------------------------------------------------------------------

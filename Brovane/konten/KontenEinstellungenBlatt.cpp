@@ -64,19 +64,17 @@ KontenEinstellungenBlatt::KontenEinstellungenBlatt(AppModell& modell, std::funct
         if (!baut_) QTimer::singleShot(0, this, &KontenEinstellungenBlatt::nachZiehen);
     });
 
-    std::vector<KontoEinstellung> start = modell_.kontenEinstellungen().abgleichen(modell_.konten());
-    if (start.empty()) {
-        aufbauen();
-    } else {
-        aendern(std::move(start));
-    }
+    liste_ = modell_.kontenEinstellungen().abgleichen(modell_.konten());
+    aufbauen();
+    // Accounts without an entry get theirs; entries of files missing for now stay in the file.
+    if (!liste_.empty() && modell_.kontenEinstellungenSchreiben(KontenEinstellungen{liste_})) geschrieben_ = liste_;
 }
 
 void KontenEinstellungenBlatt::aendern(std::vector<KontoEinstellung> neu) {
     liste_ = std::move(neu);
     aufbauen();
-    // A failed write keeps the list here; the next change writes it whole again.
-    modell_.kontenEinstellungenSchreiben(KontenEinstellungen{liste_});
+    if (modell_.kontenEinstellungenAendern(KontenEinstellungen{geschrieben_}, KontenEinstellungen{liste_}))
+        geschrieben_ = liste_;
 }
 
 void KontenEinstellungenBlatt::aufbauen() {

@@ -32,6 +32,9 @@ private:
     AppModell& modell_;
     std::function<void()> schliessen_;
     std::vector<KontoEinstellung> liste_;
+    // The list as last written: the next change writes its difference to the list shown now, so
+    // that a change whose write failed is written with it.
+    std::vector<KontoEinstellung> geschrieben_;
     QListWidget* zeilen_;
     bool baut_ = false;
 };

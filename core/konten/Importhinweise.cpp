@@ -1,6 +1,9 @@
 #include "core/konten/Importhinweise.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <optional>
 
 #include "core/basis/Unicode.h"
 #include "plattform/Uuid.h"
@@ -91,6 +94,109 @@ Tabelle Importhinweise::schreiben() const {
 void Importhinweise::kontoUmbenennen(std::string_view alt, std::string_view neu) {
     for (auto& h : liste)
         if (h.konto == alt) h.konto = std::string(neu);
+}
+
+namespace {
+
+std::size_t hinweisSpalte(Tabelle& t, std::string_view name) {
+    if (auto i = t.spaltenIndex(name)) return *i;
+    t.kopf.push_back(name);
+    return t.kopf.size() - 1;
+}
+
+struct HinweisSpalten {
+    std::size_t art, muster, konto;
+};
+
+bool zeileHaelt(const Zeile& z, const HinweisSpalten& s, const Importhinweis& h) {
+    return std::max({s.art, s.muster, s.konto}) < z.size() && z[s.art] == Importhinweis::rohwert(h.art) &&
+           z[s.muster] == h.muster && z[s.konto] == h.konto;
+}
+
+void hinweisZelle(Zeile& z, std::size_t i, std::string_view wert) {
+    if (z.size() <= i) z.resize(i + 1);
+    if (z[i] != wert) z[i] = wert;
+}
+
+void hinweisSchreibenIn(Zeile& z, const HinweisSpalten& s, const Importhinweis& h) {
+    hinweisZelle(z, s.art, Importhinweis::rohwert(h.art));
+    hinweisZelle(z, s.muster, h.muster);
+    hinweisZelle(z, s.konto, h.konto);
+}
+
+bool hinweisVollstaendig(const Importhinweis& h) { return !h.muster.empty() && !h.konto.empty(); }
+
+}  // namespace
+
+Tabelle Importhinweise::aenderungAnwenden(Tabelle t, const Importhinweise& vorher, const Importhinweise& nachher) {
+    if (t.kopf.empty()) {
+        const Tabelle form = Importhinweise{}.schreiben();
+        t.kopf = form.kopf;
+        t.bom = form.bom;
+        t.zeilenende = form.zeilenende;
+        t.trenner = form.trenner;
+    }
+    const HinweisSpalten s{hinweisSpalte(t, "Art"), hinweisSpalte(t, "Muster"), hinweisSpalte(t, "Konto")};
+    std::vector<bool> vergeben(t.zeilen.size(), false);
+    auto zeileVon = [&](const Importhinweis& h) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < t.zeilen.size(); ++i)
+            if (!vergeben[i] && zeileHaelt(t.zeilen[i], s, h)) return i;
+        return std::nullopt;
+    };
+    auto nachId = [](const Importhinweise& l, const std::string& id) -> const Importhinweis* {
+        for (const auto& h : l.liste)
+            if (h.id == id) return &h;
+        return nullptr;
+    };
+    std::vector<std::size_t> weg;
+    for (const Importhinweis& v : vorher.liste) {
+        const Importhinweis* n = nachId(nachher, v.id);
+        if (n && *n == v) continue;
+        const auto i = zeileVon(v);
+        if (!n || !hinweisVollstaendig(*n)) {
+            if (i) {
+                vergeben[*i] = true;
+                weg.push_back(*i);
+            }
+        } else if (i) {
+            vergeben[*i] = true;
+            hinweisSchreibenIn(t.zeilen[*i], s, *n);
+        } else {
+            // Its row is gone meanwhile: the user's edit still stands, as a row of its own.
+            Zeile z;
+            hinweisSchreibenIn(z, s, *n);
+            t.zeilen.push_back(std::move(z));
+        }
+    }
+    for (const Importhinweis& n : nachher.liste) {
+        if (nachId(vorher, n.id) || !hinweisVollstaendig(n)) continue;
+        Zeile z;
+        hinweisSchreibenIn(z, s, n);
+        t.zeilen.push_back(std::move(z));
+    }
+    std::sort(weg.begin(), weg.end(), std::greater<>());
+    for (std::size_t i : weg) t.zeilen.erase(t.zeilen.begin() + static_cast<std::ptrdiff_t>(i));
+    return t;
+}
+
+Tabelle Importhinweise::kontoUmbenennenIn(Tabelle t, std::string_view alt, std::string_view neu) {
+    const auto spalte = t.spaltenIndex("Konto");
+    if (!spalte) return t;
+    for (Zeile& z : t.zeilen)
+        if (*spalte < z.size() && z[*spalte] == alt) z[*spalte] = neu;
+    return t;
+}
+
+void Importhinweise::idsUebernehmen(const Importhinweise& von) {
+    std::vector<bool> genommen(von.liste.size(), false);
+    for (Importhinweis& h : liste)
+        for (std::size_t i = 0; i < von.liste.size(); ++i) {
+            const Importhinweis& v = von.liste[i];
+            if (genommen[i] || v.art != h.art || v.muster != h.muster || v.konto != h.konto) continue;
+            genommen[i] = true;
+            h.id = v.id;
+            break;
+        }
 }
 
 const Konto* Importhinweise::ziel(const Export& exportDatei, const std::vector<Konto>& konten) const {

@@ -40,6 +40,17 @@ struct Importhinweise {
     Tabelle schreiben() const;
     void kontoUmbenennen(std::string_view alt, std::string_view neu);
 
+    // The user's change from `vorher` (what was shown) to `nachher`, hints matched by id, applied
+    // to the table of the file as it is (empty: there is no file): a removed hint takes the first
+    // row holding it, an edited one changes that row's cells, an added one goes at the end. Rows
+    // nobody changed stay, also those the reader skips.
+    static Tabelle aenderungAnwenden(Tabelle datei, const Importhinweise& vorher, const Importhinweise& nachher);
+    // Every row sending to the old file sends to the new one.
+    static Tabelle kontoUmbenennenIn(Tabelle datei, std::string_view alt, std::string_view neu);
+    // The ids of `von` for the hints equal to one of it, each taken once, so that a list read
+    // again keeps the ids the views hold.
+    void idsUebernehmen(const Importhinweise& von);
+
     // The open account named by the first hint that fits; points into `konten`.
     const Konto* ziel(const Export& exportDatei, const std::vector<Konto>& konten) const;
 

@@ -94,6 +94,119 @@ Tabelle KontenEinstellungen::schreiben() const {
     return t;
 }
 
+namespace {
+
+// The column of that name, added at the end of the header when the file has none.
+std::size_t einstellungsSpalte(Tabelle& t, std::string_view name) {
+    if (auto i = t.spaltenIndex(name)) return *i;
+    t.kopf.push_back(name);
+    return t.kopf.size() - 1;
+}
+
+void einstellungsZelle(Tabelle& t, Zeile& z, std::string_view spalte, std::string_view wert) {
+    const std::size_t i = einstellungsSpalte(t, spalte);
+    if (z.size() <= i) z.resize(i + 1);
+    z[i] = wert;
+}
+
+std::optional<std::size_t> einstellungsZeile(const Tabelle& t, std::string_view datei) {
+    const auto spalte = t.spaltenIndex("File");
+    if (!spalte) return std::nullopt;
+    for (std::size_t i = 0; i < t.zeilen.size(); ++i)
+        if (*spalte < t.zeilen[i].size() && t.zeilen[i][*spalte] == datei) return i;
+    return std::nullopt;
+}
+
+const KontoEinstellung* ersterEintragVon(const KontenEinstellungen& e, std::string_view datei) {
+    for (const auto& k : e.eintraege)
+        if (k.datei == datei) return &k;
+    return nullptr;
+}
+
+// The fields `neu` changed against `alt`, written into the row.
+void einstellungsFelder(Tabelle& t, Zeile& z, const KontoEinstellung& alt, const KontoEinstellung& neu) {
+    if (neu.art != alt.art) einstellungsZelle(t, z, "Type", rohwert(neu.art));
+    if (neu.archiviert != alt.archiviert) einstellungsZelle(t, z, "Archived", neu.archiviert ? "x" : "");
+    if (neu.auszahlung != alt.auszahlung) einstellungsZelle(t, z, "Payout", neu.auszahlung ? rohwert(*neu.auszahlung) : "");
+    if (neu.rentenfaktor != alt.rentenfaktor)
+        einstellungsZelle(t, z, "Rentenfaktor", neu.rentenfaktor ? faktorText(*neu.rentenfaktor) : "");
+}
+
+}  // namespace
+
+Tabelle KontenEinstellungen::aenderungAnwenden(Tabelle t, const KontenEinstellungen& vorher,
+                                                const KontenEinstellungen& nachher) {
+    if (t.kopf.empty()) {
+        const Tabelle form = KontenEinstellungen{}.schreiben();
+        t.kopf = form.kopf;
+        t.bom = form.bom;
+        t.zeilenende = form.zeilenende;
+        t.trenner = form.trenner;
+    }
+    const std::size_t dateiSpalte = einstellungsSpalte(t, "File");
+    std::set<std::string_view> gesehen;
+    for (const KontoEinstellung& n : nachher.eintraege) {
+        if (!gesehen.insert(n.datei).second) continue;
+        const KontoEinstellung* v = ersterEintragVon(vorher, n.datei);
+        // An entry the user did not see came from the accounts as they are, with the defaults.
+        const KontoEinstellung basis = v ? *v : neuerEintrag(n.datei);
+        if (const auto i = einstellungsZeile(t, n.datei)) {
+            einstellungsFelder(t, t.zeilen[*i], basis, n);
+        } else if (!v || *v != n) {
+            // A row someone else removed stays removed unless the user changed its entry.
+            Zeile z;
+            z.resize(dateiSpalte + 1);
+            z[dateiSpalte] = n.datei;
+            einstellungsZelle(t, z, "Type", rohwert(n.art));
+            einstellungsZelle(t, z, "Archived", n.archiviert ? "x" : "");
+            if (n.auszahlung) einstellungsZelle(t, z, "Payout", rohwert(*n.auszahlung));
+            if (n.rentenfaktor) einstellungsZelle(t, z, "Rentenfaktor", faktorText(*n.rentenfaktor));
+            t.zeilen.push_back(std::move(z));
+        }
+    }
+    // An entry the user removed takes the rows of its file.
+    if (const auto spalte = t.spaltenIndex("File")) {
+        std::set<std::string_view> bleibt;
+        for (const auto& e : nachher.eintraege) bleibt.insert(e.datei);
+        std::set<std::string> weg;
+        for (const auto& e : vorher.eintraege)
+            if (!bleibt.count(e.datei)) weg.insert(e.datei);
+        if (!weg.empty())
+            std::erase_if(t.zeilen, [&](const Zeile& z) { return *spalte < z.size() && weg.count(std::string(z[*spalte])); });
+    }
+    // The entries both orders name, in the order the user gave them, over the rows they had.
+    std::vector<std::string_view> alteFolge, neueFolge;
+    std::set<std::string_view> inNachher, inVorher;
+    for (const auto& e : nachher.eintraege) inNachher.insert(e.datei);
+    for (const auto& e : vorher.eintraege) inVorher.insert(e.datei);
+    std::set<std::string_view> doppelt;
+    for (const auto& e : vorher.eintraege)
+        if (inNachher.count(e.datei) && doppelt.insert(e.datei).second && einstellungsZeile(t, e.datei)) alteFolge.push_back(e.datei);
+    doppelt.clear();
+    for (const auto& e : nachher.eintraege)
+        if (inVorher.count(e.datei) && doppelt.insert(e.datei).second && einstellungsZeile(t, e.datei)) neueFolge.push_back(e.datei);
+    if (alteFolge != neueFolge) {
+        std::vector<std::size_t> plaetze;
+        std::vector<Zeile> zeilen;
+        for (std::string_view d : neueFolge) {
+            const std::size_t i = *einstellungsZeile(t, d);
+            plaetze.push_back(i);
+            zeilen.push_back(t.zeilen[i]);
+        }
+        std::sort(plaetze.begin(), plaetze.end());
+        for (std::size_t k = 0; k < plaetze.size(); ++k) t.zeilen[plaetze[k]] = std::move(zeilen[k]);
+    }
+    return t;
+}
+
+Tabelle KontenEinstellungen::umbenennenIn(Tabelle t, std::string_view alt, std::string_view neu) {
+    const auto spalte = t.spaltenIndex("File");
+    if (!spalte) return t;
+    for (Zeile& z : t.zeilen)
+        if (*spalte < z.size() && z[*spalte] == alt) z[*spalte] = neu;
+    return t;
+}
+
 std::vector<KontoEinstellung> KontenEinstellungen::abgleichen(const std::vector<Konto>& konten) const {
     std::set<std::string_view> vorhanden;
     for (const auto& k : konten) vorhanden.insert(k.dateiname);

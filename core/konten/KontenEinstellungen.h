@@ -38,6 +38,17 @@ struct KontenEinstellungen {
     static KontenEinstellungen lesen(const Tabelle& tabelle);
     Tabelle schreiben() const;
 
+    // The user's change from `vorher` (what was shown) to `nachher`, applied to the table of the
+    // file as it is (empty: there is no file). A field is written only where the change set it,
+    // into the first row of its file; rows nobody changed stay as they are, also those of files
+    // that are missing for now, and so do columns this program does not know. An entry the file
+    // lacks is added when it is new or changed; where the shown order of entries changed, their
+    // rows take each other's places; an entry `nachher` no longer holds takes its file's rows.
+    static Tabelle aenderungAnwenden(Tabelle datei, const KontenEinstellungen& vorher,
+                                     const KontenEinstellungen& nachher);
+    // Every row naming the old file names the new one; untouched otherwise.
+    static Tabelle umbenennenIn(Tabelle datei, std::string_view alt, std::string_view neu);
+
     // Entries of existing files in their order, then new entries for the other accounts by display name.
     std::vector<KontoEinstellung> abgleichen(const std::vector<Konto>& konten) const;
     // The named accounts take each other's places; unchanged when the order names a file twice.

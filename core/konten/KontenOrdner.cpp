@@ -11,6 +11,7 @@
 #include "core/ordner/TilomaOrdner.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
+#include "core/ordner/Ruhelesung.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +44,13 @@ void ordnerAnlegen(const fs::path& ordner) {
     std::error_code ec;
     fs::create_directories(ordner, ec);
     if (ec) throw ordnerFehler(ordner, ec, true);
+}
+
+const std::vector<std::string> kontenKopf = {"File", "Type"};
+const std::vector<std::string> hinweisKopf = {"Art", "Muster", "Konto"};
+
+std::vector<std::string> kopfSpaltenVon(KontenOrdner::Bereich bereich) {
+    return bereich == KontenOrdner::Bereich::konten ? Konto::kopfSpalten() : std::vector<std::string>{};
 }
 
 bool istAscii(std::string_view text) {
@@ -184,27 +192,76 @@ std::optional<Tabelle> KontenOrdner::einstellungsTabelleLesen(std::string_view n
     }
 }
 
-void KontenOrdner::einstellungsTabelleSchreiben(const Tabelle& tabelle, std::string_view name) const {
-    const fs::path ordner = kontenUrl();
-    ordnerAnlegen(ordner);
-    Dateikoordinator::schreiben(ordner / std::string(name), CSV::schreiben(tabelle));
+Schreibweg::Auftrag KontenOrdner::auftrag(const fs::path& ziel, std::vector<std::string> kopfSpalten) const {
+    Schreibweg::Auftrag a = vorlage;
+    a.ziel = ziel;
+    a.form = Schreibweg::Form::tabelle;
+    a.maxBytes = maxDateiGroesse;
+    a.kopfSpalten = std::move(kopfSpalten);
+    if (!a.verlustOrdner && !sicherungen.empty()) a.verlustOrdner = sicherungen;
+    return a;
+}
+
+Schreibweg::Ergebnis KontenOrdner::einstellungsTabelleAendern(std::string_view name,
+                                                              const std::vector<std::string>& kopfSpalten,
+                                                              const std::function<std::optional<Tabelle>(Tabelle)>& aendern) const {
+    Schreibweg::Auftrag a = auftrag(kontenUrl() / std::string(name), kopfSpalten);
+    a.aendern = [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+        if (!platte) {
+            const auto neu = aendern(Tabelle{});
+            return neu ? std::optional<std::string>(CSV::schreiben(*neu)) : std::nullopt;
+        }
+        const Tabelle form = CSV::lesen(*platte, kopfSpalten);
+        const auto neu = aendern(form);
+        return neu ? std::optional<std::string>(CSV::schreibenWie(*neu, *platte, form, kopfSpalten)) : std::nullopt;
+    };
+    return Schreibweg::aendern(a);
 }
 
 KontenEinstellungen KontenOrdner::einstellungenLesen() const {
-    return dateiLesen<KontenEinstellungen>(KontenEinstellungen::dateiname, KontenEinstellungen::lesen, {"File", "Type"});
+    return dateiLesen<KontenEinstellungen>(KontenEinstellungen::dateiname, KontenEinstellungen::lesen, kontenKopf);
 }
 
-void KontenOrdner::einstellungenSchreiben(const KontenEinstellungen& einstellungen) const {
-    dateiSchreiben(einstellungen, KontenEinstellungen::dateiname,
-                   [](const KontenEinstellungen& e) { return e.schreiben(); });
+KontenOrdner::Geschrieben<KontenEinstellungen> KontenOrdner::einstellungenAendern(
+    const KontenEinstellungen& vorher, const KontenEinstellungen& nachher) const {
+    const Schreibweg::Ergebnis e =
+        einstellungsTabelleAendern(KontenEinstellungen::dateiname, kontenKopf, [&](Tabelle t) -> std::optional<Tabelle> {
+            return KontenEinstellungen::aenderungAnwenden(std::move(t), vorher, nachher);
+        });
+    Geschrieben<KontenEinstellungen> g;
+    if (e.bytes) g.wert = KontenEinstellungen::lesen(CSV::lesen(*e.bytes, kontenKopf));
+    g.warnung = e.warnung;
+    return g;
+}
+
+KontenOrdner::Geschrieben<KontenEinstellungen> KontenOrdner::einstellungenSchreiben(
+    const KontenEinstellungen& einstellungen) const {
+    const Schreibweg::Ergebnis e =
+        einstellungsTabelleAendern(KontenEinstellungen::dateiname, kontenKopf, [&](Tabelle t) -> std::optional<Tabelle> {
+            const KontenEinstellungen vorher = KontenEinstellungen::lesen(t);
+            return KontenEinstellungen::aenderungAnwenden(std::move(t), vorher, einstellungen);
+        });
+    Geschrieben<KontenEinstellungen> g;
+    if (e.bytes) g.wert = KontenEinstellungen::lesen(CSV::lesen(*e.bytes, kontenKopf));
+    g.warnung = e.warnung;
+    return g;
 }
 
 Importhinweise KontenOrdner::importhinweiseLesen() const {
-    return dateiLesen<Importhinweise>(Importhinweise::dateiname, Importhinweise::lesen, {"Art", "Muster", "Konto"});
+    return dateiLesen<Importhinweise>(Importhinweise::dateiname, Importhinweise::lesen, hinweisKopf);
 }
 
-void KontenOrdner::importhinweiseSchreiben(const Importhinweise& hinweise) const {
-    dateiSchreiben(hinweise, Importhinweise::dateiname, [](const Importhinweise& h) { return h.schreiben(); });
+KontenOrdner::Geschrieben<Importhinweise> KontenOrdner::importhinweiseAendern(const Importhinweise& vorher,
+                                                                              const Importhinweise& nachher) const {
+    const Schreibweg::Ergebnis e =
+        einstellungsTabelleAendern(Importhinweise::dateiname, hinweisKopf, [&](Tabelle t) -> std::optional<Tabelle> {
+        return Importhinweise::aenderungAnwenden(std::move(t), vorher, nachher);
+    });
+    Geschrieben<Importhinweise> g;
+    if (e.bytes) g.wert = Importhinweise::lesen(CSV::lesen(*e.bytes, hinweisKopf));
+    g.wert.idsUebernehmen(nachher);
+    g.warnung = e.warnung;
+    return g;
 }
 
 std::string KontenOrdner::umbenennen(std::string_view alt, std::string_view neuGetippt,
@@ -248,19 +305,18 @@ std::string KontenOrdner::umbenennen(std::string_view alt, std::string_view neuG
                                       (d ? d->grund() : std::string(f.what())));
         }
     };
+    // Only files that exist follow; a missing one is not made for a rename.
     anpassen(KontenEinstellungen::dateiname, [&] {
-        const KontenEinstellungen einstellungen = einstellungenLesen();
-        if (std::any_of(einstellungen.eintraege.begin(), einstellungen.eintraege.end(),
-                        [&](const KontoEinstellung& e) { return e.datei == alt; }))
-            einstellungenSchreiben(einstellungen.umbenennen(alt, neu));
+        einstellungsTabelleAendern(KontenEinstellungen::dateiname, kontenKopf, [&](Tabelle t) -> std::optional<Tabelle> {
+            if (t.kopf.empty()) return std::nullopt;
+            return KontenEinstellungen::umbenennenIn(std::move(t), alt, neu);
+        });
     });
     anpassen(Importhinweise::dateiname, [&] {
-        Importhinweise hinweise = importhinweiseLesen();
-        if (std::any_of(hinweise.liste.begin(), hinweise.liste.end(),
-                        [&](const Importhinweis& h) { return h.konto == alt; })) {
-            hinweise.kontoUmbenennen(alt, neu);
-            importhinweiseSchreiben(hinweise);
-        }
+        einstellungsTabelleAendern(Importhinweise::dateiname, hinweisKopf, [&](Tabelle t) -> std::optional<Tabelle> {
+            if (t.kopf.empty()) return std::nullopt;
+            return Importhinweise::kontoUmbenennenIn(std::move(t), alt, neu);
+        });
     });
     anpassen(Sparplaene::dateiname, [&] { Sparplaene::kontoUmbenennen(*this, alt, neu); });
     return neu;
@@ -321,80 +377,98 @@ void KontenOrdner::aufraeumen() const {
 std::optional<fs::path> KontenOrdner::schreiben(const Tabelle& tabelle, std::string_view name, Bereich bereich,
                                                 std::chrono::system_clock::time_point jetzt) const {
     if (!istZulaessigerName(name)) throw namensFehler(name, true);
-    ordnerAnlegen(ordnerUrl(bereich));
-    const fs::path pfad = dateiPfad(name, bereich);
-    Dateikoordinator::Sperre sperre(pfad);
-    std::optional<fs::path> sicherung;
-    if (auto alt = sperre.lesenFallsVorhanden(maxDateiGroesse))
-        sicherung = sicherungAnlegen(*alt, pfad.filename().string(), jetzt);
-    sperre.schreiben(CSV::schreiben(tabelle));
-    return sicherung;
+    const std::vector<std::string> kopf = kopfSpaltenVon(bereich);
+    return aendern(
+               name, bereich,
+               [&](const std::optional<std::string>& platte) {
+                   Fassung f;
+                   f.art = Fassung::Art::schreiben;
+                   f.bytes = platte ? CSV::schreibenWie(tabelle, *platte, kopf) : CSV::schreiben(tabelle);
+                   return f;
+               },
+               jetzt)
+        .sicherung;
 }
 
 void KontenOrdner::anlegen(const Tabelle& tabelle, std::string_view name, Bereich bereich) const {
     if (!istZulaessigerName(name)) throw UmbenennenFehler::ungueltig(name);
     const std::string n = Unicode::nfc(name);
-    const fs::path ordner = ordnerUrl(bereich);
-    ordnerAnlegen(ordner);
     const fs::path ziel = dateiPfad(n, bereich);
     if (vorhanden(ziel)) throw UmbenennenFehler::vergeben(n);
-    try {
-        Dateikoordinator::neuSchreiben(ziel, CSV::schreiben(tabelle));
-    } catch (const DateiFehler& f) {
-        if (f.fall() == DateiFehlerFall::existiert) throw UmbenennenFehler::vergeben(n);
-        throw;
-    }
+    Schreibweg::Auftrag a = auftrag(ziel, kopfSpaltenVon(bereich));
+    // A file of that name laid down meanwhile is never replaced.
+    a.aendern = [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+        if (platte) throw UmbenennenFehler::vergeben(n);
+        return CSV::schreiben(tabelle);
+    };
+    Schreibweg::aendern(a);
 }
 
 void KontenOrdner::wiederherstellen(const std::optional<fs::path>& sicherung, std::string_view name,
                                     Bereich bereich) const {
     if (!istZulaessigerName(name)) throw namensFehler(name, true);
-    const fs::path pfad = dateiPfad(name, bereich);
+    std::optional<std::string> bytes;
     if (sicherung) {
         std::error_code ec;
         const bool hier = fs::equivalent(sicherung->parent_path(), sicherungen, ec) && !ec;
         if (!hier || !istKontoSicherung(sicherung->filename().string()))
             throw DateiFehler(DateiFehlerFall::nichtLesbar,
                               "„" + sicherung->filename().string() + "“ ist keine Sicherung eines Kontos.");
-        const std::string bytes = Dateikoordinator::lesen(*sicherung, maxDateiGroesse);
-        Dateikoordinator::Sperre sperre(pfad);
-        sperre.schreiben(bytes);
-        return;
+        bytes = Dateikoordinator::lesen(*sicherung, maxDateiGroesse);
     }
-    Dateikoordinator::Sperre sperre(pfad);
-    std::error_code ec;
-    fs::remove(pfad, ec);
-    if (ec)
-        throw DateiFehler(DateiFehlerFall::nichtSchreibbar,
-                          pfad.filename().string() + " konnte nicht entfernt werden: " + fehlerText(ec));
+    aendern(
+        name, bereich,
+        [&](const std::optional<std::string>&) {
+            Fassung f;
+            f.sichern = false;
+            f.art = bytes ? Fassung::Art::schreiben : Fassung::Art::entfernen;
+            if (bytes) f.bytes = *bytes;
+            return f;
+        },
+        std::chrono::system_clock::now());
 }
 
 std::optional<fs::path> KontenOrdner::zeileEintragen(std::string_view name, Zeile zeile, std::string_view markierung,
                                                      std::chrono::system_clock::time_point jetzt) const {
     if (!istZulaessigerName(name)) throw namensFehler(name, true);
-    const fs::path pfad = dateiPfad(name, Bereich::konten);
-    Dateikoordinator::Sperre sperre(pfad);
-    const std::string alt = sperre.lesen(maxDateiGroesse);
-    const Tabelle neu = ManuelleZeilen::einfuegen(CSV::lesen(alt, Konto::kopfSpalten()), std::move(zeile), markierung);
-    fs::path sicherung = sicherungAnlegen(alt, pfad.filename().string(), jetzt);
-    sperre.schreiben(CSV::schreiben(neu));
-    return sicherung;
+    const std::string datei = dateiPfad(name, Bereich::konten).filename().string();
+    return aendern(
+               name, Bereich::konten,
+               [&](const std::optional<std::string>& platte) {
+                   if (!platte)
+                       throw DateiFehler(DateiFehlerFall::nichtGefunden, datei, "gelesen", DateiFehler::grundText(ENOENT));
+                   const Tabelle form = CSV::lesen(*platte, Konto::kopfSpalten());
+                   Fassung f;
+                   f.art = Fassung::Art::schreiben;
+                   f.bytes = CSV::schreibenWie(ManuelleZeilen::einfuegen(form, zeile, markierung), *platte, form,
+                                               Konto::kopfSpalten());
+                   return f;
+               },
+               jetzt)
+        .sicherung;
 }
 
 std::optional<fs::path> KontenOrdner::zeileLoeschen(std::string_view name, const Zeile& zellen,
                                                     std::chrono::system_clock::time_point jetzt) const {
     if (!istZulaessigerName(name)) throw namensFehler(name, true);
-    const fs::path pfad = dateiPfad(name, Bereich::konten);
-    Dateikoordinator::Sperre sperre(pfad);
-    const std::string alt = sperre.lesen(maxDateiGroesse);
-    const Tabelle tabelle = CSV::lesen(alt, Konto::kopfSpalten());
-    std::optional<Tabelle> neu;
-    for (std::size_t i = 0; i < tabelle.zeilen.size() && !neu; ++i)
-        if (tabelle.zeilen[i] == zellen) neu = ManuelleZeilen::entfernen(tabelle, static_cast<std::int64_t>(i));
-    if (!neu) throw ZeilenFehler::fehlt(pfad.filename().string());
-    fs::path sicherung = sicherungAnlegen(alt, pfad.filename().string(), jetzt);
-    sperre.schreiben(CSV::schreiben(*neu));
-    return sicherung;
+    const std::string datei = dateiPfad(name, Bereich::konten).filename().string();
+    return aendern(
+               name, Bereich::konten,
+               [&](const std::optional<std::string>& platte) {
+                   if (!platte)
+                       throw DateiFehler(DateiFehlerFall::nichtGefunden, datei, "gelesen", DateiFehler::grundText(ENOENT));
+                   const Tabelle form = CSV::lesen(*platte, Konto::kopfSpalten());
+                   std::optional<Tabelle> neu;
+                   for (std::size_t i = 0; i < form.zeilen.size() && !neu; ++i)
+                       if (form.zeilen[i] == zellen) neu = ManuelleZeilen::entfernen(form, static_cast<std::int64_t>(i));
+                   if (!neu) throw ZeilenFehler::fehlt(datei);
+                   Fassung f;
+                   f.art = Fassung::Art::schreiben;
+                   f.bytes = CSV::schreibenWie(*neu, *platte, form, Konto::kopfSpalten());
+                   return f;
+               },
+               jetzt)
+        .sicherung;
 }
 
 KontenOrdner::Aenderung KontenOrdner::aendern(std::string_view name, Bereich bereich,
@@ -402,22 +476,62 @@ KontenOrdner::Aenderung KontenOrdner::aendern(std::string_view name, Bereich ber
                                               std::chrono::system_clock::time_point jetzt) const {
     if (!istZulaessigerName(name)) throw namensFehler(name, true);
     const fs::path pfad = dateiPfad(name, bereich);
-    Dateikoordinator::Sperre sperre(pfad);
-    const auto alt = sperre.lesenFallsVorhanden(maxDateiGroesse);
-    const Fassung f = entscheiden(alt);
+    const std::string datei = pfad.filename().string();
     Aenderung r;
-    if (f.art == Fassung::Art::lassen || (f.art == Fassung::Art::entfernen && !alt)) return r;
-    if (alt && f.sichern) r.sicherung = sicherungAnlegen(*alt, pfad.filename().string(), jetzt);
-    if (f.art == Fassung::Art::schreiben) {
-        ordnerAnlegen(pfad.parent_path());
-        sperre.schreiben(f.bytes);
-    } else {
+    // The backup holds the settled bytes the change was decided on; a change decided again on
+    // other bytes takes a backup of those instead.
+    std::optional<std::string> gesichert;
+    auto sicherungWeg = [&] {
+        if (!r.sicherung) return;
         std::error_code ec;
-        fs::remove(pfad, ec);
-        if (ec)
-            throw DateiFehler(DateiFehlerFall::nichtSchreibbar,
-                              pfad.filename().string() + " konnte nicht entfernt werden: " + fehlerText(ec));
+        fs::remove(*r.sicherung, ec);
+        r.sicherung.reset();
+        gesichert.reset();
+    };
+    bool entfernen = false;
+    bool sichernVorEntfernen = false;
+    Schreibweg::Auftrag a = auftrag(pfad, kopfSpaltenVon(bereich));
+    a.aendern = [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+        const Fassung f = entscheiden(platte);
+        entfernen = f.art == Fassung::Art::entfernen && platte;
+        sichernVorEntfernen = f.sichern;
+        if (f.art != Fassung::Art::schreiben || (platte && f.bytes == *platte)) {
+            sicherungWeg();
+            return std::nullopt;
+        }
+        if (platte && f.sichern && gesichert != platte) {
+            sicherungWeg();
+            r.sicherung = sicherungAnlegen(*platte, datei, jetzt);
+            gesichert = platte;
+        } else if (!platte || !f.sichern) {
+            sicherungWeg();
+        }
+        return f.bytes;
+    };
+    Schreibweg::Ergebnis e;
+    try {
+        e = Schreibweg::aendern(a);
+    } catch (...) {
+        sicherungWeg();
+        throw;
     }
+    r.warnung = e.warnung;
+    r.geaendert = e.geschrieben;
+    if (!entfernen) return r;
+    // A file goes only while it is still as it was decided on.
+    Dateikoordinator::Sperre sperre(pfad);
+    Ruhelesung::Stand jetztStand;
+    try {
+        jetztStand = Ruhelesung::standLesen(pfad, maxDateiGroesse);
+    } catch (const std::exception&) {
+    }
+    if (jetztStand.bytes != e.platte)
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, datei, "entfernt", std::string(Schreibweg::unvollstaendig));
+    if (sichernVorEntfernen) r.sicherung = sicherungAnlegen(*e.platte, datei, jetzt);
+    std::error_code ec;
+    fs::remove(pfad, ec);
+    if (ec) throw DateiFehler(DateiFehlerFall::nichtSchreibbar, datei + " konnte nicht entfernt werden: " + fehlerText(ec));
+    Ruhelesung::vergessen(pfad);
     r.geaendert = true;
     return r;
 }

@@ -16,6 +16,7 @@
 #include "core/konten/KontenEinstellungen.h"
 #include "core/konten/Konto.h"
 #include "core/basis/Tabelle.h"
+#include "core/ordner/Schreibweg.h"
 #include "plattform/Fehler.h"
 
 enum class UmbenennenFehlerFall { vergeben, fehlt, leer, ungueltig };
@@ -52,6 +53,9 @@ public:
 
     std::filesystem::path wurzel;       // the shared folder, holding "Ordner.json"
     std::filesystem::path sicherungen;  // receives the backup copies
+    // How a write waits for a settled file (times, clock, what runs while waiting); the place,
+    // form and change of each write are filled in here.
+    Schreibweg::Auftrag vorlage;
 
     static constexpr std::size_t maxSicherungen = 50;
     static constexpr std::size_t maxDateiGroesse = Konto::maxDateiGroesse;
@@ -84,14 +88,23 @@ public:
         auto tabelle = einstellungsTabelleLesen(name, kopfSpalten);
         return tabelle ? umwandeln(*tabelle) : Wert{};
     }
-    template <typename Wert, typename Umwandlung>
-    void dateiSchreiben(const Wert& wert, std::string_view name, Umwandlung umwandeln) const {
-        einstellungsTabelleSchreiben(umwandeln(wert), name);
-    }
     KontenEinstellungen einstellungenLesen() const;
-    void einstellungenSchreiben(const KontenEinstellungen& einstellungen) const;
     Importhinweise importhinweiseLesen() const;
-    void importhinweiseSchreiben(const Importhinweise& hinweise) const;
+
+    // What a change of a settings file leaves: the value the file holds afterwards, and the loss
+    // guard's message, when rows are missing that nobody removed.
+    template <typename Wert>
+    struct Geschrieben {
+        Wert wert;
+        std::optional<std::string> warnung;
+    };
+    // The user's change from `vorher` (what was shown) to `nachher`, applied to the file as it is
+    // once it has settled; untouched rows and cells keep their bytes. Throws DateiFehler.
+    Geschrieben<KontenEinstellungen> einstellungenAendern(const KontenEinstellungen& vorher,
+                                                         const KontenEinstellungen& nachher) const;
+    // The file holds these entries afterwards: the change from the entries it holds when settled.
+    Geschrieben<KontenEinstellungen> einstellungenSchreiben(const KontenEinstellungen& einstellungen) const;
+    Geschrieben<Importhinweise> importhinweiseAendern(const Importhinweise& vorher, const Importhinweise& nachher) const;
 
     // Renames an account file and the settings, hints and savings plans that name it; returns the new
     // name. Once the file has moved the rename stands: a side file that cannot follow is named in
@@ -99,7 +112,9 @@ public:
     std::string umbenennen(std::string_view alt, std::string_view neu,
                            std::vector<std::string>* nichtAngepasst = nullptr) const;
 
-    // Backs the old file up, then replaces it; returns the backup, none for a new file.
+    // The table over the file as it is (untouched rows keep their bytes), after a backup of the
+    // settled file; returns the backup, none for a new file or when the file already holds it
+    // (then nothing is written).
     std::optional<std::filesystem::path> schreiben(const Tabelle& tabelle, std::string_view name, Bereich bereich,
                                                    std::chrono::system_clock::time_point jetzt) const;
     // Writes a new file; an existing file of that name is never replaced (UmbenennenFehler::vergeben).
@@ -112,7 +127,7 @@ public:
     void wiederherstellen(const std::optional<std::filesystem::path>& sicherung, std::string_view name,
                           Bereich bereich) const;
 
-    // Hand-entered rows, applied to the file as it is on disk now; each returns the backup.
+    // Hand-entered rows, applied to the file as it is once settled; each returns the backup.
     std::optional<std::filesystem::path> zeileEintragen(std::string_view name, Zeile zeile,
                                                         std::string_view markierung,
                                                         std::chrono::system_clock::time_point jetzt) const;
@@ -130,16 +145,24 @@ public:
     struct Aenderung {
         bool geaendert = false;
         std::optional<std::filesystem::path> sicherung;
+        // The loss guard's message, when rows are missing that the change did not remove.
+        std::optional<std::string> warnung;
     };
-    // Read-decide-write of one file under its lock, so that what is written was decided on the file
-    // as it is now: `entscheiden` gets the file's bytes (none when it is missing). Throws DateiFehler.
+    // Read-decide-write of one file, so that what is written was decided on the file as it is once
+    // it has settled: `entscheiden` gets the settled bytes (none when it is missing) and may run
+    // again when the file changes before the replace; the backup holds the bytes it decided on.
+    // A file is replaced only while it is still as read. Throws DateiFehler.
     Aenderung aendern(std::string_view name, Bereich bereich,
                       const std::function<Fassung(const std::optional<std::string>&)>& entscheiden,
                       std::chrono::system_clock::time_point jetzt) const;
 
 private:
     std::optional<Tabelle> einstellungsTabelleLesen(std::string_view name, const std::vector<std::string>& kopfSpalten) const;
-    void einstellungsTabelleSchreiben(const Tabelle& tabelle, std::string_view name) const;
+    // A settings file changed as a table: `aendern` gets the table as read (empty: no file) and
+    // gives the new one, or nothing to leave the file as it is.
+    Schreibweg::Ergebnis einstellungsTabelleAendern(std::string_view name, const std::vector<std::string>& kopfSpalten,
+                                                    const std::function<std::optional<Tabelle>(Tabelle)>& aendern) const;
+    Schreibweg::Auftrag auftrag(const std::filesystem::path& ziel, std::vector<std::string> kopfSpalten) const;
     std::filesystem::path sicherungAnlegen(std::string_view bytes, std::string_view name,
                                            std::chrono::system_clock::time_point jetzt) const;
     std::filesystem::path dateiPfad(std::string_view name, Bereich bereich) const;

@@ -6,6 +6,7 @@
 #include "core/basis/CSV.h"
 #include "core/basis/Werte.h"
 #include "core/konten/ManuelleZeilen.h"
+#include "core/ordner/Schreibweg.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace {
@@ -233,7 +234,8 @@ bool Sparplaene::buchen(const KontenOrdner& ordner, std::string_view datei, cons
         [&](const std::optional<std::string>& bytes) {
             KontenOrdner::Fassung f;
             if (!bytes) return f;
-            Konto konto = Konto::ausTabelle(std::string(datei), CSV::lesen(*bytes, Konto::kopfSpalten()));
+            const Tabelle form = CSV::lesen(*bytes, Konto::kopfSpalten());
+            Konto konto = Konto::ausTabelle(std::string(datei), form);
             auto zeilen = einzahlungenBuchen(konto, heute, giroKonten, plaene);
             if (zeilen.empty()) return f;
             // Each row goes into the table as the rows before left it. The bookings are let go first,
@@ -245,7 +247,7 @@ bool Sparplaene::buchen(const KontenOrdner& ordner, std::string_view datei, cons
                 tabelle = ManuelleZeilen::einfuegen(std::move(tabelle), std::move(z), marke);
             }
             f.art = KontenOrdner::Fassung::Art::schreiben;
-            f.bytes = CSV::schreiben(tabelle);
+            f.bytes = CSV::schreibenWie(tabelle, *bytes, form, Konto::kopfSpalten());
             return f;
         },
         jetzt);
@@ -281,11 +283,14 @@ std::optional<std::string> Sparplaene::kontoUmbenennen(std::string_view bytes, s
 }
 
 bool Sparplaene::kontoUmbenennen(const KontenOrdner& ordner, std::string_view alt, std::string_view neu) {
-    Dateikoordinator::Sperre sperre(ordner.kontenUrl() / std::string(dateiname));
-    const auto bytes = sperre.lesenFallsVorhanden(KontenOrdner::maxDateiGroesse);
-    if (!bytes) return false;
-    auto neuBytes = kontoUmbenennen(*bytes, alt, neu);
-    if (!neuBytes) return false;
-    sperre.schreiben(*neuBytes);
-    return true;
+    Schreibweg::Auftrag a = ordner.vorlage;
+    a.ziel = ordner.kontenUrl() / std::string(dateiname);
+    a.form = Schreibweg::Form::tabelle;
+    a.maxBytes = KontenOrdner::maxDateiGroesse;
+    a.kopfSpalten = {"File"};
+    if (!a.verlustOrdner && !ordner.sicherungen.empty()) a.verlustOrdner = ordner.sicherungen;
+    a.aendern = [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+        return platte ? kontoUmbenennen(*platte, alt, neu) : std::nullopt;
+    };
+    return Schreibweg::aendern(a).geschrieben;
 }

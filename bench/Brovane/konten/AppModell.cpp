@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Brovane/ansicht/Text.h"
@@ -25,6 +27,7 @@
 #include "core/basis/CSV.h"
 #include "core/basis/Werte.h"
 #include "core/konten/Import.h"
+#include "core/ordner/Ruhelesung.h"
 #include "plattform/Speicher.h"
 
 namespace fs = std::filesystem;
@@ -171,6 +174,13 @@ void BM_Importieren(benchmark::State& state) {
     AppModell::Umgebung u;
     u.einstellungen = &einstellungen;
     u.appOrdner = wurzel.parent_path() / "Mervask";
+    // The file is laid down anew before each round: its settling is waited for on a clock of the
+    // bench's own, so that the time measured is the import's.
+    auto uhr = std::make_shared<Ruhelesung::Zeitpunkt>(std::chrono::system_clock::now() + std::chrono::hours(1));
+    u.schreibVorlage.uhr = {[uhr] { return *uhr; }, [uhr](std::chrono::milliseconds d) {
+                                *uhr += d;
+                                return true;
+                            }};
     AppModell modell(u);
     while (modell.laedt() || !modell.zuletztGelesen()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const Export ex = Export::lesen("umsatz.csv", exportDaten(5000));

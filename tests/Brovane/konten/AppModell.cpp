@@ -20,6 +20,7 @@
 #include "core/konten/ManuelleZeilen.h"
 #include "core/konten/Sparplaene.h"
 #include "tests/hilfe/Arbeitsmappe.h"
+#include "tests/core/konten/Schreibuhr.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -71,6 +72,7 @@ struct Umgebung {
         AppModell::Umgebung u;
         u.einstellungen = einstellungen.get();
         u.appOrdner = heim / "Mervask";
+        u.schreibVorlage = schreibuhr::vorlage();
         u.beobachterIntervall = 3600s;
         u.uhr = [this] {
             // Each reading a second later, so that successive backups get their own names.
@@ -259,6 +261,38 @@ TEST(AppModell, EinstellungenSchreiben) {
     m->kontenEinstellungenSchreiben(anders);
     EXPECT_EQ(m->kontenEinstellungen(), e);
     EXPECT_TRUE(m->fehlermeldung()->starts_with("Konten.csv lie\u00df sich nicht schreiben: "));
+}
+
+// The phone replaced both settings files a moment before the user's change, before any reload:
+// the change goes onto the files as they are now, and the phone's rows and cells stay.
+TEST(AppModell, EinstellungenAufDieDateienWieSieSind) {
+    Umgebung u;
+    dateiSchreiben(u.datei("Konto_A.csv"), kontoDaten({}));
+    dateiSchreiben(u.datei("Konto_B.csv"), kontoDaten({}));
+    dateiSchreiben(u.datei("Konten.csv"), "File;Type;Archived\nKonto_A.csv;Giro;\nKonto_B.csv;Giro;\n");
+    dateiSchreiben(u.datei("Importhinweise.csv"), "Art;Muster;Konto\nIBAN;1234;Konto_A.csv\n");
+    auto m = u.mitOrdner();
+    const Importhinweise gezeigt = m->importhinweise();
+    ASSERT_EQ(gezeigt.liste.size(), 1u);
+
+    dateiSchreiben(u.datei("x.tmp"), "File;Type;Archived\nKonto_A.csv;Giro;ja\nKonto_B.csv;Giro;\n");
+    fs::rename(u.datei("x.tmp"), u.datei("Konten.csv"));
+    dateiSchreiben(u.datei("x.tmp"), "Art;Muster;Konto\nIBAN;1234;Konto_A.csv\nKarte;4711;Konto_B.csv\n");
+    fs::rename(u.datei("x.tmp"), u.datei("Importhinweise.csv"));
+
+    m->kontenEinstellungenSchreiben(m->kontenEinstellungen().artSetzen("Konto_B.csv", Kontoart::sparen));
+    EXPECT_EQ(dateiLesen(u.datei("Konten.csv")), "File;Type;Archived\nKonto_A.csv;Giro;ja\nKonto_B.csv;Sparen;\n");
+    EXPECT_TRUE(m->kontenEinstellungen().eintraege.at(0).archiviert);
+
+    Importhinweise neu = gezeigt;
+    neu.liste.push_back({"neu", Importhinweis::Art::dateiname, "umsatz", "Konto_A.csv"});
+    m->importhinweiseSchreiben(neu);
+    EXPECT_EQ(dateiLesen(u.datei("Importhinweise.csv")),
+              "Art;Muster;Konto\nIBAN;1234;Konto_A.csv\nKarte;4711;Konto_B.csv\nDateiname;umsatz;Konto_A.csv\n");
+    ASSERT_EQ(m->importhinweise().liste.size(), 3u);
+    EXPECT_EQ(m->importhinweise().liste[0].id, gezeigt.liste[0].id);
+    EXPECT_EQ(m->importhinweise().liste[2].id, "neu");
+    EXPECT_FALSE(m->fehlermeldung());
 }
 
 // --- savings plans ----------------------------------------------------------

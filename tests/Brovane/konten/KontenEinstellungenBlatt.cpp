@@ -30,11 +30,16 @@ TEST(KontenEinstellungenBlatt, AbgleichArchivUndReihenfolge) {
     o.laden();
     int zu = 0;
     KontenEinstellungenBlatt b(*o.modell, [&] { ++zu; });
-    // The missing file is dropped, the others follow by display name, and all is written at once.
+    // The missing file is not listed but keeps its row (a file can be missing for a while); the
+    // accounts without an entry follow by display name, added at the end of the file.
     EXPECT_EQ(dateien(b.liste()), (std::vector<std::string>{"Konto_ING_Tagesgeld_Kim.csv", "Konto_Alt_Giro_Zu.csv",
                                                             "Konto_Sparkasse_Giro_Haushalt.csv"}));
-    EXPECT_EQ(dateien(o.modell->kontenEinstellungen().eintraege), dateien(b.liste()));
-    EXPECT_EQ(testhilfe::dateiLesen(o.datei("Konten.csv")).find("Konto_Weg.csv"), std::string::npos);
+    EXPECT_EQ(testhilfe::dateiLesen(o.datei("Konten.csv")),
+              "File;Type;Archived\r\nKonto_Weg.csv;Giro;\r\nKonto_ING_Tagesgeld_Kim.csv;Sparen;\r\n"
+              "Konto_Alt_Giro_Zu.csv;Giro;\r\nKonto_Sparkasse_Giro_Haushalt.csv;Sparen;\r\n");
+    EXPECT_EQ(dateien(o.modell->kontenEinstellungen().eintraege),
+              (std::vector<std::string>{"Konto_Weg.csv", "Konto_ING_Tagesgeld_Kim.csv", "Konto_Alt_Giro_Zu.csv",
+                                        "Konto_Sparkasse_Giro_Haushalt.csv"}));
     auto* archiv = b.zeilen()->itemWidget(b.zeilen()->item(1))->findChild<QCheckBox*>("Archiv");
     EXPECT_TRUE(archiv->isChecked());
     EXPECT_FALSE(archiv->isEnabled());
@@ -48,9 +53,13 @@ TEST(KontenEinstellungenBlatt, AbgleichArchivUndReihenfolge) {
     b.archivSetzen(0, true);
     b.verschieben(2, 0);
     EXPECT_EQ(dateien(b.liste()).front(), "Konto_Sparkasse_Giro_Haushalt.csv");
-    ASSERT_EQ(o.modell->kontenEinstellungen().eintraege.size(), 3u);
-    EXPECT_EQ(o.modell->kontenEinstellungen().eintraege[0].art, Kontoart::kredit);
-    EXPECT_TRUE(o.modell->kontenEinstellungen().eintraege[1].archiviert);
+    // The moved rows take each other's places; the missing file's row stays where it was.
+    EXPECT_EQ(testhilfe::dateiLesen(o.datei("Konten.csv")),
+              "File;Type;Archived\r\nKonto_Weg.csv;Giro;\r\nKonto_Sparkasse_Giro_Haushalt.csv;Kredit;\r\n"
+              "Konto_ING_Tagesgeld_Kim.csv;Sparen;x\r\nKonto_Alt_Giro_Zu.csv;Giro;\r\n");
+    ASSERT_EQ(o.modell->kontenEinstellungen().eintraege.size(), 4u);
+    EXPECT_EQ(o.modell->kontenEinstellungen().eintraege[1].art, Kontoart::kredit);
+    EXPECT_TRUE(o.modell->kontenEinstellungen().eintraege[2].archiviert);
 
     b.standardWiederherstellen();
     EXPECT_EQ(dateien(b.liste()), (std::vector<std::string>{"Konto_Alt_Giro_Zu.csv", "Konto_ING_Tagesgeld_Kim.csv",

@@ -24,6 +24,7 @@
 #include "Brovane/konten/KontenAnzeige.h"
 #include "core/basis/CSV.h"
 #include "core/konten/Konto.h"
+#include "tests/core/konten/Schreibuhr.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
 #include "tests/hilfe/Testbild.h"
@@ -70,6 +71,7 @@ struct Ordner {
         AppModell::Umgebung u;
         u.einstellungen = einstellungen.get();
         u.appOrdner = heim / "Mervask";
+        u.schreibVorlage = schreibuhr::vorlage();
         u.beobachterIntervall = std::chrono::hours(1);
         return u;
     }

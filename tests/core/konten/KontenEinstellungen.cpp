@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "core/basis/CSV.h"
 #include "core/konten/KontenEinstellungen.h"
 
@@ -167,4 +172,71 @@ TEST(KontenEinstellungen, EinzelneWerte) {
     EXPECT_EQ(g.eintraege[2], eintrag("Konto_Neu_Tagesgeld.csv", Kontoart::kredit));
     EXPECT_EQ(g.eintraege[3], (KontoEinstellung{"Konto_Bank_LV_X.csv", Kontoart::rente, false, std::nullopt, d("1")}));
     EXPECT_EQ(g.umbenennen("konto_b.csv", "X").eintraege, g.eintraege);
+}
+
+// Random files (columns in any order, unknown ones among them, spellings the reader accepts, LF
+// or CRLF) and one random change of one entry's field: only that entry's line differs, and it
+// reads back with the new value while every other entry reads as before.
+TEST(KontenEinstellungen, EineAenderungBeruehrtNurIhreZeile) {
+    const unsigned seed = std::random_device{}();
+    std::mt19937 zufall(seed);
+    auto wahl = [&](auto const& liste) { return liste[std::uniform_int_distribution<std::size_t>(0, liste.size() - 1)(zufall)]; };
+    const std::vector<std::string> spalten = {"File", "Type", "Archived", "Payout", "Rentenfaktor", "Farbe2", "Notiz"};
+    const std::vector<std::string> arten = {"Giro", "Sparen", "Kredit", "Depot", "Rente", "Kreditkarte", "Tagesgeld"};
+    const std::vector<std::string> archiv = {"", "x", "ja", "1", "true", "nein"};
+    const std::vector<std::string> auszahlung = {"", "Rente", "Einmalig"};
+    const std::vector<std::string> faktor = {"", "31,2", "4,50", "1.000,00", "7"};
+    const std::vector<std::string> frei = {"", "blau", "\"a;b\"", " x "};
+    for (int runde = 0; runde < 300; ++runde) {
+        std::vector<std::string> kopf = spalten;
+        std::shuffle(kopf.begin() + 1, kopf.end(), zufall);
+        const std::string ende = zufall() % 2 ? "\r\n" : "\n";
+        std::string text;
+        for (std::size_t i = 0; i < kopf.size(); ++i) text += (i ? ";" : "") + kopf[i];
+        text += ende;
+        const int zeilen = 1 + static_cast<int>(zufall() % 6);
+        for (int z = 0; z < zeilen; ++z) {
+            for (std::size_t i = 0; i < kopf.size(); ++i) {
+                const std::string& s = kopf[i];
+                text += i ? ";" : "";
+                text += s == "File" ? "Konto_" + std::to_string(z) + ".csv"
+                        : s == "Type" ? wahl(arten)
+                        : s == "Archived" ? wahl(archiv)
+                        : s == "Payout" ? wahl(auszahlung)
+                        : s == "Rentenfaktor" ? wahl(faktor)
+                                        : wahl(frei);
+            }
+            text += ende;
+        }
+        const std::vector<std::string> kopfSpalten = {"File", "Type"};
+        const Tabelle form = CSV::lesen(text, kopfSpalten);
+        const KontenEinstellungen vorher = KontenEinstellungen::lesen(form);
+        KontenEinstellungen nachher = vorher;
+        const std::size_t k = zufall() % vorher.eintraege.size();
+        KontoEinstellung& e = nachher.eintraege[k];
+        switch (zufall() % 4) {
+            case 0: e.art = e.art == Kontoart::kredit ? Kontoart::depot : Kontoart::kredit; break;
+            case 1: e.archiviert = !e.archiviert; break;
+            case 2: e.auszahlung = e.auszahlung == Auszahlungsart::einmalig ? Auszahlungsart::rente : Auszahlungsart::einmalig; break;
+            default: e.rentenfaktor = e.rentenfaktor == d("12.5") ? d("3") : d("12.5"); break;
+        }
+        const std::string neu =
+            CSV::schreibenWie(KontenEinstellungen::aenderungAnwenden(form, vorher, nachher), text, form, kopfSpalten);
+        SCOPED_TRACE("Seed " + std::to_string(seed) + ", Runde " + std::to_string(runde) + "\n" + text + "->\n" + neu);
+        const auto zeilenVon = [](const std::string& t) {
+            std::vector<std::string> r;
+            for (std::size_t p = 0, q; p < t.size(); p = q + 1) {
+                q = t.find('\n', p);
+                if (q == std::string::npos) q = t.size();
+                r.push_back(t.substr(p, q - p));
+            }
+            return r;
+        };
+        const auto alt = zeilenVon(text), jetzt = zeilenVon(neu);
+        ASSERT_EQ(alt.size(), jetzt.size());
+        for (std::size_t i = 0; i < alt.size(); ++i)
+            if (i != k + 1) ASSERT_EQ(alt[i], jetzt[i]) << "Zeile " << i;
+        EXPECT_EQ(jetzt[k + 1].ends_with('\r'), ende == "\r\n");
+        EXPECT_EQ(KontenEinstellungen::lesen(CSV::lesen(neu, kopfSpalten)), nachher);
+    }
 }

@@ -2,10 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/basis/CSV.h"
 #include "core/basis/ImportFehler.h"
 #include "core/konten/KontenOrdner.h"
 #include "core/konten/ManuelleZeilen.h"
+#include "core/konten/KontenEinstellungen.h"
+#include "core/konten/Importhinweise.h"
+#include "tests/core/konten/Schreibuhr.h"
 #include "tests/hilfe/TestHilfe.h"
 #include "plattform/Dateikoordinator.h"
 
@@ -21,7 +29,7 @@ const auto morgens = std::chrono::system_clock::from_time_t(1735894800);
 
 struct Umgebung {
     testhilfe::TempOrdner tmp;
-    KontenOrdner ordner{tmp / "Tiloma", tmp / "Mervask" / "Sicherungen"};
+    KontenOrdner ordner{tmp / "Tiloma", tmp / "Mervask" / "Sicherungen", schreibuhr::vorlage()};
     fs::path konten() const { return ordner.wurzel / "Konten"; }
     fs::path datei(std::string_view name) const { return konten() / std::string(name); }
     std::vector<std::string> sicherungen() const {
@@ -114,21 +122,22 @@ TEST(KontenOrdner, SchreibenSichernWiederherstellen) {
     const std::string original = dateiLesen(fixture);
     dateiSchreiben(u.datei("Konto_Versicherung_LV_Haushalt.csv"), original);
 
-    // Reading and writing an account file keeps its bytes.
+    // Reading and writing an account file keeps its bytes; what changes nothing is not written.
     const Konto k = u.ordner.kontoLesen(u.datei("Konto_Versicherung_LV_Haushalt.csv"));
-    const auto s1 = u.ordner.schreiben(k.tabelle, k.dateiname, Bereich::konten, morgens);
+    EXPECT_FALSE(u.ordner.schreiben(k.tabelle, k.dateiname, Bereich::konten, morgens));
     EXPECT_EQ(dateiLesen(u.datei(k.dateiname)), original);
-    ASSERT_TRUE(s1);
-    EXPECT_EQ(s1->filename(), "2025-01-03T10-00-00_Konto_Versicherung_LV_Haushalt.csv");
-    EXPECT_EQ(dateiLesen(*s1), original);
+    EXPECT_TRUE(u.sicherungen().empty());
 
-    // Two more writes within the same second: each backup keeps its own content.
+    // Two writes within the same second: each backup keeps its own content.
     const auto s2 = u.ordner.schreiben(tabelleMit("zwei"), k.dateiname, Bereich::konten, morgens);
+    const std::string zwei = dateiLesen(u.datei(k.dateiname));
+    EXPECT_EQ(CSV::lesen(zwei).zeilen, tabelleMit("zwei").zeilen);
     const auto s3 = u.ordner.schreiben(tabelleMit("drei"), k.dateiname, Bereich::konten, morgens);
     ASSERT_TRUE(s2 && s3);
-    EXPECT_LT(s1->filename(), s2->filename());
+    EXPECT_EQ(s2->filename(), "2025-01-03T10-00-00_Konto_Versicherung_LV_Haushalt.csv");
+    EXPECT_EQ(dateiLesen(*s2), original);
     EXPECT_LT(s2->filename(), s3->filename());
-    EXPECT_EQ(dateiLesen(*s3), CSV::schreiben(tabelleMit("zwei")));
+    EXPECT_EQ(dateiLesen(*s3), zwei);
     struct stat st {};
     ASSERT_EQ(::stat(s3->c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -179,7 +188,7 @@ TEST(KontenOrdner, Einstellungsdateien) {
 
     Importhinweise h;
     h.liste.push_back({"id", Importhinweis::Art::iban, " 1234 ", "Konto_A.csv"});
-    u.ordner.importhinweiseSchreiben(h);
+    u.ordner.importhinweiseAendern({}, h);
     EXPECT_EQ(dateiLesen(u.datei("Importhinweise.csv")), "\xEF\xBB\xBF" "Art;Muster;Konto\r\nIBAN; 1234 ;Konto_A.csv\r\n");
     EXPECT_EQ(u.ordner.importhinweiseLesen().liste.at(0).muster, " 1234 ");
 
@@ -228,7 +237,7 @@ TEST(KontenOrdner, Umbenennen) {
     h.liste = {{"1", Importhinweis::Art::dateiname, "b", "Konto_B.csv"},
                {"2", Importhinweis::Art::kopf, "c", "Konto_C.csv"},
                {"3", Importhinweis::Art::karte, "d", "Konto_B.csv"}};
-    u.ordner.importhinweiseSchreiben(h);
+    u.ordner.importhinweiseAendern({}, h);
 
     struct Fall {
         const char *alt, *neu, *meldung;
@@ -394,4 +403,157 @@ TEST(KontenOrdner, UmbenennenStehtAuchWennEineNebendateiNichtFolgt) {
     ASSERT_EQ(nicht.size(), 1u);
     EXPECT_TRUE(nicht[0].starts_with("Sparplaene.csv ließ sich nicht anpassen: ")) << nicht[0];
     EXPECT_NE(dateiLesen(u.datei("Importhinweise.csv")).find("Konto_C.csv"), std::string::npos);
+}
+
+// One account's kind changed: only that cell differs. Rows of accounts whose file is missing for
+// now, columns the program does not know, cell spellings and line ends stay as they were.
+TEST(KontenOrdner, KontenCsvAendertNurDieGeaenderteZelle) {
+    Umgebung u;
+    u.ordner.schreiben(tabelleMit("a"), "Konto_A.csv", Bereich::konten, morgens);
+    u.ordner.schreiben(tabelleMit("b"), "Konto_B.csv", Bereich::konten, morgens);
+    const std::string vorher =
+        "File;Type;Archived;Payout;Rentenfaktor;Farbe2\n"
+        "Konto_A.csv;Giro;ja;;31,2;blau\n"
+        "Konto_N26_Giro_Ulvard.csv;Giro;x;;\n"
+        "Konto_B.csv;Sparen;;;;\n";
+    dateiSchreiben(u.datei("Konten.csv"), vorher);
+    const KontenEinstellungen gezeigt{u.ordner.einstellungenLesen().abgleichen(u.ordner.kontenLesen())};
+    ASSERT_EQ(gezeigt.eintraege.size(), 2u);
+
+    struct Fall {
+        const char* was;
+        std::function<KontenEinstellungen(const KontenEinstellungen&)> aendern;
+        std::string erwartet;
+    } faelle[] = {
+        {"Art", [](const KontenEinstellungen& e) { return e.artSetzen("Konto_B.csv", Kontoart::kredit); },
+         "File;Type;Archived;Payout;Rentenfaktor;Farbe2\n"
+         "Konto_A.csv;Giro;ja;;31,2;blau\n"
+         "Konto_N26_Giro_Ulvard.csv;Giro;x;;\n"
+         "Konto_B.csv;Kredit;;;;\n"},
+        {"Archiv",
+         [](KontenEinstellungen e) {
+             e.eintraege[0].archiviert = false;
+             return e;
+         },
+         "File;Type;Archived;Payout;Rentenfaktor;Farbe2\n"
+         "Konto_A.csv;Giro;;;31,2;blau\n"
+         "Konto_N26_Giro_Ulvard.csv;Giro;x;;\n"
+         "Konto_B.csv;Sparen;;;;\n"},
+        {"Reihenfolge",
+         [](KontenEinstellungen e) {
+             std::swap(e.eintraege[0], e.eintraege[1]);
+             return e;
+         },
+         "File;Type;Archived;Payout;Rentenfaktor;Farbe2\n"
+         "Konto_B.csv;Sparen;;;;\n"
+         "Konto_N26_Giro_Ulvard.csv;Giro;x;;\n"
+         "Konto_A.csv;Giro;ja;;31,2;blau\n"},
+        {"neues Konto",
+         [](KontenEinstellungen e) { return e.artSetzen("Konto_C.csv", Kontoart::depot); },
+         vorher + "Konto_C.csv;Depot;\n"},
+    };
+    for (const Fall& f : faelle) {
+        dateiSchreiben(u.datei("Konten.csv"), vorher);
+        const auto g = u.ordner.einstellungenAendern(gezeigt, f.aendern(gezeigt));
+        EXPECT_EQ(dateiLesen(u.datei("Konten.csv")), f.erwartet) << f.was;
+        EXPECT_EQ(g.wert, KontenEinstellungen::lesen(CSV::lesen(f.erwartet, {"File", "Type"}))) << f.was;
+        EXPECT_FALSE(g.warnung) << f.was;
+    }
+
+    // No file yet: the program's own form.
+    fs::remove(u.datei("Konten.csv"));
+    u.ordner.einstellungenAendern({}, KontenEinstellungen{}.artSetzen("Konto_A.csv", Kontoart::sparen));
+    EXPECT_EQ(dateiLesen(u.datei("Konten.csv")), "\xEF\xBB\xBF" "File;Type;Archived\r\nKonto_A.csv;Sparen;\r\n");
+}
+
+// The phone replaced the file by rename with a row of its own a moment before the user's change;
+// the change applies to that file, and the phone's row stays.
+TEST(KontenOrdner, ImporthinweiseAufDieDateiWieSieIst) {
+    Umgebung u;
+    const std::string start = "Art;Muster;Konto\r\nIBAN;1234;Konto_A.csv\r\nKopf;x;Konto_B.csv\r\n";
+    dateiSchreiben(u.datei("Importhinweise.csv"), start);
+    const Importhinweise gezeigt = u.ordner.importhinweiseLesen();
+    ASSERT_EQ(gezeigt.liste.size(), 2u);
+    const fs::path neben = u.konten() / ".phone.tmp";
+    dateiSchreiben(neben, start + "Dateiname;umsatz;Konto_B.csv\r\n");
+    fs::rename(neben, u.datei("Importhinweise.csv"));
+
+    struct Fall {
+        const char* was;
+        std::function<void(Importhinweise&)> aendern;
+        std::string erwartet;
+    } faelle[] = {
+        {"neu", [](Importhinweise& h) { h.liste.push_back({"neu", Importhinweis::Art::karte, "9876", "Konto_A.csv"}); },
+         start + "Dateiname;umsatz;Konto_B.csv\r\nKarte;9876;Konto_A.csv\r\n"},
+        {"geaendert", [](Importhinweise& h) { h.liste[1].muster = "y"; },
+         "Art;Muster;Konto\r\nIBAN;1234;Konto_A.csv\r\nKopf;y;Konto_B.csv\r\nDateiname;umsatz;Konto_B.csv\r\n"},
+        {"entfernt", [](Importhinweise& h) { h.liste.erase(h.liste.begin()); },
+         "Art;Muster;Konto\r\nKopf;x;Konto_B.csv\r\nDateiname;umsatz;Konto_B.csv\r\n"},
+    };
+    const std::string mitHandy = dateiLesen(u.datei("Importhinweise.csv"));
+    for (const Fall& f : faelle) {
+        dateiSchreiben(u.datei("Importhinweise.csv"), mitHandy);
+        Importhinweise neu = gezeigt;
+        f.aendern(neu);
+        const auto g = u.ordner.importhinweiseAendern(gezeigt, neu);
+        EXPECT_EQ(dateiLesen(u.datei("Importhinweise.csv")), f.erwartet) << f.was;
+        // The hints the user holds keep their ids; the phone's gets one of its own.
+        for (const Importhinweis& h : neu.liste)
+            EXPECT_TRUE(std::any_of(g.wert.liste.begin(), g.wert.liste.end(),
+                                    [&](const Importhinweis& w) { return w == h; }))
+                << f.was << " " << h.muster;
+        EXPECT_EQ(g.wert.liste.size(), neu.liste.size() + 1) << f.was;
+    }
+}
+
+// Another program lays the file down in place and stalls: the write waits until it has settled,
+// applies the change to the whole file, and the backup holds those settled bytes.
+TEST(KontenOrdner, SchreibenWartetAufDieGanzeDatei) {
+    Umgebung u;
+    Tabelle t = Konto::neueTabelle();
+    t.kopf.push_back("Quelle");
+    for (int i = 1; i <= 6; ++i)
+        t.zeilen.push_back({"LV", "01.01.12024 (Mo)", "", "Beitrag", "Monat " + std::to_string(i), "100,00 €"});
+    const std::string ganz = CSV::schreiben(t);
+    const std::string teil = ganz.substr(0, ganz.find("Monat 3"));
+    dateiSchreiben(u.datei("Konto_LV.csv"), teil);
+    int schritte = 0;
+    u.ordner.vorlage = schreibuhr::vorlage([&](auto) {
+        if (++schritte == 6) dateiSchreiben(u.datei("Konto_LV.csv"), ganz);
+    });
+    const Konto gesehen = Konto::ausTabelle("Konto_LV.csv", t);
+    const Zeile zeile = ManuelleZeilen::beitrag(gesehen, *Tag::init(2024, 7, 1), Dezimal(50), "");
+    const auto sicherung = u.ordner.zeileEintragen("Konto_LV.csv", zeile, ManuelleZeilen::kennung, morgens);
+    const std::string danach = dateiLesen(u.datei("Konto_LV.csv"));
+    EXPECT_TRUE(danach.starts_with(ganz)) << danach;
+    EXPECT_EQ(u.ordner.kontoLesen(u.datei("Konto_LV.csv")).buchungen.size(), 7u);
+    ASSERT_TRUE(sicherung);
+    EXPECT_EQ(dateiLesen(*sicherung), ganz);
+}
+
+// The file changes between the read and the replace: the change is decided again on the file as it
+// is then, and only the backup of that state is kept.
+TEST(KontenOrdner, AenderungGiltFuerDieDateiBeimErsetzen) {
+    Umgebung u;
+    using Fassung = KontenOrdner::Fassung;
+    const std::string kopf = "Konto;Datum;Wertstellung;Art;Beschreibung;Betrag\n";
+    dateiSchreiben(u.datei("Konto_A.csv"), kopf + "A;01.01.2024;;;eins;1\n");
+    std::vector<std::string> gesehen;
+    const auto a = u.ordner.aendern(
+        "Konto_A.csv", Bereich::konten,
+        [&](const std::optional<std::string>& platte) {
+            gesehen.push_back(platte.value_or(""));
+            if (gesehen.size() == 1) dateiSchreiben(u.datei("Konto_A.csv"), *platte + "A;02.01.2024;;;Handy;2\n");
+            Fassung f;
+            f.art = Fassung::Art::schreiben;
+            f.bytes = *platte + "A;03.01.2024;;;Nutzer;3\n";
+            return f;
+        },
+        morgens);
+    ASSERT_EQ(gesehen.size(), 2u);
+    EXPECT_EQ(dateiLesen(u.datei("Konto_A.csv")),
+              kopf + "A;01.01.2024;;;eins;1\nA;02.01.2024;;;Handy;2\nA;03.01.2024;;;Nutzer;3\n");
+    ASSERT_TRUE(a.sicherung);
+    EXPECT_EQ(dateiLesen(*a.sicherung), gesehen[1]);
+    EXPECT_EQ(u.sicherungen().size(), 1u);
 }

@@ -3,6 +3,7 @@
 #include "core/basis/CSV.h"
 #include "core/basis/Werte.h"
 #include "core/konten/KontenOrdner.h"
+#include "tests/core/konten/Schreibuhr.h"
 #include "core/konten/Sparplaene.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -175,15 +176,22 @@ TEST(Sparplaene, ZweiPlaeneAmSelbenTag) {
 
 TEST(Sparplaene, BuchenInDieDateiAufDerPlatte) {
     testhilfe::TempOrdner tmp;
-    const KontenOrdner ordner{tmp / "Tiloma", tmp / "Sicherungen"};
+    const KontenOrdner ordner{tmp / "Tiloma", tmp / "Sicherungen", schreibuhr::vorlage()};
     fs::create_directories(ordner.kontenUrl());
     const std::string name = "Konto_Tagesgeld.csv";
     Tabelle t = Konto::neueTabelle();
+    t.kopf.push_back("Quelle");
     t.zeilen.push_back(buchung({2024, 1, 2}, "Zins", "x", "1,00"));
-    dateiSchreiben(ordner.kontenUrl() / name, CSV::schreiben(t));
+    t.zeilen.back().push_back("");
+    // Untouched rows keep their bytes: line ends, quotes.
+    std::string alt = CSV::schreiben(t);
+    for (std::size_t p; (p = alt.find("\r\n")) != std::string::npos;) alt.replace(p, 2, "\n");
+    alt.replace(alt.find(";Zins;"), 6, ";\"Zins\";");
+    dateiSchreiben(ordner.kontenUrl() / name, alt);
     const std::vector<Sparplan> plaene = {termin(name, "50", 5, {2024, 1, 1})};
 
     EXPECT_TRUE(Sparplaene::buchen(ordner, name, {2024, 2, 10}, {}, plaene, morgens));
+    EXPECT_TRUE(dateiLesen(ordner.kontenUrl() / name).starts_with(alt));
     const Tabelle neu = CSV::lesen(dateiLesen(ordner.kontenUrl() / name));
     ASSERT_EQ(neu.zeilen.size(), 3u);
     EXPECT_EQ(neu.kopf.back(), "Quelle");
