@@ -37,11 +37,11 @@ struct Aufgabenordner {
         for (const fs::path& p : bekannt) Ruhelesung::vergessen(p);
     }
 
-    // A file laid down an hour ago.
+    // A file laid down an hour ago, settled at once for the writer.
     void alt(const fs::path& p, const std::string& bytes) {
         z.schreiben(p, bytes);
         Zeitlinie::zeitSetzen(p, z.jetzt - 1h);
-        Ruhelesung::ruhigerStand(p, bytes);
+        Ruhelesung::eigeneSchreibung(p, bytes);
         bekannt.push_back(p);
     }
     fs::path neben(std::string_view name) {
