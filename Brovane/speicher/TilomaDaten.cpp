@@ -163,13 +163,37 @@ Tabelle aufgabenTabelleLesen(const TilomaOrdner& ordner, bool* unsicher = nullpt
     return CSV::lesen(l.bytes, AufgabenCSV::kopfSpalten());
 }
 
-// The tasks of a task table with the side files beside it, in file order.
-std::vector<Aufgabe> aufgabenAusTabelle(const TilomaOrdner& ordner, const Tabelle& tabelle) {
-    std::vector<Aufgabe> liste = AufgabenCSV::lesen(tabelle, WiederholungDatei::ausOrdner(ordner));
-    Vorgaengerkarte karte = AbhaengigkeitenDatei::ausOrdner(ordner);
+// The tasks of a task table with the side files' rules and links, in file order.
+std::vector<Aufgabe> aufgabenAusTabelle(const Tabelle& tabelle, const Wiederholungseintraege& regeln,
+                                        const Vorgaengerkarte& karte) {
+    std::vector<Aufgabe> liste = AufgabenCSV::lesen(tabelle, regeln);
     if (!karte.empty())
         for (Aufgabe& a : liste) a = AbhaengigkeitenDatei::vorgaengerSetzen(karte, std::move(a));
     return liste;
+}
+
+// The same with the side files beside it, as they are now.
+std::vector<Aufgabe> aufgabenAusTabelle(const TilomaOrdner& ordner, const Tabelle& tabelle) {
+    return aufgabenAusTabelle(tabelle, WiederholungDatei::ausOrdner(ordner), AbhaengigkeitenDatei::ausOrdner(ordner));
+}
+
+// A side file of the task file once it has settled, for a write's merge: one cut short would take
+// the phone's rules and links of tasks nobody touched out of the list written. Missing, unreadable
+// or not UTF-8: nothing, as for a load.
+std::optional<std::string> aufgabenNebendateiRuhig(const TilomaOrdner& ordner, std::string_view name,
+                                                   const Schreibweg::Auftrag& v) {
+    const fs::path datei = ordner.aufgabenNebendateiUrl(name);
+    Ruhelesung l;
+    try {
+        l = Ruhelesung::lesen(datei, TilomaOrdner::maxTabellenBytes, v.zeiten, v.uhr, v.wartet);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (l.abgebrochen || !l.ruhig)
+        throw DateiFehler(DateiFehlerFall::nichtSchreibbar, std::string(name), "geschrieben",
+                          std::string(l.abgebrochen ? Schreibweg::abgebrochen : Schreibweg::unvollstaendig));
+    if (!l.stand.bytes || !Unicode::istGueltigesUtf8(*l.stand.bytes)) return std::nullopt;
+    return std::move(l.stand.bytes);
 }
 
 // A new file that only this user may read, filled from `quelle`; fails when the name is taken.
@@ -892,6 +916,10 @@ void TilomaDaten::aufgabenSchreibenAusfuehren(Schreibauftrag& a, Schreibergebnis
     };
     std::vector<Aufgabe> liste;
     try {
+        const auto regelText = aufgabenNebendateiRuhig(ordner, WiederholungDatei::dateiname(), v);
+        const auto verweisText = aufgabenNebendateiRuhig(ordner, AbhaengigkeitenDatei::dateiname(), v);
+        const Wiederholungseintraege regeln = regelText ? WiederholungDatei::lesen(*regelText) : Wiederholungseintraege{};
+        const Vorgaengerkarte karte = verweisText ? AbhaengigkeitenDatei::lesen(*verweisText) : Vorgaengerkarte{};
         Schreibweg::Ergebnis ergebnis;
         e.tabelle = ordner.tabelleBewahrendSchreiben(
             "Aufgaben",
@@ -900,15 +928,20 @@ void TilomaDaten::aufgabenSchreibenAusfuehren(Schreibauftrag& a, Schreibergebnis
                 // another program is laying down would undo every change of the phone the store has
                 // not loaded yet.
                 std::optional<std::vector<Aufgabe>> p;
-                if (platte) p = aufgabenAusTabelle(ordner, *platte);
+                if (platte) p = aufgabenAusTabelle(*platte, regeln, karte);
                 liste = (!p || *p == a.basis) ? a.neu : Zusammenfuehren::aufgaben(a.basis, a.neu, *p);
                 liste = Loeschvermerk::entfernen(e.vermerke->ids, std::move(liste));
-                return AufgabenCSV::schreiben(liste);
+                return AufgabenCSV::schreiben(liste, platte);
             },
             v, &ergebnis);
         e.warnung = std::move(ergebnis.warnung);
-        WiederholungDatei::inOrdnerSchreiben(ordner, liste);
-        AbhaengigkeitenDatei::inOrdnerSchreiben(ordner, liste);
+        // The side files take only the user's own change: the phone keeps them too.
+        Schreibweg::Auftrag neben;
+        neben.zeiten = a.zeiten;
+        neben.uhr = a.uhr;
+        neben.wartet = a.wartet;
+        WiederholungDatei::aenderungSchreiben(ordner, a.basis, a.neu, neben);
+        AbhaengigkeitenDatei::aenderungSchreiben(ordner, a.basis, a.neu, neben);
     } catch (const std::exception& f) {
         e.fehler = schreibfehler("Aufgaben.csv", f);
         return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/aufgaben/Nebendatei.h"
 #include "core/basis/Unicode.h"
 
 namespace AbhaengigkeitenDatei {
@@ -11,12 +12,34 @@ namespace {
 
 using Verweis = std::pair<std::string_view, std::string_view>;  // task id, predecessor id
 
-// An id that the reader gives back unchanged.
-bool liestSichZurueck(std::string_view id) {
-    if (id.empty() || Unicode::trimmen(id) != id) return false;
-    for (std::size_t p = 0; p < id.size(); ++p)
-        if (id[p] == ';' || Unicode::zeilenumbruchLaenge(id, p) > 0) return false;
-    return true;
+using Nebendatei::liestSichZurueck;
+
+// A line's task and predecessor as the reader takes them; nothing for a line it skips.
+std::optional<Verweis> verweisLesen(std::string_view zeile) {
+    const auto trenner = zeile.find(';');
+    if (trenner == std::string_view::npos) return std::nullopt;
+    std::string_view id = Unicode::trimmen(zeile.substr(0, trenner));
+    std::string_view rest = zeile.substr(trenner + 1);
+    std::string_view vorgaenger = Unicode::trimmen(rest.substr(0, rest.find(';')));
+    if (id.empty() || vorgaenger.empty() || id == vorgaenger) return std::nullopt;
+    return Verweis{id, vorgaenger};
+}
+
+// Each task's link as `schreiben` writes it (the first task of an id counts); none for a task
+// without one that would read back.
+std::unordered_map<std::string, std::optional<std::string>> verweiseVon(const std::vector<Aufgabe>& aufgaben) {
+    std::unordered_map<std::string_view, bool> ids;
+    for (const auto& a : aufgaben) ids.emplace(a.id, true);
+    std::unordered_map<std::string, std::optional<std::string>> aus;
+    for (const auto& a : aufgaben) {
+        if (aus.contains(a.id)) continue;
+        std::optional<std::string> v;
+        if (a.vorgaenger && *a.vorgaenger != a.id && ids.contains(*a.vorgaenger) && liestSichZurueck(a.id) &&
+            liestSichZurueck(*a.vorgaenger))
+            v = a.vorgaenger;
+        aus.emplace(a.id, std::move(v));
+    }
+    return aus;
 }
 
 // The links (each id once) with every ring cut at its last link in the given order. Each
@@ -65,16 +88,8 @@ std::string_view dateiname() { return "Abhaengigkeiten.csv"; }
 Vorgaengerkarte lesen(std::string_view text) {
     const auto alle = Unicode::zeilen(text);
     std::vector<Verweis> verweise;
-    for (std::size_t z = 1; z < alle.size(); ++z) {  // the first line is the header
-        std::string_view zeile = alle[z];
-        const auto trenner = zeile.find(';');
-        if (trenner == std::string_view::npos) continue;
-        std::string_view id = Unicode::trimmen(zeile.substr(0, trenner));
-        std::string_view rest = zeile.substr(trenner + 1);
-        std::string_view vorgaenger = Unicode::trimmen(rest.substr(0, rest.find(';')));
-        if (id.empty() || vorgaenger.empty() || id == vorgaenger) continue;
-        verweise.emplace_back(id, vorgaenger);
-    }
+    for (std::size_t z = 1; z < alle.size(); ++z)  // the first line is the header
+        if (auto v = verweisLesen(alle[z])) verweise.push_back(*v);
     // The last line of an id counts, and it counts at its own place in the order.
     std::vector<Verweis> letzte;
     std::unordered_map<std::string_view, bool> gesehen;
@@ -138,6 +153,67 @@ void inOrdnerSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& a
                             return text;
                         },
                         vorlage);
+}
+
+std::optional<std::string> aendern(const std::optional<std::string>& platte, const std::vector<Aufgabe>& vorher,
+                                   const std::vector<Aufgabe>& nachher) {
+    const auto alt = verweiseVon(vorher);
+    const auto neu = verweiseVon(nachher);
+    std::vector<Nebendatei::Aenderung> aenderungen;
+    std::unordered_map<std::string_view, bool> gesehen;
+    for (const Aufgabe& a : nachher) {
+        if (!gesehen.emplace(a.id, true).second) continue;
+        const auto& jetzt = neu.at(a.id);
+        const auto it = alt.find(a.id);
+        const bool warGleich = it != alt.end() ? it->second == jetzt : !jetzt;
+        if (warGleich || !liestSichZurueck(a.id)) continue;
+        aenderungen.push_back({a.id, jetzt ? std::optional(a.id + ";" + *jetzt) : std::nullopt});
+    }
+    for (const auto& [id, v] : alt)
+        if (!neu.contains(id) && liestSichZurueck(id)) aenderungen.push_back({id, std::nullopt});
+    if (aenderungen.empty()) return std::nullopt;
+
+    // The links the file gives after the change, as the reader takes them before it cuts rings:
+    // a new link that would close one stays out, as it would in a file written whole.
+    std::unordered_map<std::string, std::string> karte;
+    if (platte) {
+        const auto alle = Unicode::zeilen(*platte);
+        for (std::size_t z = 1; z < alle.size(); ++z)
+            if (auto v = verweisLesen(alle[z])) karte.insert_or_assign(std::string(v->first), std::string(v->second));
+    }
+    for (const auto& a : aenderungen) {
+        if (a.zeile) karte.insert_or_assign(a.id, a.zeile->substr(a.id.size() + 1));
+        else karte.erase(a.id);
+    }
+    for (auto& a : aenderungen) {
+        if (!a.zeile) continue;
+        std::string k = a.zeile->substr(a.id.size() + 1);
+        for (std::size_t schritt = 0; schritt <= karte.size(); ++schritt) {
+            if (k == a.id) {
+                karte.erase(a.id);
+                a.zeile.reset();
+                break;
+            }
+            const auto weiter = karte.find(k);
+            if (weiter == karte.end()) break;
+            k = weiter->second;
+        }
+    }
+
+    const Nebendatei::Leser leser = [](std::string_view zeile) -> std::optional<Nebendatei::Bedeutung> {
+        auto v = verweisLesen(zeile);
+        if (!v) return std::nullopt;
+        return Nebendatei::Bedeutung{std::string(v->first), std::string(v->second)};
+    };
+    return Nebendatei::aendern(platte, "ID;Vorgaenger", 2, leser, aenderungen);
+}
+
+void aenderungSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& vorher,
+                        const std::vector<Aufgabe>& nachher, const Schreibweg::Auftrag& vorlage) {
+    Schreibweg::Auftrag a = vorlage;
+    a.ordnerAnlegen = false;  // the folder is the task file's
+    ordner.dateiAendern(ordner.aufgabenNebendateiUrl(dateiname()), Schreibweg::Form::zeilen,
+                        [&](const std::optional<std::string>& platte) { return aendern(platte, vorher, nachher); }, a);
 }
 
 }  // namespace AbhaengigkeitenDatei

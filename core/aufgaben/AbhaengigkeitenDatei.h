@@ -1,5 +1,6 @@
 #pragma once
 // The side file "Abhaengigkeiten.csv": each task's predecessor, shared with the phone application.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,5 +31,16 @@ Aufgabe vorgaengerSetzen(const Vorgaengerkarte& karte, Aufgabe aufgabe);
 Vorgaengerkarte ausOrdner(const TilomaOrdner& ordner);
 // Writes only what changed and creates no file that would record nothing. Throws DateiFehler.
 void inOrdnerSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& aufgaben);
+
+// The user's change of links from `vorher` to `nachher` (the task list before and after it)
+// applied to the file as it is (`platte`; nothing: no file): a task whose link changed gets
+// its line "<id>;<predecessor>" or loses its lines, and so does a task that is gone; every
+// other line keeps its bytes. A link counts as `schreiben` writes one; a new link that would
+// close a ring with the file's links is left out. Nothing when the file stays as it is.
+std::optional<std::string> aendern(const std::optional<std::string>& platte, const std::vector<Aufgabe>& vorher,
+                                   const std::vector<Aufgabe>& nachher);
+// `aendern` over the settled file beside the task file. `vorlage` carries the wait. Throws DateiFehler.
+void aenderungSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& vorher,
+                        const std::vector<Aufgabe>& nachher, const Schreibweg::Auftrag& vorlage = {});
 
 }  // namespace AbhaengigkeitenDatei

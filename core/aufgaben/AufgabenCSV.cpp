@@ -1,5 +1,6 @@
 #include "core/aufgaben/AufgabenCSV.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/basis/Unicode.h"
@@ -361,6 +362,43 @@ Tabelle schreiben(const std::vector<Aufgabe>& aufgaben) {
     t.kopf.assign(kopf().begin(), kopf().end());
     t.zeilen.reserve(aufgaben.size());
     for (const auto& a : aufgaben) t.zeilen.push_back(zeileSchreiben(a));
+    return t;
+}
+
+Tabelle schreiben(const std::vector<Aufgabe>& aufgaben, const Tabelle* platte) {
+    Tabelle t = schreiben(aufgaben);
+    if (!platte) return t;
+    const Spalten spalten = Spalten::aus(platte->kopf);
+    // Columns the reader takes its values from are written anew; any other column is the phone's
+    // (or a later version's) and goes on with its cells. Of two columns of one name the reader
+    // looks up only the first.
+    std::vector<std::size_t> fremd;
+    for (std::size_t i = 0; i < platte->kopf.size(); ++i) {
+        const std::string name = kleinText(Unicode::trimmen(platte->kopf[i]));
+        const bool gelesen = std::find(bekannteNamen.begin(), bekannteNamen.end(), name) != bekannteNamen.end() &&
+                             spalten.index.at(name) == i;
+        if (!gelesen) fremd.push_back(i);
+    }
+    if (fremd.empty()) return t;
+    for (std::size_t i : fremd) t.kopf.push_back(std::string_view(platte->kopf[i]));
+
+    // The rows of each id in file order, with the ids the reader gives them.
+    std::unordered_map<std::string, std::vector<std::size_t>> zeilenVon;
+    for (std::size_t i = 0; i < platte->zeilen.size(); ++i) {
+        std::string_view id = bekannteZelle(platte->zeilen[i], spalten, kId);
+        zeilenVon[id.empty() ? abgeleiteteId(platte->zeilen[i], i) : std::string(id)].push_back(i);
+    }
+    std::unordered_map<std::string_view, std::size_t> schon;
+    for (std::size_t k = 0; k < aufgaben.size(); ++k) {
+        Zeile& zeile = t.zeilen[k];
+        const Zeile* alt = nullptr;
+        if (auto it = zeilenVon.find(aufgaben[k].id); it != zeilenVon.end()) {
+            const std::size_t n = schon[aufgaben[k].id]++;
+            if (n < it->second.size()) alt = &platte->zeilen[it->second[n]];
+        }
+        for (std::size_t i : fremd)
+            zeile.push_back(alt && i < alt->size() ? std::string_view((*alt)[i]) : std::string_view());
+    }
     return t;
 }
 

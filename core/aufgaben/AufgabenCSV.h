@@ -48,6 +48,10 @@ std::optional<std::int64_t> markeLesen(std::string_view zelle);
 std::string abgeleiteteId(const Zeile& zeile, std::size_t position);
 
 Tabelle schreiben(const std::vector<Aufgabe>& aufgaben);
+// The same over the file as read (`platte`; none: no file): after the 24 columns follow the columns
+// of the file that the reader does not look up, in the file's order, each task with the cells of
+// the row of its id (the k-th task of an id, the k-th such row); a task without a row gets empty ones.
+Tabelle schreiben(const std::vector<Aufgabe>& aufgaben, const Tabelle* platte);
 Zeile zeileSchreiben(const Aufgabe& aufgabe);
 std::string repeatText(const Aufgabe& aufgabe);
 // "%04d-%02d-%02d"; empty for nothing.

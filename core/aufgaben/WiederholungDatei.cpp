@@ -1,6 +1,9 @@
 #include "core/aufgaben/WiederholungDatei.h"
 
 #include <charconv>
+#include <unordered_map>
+
+#include "core/aufgaben/Nebendatei.h"
 
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
@@ -19,11 +22,14 @@ std::vector<std::string_view> felder(std::string_view zeile) {
     }
 }
 
-bool liestSichZurueck(std::string_view id) {
-    if (id.empty() || Unicode::trimmen(id) != id) return false;
-    for (std::size_t p = 0; p < id.size(); ++p)
-        if (id[p] == ';' || Unicode::zeilenumbruchLaenge(id, p) > 0) return false;
-    return true;
+using Nebendatei::liestSichZurueck;
+
+// Each task's line (the first task of an id counts).
+std::unordered_map<std::string, std::optional<std::string>> zeilenVon(const std::vector<Aufgabe>& aufgaben) {
+    std::unordered_map<std::string, std::optional<std::string>> aus;
+    for (const Aufgabe& a : aufgaben)
+        if (!aus.contains(a.id)) aus.emplace(a.id, zeile(a));
+    return aus;
 }
 
 }  // namespace
@@ -52,6 +58,21 @@ std::string schreiben(const std::vector<Aufgabe>& aufgaben) {
         }
     return text;
 }
+
+namespace {
+
+// A line's task and entry as `lesen` takes them; nothing for a line it skips.
+std::optional<Nebendatei::Bedeutung> bedeutung(std::string_view text) {
+    auto f = felder(text);
+    if (f.size() < 2) return std::nullopt;
+    auto regel = Wiederholung::init(f[1]);
+    if (!regel) return std::nullopt;
+    std::optional<std::int64_t> tag = f.size() >= 3 ? Werte::ganzzahl(f[2]) : std::nullopt;
+    return Nebendatei::Bedeutung{std::string(f[0]),
+                                 std::string(regel->name()) + ";" + (tag ? std::to_string(*tag) : std::string())};
+}
+
+}  // namespace
 
 Wiederholungseintraege lesen(std::string_view text) {
     Wiederholungseintraege eintraege;
@@ -83,6 +104,33 @@ void inOrdnerSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& a
                             return text;
                         },
                         vorlage);
+}
+
+std::optional<std::string> aendern(const std::optional<std::string>& platte, const std::vector<Aufgabe>& vorher,
+                                   const std::vector<Aufgabe>& nachher) {
+    const auto alt = zeilenVon(vorher);
+    const auto neu = zeilenVon(nachher);
+    std::vector<Nebendatei::Aenderung> aenderungen;
+    std::unordered_map<std::string_view, bool> gesehen;
+    for (const Aufgabe& a : nachher) {
+        if (!gesehen.emplace(a.id, true).second) continue;
+        const auto& jetzt = neu.at(a.id);
+        const auto it = alt.find(a.id);
+        const bool warGleich = it != alt.end() ? it->second == jetzt : !jetzt;
+        if (warGleich || !liestSichZurueck(a.id)) continue;
+        aenderungen.push_back({a.id, jetzt});
+    }
+    for (const auto& [id, z] : alt)
+        if (!neu.contains(id) && liestSichZurueck(id)) aenderungen.push_back({id, std::nullopt});
+    return Nebendatei::aendern(platte, "ID;Rhythmus;Tag", 3, bedeutung, aenderungen);
+}
+
+void aenderungSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& vorher,
+                        const std::vector<Aufgabe>& nachher, const Schreibweg::Auftrag& vorlage) {
+    Schreibweg::Auftrag a = vorlage;
+    a.ordnerAnlegen = false;  // the folder is the task file's
+    ordner.dateiAendern(ordner.aufgabenNebendateiUrl(dateiname()), Schreibweg::Form::zeilen,
+                        [&](const std::optional<std::string>& platte) { return aendern(platte, vorher, nachher); }, a);
 }
 
 }  // namespace WiederholungDatei

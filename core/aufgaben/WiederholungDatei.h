@@ -26,4 +26,15 @@ Wiederholungseintraege ausOrdner(const TilomaOrdner& ordner);
 // Writes only what changed and creates no file that would record nothing. Throws DateiFehler.
 void inOrdnerSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& aufgaben);
 
+// The user's change of rules from `vorher` to `nachher` (the task list before and after it)
+// applied to the file as it is (`platte`; nothing: no file): a task whose line (`zeile`; the
+// first task of an id counts) changed gets it or loses its lines, and so does a task that is
+// gone; every other line keeps its bytes, and a changed line what follows its three cells.
+// Nothing when the file stays as it is.
+std::optional<std::string> aendern(const std::optional<std::string>& platte, const std::vector<Aufgabe>& vorher,
+                                   const std::vector<Aufgabe>& nachher);
+// `aendern` over the settled file beside the task file. `vorlage` carries the wait. Throws DateiFehler.
+void aenderungSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& vorher,
+                        const std::vector<Aufgabe>& nachher, const Schreibweg::Auftrag& vorlage = {});
+
 }  // namespace WiederholungDatei

@@ -348,6 +348,70 @@ TEST(AufgabenCSV, Schreiben) {
     EXPECT_EQ(tab.kopfZeile, 0);
 }
 
+// A column the phone added goes on with its cells after the 24, found by each task's id; an edit
+// of another task leaves its row's bytes as they are.
+TEST(AufgabenCSV, FremdeSpaltenBleiben) {
+    const std::string datei = "ID;Text;Done;Importance;Date;Notiz\na1;A;x;;2026-12-01;vom Handy\nb2;B;;;2026-12-20;\n";
+    const auto& kopf = AufgabenCSV::kopfSpalten();
+    Tabelle form = CSV::lesen(datei, kopf);
+    auto liste = AufgabenCSV::lesen(form, {});
+    ASSERT_EQ(liste.size(), 2u);
+    liste[1].titel = "B neu";
+    std::string neu = CSV::schreibenWie(AufgabenCSV::schreiben(liste, &form), datei, form, kopf);
+    Tabelle gelesen = CSV::lesen(neu, kopf);
+    ASSERT_EQ(gelesen.kopf.size(), 25u);
+    EXPECT_EQ(gelesen.kopf[24], "Notiz");
+    EXPECT_EQ(gelesen.zeilen[0][24], "vom Handy");
+    EXPECT_EQ(AufgabenCSV::lesen(gelesen, {})[1].titel, "B neu");
+
+    // The next edit and a new task: a1's line keeps its bytes, the new task gets an empty cell.
+    form = gelesen;
+    liste = AufgabenCSV::lesen(form, {});
+    liste[1].titel = "B zwei";
+    liste.push_back(Aufgabe{.id = "c3", .titel = "C"});
+    const std::string weiter = CSV::schreibenWie(AufgabenCSV::schreiben(liste, &form), neu, form, kopf);
+    const std::string a1Zeile = neu.substr(neu.find("a1;"), neu.find('\n', neu.find("a1;")) - neu.find("a1;") + 1);
+    EXPECT_NE(weiter.find(a1Zeile), std::string::npos) << weiter;
+    gelesen = CSV::lesen(weiter, kopf);
+    ASSERT_EQ(gelesen.zeilen.size(), 3u);
+    EXPECT_EQ(gelesen.zeilen[2][0], "c3");
+    EXPECT_EQ(gelesen.zeilen[2].size(), 25u);
+    EXPECT_EQ(gelesen.zeilen[2][24], "");
+
+    struct Fall {
+        const char* name;
+        std::string datei;
+        Zeile fremd;                          // the header after the 24
+        std::vector<std::vector<std::string>> zellen;  // per task in file order, then one new task
+    };
+    const Fall faelle[] = {
+        {"ältere Spalte wird ersetzt", "ID;Aufgabe;Notiz\n1;A;n1\n", {"Notiz"}, {{"n1"}, {""}}},
+        {"Name wie geschrieben, Reihenfolge der Datei", "Text; Zweite ;ID;erste\nA;z;1;e\n", {" Zweite ", "erste"},
+         {{"z", "e"}, {"", ""}}},
+        {"zweite Spalte eines bekannten Namens", "ID;Text;text\n1;A;alt\n", {"text"}, {{"alt"}, {""}}},
+        {"Zeilen ohne Id", "Text;Notiz\nA;n1\nB;n2\n", {"Notiz"}, {{"n1"}, {"n2"}, {""}}},
+        {"doppelte Id", "ID;Text;Notiz\nd;A;n1\nd;B;n2\n", {"Notiz"}, {{"n1"}, {"n2"}, {""}}},
+        {"kurze Zeile", "ID;Text;Notiz\n1;A\n", {"Notiz"}, {{""}, {""}}},
+        {"nur bekannte Spalten", "ID;Text;Done\n1;A;x\n", {}, {{}, {}}},
+    };
+    for (const auto& f : faelle) {
+        const Tabelle platte = CSV::lesen(f.datei, kopf);
+        auto aufgaben = AufgabenCSV::lesen(platte, {});
+        aufgaben.push_back(Aufgabe{.id = "neu", .titel = "Neu"});
+        const Tabelle t = AufgabenCSV::schreiben(aufgaben, &platte);
+        EXPECT_EQ(Zeile(t.kopf.begin() + 24, t.kopf.end()), f.fremd) << f.name;
+        ASSERT_EQ(t.zeilen.size(), f.zellen.size()) << f.name;
+        for (std::size_t i = 0; i < t.zeilen.size(); ++i)
+            EXPECT_EQ(Zeile(t.zeilen[i].begin() + 24, t.zeilen[i].end()), Zeile(f.zellen[i])) << f.name << " " << i;
+        // The columns after the 24 do not change what the reader takes.
+        const auto zurueck = AufgabenCSV::lesen(CSV::lesen(CSV::schreiben(t), kopf), {});
+        ASSERT_EQ(zurueck.size(), aufgaben.size()) << f.name;
+        for (std::size_t i = 0; i < zurueck.size(); ++i)
+            EXPECT_EQ(zurueck[i].id + zurueck[i].titel, aufgaben[i].id + aufgaben[i].titel) << f.name;
+    }
+    EXPECT_EQ(AufgabenCSV::schreiben(liste, nullptr), AufgabenCSV::schreiben(liste));
+}
+
 TEST(AufgabenCSV, HinUndZurueck) {
     // What the file cannot carry: the predecessor, far-off remembered days, levels 1 and 2,
     // an appointment flag that its date, time, span or yearly flag implies, a fifth level.
