@@ -160,8 +160,11 @@ ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::strin
         ziel = &t.zeilen.back();
     }
     if (ziel->size() < t.kopf.size()) ziel->resize(t.kopf.size());
-    for (std::size_t k = 0; k < kopf.size(); ++k)
-        if (!warZellen || std::string_view((*warZellen)[k]) != std::string_view(zellen[k])) (*ziel)[index[k]] = zellen[k];
+    for (std::size_t k = 0; k < kopf.size(); ++k) {
+        // The id is compared with the cell itself: an edited row without one gets the id it goes by.
+        const std::string_view war = !warZellen ? std::string_view() : k == 0 ? roh(*ziel, index[0]) : std::string_view((*warZellen)[k]);
+        if (!warZellen || war != std::string_view(zellen[k])) (*ziel)[index[k]] = zellen[k];
+    }
     return g;
 }
 

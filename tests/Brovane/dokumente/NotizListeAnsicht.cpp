@@ -54,11 +54,16 @@ struct Notiz : ::testing::Test {
         dateiSchreiben(einkauf, "# Einkauf\n\n- [ ] Milch\n- [x] Brot\n");
     }
 
-    // Without a phone: every file counts as settled at once, unless a test sets its own times.
+    // Without a phone: every file counts as settled at once.
+    static NotizListeAnsicht::Umgebung ohneTelefon() {
+        NotizListeAnsicht::Umgebung u;
+        u.zeiten.ruhe = u.zeiten.unschaerfe = std::chrono::milliseconds(0);
+        return u;
+    }
+
     std::unique_ptr<NotizListeAnsicht> ansicht(const fs::path& datei, bool markdown = true,
                                                NotizListeAnsicht::Modus m = NotizListeAnsicht::Modus::bearbeiten,
-                                               NotizListeAnsicht::Umgebung u = {.zeiten = {.ruhe = std::chrono::milliseconds(0),
-                                                                                            .unschaerfe = std::chrono::milliseconds(0)}}) {
+                                               NotizListeAnsicht::Umgebung u = ohneTelefon()) {
         einstellungen->setValue(NotizListeAnsicht::modusSchluessel, NotizListeAnsicht::rohwert(m));
         u.einstellungen = einstellungen.get();
         auto a = std::make_unique<NotizListeAnsicht>(*daten, datei, markdown, u);
