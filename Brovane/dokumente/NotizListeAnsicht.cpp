@@ -489,8 +489,9 @@ void NotizListeAnsicht::faelligesSpeichern() {
 void NotizListeAnsicht::schreiben() {
     speichern_->stop();
     if (!geladen_ || *geladen_ != url_ || !ungesichert() || konflikt_ || nurLesen_) return;
-    if (aussenGeaendert(*geladen_) || !basisRuhig_) {
-        // Judged on settled bytes only: a file being laid down is waited for, polling.
+    if (aussenGeaendert(*geladen_)) {
+        // Judged on settled bytes only: a file being laid down is waited for, polling. Unchanged
+        // since it was read, the one way's own settled read below judges it.
         Ruhelesung l;
         try {
             l = ruhigLesen();
