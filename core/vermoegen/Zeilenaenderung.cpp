@@ -1,6 +1,7 @@
 #include "core/vermoegen/Zeilenaenderung.h"
 
 #include <functional>
+#include <optional>
 
 void Zeilenaenderung::anwenden(Tabelle& t, const std::vector<std::size_t>& altZeilen, const Tabelle& alt,
                                const Tabelle& neu) {
@@ -46,16 +47,37 @@ void Zeilenaenderung::anwenden(Tabelle& t, const std::vector<std::size_t>& altZe
         for (std::size_t c = 0; c < index.size(); ++c)
             if (std::string_view(alt.zeilen[j][c]) != std::string_view(neu.zeilen[k][c])) ziel[index[c]] = neu.zeilen[k][c];
     }
-    std::vector<Zeile> zeilen;
-    zeilen.reserve(t.zeilen.size() + nn);
-    for (std::size_t n = 0; n < t.zeilen.size(); ++n)
-        if (!weg[n]) zeilen.push_back(std::move(t.zeilen[n]));
+    // A new entry goes after the row of the entry before it in the new list, else before the row
+    // of the one after it, else at the end.
+    std::vector<std::vector<std::size_t>> davor(t.zeilen.size()), danach(t.zeilen.size());
+    std::vector<std::size_t> amEnde;
     for (std::size_t k = 0; k < nn; ++k) {
         if (zuAlt[k]) continue;
+        std::optional<std::size_t> vorher, nachher;
+        for (std::size_t p = k; p-- > 0 && !vorher;)
+            if (zuAlt[p]) vorher = altZeilen[*zuAlt[p]];
+        for (std::size_t q = k + 1; q < nn && !vorher && !nachher; ++q)
+            if (zuAlt[q]) nachher = altZeilen[*zuAlt[q]];
+        if (vorher)
+            danach[*vorher].push_back(k);
+        else if (nachher)
+            davor[*nachher].push_back(k);
+        else
+            amEnde.push_back(k);
+    }
+    const auto neueZeile = [&](std::size_t k) {
         Zeile z;
         z.resize(t.kopf.size());
         for (std::size_t c = 0; c < index.size(); ++c) z[index[c]] = neu.zeilen[k][c];
-        zeilen.push_back(std::move(z));
+        return z;
+    };
+    std::vector<Zeile> zeilen;
+    zeilen.reserve(t.zeilen.size() + nn);
+    for (std::size_t n = 0; n < t.zeilen.size(); ++n) {
+        for (std::size_t k : davor[n]) zeilen.push_back(neueZeile(k));
+        if (!weg[n]) zeilen.push_back(std::move(t.zeilen[n]));
+        for (std::size_t k : danach[n]) zeilen.push_back(neueZeile(k));
     }
+    for (std::size_t k : amEnde) zeilen.push_back(neueZeile(k));
     t.zeilen = std::move(zeilen);
 }

@@ -19,8 +19,9 @@ namespace Zeilenaenderung {
 // `t`: the file's table. `alt`: the entries read from it in the program's columns, the i-th from
 // row `altZeilen[i]` of `t`; `neu`: the new list in the same columns. An entry equal to one read
 // keeps that row; one with the id ("ID" as first column) of an entry read, or without ids one
-// left over in order, takes that entry's row with only its changed cells written; the rest are
-// appended. Rows of entries that are gone are removed. Missing columns are added at the end.
+// left over in order, takes that entry's row with only its changed cells written; the rest go
+// after the row of the entry before them in the new list (before the next one's row when none is
+// before them). Rows of entries that are gone are removed. Missing columns are added at the end.
 void anwenden(Tabelle& t, const std::vector<std::size_t>& altZeilen, const Tabelle& alt, const Tabelle& neu);
 
 // The bytes of the file after the change `f` (old list in, new list out) over the settled bytes
