@@ -372,12 +372,13 @@ TEST(ZeitstrahlLauf, NurDerNeuesteLaufZeigtUndSchreibt) {
 
     // A change during a slow run: the slow run's result never shows, the newest one writes.
     o.langsam = 3;
-    std::vector<ZeitstrahlEintrag> eintraege = o.daten->zeitstrahl();
-    eintraege.push_back(ZeitstrahlEintrag("N1", ZeitstrahlSpalte::tagesgeld, "Erbe", d("50000"), Tag{2030, 5, 1}, false, false));
-    o.daten->zeitstrahlSchreiben(eintraege);
+    const auto hinzufuegen = [&](ZeitstrahlEintrag e) {
+        const std::string id = e.id;
+        ASSERT_TRUE(o.daten->zeitstrahlAendern(id, [e](const std::optional<ZeitstrahlEintrag>&) { return std::optional(e); }));
+    };
+    hinzufuegen(ZeitstrahlEintrag("N1", ZeitstrahlSpalte::tagesgeld, "Erbe", d("50000"), Tag{2030, 5, 1}, false, false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return o.laeufe.load() == 3; }, 10000));
-    eintraege.push_back(ZeitstrahlEintrag("N2", ZeitstrahlSpalte::tagesgeld, "Auto", d("-30000"), Tag{2031, 5, 1}, false, false));
-    o.daten->zeitstrahlSchreiben(eintraege);
+    hinzufuegen(ZeitstrahlEintrag("N2", ZeitstrahlSpalte::tagesgeld, "Auto", d("-30000"), Tag{2031, 5, 1}, false, false));
     std::vector<std::string> gesehen;
     QObject::connect(&a, &ZeitstrahlAnsicht::berechnet, [&] { gesehen.push_back(o.ersterLauf()); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return o.laeufe.load() == 4 && !gesehen.empty(); }, 10000));
