@@ -201,7 +201,9 @@ Hauptfenster& MervaskApp::fenster() {
     UrlaubRouten::registrieren(*fenster_, habit(), {umgebung_.melder, umgebung_.heute});
     KartenRouten::registrieren(*fenster_, habit(), {umgebung_.melder});
     AusgabenRouten::registrieren(*fenster_, habit(), konten(), {umgebung_.einstellungen, umgebung_.heute});
-    DokumenteRouten::registrieren(*fenster_, habit(), {umgebung_.einstellungen, umgebung_.tiloma.uhr});
+    DokumenteRouten::registrieren(*fenster_, habit(),
+                                  {umgebung_.einstellungen, umgebung_.tiloma.uhr,
+                                   {.ruhe = umgebung_.tiloma.ruheIntervall, .frist = umgebung_.tiloma.aufgabenFrist}});
     if (!umgebung_.melder) update().setMelder(standardMelder(fenster_.get()));
     befehle_ = new Befehle(habit(), [this]() -> AktualisierungsPruefung& { return update(); }, *fenster_, umgebung_.heute);
     befehle_->kontenVerbinden(konten());

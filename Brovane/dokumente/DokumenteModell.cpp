@@ -333,7 +333,7 @@ std::optional<DokumenteModell::Pfad> DokumenteModell::neueDatei(const Pfad& ordn
     for (int versuch = 0; versuch < maxVersuche; ++versuch) {
         const Pfad ziel = ordner / Umbenennen::freierName(*sauber, "md", ordner);
         try {
-            Dateikoordinator::neuSchreiben(ziel, "# " + *sauber + "\n\n");
+            neuAnlegen(ziel, "# " + *sauber + "\n\n");
             standSetzen(stand_ + 1);
             return ziel;
         } catch (const DateiFehler& f) {
@@ -374,13 +374,47 @@ Umbenennen::Ergebnis DokumenteModell::umbenennen(const Pfad& eintrag, std::strin
     return ergebnis;
 }
 
-std::optional<std::string> DokumenteModell::koordiniertSchreiben(const Pfad& datei, std::string_view text) {
+DokumenteModell::Speicherung DokumenteModell::einwegSchreiben(const Pfad& datei, std::string_view text, const Passt& passt,
+                                                             Schreibweg::Auftrag vorlage) {
+    Speicherung s;
+    vorlage.ziel = datei;
+    vorlage.form = Schreibweg::Form::zeilen;
+    vorlage.ordnerAnlegen = false;
+    vorlage.aendern = [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+        s.abweichend = passt && !passt(platte);
+        if (s.abweichend) return std::nullopt;
+        return std::string(text);
+    };
     try {
-        Dateikoordinator::schreiben(datei, text);
-        return std::nullopt;
+        const Schreibweg::Ergebnis e = Schreibweg::aendern(vorlage);
+        // Equal bytes need no write and are still saved.
+        s.geschrieben = !s.abweichend;
+        s.warnung = e.warnung;
     } catch (const DateiFehler& f) {
-        return "\u201E" + datei.filename().string() + "\u201C konnte nicht geschrieben werden: " + f.grund();
+        s.abweichend = false;
+        s.meldung = "\u201E" + datei.filename().string() + "\u201C konnte nicht geschrieben werden: " + f.grund();
     }
+    return s;
+}
+
+std::optional<std::string> DokumenteModell::koordiniertSchreiben(const Pfad& datei, std::string_view text) {
+    return einwegSchreiben(datei, text).meldung;
+}
+
+void DokumenteModell::neuAnlegen(const Pfad& datei, std::string_view text) {
+    bool vergeben = false;
+    Schreibweg::Auftrag a;
+    a.ziel = datei;
+    a.form = Schreibweg::Form::zeilen;
+    a.ordnerAnlegen = false;
+    a.aendern = [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+        vergeben = platte.has_value();
+        if (vergeben) return std::nullopt;
+        return std::string(text);
+    };
+    Schreibweg::aendern(a);
+    if (vergeben)
+        throw DateiFehler(DateiFehlerFall::existiert, datei.filename().string(), "angelegt", DateiFehler::grundText(EEXIST));
 }
 
 std::optional<std::string> DokumenteModell::utf8Lesen(const Pfad& datei) {

@@ -25,6 +25,7 @@
 #include "Brovane/dokumente/Ordnerbeobachter.h"
 #include "Brovane/dokumente/Verknuepfung.h"
 #include "core/dokumente/Umbenennen.h"
+#include "core/ordner/Schreibweg.h"
 
 class QSettings;
 
@@ -105,8 +106,26 @@ public:
     std::optional<Pfad> neuerOrdner(const Pfad& ordner, std::string_view name);
     Umbenennen::Ergebnis umbenennen(const Pfad& eintrag, std::string_view name);
 
-    // Atomic UTF-8 write; nothing on success, else the German message.
+    // A document written the one way (Schreibweg): once it has settled, the file is read and
+    // replaced only when `passt` takes what it holds (nothing: no file); otherwise nothing is
+    // written. A missing folder is not made. `vorlage` carries the wait, backup and loss guard.
+    struct Speicherung {
+        bool geschrieben = false;
+        // The settled file held something `passt` did not take.
+        bool abweichend = false;
+        // Why nothing was written, as the German message naming the file.
+        std::optional<std::string> meldung;
+        // The loss guard's message after a write.
+        std::optional<std::string> warnung;
+    };
+    using Passt = std::function<bool(const std::optional<std::string>& platte)>;
+    static Speicherung einwegSchreiben(const Pfad& datei, std::string_view text, const Passt& passt = {},
+                                       Schreibweg::Auftrag vorlage = {});
+    // The same, whatever the file holds; nothing on success, else the German message.
     static std::optional<std::string> koordiniertSchreiben(const Pfad& datei, std::string_view text);
+    // A new file, the one way: only while no file has that name. Throws DateiFehler
+    // (existiert when the name is taken).
+    static void neuAnlegen(const Pfad& datei, std::string_view text);
     // The file's UTF-8 text, or nothing.
     static std::optional<std::string> utf8Lesen(const Pfad& datei);
     // Keeps text that could not be saved as "<Zeitstempel>_<Name>.ungespeichert" in "Sicherungen".

@@ -25,6 +25,7 @@ void DokumenteRouten::registrieren(Routenziel& fenster, TilomaDaten& daten, Umge
     NotizListeAnsicht::Umgebung n;
     n.einstellungen = umgebung.einstellungen;
     n.uhr = umgebung.uhr;
+    n.zeiten = umgebung.zeiten;
     DokumentAnsicht::Umgebung u;
     u.fremde = [&daten, n](const std::filesystem::path& url, DokumentAnsicht::Betrachter art) -> QWidget* {
         using B = DokumentAnsicht::Betrachter;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 
+#include "core/ordner/Ruhelesung.h"
+
 class Routenziel;
 class QSettings;
 class TilomaDaten;
@@ -16,6 +18,8 @@ struct Umgebung {
     QSettings* einstellungen = nullptr;
     // Time stamps of backups; empty: the system clock.
     std::function<std::chrono::system_clock::time_point()> uhr;
+    // The settled read of the lists' files, as the store waits for the shared folder's files.
+    Ruhelesung::Zeiten zeiten;
 };
 
 void registrieren(Routenziel& fenster, TilomaDaten& daten, Umgebung umgebung = {});

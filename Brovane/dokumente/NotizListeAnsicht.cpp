@@ -29,7 +29,6 @@
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
-#include "core/dokumente/DokumentSicherung.h"
 #include "core/dokumente/Umbenennen.h"
 #include "plattform/Dateikoordinator.h"
 
@@ -50,28 +49,23 @@ struct Gelesen {
 };
 
 // A missing file reads as the empty text.
-Gelesen lesen(const std::filesystem::path& datei) {
+Gelesen auslesen(const std::optional<std::string>& roh) {
     Gelesen g;
-    try {
-        std::optional<std::string> roh = Dateikoordinator::lesenFallsVorhanden(datei, leseGrenze);
-        if (!roh) return g;
-        std::string_view v(*roh);
-        if (v.substr(0, bomBytes.size()) == bomBytes) {
-            g.bom = true;
-            v.remove_prefix(bomBytes.size());
-        }
-        if (!Unicode::istGueltigesUtf8(v)) {
-            g.fehler = QStringLiteral("Die Datei ist nicht als UTF-8 lesbar.");
-            return g;
-        }
-        if (v.find('\0') != std::string_view::npos) {
-            g.fehler = QStringLiteral("Die Datei enthält Nullzeichen.");
-            return g;
-        }
-        g.text = v;
-    } catch (const DateiFehler& f) {
-        g.fehler = qs(f.grund());
+    if (!roh) return g;
+    std::string_view v(*roh);
+    if (v.substr(0, bomBytes.size()) == bomBytes) {
+        g.bom = true;
+        v.remove_prefix(bomBytes.size());
     }
+    if (!Unicode::istGueltigesUtf8(v)) {
+        g.fehler = QStringLiteral("Die Datei ist nicht als UTF-8 lesbar.");
+        return g;
+    }
+    if (v.find('\0') != std::string_view::npos) {
+        g.fehler = QStringLiteral("Die Datei enthält Nullzeichen.");
+        return g;
+    }
+    g.text = v;
     return g;
 }
 
@@ -345,6 +339,34 @@ void NotizListeAnsicht::fehler(const std::string& meldung) {
     if (daten_) daten_->fehlerSetzen(meldung);
 }
 
+Ruhelesung NotizListeAnsicht::ruhigLesen() {
+    Ruhelesung l = Ruhelesung::einmalLesen(url_, leseGrenze, umgebung_.zeiten, umgebung_.ruheUhr);
+    const Zeitpunkt t = umgebung_.ruheUhr.jetzt ? umgebung_.ruheUhr.jetzt() : std::chrono::system_clock::now();
+    // The polls are the wait: a state that stays the same over the quiet interval has settled.
+    if (!unruhe_ || !(unruhe_->first == l.stand)) unruhe_.emplace(l.stand, t);
+    if (!l.ruhig && !l.schreibend && t - unruhe_->second >= umgebung_.zeiten.ruhe) l.ruhig = true;
+    if (l.ruhig) {
+        unruhe_.reset();
+        if (l.stand.bytes) Ruhelesung::ruhigerStand(url_, *l.stand.bytes);
+    }
+    return l;
+}
+
+Schreibweg::Auftrag NotizListeAnsicht::schreibVorlage(const std::string& neu) const {
+    Schreibweg::Auftrag v;
+    v.zeiten = umgebung_.zeiten;
+    v.uhr = umgebung_.ruheUhr;
+    v.maxBytes = leseGrenze;
+    v.verlustOrdner = sicherungsOrdner();
+    v.zeit = [this] { return jetzt(); };
+    // What the user took out of the text is no loss.
+    v.nutzerVorher = basis_.value_or(std::string());
+    v.nutzerNachher = neu;
+    // The first write after a load whose text was not known settled backs up what it replaces.
+    if (!gesichert_) v.sicherung = Schreibweg::Sicherung{sicherungsOrdner(), name(url_), 50};
+    return v;
+}
+
 bool NotizListeAnsicht::aussenGeaendert(const Pfad& datei) const {
     const std::optional<Dateistand> jetzt = dateistand(datei);
     // A file deleted outside is written anew at the next save.
@@ -390,22 +412,52 @@ void NotizListeAnsicht::laden() {
         const Pfad alt = *geladen_;
         bool sicher = false;
         if (!konflikt_ && !aussenGeaendert(alt)) {
-            if (const auto meldung = DokumenteModell::koordiniertSchreiben(alt, kodiert(text_)))
-                fehler(*meldung);
-            else
-                sicher = true;
+            const std::string neu = kodiert(text_);
+            Schreibweg::Auftrag v = schreibVorlage(neu);
+            v.sicherung = gesichert_ ? std::nullopt : std::optional(Schreibweg::Sicherung{sicherungsOrdner(), name(alt), 50});
+            const auto s = DokumenteModell::einwegSchreiben(
+                alt, neu, [basis = basis_](const std::optional<std::string>& platte) { return !platte || platte == basis; },
+                std::move(v));
+            if (s.meldung) fehler(*s.meldung);
+            if (s.warnung) fehler(*s.warnung);
+            sicher = s.geschrieben;
         }
         if (!sicher) kopieSichern(text_, alt);
     }
     speichern_->stop();
-    const Gelesen g = lesen(url_);
+    geladen_ = url_;
+    unruhe_.reset();
+    Ruhelesung l;
+    try {
+        l = ruhigLesen();
+    } catch (const DateiFehler& f) {
+        // Nothing to write over: the reason stands instead of the text.
+        l = Ruhelesung{};
+        l.ruhig = true;
+        uebernehmen(l);
+        nurLesen_ = qs(f.grund());
+        basis_.reset();
+        zeigen();
+        return;
+    }
+    uebernehmen(l);
+}
+
+void NotizListeAnsicht::uebernehmen(const Ruhelesung& gelesen) {
+    speichern_->stop();
+    const Gelesen g = auslesen(gelesen.stand.bytes);
     bom_ = g.bom;
     nurLesen_ = g.fehler;
     text_ = qs(g.text);
     gespeichert_ = text_;
-    geladen_ = url_;
+    basis_ = gelesen.stand.bytes;
+    basisRuhig_ = gelesen.ruhig;
     gesichert_ = false;
     stand_ = dateistand(url_);
+    // Changed again since the read: the next poll looks anew.
+    if (stand_ && gelesen.stand.bytes &&
+        (stand_->zeitNs != gelesen.stand.geaendertNs || static_cast<std::int64_t>(stand_->groesse) != gelesen.stand.groesse))
+        stand_.reset();
     konflikt_ = false;
     zeigen();
 }
@@ -419,11 +471,13 @@ void NotizListeAnsicht::textAendern(const QString& neu) {
 
 void NotizListeAnsicht::textGeaendert() {
     if (!geladen_ || *geladen_ != url_ || !ungesichert() || nurLesen_) return;
-    if (!gesichert_) {
-        DokumentSicherung::sichern(url_, sicherungsOrdner(), 50, jetzt());
+    // The backup holds the file's last settled text: the text's base when it was settled, else
+    // what the first write reads once the file has settled.
+    if (!gesichert_ && basisRuhig_) {
+        if (basis_) Schreibweg::sichern(Schreibweg::Sicherung{sicherungsOrdner(), name(url_), 50}, *basis_, jetzt());
         gesichert_ = true;
     }
-    speichern_->start();
+    speichern_->start(umgebung_.pauseMs);
 }
 
 bool NotizListeAnsicht::speichernWartet() const { return speichern_->isActive(); }
@@ -434,20 +488,50 @@ void NotizListeAnsicht::faelligesSpeichern() {
 
 void NotizListeAnsicht::schreiben() {
     speichern_->stop();
-    if (!geladen_ || !ungesichert() || konflikt_ || nurLesen_) return;
+    if (!geladen_ || *geladen_ != url_ || !ungesichert() || konflikt_ || nurLesen_) return;
     if (aussenGeaendert(*geladen_)) {
+        // Judged on settled bytes only: a file being laid down is waited for, polling. Unchanged
+        // since it was read, the one way's own settled read below judges it.
+        Ruhelesung l;
+        try {
+            l = ruhigLesen();
+        } catch (const DateiFehler& f) {
+            fehler("\u201E" + name(url_) + "\u201C konnte nicht geschrieben werden: " + f.grund());
+            zeigen();
+            return;
+        }
+        if (!l.ruhig) {
+            speichern_->start(umgebung_.pruefMs);
+            return;
+        }
+        if (l.stand.bytes && l.stand.bytes != basis_) {
+            konflikt_ = true;
+            zeigen();
+            return;
+        }
+    }
+    const QString geschrieben = text_;
+    const std::string neu = kodiert(geschrieben);
+    const auto s = DokumenteModell::einwegSchreiben(
+        *geladen_, neu, [this](const std::optional<std::string>& platte) { return !platte || platte == basis_; },
+        schreibVorlage(neu));
+    if (s.abweichend) {
         konflikt_ = true;
         zeigen();
         return;
     }
-    const QString geschrieben = text_;
-    if (const auto meldung = DokumenteModell::koordiniertSchreiben(*geladen_, kodiert(geschrieben))) {
+    if (s.meldung) {
         // The text stays unsaved: the next change tries again, leaving keeps a copy.
-        fehler(*meldung);
+        fehler(*s.meldung);
         zeigen();
         return;
     }
+    if (s.warnung) fehler(*s.warnung);
     gespeichert_ = geschrieben;
+    basis_ = neu;
+    basisRuhig_ = true;
+    gesichert_ = true;
+    unruhe_.reset();
     stand_ = dateistand(*geladen_);
     zeigen();
 }
@@ -455,9 +539,21 @@ void NotizListeAnsicht::schreiben() {
 void NotizListeAnsicht::beobachten() {
     if (!geladen_ || *geladen_ != url_) return;
     const std::optional<Dateistand> jetzt = dateistand(url_);
-    if (!jetzt || (stand_ && *jetzt == *stand_)) return;
-    if (!ungesichert()) {
-        laden();
+    if (!jetzt) return;  // deleted outside: written anew at the next save
+    if (stand_ && *jetzt == *stand_ && basisRuhig_) return;
+    Ruhelesung l;
+    try {
+        l = ruhigLesen();
+    } catch (const DateiFehler&) {
+        return;
+    }
+    // While the file is not settled the view keeps showing what it showed.
+    if (!l.ruhig) return;
+    if (l.stand.bytes == basis_) {
+        basisRuhig_ = true;
+        stand_ = jetzt;
+    } else if (!ungesichert()) {
+        uebernehmen(l);
     } else if (!konflikt_) {
         konflikt_ = true;
         zeigen();
@@ -467,14 +563,18 @@ void NotizListeAnsicht::beobachten() {
 void NotizListeAnsicht::vonAussenAktualisieren() {
     if (!geladen_ || *geladen_ != url_ || ungesichert()) return;
     if (!dateistand(url_)) return;
-    const Gelesen g = lesen(url_);
-    if (g.fehler) return;
-    const QString neu = qs(g.text);
-    if (neu == text_ && !nurLesen_) return;
-    bom_ = g.bom;
-    nurLesen_.reset();
-    text_ = gespeichert_ = neu;
-    zeigen();
+    Ruhelesung l;
+    try {
+        l = ruhigLesen();
+    } catch (const DateiFehler&) {
+        return;
+    }
+    if (!l.ruhig || auslesen(l.stand.bytes).fehler) return;
+    if (l.stand.bytes == basis_ && !nurLesen_) {
+        basisRuhig_ = true;
+        return;
+    }
+    uebernehmen(l);
 }
 
 void NotizListeAnsicht::verlassen() {
@@ -486,38 +586,71 @@ void NotizListeAnsicht::verlassen() {
 }
 
 void NotizListeAnsicht::meineFassungSpeichern() {
-    if (!konflikt_) return;
-    const std::optional<Dateistand> vorher = dateistand(url_);
-    if (vorher) {
-        // The outside version must lie in the backups before it is replaced. The backup
-        // makes no second copy within the same second, so then it goes beside them.
-        std::optional<std::string> aussen;
-        try {
-            aussen = Dateikoordinator::lesenFallsVorhanden(url_, leseGrenze);
-        } catch (const DateiFehler&) {
-        }
+    if (!konflikt_ || !geladen_ || *geladen_ != url_ || nurLesen_) return;
+    // The outside version, as read once settled, must lie in the backups before it is replaced.
+    // The backup makes no second copy within the same second, so then it goes beside them.
+    bool ungesichertAussen = false;
+    const auto passt = [&](const std::optional<std::string>& platte) {
+        ungesichertAussen = false;
+        if (!platte || platte == basis_) return true;
         const Zeitpunkt moment = jetzt();
-        DokumentSicherung::sichern(url_, sicherungsOrdner(), 50, moment);
+        Schreibweg::sichern(Schreibweg::Sicherung{sicherungsOrdner(), name(url_), 50}, *platte, moment);
         const Pfad kopie = sicherungsOrdner() / (Werte::zeitstempel(moment) + "_" + name(url_));
         bool gesichert = false;
         try {
-            gesichert = aussen && Dateikoordinator::lesenFallsVorhanden(kopie, leseGrenze) == aussen;
+            gesichert = Dateikoordinator::lesenFallsVorhanden(kopie, leseGrenze) == platte;
         } catch (const DateiFehler&) {
         }
-        if (!gesichert && !(aussen && DokumenteModell::ungespeichertSichernIn(sicherungsOrdner(), *aussen, name(url_), moment))) {
-            fehler("Die Fassung von au\u00DFen von \u201E" + name(url_) + "\u201C lie\u00DF sich nicht sichern; sie bleibt in der Datei.");
-            return;
-        }
+        ungesichertAussen =
+            !gesichert && !DokumenteModell::ungespeichertSichernIn(sicherungsOrdner(), *platte, name(url_), moment);
+        return !ungesichertAussen;
+    };
+    const QString geschrieben = text_;
+    const std::string neu = kodiert(geschrieben);
+    Schreibweg::Auftrag v = schreibVorlage(neu);
+    v.sicherung.reset();
+    const auto s = DokumenteModell::einwegSchreiben(url_, neu, passt, std::move(v));
+    if (ungesichertAussen) {
+        fehler("Die Fassung von au\u00DFen von \u201E" + name(url_) + "\u201C lie\u00DF sich nicht sichern; sie bleibt in der Datei.");
+        return;
     }
-    stand_ = vorher;
+    if (s.meldung) {
+        fehler(*s.meldung);
+        return;
+    }
+    if (s.warnung) fehler(*s.warnung);
+    gespeichert_ = geschrieben;
+    basis_ = neu;
+    basisRuhig_ = true;
+    gesichert_ = true;
+    unruhe_.reset();
+    stand_ = dateistand(url_);
     konflikt_ = false;
-    schreiben();
     zeigen();
 }
 
 void NotizListeAnsicht::dateiUebernehmen() {
     if (ungesichert() && !kopieSichern(text_, url_)) return;
-    laden();
+    ruhigLaden();
+}
+
+void NotizListeAnsicht::ruhigLaden() {
+    Ruhelesung l;
+    try {
+        l = Ruhelesung::lesen(url_, leseGrenze, umgebung_.zeiten, umgebung_.ruheUhr);
+    } catch (const DateiFehler& f) {
+        fehler("\u201E" + name(url_) + "\u201C konnte nicht gelesen werden: " + f.grund());
+        return;
+    }
+    if (!l.ruhig) {
+        // What it shows stays; the poll takes the file in once it has settled.
+        fehler("\u201E" + name(url_) + "\u201C wird noch von einem anderen Programm geschrieben.");
+        return;
+    }
+    unruhe_.reset();
+    if (l.stand.bytes) Ruhelesung::ruhigerStand(url_, *l.stand.bytes);
+    geladen_ = url_;
+    uebernehmen(l);
 }
 
 void NotizListeAnsicht::beideBehalten() {
@@ -528,14 +661,14 @@ void NotizListeAnsicht::beideBehalten() {
         const std::string neu = Umbenennen::freierName(url_.stem().string() + " (Brovane)", endung, ordner);
         bool sicher = false;
         try {
-            Dateikoordinator::neuSchreiben(ordner / neu, kodiert(text_));
+            DokumenteModell::neuAnlegen(ordner / neu, kodiert(text_));
             sicher = true;
         } catch (const DateiFehler& f) {
             fehler("\u201E" + neu + "\u201C konnte nicht geschrieben werden: " + f.grund());
         }
         if (!sicher && !kopieSichern(text_, url_)) return;
     }
-    laden();
+    ruhigLaden();
 }
 
 void NotizListeAnsicht::modusSetzen(Modus m) {

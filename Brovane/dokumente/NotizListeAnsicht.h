@@ -1,11 +1,14 @@
 #pragma once
 // One Markdown or plain-text file, shown formatted ("Ansicht") or as text
 // ("Bearbeiten"), saved by itself 0.8 s after the last change with a backup
-// copy before the first write after each load. The file is never written over
-// when it changed on disk since the view read or wrote it: a clean view takes
-// the change in, unsaved text meets the conflict banner. Whatever does not end
-// up in the file is kept: the outside version as a backup, the user's text as
-// an unsaved copy in "Sicherungen" or as a second file.
+// copy of the last settled text at the first change after each load. Another
+// program may lay the file down piece by piece and stall between pieces: the view
+// takes in only settled text and keeps showing what it showed meanwhile. The file
+// is written the one way and only while, settled, it still holds what the text was
+// based on: a clean view takes an outside change in, unsaved text meets the
+// conflict banner. Whatever does not end up in the file is kept: the outside
+// version as a backup, the user's text as an unsaved copy in "Sicherungen" or as a
+// second file.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,6 +19,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "core/ordner/Ruhelesung.h"
+#include "core/ordner/Schreibweg.h"
 
 class QFrame;
 class KeinInhalt;
@@ -45,6 +52,10 @@ public:
         std::function<Zeitpunkt()> uhr;
         int pauseMs = 800;
         int pruefMs = 2000;
+        // How long the file must stay the same to count as settled, and how long a save waits
+        // for that; the clock and wait of it (empty: the system clock and a real sleep).
+        Ruhelesung::Zeiten zeiten;
+        Ruhelesung::Uhr ruheUhr;
     };
 
     // What the view knows of the file on disk, to notice any outside change.
@@ -120,6 +131,14 @@ private:
     Pfad sicherungsOrdner() const;
     Zeitpunkt jetzt() const;
     bool aussenGeaendert(const Pfad& datei) const;
+    // One read of the file without waiting; settled when it counts so at once or was seen the
+    // same for the quiet interval by earlier reads. Throws DateiFehler.
+    Ruhelesung ruhigLesen();
+    // Shows the bytes read as the file's text, clean.
+    void uebernehmen(const Ruhelesung& gelesen);
+    // Takes the file in once it has settled, waiting for that (after the user chose so).
+    void ruhigLaden();
+    Schreibweg::Auftrag schreibVorlage(const std::string& neu) const;
     std::string kodiert(const QString& text) const;
     // Keeps the text as "<Zeitstempel>_<name>.ungespeichert"; a failure goes into the store's error.
     bool kopieSichern(const QString& text, const Pfad& datei);
@@ -139,6 +158,12 @@ private:
     QString text_;
     QString gespeichert_;
     std::optional<Pfad> geladen_;
+    // The bytes the text rests on (the file as taken in or last written; nothing: no file), and
+    // whether they were the file's settled state.
+    std::optional<std::string> basis_;
+    bool basisRuhig_ = false;
+    // A state of the file seen that had not settled yet, and since when it stays so.
+    std::optional<std::pair<Ruhelesung::Stand, Zeitpunkt>> unruhe_;
     bool gesichert_ = false;
     std::optional<Dateistand> stand_;
     bool konflikt_ = false;

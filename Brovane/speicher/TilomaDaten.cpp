@@ -1376,10 +1376,7 @@ bool TilomaDaten::zeitstrahlAendern(const std::string& id, const ZeitstrahlDatei
             const auto r = ordner.dateiAendern(
                 ZeitstrahlDatei::pfad(ordner), Schreibweg::Form::tabelle,
                 [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
-                    Tabelle t = platte ? ZeitstrahlDatei::tabelleAusDaten(*platte) : ZeitstrahlDatei::tabelle({});
-                    ZeitstrahlDatei::tabelleLesen(t);  // a file that cannot be used is not written
-                    ZeitstrahlDatei::aendern(t, id, position, aenderung);
-                    return CSV::schreiben(t);
+                    return ZeitstrahlDatei::aendern(platte, id, position, aenderung);
                 },
                 vorlage);
             // Rows still without an id get the same ids as at the load: they are made from the rows.

@@ -6,6 +6,7 @@
 #include "core/basis/CSV.h"
 #include "core/ordner/Dateiablage.h"
 #include "core/vermoegen/VermoegenDatei.h"
+#include "core/vermoegen/Zeilenaenderung.h"
 #include "core/basis/Werte.h"
 #include "plattform/Uuid.h"
 
@@ -61,8 +62,11 @@ std::vector<PlanPosten> JahresplanDatei::lesen(const std::filesystem::path& date
     return t ? ausTabelle(*t) : std::vector<PlanPosten>{};
 }
 
-void JahresplanDatei::schreiben(const std::vector<PlanPosten>& posten, const std::filesystem::path& datei) {
-    Dateiablage::schreiben(datei, CSV::schreiben(tabelle(posten)));
+std::vector<PlanPosten> JahresplanDatei::aendern(const std::filesystem::path& datei, const Aenderung& f,
+                                                 const Schreibweg::Auftrag& vorlage) {
+    const std::vector<std::string> kopf{"Name", "Betrag"};
+    const auto bytes = Zeilenaenderung::inDatei<PlanPosten>(datei, maxBytes, kopf, &ausTabelle, &tabelle, f, vorlage);
+    return bytes ? ausTabelle(CSV::lesen(*bytes, kopf)) : std::vector<PlanPosten>{};
 }
 
 std::filesystem::path JahresplanDatei::pfad(const TilomaOrdner& ordner) {
@@ -71,6 +75,7 @@ std::filesystem::path JahresplanDatei::pfad(const TilomaOrdner& ordner) {
 
 std::vector<PlanPosten> JahresplanDatei::lesen(const TilomaOrdner& ordner) { return lesen(pfad(ordner)); }
 
-void JahresplanDatei::schreiben(const std::vector<PlanPosten>& posten, const TilomaOrdner& ordner) {
-    schreiben(posten, pfad(ordner));
+std::vector<PlanPosten> JahresplanDatei::aendern(const TilomaOrdner& ordner, const Aenderung& f,
+                                                 const Schreibweg::Auftrag& vorlage) {
+    return aendern(pfad(ordner), f, vorlage);
 }

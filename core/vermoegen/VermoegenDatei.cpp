@@ -5,6 +5,7 @@
 #include "core/basis/CSV.h"
 #include "core/ordner/Dateiablage.h"
 #include "core/basis/Werte.h"
+#include "core/vermoegen/Zeilenaenderung.h"
 #include "plattform/Uuid.h"
 
 namespace {
@@ -121,8 +122,11 @@ std::vector<VermoegenStand> VermoegenDatei::lesen(const std::filesystem::path& d
     return t ? ausTabelle(*t) : std::vector<VermoegenStand>{};
 }
 
-void VermoegenDatei::schreiben(const std::vector<VermoegenStand>& staende, const std::filesystem::path& datei) {
-    Dateiablage::schreiben(datei, CSV::schreiben(tabelle(staende)));
+std::vector<VermoegenStand> VermoegenDatei::aendern(const std::filesystem::path& datei, const Aenderung& f,
+                                                    const Schreibweg::Auftrag& vorlage) {
+    const std::vector<std::string> kopf{"Position", "Wert"};
+    const auto bytes = Zeilenaenderung::inDatei<VermoegenStand>(datei, maxBytes, kopf, &ausTabelle, &tabelle, f, vorlage);
+    return bytes ? ausTabelle(CSV::lesen(*bytes, kopf)) : std::vector<VermoegenStand>{};
 }
 
 std::filesystem::path VermoegenDatei::pfad(const TilomaOrdner& ordner) {
@@ -131,6 +135,7 @@ std::filesystem::path VermoegenDatei::pfad(const TilomaOrdner& ordner) {
 
 std::vector<VermoegenStand> VermoegenDatei::lesen(const TilomaOrdner& ordner) { return lesen(pfad(ordner)); }
 
-void VermoegenDatei::schreiben(const std::vector<VermoegenStand>& staende, const TilomaOrdner& ordner) {
-    schreiben(staende, pfad(ordner));
+std::vector<VermoegenStand> VermoegenDatei::aendern(const TilomaOrdner& ordner, const Aenderung& f,
+                                                    const Schreibweg::Auftrag& vorlage) {
+    return aendern(pfad(ordner), f, vorlage);
 }

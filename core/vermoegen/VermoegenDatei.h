@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "core/basis/Dezimal.h"
 #include "core/basis/Tabelle.h"
 #include "core/basis/Tag.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "core/vermoegen/Vermoegen.h"
 
@@ -43,12 +45,19 @@ std::string datumText(const std::optional<Tag>& tag);
 
 // Empty when the file is missing, too large or unreadable. Never throws.
 std::vector<VermoegenStand> lesen(const std::filesystem::path& datei);
-// Creates the folder when needed and replaces the file; throws DateiFehler.
-void schreiben(const std::vector<VermoegenStand>& staende, const std::filesystem::path& datei);
+// The register `f` makes of the register in the file, applied the one way (Schreibweg) to the file
+// as it is once it has settled: rows of entries `f` keeps keep their bytes, an entry changed gets
+// only its changed cells written, rows the reader leaves out and unknown columns stay. Creates the
+// folder when needed. Returns the register the file holds afterwards. Throws DateiFehler; a file
+// that does not read is never replaced.
+using Aenderung = std::function<std::vector<VermoegenStand>(std::vector<VermoegenStand>)>;
+std::vector<VermoegenStand> aendern(const std::filesystem::path& datei, const Aenderung& f,
+                                    const Schreibweg::Auftrag& vorlage = {});
 
 // The same for the file in the shared folder's evaluations folder (never the root).
 std::filesystem::path pfad(const TilomaOrdner& ordner);
 std::vector<VermoegenStand> lesen(const TilomaOrdner& ordner);
-void schreiben(const std::vector<VermoegenStand>& staende, const TilomaOrdner& ordner);
+std::vector<VermoegenStand> aendern(const TilomaOrdner& ordner, const Aenderung& f,
+                                    const Schreibweg::Auftrag& vorlage = {});
 
 }  // namespace VermoegenDatei

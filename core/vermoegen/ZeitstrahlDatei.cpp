@@ -9,10 +9,13 @@
 #include "core/basis/ImportFehler.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
+#include "core/vermoegen/Zeilenaenderung.h"
 #include "core/vermoegen/ZeitstrahlZeilenId.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace {
+
+const std::vector<std::string> lesekopf{"Spalte", "Titel", "Betrag", "Datum"};
 
 constexpr std::array<std::string_view, 9> kopf{"ID",           "Spalte", "Titel",    "Betrag",  "Datum",
                                                "Wiederholung", "Bis",    "Ausnahmen", "Erledigt"};
@@ -146,6 +149,9 @@ ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::strin
         return g;
     }
     const Zeile zellen = tabelle({*neu}).zeilen.front();
+    // A cell whose value stayed keeps its text ("6800", "31.03.2027", quotes); only what the change
+    // gave another value is written, in this writer's form.
+    const std::optional<Zeile> warZellen = vorher ? std::optional(tabelle({*vorher}).zeilen.front()) : std::nullopt;
     Zeile* ziel = nullptr;
     if (g.zeile) {
         ziel = &t.zeilen[*g.zeile];
@@ -154,8 +160,20 @@ ZeitstrahlDatei::Geaendert ZeitstrahlDatei::aendern(Tabelle& t, const std::strin
         ziel = &t.zeilen.back();
     }
     if (ziel->size() < t.kopf.size()) ziel->resize(t.kopf.size());
-    for (std::size_t k = 0; k < kopf.size(); ++k) (*ziel)[index[k]] = zellen[k];
+    for (std::size_t k = 0; k < kopf.size(); ++k) {
+        // The id is compared with the cell itself: an edited row without one gets the id it goes by.
+        const std::string_view war = !warZellen ? std::string_view() : k == 0 ? roh(*ziel, index[0]) : std::string_view((*warZellen)[k]);
+        if (!warZellen || war != std::string_view(zellen[k])) (*ziel)[index[k]] = zellen[k];
+    }
     return g;
+}
+
+std::string ZeitstrahlDatei::aendern(const std::optional<std::string>& platte, const std::string& id,
+                                     std::optional<std::size_t> position, const Aenderung& f) {
+    Tabelle t = platte ? tabelleAusDaten(*platte) : tabelle({});
+    tabelleLesen(t);  // a file that cannot be used is not written
+    aendern(t, id, position, f);
+    return platte ? CSV::schreibenWie(t, *platte, lesekopf) : CSV::schreiben(t);
 }
 
 Tabelle ZeitstrahlDatei::tabelle(const std::vector<ZeitstrahlEintrag>& eintraege) {
@@ -204,8 +222,12 @@ std::optional<std::vector<ZeitstrahlEintrag>> ZeitstrahlDatei::lesen(const std::
     return ausDaten(*bytes);
 }
 
-void ZeitstrahlDatei::schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const std::filesystem::path& datei) {
-    Dateiablage::schreiben(datei, daten(eintraege));
+std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::listeAendern(const std::filesystem::path& datei, const ListenAenderung& f,
+                                                             const Schreibweg::Auftrag& vorlage) {
+    const auto bytes = Zeilenaenderung::inDatei<ZeitstrahlEintrag>(
+        datei, maxBytes, lesekopf, [](const Tabelle& t) { return tabelleLesen(t); },
+        [](const std::vector<ZeitstrahlEintrag>& e) { return tabelle(e); }, f, vorlage);
+    return bytes ? ausDaten(*bytes) : std::vector<ZeitstrahlEintrag>{};
 }
 
 std::filesystem::path ZeitstrahlDatei::pfad(const TilomaOrdner& ordner) {
@@ -216,6 +238,7 @@ std::optional<std::vector<ZeitstrahlEintrag>> ZeitstrahlDatei::lesen(const Tilom
     return lesen(pfad(ordner));
 }
 
-void ZeitstrahlDatei::schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const TilomaOrdner& ordner) {
-    schreiben(eintraege, pfad(ordner));
+std::vector<ZeitstrahlEintrag> ZeitstrahlDatei::listeAendern(const TilomaOrdner& ordner, const ListenAenderung& f,
+                                                             const Schreibweg::Auftrag& vorlage) {
+    return listeAendern(pfad(ordner), f, vorlage);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/basis/Tabelle.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "core/vermoegen/ZeitstrahlEintrag.h"
 #include "plattform/Fehler.h"
@@ -53,7 +54,12 @@ struct Geaendert {
     std::optional<std::size_t> zeile;  // the row found, before the change
     bool entfernt = false;
 };
+// An entry found keeps the bytes of each cell whose value the change left as it was.
 Geaendert aendern(Tabelle& tabelle, const std::string& id, std::optional<std::size_t> position, const Aenderung& f);
+// The same over the file's settled bytes (nothing: no file): the new bytes, in which only the cells
+// the change gave another value differ (CSV::schreibenWie). Throws ZeitstrahlFehler as above.
+std::string aendern(const std::optional<std::string>& platte, const std::string& id, std::optional<std::size_t> position,
+                    const Aenderung& f);
 // Header and one row per entry; ";", byte-order mark, CR LF.
 Tabelle tabelle(const std::vector<ZeitstrahlEintrag>& eintraege);
 
@@ -66,13 +72,20 @@ std::string daten(const std::vector<ZeitstrahlEintrag>& eintraege);
 // Nothing when the file does not exist; throws ZeitstrahlFehler when it exists but
 // cannot be read or used.
 std::optional<std::vector<ZeitstrahlEintrag>> lesen(const std::filesystem::path& datei);
-// Creates the folder when needed and replaces the file; throws DateiFehler.
-void schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const std::filesystem::path& datei);
+// The entries `f` makes of those in the file, applied the one way (Schreibweg) to the file as it
+// is once it has settled: rows of entries `f` keeps keep their bytes, an entry changed gets only
+// its changed cells written, rows the reader leaves out and unknown columns stay. Creates the
+// folder when needed. Returns the entries the file holds afterwards. Throws DateiFehler, and
+// ZeitstrahlFehler for a file that cannot be used (it is never replaced).
+using ListenAenderung = std::function<std::vector<ZeitstrahlEintrag>(std::vector<ZeitstrahlEintrag>)>;
+std::vector<ZeitstrahlEintrag> listeAendern(const std::filesystem::path& datei, const ListenAenderung& f,
+                                            const Schreibweg::Auftrag& vorlage = {});
 
 // The same for the file in the shared folder's evaluations folder (never the root).
 std::filesystem::path pfad(const TilomaOrdner& ordner);
 std::optional<std::vector<ZeitstrahlEintrag>> lesen(const TilomaOrdner& ordner);
-void schreiben(const std::vector<ZeitstrahlEintrag>& eintraege, const TilomaOrdner& ordner);
+std::vector<ZeitstrahlEintrag> listeAendern(const TilomaOrdner& ordner, const ListenAenderung& f,
+                                            const Schreibweg::Auftrag& vorlage = {});
 
 // A map of an entry as cell text: "2030=0,00 €|2030-03=500,00 €", sorted by key.
 std::string zuordnungText(const ZeitstrahlEintrag::Zuordnung& zuordnung);

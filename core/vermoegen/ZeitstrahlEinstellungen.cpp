@@ -1,11 +1,14 @@
 #include "core/vermoegen/ZeitstrahlEinstellungen.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "core/ordner/Dateiablage.h"
 #include "core/basis/Json.h"
+#include "core/basis/JsonAenderung.h"
 #include "plattform/Dateikoordinator.h"
 
 namespace {
@@ -63,8 +66,28 @@ ZeitstrahlEinstellungen ZeitstrahlEinstellungen::lesen(const std::filesystem::pa
 
 std::string ZeitstrahlEinstellungen::jsonDaten() const { return Json::schreiben(json()); }
 
-void ZeitstrahlEinstellungen::schreiben(const std::filesystem::path& datei) const {
-    Dateiablage::schreiben(datei, jsonDaten());
+ZeitstrahlEinstellungen ZeitstrahlEinstellungen::aendern(const std::filesystem::path& datei,
+                                                         const ZeitstrahlEinstellungen& vorher,
+                                                         const Schreibweg::Auftrag& vorlage) const {
+    const nlohmann::json alt = vorher.json(), neu = json();
+    // Encoded before anything is read: a number that is not finite throws here.
+    const std::string ganz = jsonDaten();
+    bool unlesbar = false;
+    Schreibweg::Auftrag a = vorlage;
+    a.ziel = datei;
+    a.form = Schreibweg::Form::json;
+    a.maxBytes = maxBytes;
+    a.aendern = [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+        if (!platte) return ganz;
+        const auto gelesen = Json::lesen(*platte, maxBytes);
+        // Settings that do not read are never replaced by these.
+        unlesbar = !gelesen || !gelesen->is_object();
+        if (unlesbar) return std::nullopt;
+        return Json::schreibenWie(JsonAenderung::anwenden(*gelesen, alt, neu), *platte);
+    };
+    const Schreibweg::Ergebnis e = Schreibweg::aendern(a);
+    if (unlesbar) throw JsonFehler(JsonFehlerFall::nichtKodierbar, std::string(TilomaOrdner::unlesbareEinstellungen));
+    return ausJson(e.bytes.value_or(std::string()));
 }
 
 std::filesystem::path ZeitstrahlEinstellungen::pfad(const TilomaOrdner& ordner) {
@@ -73,4 +96,7 @@ std::filesystem::path ZeitstrahlEinstellungen::pfad(const TilomaOrdner& ordner) 
 
 ZeitstrahlEinstellungen ZeitstrahlEinstellungen::lesen(const TilomaOrdner& ordner) { return lesen(pfad(ordner)); }
 
-void ZeitstrahlEinstellungen::schreiben(const TilomaOrdner& ordner) const { schreiben(pfad(ordner)); }
+ZeitstrahlEinstellungen ZeitstrahlEinstellungen::aendern(const TilomaOrdner& ordner, const ZeitstrahlEinstellungen& vorher,
+                                                         const Schreibweg::Auftrag& vorlage) const {
+    return aendern(pfad(ordner), vorher, vorlage);
+}

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 
 struct ZeitstrahlEinstellungen {
@@ -35,12 +36,17 @@ struct ZeitstrahlEinstellungen {
 
     // The defaults when the file is missing, too large or unreadable. Never throws.
     static ZeitstrahlEinstellungen lesen(const std::filesystem::path& datei);
-    // Creates the folder when needed and replaces the file; throws DateiFehler
-    // (JsonFehler for a number that is not finite).
-    void schreiben(const std::filesystem::path& datei) const;
+    // What differs from `vorher` (the settings the caller showed) applied the one way (Schreibweg)
+    // to the file as it is once it has settled; members, keys and bytes nothing changed stay. A
+    // missing file is written whole. Creates the folder when needed. Returns the settings the file
+    // holds afterwards. Throws DateiFehler, and JsonFehler for a number that is not finite or a
+    // file that does not read (TilomaOrdner::unlesbareEinstellungen; it is never replaced).
+    ZeitstrahlEinstellungen aendern(const std::filesystem::path& datei, const ZeitstrahlEinstellungen& vorher,
+                                    const Schreibweg::Auftrag& vorlage = {}) const;
 
     // The same for the file in the shared folder's evaluations folder (never the root).
     static std::filesystem::path pfad(const TilomaOrdner& ordner);
     static ZeitstrahlEinstellungen lesen(const TilomaOrdner& ordner);
-    void schreiben(const TilomaOrdner& ordner) const;
+    ZeitstrahlEinstellungen aendern(const TilomaOrdner& ordner, const ZeitstrahlEinstellungen& vorher,
+                                    const Schreibweg::Auftrag& vorlage = {}) const;
 };

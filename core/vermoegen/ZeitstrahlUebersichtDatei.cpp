@@ -7,6 +7,7 @@
 #include "core/basis/CSV.h"
 #include "core/basis/Werte.h"
 #include "core/ordner/Dateiablage.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/vermoegen/Zeitstrahl.h"
 
 namespace {
@@ -84,12 +85,22 @@ Tabelle ZeitstrahlUebersichtDatei::tabelle(const std::vector<ZeitstrahlJahr>& ja
 bool ZeitstrahlUebersichtDatei::schreiben(const std::vector<ZeitstrahlJahr>& jahre, Tag heute,
                                           const AktienProJahr& aktien,
                                           const std::optional<ZeitstrahlDepotStand>& depot,
-                                          const std::filesystem::path& datei) {
-    const std::string bytes = CSV::schreiben(tabelle(jahre, heute, aktien, depot));
+                                          const std::filesystem::path& datei, const Schreibweg::Auftrag& vorlage) {
+    const Tabelle neu = tabelle(jahre, heute, aktien, depot);
+    const std::string bytes = CSV::schreiben(neu);
     // An unchanged file keeps its modification time, so the store does not reload for nothing.
     if (bisherigeBytes(datei, bytes.size()) == bytes) return false;
-    Dateiablage::schreiben(datei, bytes);
-    return true;
+    // The years replace what the file's rows say, over the file as it is once it has settled:
+    // rows that stay keep their bytes, and so do the file's form and lines without content.
+    const std::vector<std::string> kopf{std::string(spalten.front())};
+    Schreibweg::Auftrag a = vorlage;
+    a.ziel = datei;
+    a.form = Schreibweg::Form::tabelle;
+    a.kopfSpalten = kopf;
+    a.aendern = [&](const std::optional<std::string>& platte) -> std::optional<std::string> {
+        return platte ? CSV::schreibenWie(neu, *platte, kopf) : bytes;
+    };
+    return Schreibweg::aendern(a).geschrieben;
 }
 
 std::filesystem::path ZeitstrahlUebersichtDatei::pfad(const TilomaOrdner& ordner) {
@@ -99,6 +110,6 @@ std::filesystem::path ZeitstrahlUebersichtDatei::pfad(const TilomaOrdner& ordner
 bool ZeitstrahlUebersichtDatei::schreiben(const std::vector<ZeitstrahlJahr>& jahre, Tag heute,
                                           const AktienProJahr& aktien,
                                           const std::optional<ZeitstrahlDepotStand>& depot,
-                                          const TilomaOrdner& ordner) {
-    return schreiben(jahre, heute, aktien, depot, pfad(ordner));
+                                          const TilomaOrdner& ordner, const Schreibweg::Auftrag& vorlage) {
+    return schreiben(jahre, heute, aktien, depot, pfad(ordner), vorlage);
 }

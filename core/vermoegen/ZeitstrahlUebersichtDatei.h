@@ -11,6 +11,7 @@
 
 #include "core/basis/Tabelle.h"
 #include "core/basis/Tag.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "core/vermoegen/ZeitstrahlAktien.h"
 #include "core/vermoegen/ZeitstrahlDepotStand.h"
@@ -35,14 +36,17 @@ Zeile zeile(const ZeitstrahlJahr& jahr, Tag heute, const AktienProJahr& aktien,
 Tabelle tabelle(const std::vector<ZeitstrahlJahr>& jahre, Tag heute, const AktienProJahr& aktien,
                 const std::optional<ZeitstrahlDepotStand>& depot);
 
-// Writes the file only when its bytes change, creating the folder when needed; the file is
-// replaced atomically. Returns whether it wrote. Throws DateiFehler.
+// The years written the one way (Schreibweg) over the file as it is once it has settled: rows that
+// stay keep their bytes. Writes only when the bytes change, creating the folder when needed.
+// Returns whether it wrote. Throws DateiFehler; a file that does not read is never replaced.
 bool schreiben(const std::vector<ZeitstrahlJahr>& jahre, Tag heute, const AktienProJahr& aktien,
-               const std::optional<ZeitstrahlDepotStand>& depot, const std::filesystem::path& datei);
+               const std::optional<ZeitstrahlDepotStand>& depot, const std::filesystem::path& datei,
+               const Schreibweg::Auftrag& vorlage = {});
 
 // The same for the file in the shared folder's evaluations folder (never the root).
 std::filesystem::path pfad(const TilomaOrdner& ordner);
 bool schreiben(const std::vector<ZeitstrahlJahr>& jahre, Tag heute, const AktienProJahr& aktien,
-               const std::optional<ZeitstrahlDepotStand>& depot, const TilomaOrdner& ordner);
+               const std::optional<ZeitstrahlDepotStand>& depot, const TilomaOrdner& ordner,
+               const Schreibweg::Auftrag& vorlage = {});
 
 }  // namespace ZeitstrahlUebersichtDatei

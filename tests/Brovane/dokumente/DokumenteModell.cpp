@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Brovane/dokumente/DokumenteModell.h"
+#include "core/ordner/TilomaOrdner.h"
 #include "plattform/Dateikoordinator.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
@@ -267,4 +268,33 @@ TEST(DokumenteModell, OhneErreichbarenOrdnerKeinBeobachter) {
     m->beobachten();
     EXPECT_FALSE(m->beobachter());
     EXPECT_EQ(m->stand(), vorher);
+}
+
+// Documents inside the shared folder are written the one way: replaced only while the file still
+// holds what the text was based on, created only while the name is free.
+TEST(DokumenteModell, DokumentImGeteiltenOrdner) {
+    testhilfe::TempOrdner t;
+    const TilomaOrdner ordner(t / "Tiloma");
+    std::filesystem::create_directories(t / "Tiloma" / "Listen");
+    const auto datei = t / "Tiloma" / "Listen" / "Plan.md";
+    Schreibweg::Auftrag sofort;
+    sofort.zeiten = {.ruhe = 0ms, .unschaerfe = 0ms};
+
+    DokumenteModell::neuAnlegen(datei, "# Plan\n");
+    EXPECT_EQ(testhilfe::dateiLesen(datei), "# Plan\n");
+    EXPECT_THROW(DokumenteModell::neuAnlegen(datei, "anders\n"), DateiFehler);
+    EXPECT_EQ(testhilfe::dateiLesen(datei), "# Plan\n");
+
+    const auto basis = [](std::string b) {
+        return [b](const std::optional<std::string>& platte) { return !platte || *platte == b; };
+    };
+    auto s = DokumenteModell::einwegSchreiben(datei, "# Plan\n- a\n", basis("# Plan\n"), sofort);
+    EXPECT_TRUE(s.geschrieben);
+    EXPECT_FALSE(s.meldung);
+    EXPECT_EQ(testhilfe::dateiLesen(datei), "# Plan\n- a\n");
+    // Based on a state the file no longer holds: nothing is written.
+    s = DokumenteModell::einwegSchreiben(datei, "# Plan\n- b\n", basis("# Plan\n"), sofort);
+    EXPECT_FALSE(s.geschrieben);
+    EXPECT_TRUE(s.abweichend);
+    EXPECT_EQ(testhilfe::dateiLesen(datei), "# Plan\n- a\n");
 }

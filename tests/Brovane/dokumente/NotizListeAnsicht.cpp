@@ -8,10 +8,13 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
@@ -51,10 +54,17 @@ struct Notiz : ::testing::Test {
         dateiSchreiben(einkauf, "# Einkauf\n\n- [ ] Milch\n- [x] Brot\n");
     }
 
-    std::unique_ptr<NotizListeAnsicht> ansicht(const fs::path& datei, bool markdown = true,
-                                               NotizListeAnsicht::Modus m = NotizListeAnsicht::Modus::bearbeiten) {
-        einstellungen->setValue(NotizListeAnsicht::modusSchluessel, NotizListeAnsicht::rohwert(m));
+    // Without a phone: every file counts as settled at once.
+    static NotizListeAnsicht::Umgebung ohneTelefon() {
         NotizListeAnsicht::Umgebung u;
+        u.zeiten.ruhe = u.zeiten.unschaerfe = std::chrono::milliseconds(0);
+        return u;
+    }
+
+    std::unique_ptr<NotizListeAnsicht> ansicht(const fs::path& datei, bool markdown = true,
+                                               NotizListeAnsicht::Modus m = NotizListeAnsicht::Modus::bearbeiten,
+                                               NotizListeAnsicht::Umgebung u = ohneTelefon()) {
+        einstellungen->setValue(NotizListeAnsicht::modusSchluessel, NotizListeAnsicht::rohwert(m));
         u.einstellungen = einstellungen.get();
         auto a = std::make_unique<NotizListeAnsicht>(*daten, datei, markdown, u);
         a->resize(1200, 760);
@@ -464,4 +474,75 @@ TEST_F(Notiz, ModiUndSchaltflaechen) {
     EXPECT_EQ(einstellungen->value(NotizListeAnsicht::modusSchluessel).toString(), "Bearbeiten");
     EXPECT_TRUE(a->editor()->isVisible());
     testhilfe::testbild(a.get(), "bearbeiten");
+}
+
+// "Einkauf.md" (14 lines) is open, nothing unsaved. The phone ticks item 10 and lays the file down
+// in place, stalling 3 s after 7 lines. The view shows only settled text: during the stall it keeps
+// the 14 lines; a clean view then takes the phone's file in, while a tick made meanwhile is never
+// written over it but meets the banner, and the first change's backup holds the settled 14 lines.
+TEST_F(Notiz, HalbHingelegteDateiWirdWederGezeigtNochUeberschrieben) {
+    using namespace std::chrono;
+    const auto liste = [](int abgehakt1, int abgehakt2) {
+        std::string t = "# Einkauf\n";
+        for (int i = 1; i <= 13; ++i)
+            t += std::string(i == abgehakt1 || i == abgehakt2 ? "- [x] " : "- [ ] ") + "Punkt " + std::to_string(i) + "\n";
+        return t;
+    };
+    const std::string alt = liste(0, 0), telefon = liste(10, 0), meins = liste(2, 0);
+    const std::size_t siebteZeile = [&] {
+        std::size_t p = 0;
+        for (int i = 0; i < 7; ++i) p = telefon.find('\n', p) + 1;
+        return p;
+    }();
+    for (const bool tippt : {false, true}) {
+        SCOPED_TRACE(tippt);
+        fs::remove_all(tmp / "app" / "Sicherungen");
+        dateiSchreiben(einkauf, alt);
+        // The test's clock, ahead of the real one: file times never lie in its future.
+        auto jetzt = system_clock::now() + hours(1);
+        NotizListeAnsicht::Umgebung u;
+        u.ruheUhr = {[&] { return jetzt; }, [&](milliseconds d) {
+                         jetzt += d;
+                         return true;
+                     }};
+        auto a = ansicht(einkauf, true, NotizListeAnsicht::Modus::bearbeiten, u);
+        jetzt += 5s;
+        a->beobachten();  // unchanged for longer than the quiet interval: settled
+
+        // The phone truncates the file and writes 7 lines, then stalls.
+        const int fd = ::open(einkauf.c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, telefon.data(), siebteZeile), static_cast<ssize_t>(siebteZeile));
+        ::close(fd);
+        jetzt += 1s;
+        a->beobachten();
+        EXPECT_EQ(a->text().toStdString(), alt);
+        EXPECT_FALSE(a->konflikt());
+        if (tippt) {
+            a->textAendern(QString::fromStdString(meins));
+            a->faelligesSpeichern();
+            EXPECT_EQ(dateiLesen(einkauf), telefon.substr(0, siebteZeile));
+            EXPECT_TRUE(a->speichernWartet()) << "the save waits for the file to settle";
+        }
+        jetzt += 2s;
+        dateiSchreiben(einkauf, telefon);  // the rest, 3 s after the first piece
+        jetzt += 1s;
+        a->beobachten();
+        EXPECT_EQ(a->text().toStdString(), tippt ? meins : alt);
+        jetzt += 4s;
+        if (tippt) {
+            a->faelligesSpeichern();
+            EXPECT_TRUE(a->konflikt());
+            EXPECT_EQ(a->text().toStdString(), meins);
+            ASSERT_EQ(sicherungen("_Einkauf.md").size(), 1u);
+            EXPECT_EQ(dateiLesen(sicherungen("_Einkauf.md")[0]), alt);
+        } else {
+            a->beobachten();
+            EXPECT_EQ(a->text().toStdString(), telefon);
+            EXPECT_TRUE(sicherungen("_Einkauf.md").empty());
+        }
+        EXPECT_EQ(dateiLesen(einkauf), telefon);
+        a->verlassen();
+        EXPECT_EQ(dateiLesen(einkauf), telefon);
+    }
 }

@@ -70,10 +70,10 @@ TEST(EigeneTabellen, VermoegenUndJahresplan) {
                               z.betrag(), z.text(), z.text()});
         }
         const fs::path vermoegen = ordner / "Vermoegen.csv";
-        VermoegenDatei::schreiben(staende, vermoegen);
+        VermoegenDatei::aendern(vermoegen, [&](auto&&) { return staende; });
         EXPECT_EQ(VermoegenDatei::lesen(vermoegen), staende);
         const fs::path jahresplan = ordner / "Jahresplan.csv";
-        JahresplanDatei::schreiben(posten, jahresplan);
+        JahresplanDatei::aendern(jahresplan, [&](auto&&) { return posten; });
         EXPECT_EQ(JahresplanDatei::lesen(jahresplan), posten);
     }
 }
@@ -98,7 +98,7 @@ TEST(EigeneTabellen, UrlaubUndZeitstrahl) {
         EXPECT_EQ(urlaub.eintraege, urlaube);
         EXPECT_EQ(urlaub.jahre, jahre);
         const fs::path zeitstrahl = ordner / "Zeitstrahl.csv";
-        ZeitstrahlDatei::schreiben(eintraege, zeitstrahl);
+        ZeitstrahlDatei::listeAendern(zeitstrahl, [&](auto&&) { return eintraege; });
         EXPECT_EQ(ZeitstrahlDatei::lesen(zeitstrahl), eintraege);
     }
 }
@@ -162,9 +162,9 @@ TEST(EigeneTabellen, UndatierterEintragMitBankwoertern) {
     zwei.datum = Tag{2026, 1, 31};
     zwei.wert = Dezimal(1500);
     const fs::path datei = ordner / "Vermoegen.csv";
-    VermoegenDatei::schreiben({s, zwei}, datei);
+    VermoegenDatei::aendern(datei, [&](auto&&) { return std::vector<VermoegenStand>{s, zwei}; });
     EXPECT_EQ(VermoegenDatei::lesen(datei), (std::vector<VermoegenStand>{s, zwei}));
     // Written again after reading, the header and the first row are still there.
-    VermoegenDatei::schreiben(VermoegenDatei::lesen(datei), datei);
+    VermoegenDatei::aendern(datei, [](std::vector<VermoegenStand> alt) { return alt; });
     EXPECT_EQ(VermoegenDatei::lesen(datei), (std::vector<VermoegenStand>{s, zwei}));
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/basis/CSV.h"
 #include "core/vermoegen/JahresplanDatei.h"
@@ -39,7 +42,7 @@ TEST(JahresplanDatei, SchreibenUndZurueck) {
     testhilfe::TempOrdner ordner;
     const auto datei = ordner / "Auswertungen" / "Jahresplan.csv";
     EXPECT_TRUE(JahresplanDatei::lesen(datei).empty());
-    JahresplanDatei::schreiben(posten, datei);
+    JahresplanDatei::aendern(datei, [&](auto&&) { return posten; });
     EXPECT_EQ(JahresplanDatei::lesen(datei), posten);
 }
 
@@ -58,4 +61,60 @@ TEST(JahresplanDatei, BetragBleibtBeimZurueckschreiben) {
         ASSERT_EQ(zurueck.size(), 1u);
         EXPECT_EQ(zurueck[0].betrag, posten[0].betrag);
     }
+}
+
+// The plan changed as a list over the file: unknown columns, rows the reader leaves out, lines
+// without content, quotes and line ends of what the change did not touch keep their bytes.
+TEST(JahresplanDatei, AenderungBehaeltUnberuehrteBytes) {
+    const std::string miete = "a;\"Miete\";2025-01-01;-900,00;Wohnen;;rot\n";
+    const std::string leer = ";;;;;;\n";
+    const std::string ohneBetrag = "b;Ohne Betrag;;;;;\n";
+    const std::string urlaub = "c;Urlaub;2025-07-01;-1500;Freizeit;;blau\r\n";
+    const std::string kopf = "ID;Name;Datum;Betrag;Gruppe;Aufgabe;Farbe\n";
+    struct Fall {
+        const char* name;
+        JahresplanDatei::Aenderung f;
+        std::string erwartet;
+    };
+    const Fall faelle[] = {
+        {"Betrag",
+         [](std::vector<PlanPosten> l) {
+             l.back().betrag = *Dezimal::lesen("-1600");
+             return l;
+         },
+         kopf + miete + leer + ohneBetrag + "c;Urlaub;2025-07-01;-1600;Freizeit;;blau\r\n"},
+        {"entfernt",
+         [](std::vector<PlanPosten> l) {
+             l.erase(l.begin());
+             return l;
+         },
+         kopf + leer + ohneBetrag + urlaub},
+        {"sortiert",
+         [](std::vector<PlanPosten> l) {
+             std::swap(l.front(), l.back());
+             return l;
+         },
+         kopf + miete + leer + ohneBetrag + urlaub},
+    };
+    testhilfe::TempOrdner ordner;
+    const auto datei = ordner / "Jahresplan.csv";
+    // No other program here: the file counts as settled at once.
+    Schreibweg::Auftrag sofort;
+    sofort.zeiten = {.ruhe = std::chrono::milliseconds(0), .unschaerfe = std::chrono::milliseconds(0)};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        testhilfe::dateiSchreiben(datei, kopf + miete + leer + ohneBetrag + urlaub);
+        JahresplanDatei::aendern(datei, f.f, sofort);
+        EXPECT_EQ(testhilfe::dateiLesen(datei), f.erwartet);
+    }
+    // A new entry follows the last row, in the form most lines have; the unknown column stays empty.
+    testhilfe::dateiSchreiben(datei, kopf + miete + urlaub);
+    const auto neu = JahresplanDatei::aendern(datei, [](std::vector<PlanPosten> l) {
+        l.push_back({"d", "Neu", std::nullopt, *Dezimal::lesen("5"), "", ""});
+        return l;
+    }, sofort);
+    EXPECT_EQ(neu.size(), 3u);
+    const std::string bytes = testhilfe::dateiLesen(datei);
+    EXPECT_TRUE(bytes.starts_with(kopf + miete + urlaub)) << bytes;
+    EXPECT_EQ(bytes.substr((kopf + miete + urlaub).size()), "d;Neu;;5;;;\n");
 }

@@ -90,7 +90,7 @@ TEST(VermoegenDatei, SchreibenUndZurueck) {
     testhilfe::TempOrdner ordner;
     const auto datei = ordner / "Auswertungen" / "Vermoegen.csv";
     EXPECT_TRUE(VermoegenDatei::lesen(datei).empty());
-    VermoegenDatei::schreiben({s, leer}, datei);
+    VermoegenDatei::aendern(datei, [&](auto&&) { return std::vector<VermoegenStand>{s, leer}; });
     auto erwartet = s;
     erwartet.wert = d("50000.56");
     EXPECT_EQ(VermoegenDatei::lesen(datei), (std::vector<VermoegenStand>{erwartet, leer}));

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/basis/CSV.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/vermoegen/ZeitstrahlDatei.h"
 #include "tests/hilfe/TestHilfe.h"
 #include "plattform/Dateikoordinator.h"
@@ -132,7 +140,7 @@ TEST(ZeitstrahlDatei, Datei) {
 
     const std::vector<ZeitstrahlEintrag> liste{
         {"A", ZeitstrahlSpalte::move, "Move", d("2000"), Tag{2027, 3, 31}, true, false, 2046}};
-    ZeitstrahlDatei::schreiben(liste, datei);
+    ZeitstrahlDatei::listeAendern(datei, [&](auto&&) { return liste; });
     EXPECT_EQ(ZeitstrahlDatei::lesen(datei), liste);
 
     testhilfe::dateiSchreiben(datei, "Titel;Betrag\r\n");
@@ -141,7 +149,7 @@ TEST(ZeitstrahlDatei, Datei) {
     std::filesystem::remove(datei);
     std::filesystem::create_directory(datei);
     EXPECT_THROW(ZeitstrahlDatei::lesen(datei), ZeitstrahlFehler);
-    EXPECT_THROW(ZeitstrahlDatei::schreiben(liste, datei), DateiFehler);
+    EXPECT_THROW(ZeitstrahlDatei::listeAendern(datei, [&](auto&&) { return liste; }), DateiFehler);
 }
 
 TEST(ZeitstrahlDatei, ImAuswertungsordner) {
@@ -150,13 +158,94 @@ TEST(ZeitstrahlDatei, ImAuswertungsordner) {
     const std::vector<ZeitstrahlEintrag> liste{
         {"A", ZeitstrahlSpalte::grow, "Grow", d("10"), Tag{2027, 1, 1}, false, false}};
     // A copy in the root is never taken for the timeline.
-    ZeitstrahlDatei::schreiben(liste, wurzel / "Zeitstrahl.csv");
+    ZeitstrahlDatei::listeAendern(wurzel / "Zeitstrahl.csv", [&](auto&&) { return liste; });
     EXPECT_EQ(ZeitstrahlDatei::lesen(ordner), std::nullopt);
-    ZeitstrahlDatei::schreiben(liste, ordner);
+    ZeitstrahlDatei::listeAendern(ordner, [&](auto&&) { return liste; });
     EXPECT_TRUE(std::filesystem::exists(wurzel / "Auswertungen" / "Zeitstrahl.csv"));
 
     // The folder plan names the folder.
     testhilfe::dateiSchreiben(wurzel / "Ordner.json", R"({"format": 2, "ordner": {"auswertungen": "Plan"}, "dateien": {}})");
     EXPECT_EQ(ZeitstrahlDatei::pfad(ordner), wurzel / "Plan" / "Zeitstrahl.csv");
     EXPECT_EQ(ZeitstrahlDatei::lesen(ordner), std::nullopt);
+}
+
+// One entry changed: the cells it left as they were keep their text (quotes, "6800", the date as
+// written), its line keeps its end, and every other line keeps its bytes. The changed cell is
+// written in this writer's form.
+TEST(ZeitstrahlDatei, AenderungSchreibtNurGeaenderteZellen) {
+    const std::string a1 = "A1;Tagesgeld;\"Bonus\";6800;31.03.2027;J\u00e4hrlich;2046;2028=3100;\n";
+    const std::string b2 = "B2;Own;Own;1.000,00 \u20ac;05.02.12026 (Do);monatlich;;;\r\n";
+    const std::string platte = kopf + a1 + b2;
+    struct Fall {
+        std::string id;
+        ZeitstrahlDatei::Aenderung f;
+        std::string erwartet;
+    };
+    const Fall faelle[] = {
+        {"A1",
+         [](const std::optional<ZeitstrahlEintrag>& e) {
+             auto neu = *e;
+             neu.betrag = d("6900");
+             return std::optional(neu);
+         },
+         kopf + "A1;Tagesgeld;\"Bonus\";6.900,00 \u20ac;31.03.2027;J\u00e4hrlich;2046;2028=3100;\n" + b2},
+        {"A1",
+         [](const std::optional<ZeitstrahlEintrag>& e) {
+             auto neu = *e;
+             neu.ausnahmen[2029] = d("50");
+             return std::optional(neu);
+         },
+         kopf + "A1;Tagesgeld;\"Bonus\";6800;31.03.2027;J\u00e4hrlich;2046;2028=3.100,00 \u20ac|2029=50,00 \u20ac;\n" + b2},
+        {"B2", [](const std::optional<ZeitstrahlEintrag>&) { return std::optional<ZeitstrahlEintrag>(); }, kopf + a1},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.erwartet);
+        EXPECT_EQ(ZeitstrahlDatei::aendern(platte, f.id, std::nullopt, f.f), f.erwartet);
+    }
+}
+
+// "Zeitstrahl.csv" with 11 rows, rewritten in place by the phone, is cut after 2 rows for 1.5 s
+// when the user changes row 8: the change waits for the whole file and lands on it.
+TEST(ZeitstrahlDatei, AenderungWartetAufDieGanzeDatei) {
+    using namespace std::chrono;
+    TempOrdner ordner;
+    const auto datei = ordner / "Zeitstrahl.csv";
+    const auto zeile = [](int i, const std::string& betrag) {
+        return "Z" + std::to_string(i) + ";Tagesgeld;Posten " + std::to_string(i) + ";" + betrag +
+               ";01.01.12030 (Di);einmalig;;;\r\n";
+    };
+    std::string voll = kopf;
+    for (int i = 1; i <= 11; ++i) voll += zeile(i, std::to_string(i) + "00");
+    testhilfe::dateiSchreiben(datei, voll);
+    const std::size_t schnitt = kopf.size() + zeile(1, "100").size() + zeile(2, "200").size();
+    const int fd = ::open(datei.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, voll.data(), schnitt), static_cast<ssize_t>(schnitt));
+    ::close(fd);
+
+    auto jetzt = system_clock::now() + hours(1);
+    const auto beginn = jetzt;
+    bool fertig = false;
+    Schreibweg::Auftrag vorlage;
+    vorlage.zeiten = {.ruhe = 4000ms, .frist = 10000ms, .pause = 250ms};
+    vorlage.uhr = {[&] { return jetzt; }, [&](milliseconds dauer) {
+                       jetzt += dauer;
+                       if (!fertig && jetzt - beginn >= 1500ms) {
+                           testhilfe::dateiSchreiben(datei, voll);
+                           fertig = true;
+                       }
+                       return true;
+                   }};
+    const auto liste = ZeitstrahlDatei::listeAendern(
+        datei,
+        [](std::vector<ZeitstrahlEintrag> l) {
+            for (auto& e : l)
+                if (e.id == "Z8") e.betrag = d("850");
+            return l;
+        },
+        vorlage);
+    EXPECT_EQ(liste.size(), 11u);
+    std::string erwartet = voll;
+    erwartet.replace(erwartet.find(zeile(8, "800")), zeile(8, "800").size(), zeile(8, "850,00 \u20ac"));
+    EXPECT_EQ(testhilfe::dateiLesen(datei), erwartet);
 }

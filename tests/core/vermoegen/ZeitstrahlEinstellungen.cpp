@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
+#include "core/basis/Json.h"
 #include "core/vermoegen/ZeitstrahlEinstellungen.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -61,8 +63,29 @@ TEST(ZeitstrahlEinstellungen, SchreibenUndDatei) {
     ZeitstrahlEinstellungen neu;
     neu.ownUebernommen = true;
     neu.inflation = 0.015;
-    neu.schreiben(datei);
+    EXPECT_EQ(neu.aendern(datei, standard), neu);
     EXPECT_EQ(ZeitstrahlEinstellungen::lesen(datei), neu);
     testhilfe::dateiSchreiben(datei, std::string(ZeitstrahlEinstellungen::maxBytes + 1, ' '));
     EXPECT_EQ(ZeitstrahlEinstellungen::lesen(datei), standard);
+}
+
+// Only what the user changed goes onto the file as it is: a key the program does not know, the
+// other members' text, order and layout stay. A file that does not read is never replaced.
+TEST(ZeitstrahlEinstellungen, AenderungBehaeltDieDatei) {
+    testhilfe::TempOrdner ordner;
+    const auto datei = ordner / "Zeitstrahl.json";
+    const std::string alt = "{\"notiz\": \"vom Handy\", \"inflation\": 2.0E-2, \"horizont\": 2052}\r\n";
+    testhilfe::dateiSchreiben(datei, alt);
+    // No other program here: the file counts as settled at once.
+    Schreibweg::Auftrag sofort;
+    sofort.zeiten = {.ruhe = std::chrono::milliseconds(0), .unschaerfe = std::chrono::milliseconds(0)};
+    const ZeitstrahlEinstellungen vorher = ZeitstrahlEinstellungen::lesen(datei);
+    ZeitstrahlEinstellungen neu = vorher;
+    neu.horizont = 2053;
+    EXPECT_EQ(neu.aendern(datei, vorher, sofort), neu);
+    EXPECT_EQ(testhilfe::dateiLesen(datei), "{\"notiz\": \"vom Handy\", \"inflation\": 2.0E-2, \"horizont\": 2053}\r\n");
+
+    testhilfe::dateiSchreiben(datei, "{\"horizont\": 20");
+    EXPECT_THROW(neu.aendern(datei, vorher, sofort), JsonFehler);
+    EXPECT_EQ(testhilfe::dateiLesen(datei), "{\"horizont\": 20");
 }
