@@ -5,7 +5,7 @@
 // A choice that no longer exists stays as the new view built it: its first.
 #include <QString>
 #include <QStringList>
-#include <Qt>
+#include <QtCore/qnamespace.h>
 #include <vector>
 
 class QAbstractButton;

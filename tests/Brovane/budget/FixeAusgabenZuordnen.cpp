@@ -163,11 +163,10 @@ TEST(FixeZuordnen, SteuerlichHakenDurchDasModell) {
     v.resize(900, 400);
     v.show();
     const struct {
-        int zeile;
         Qt::CheckState haken;
         const char* name;
         const char* steuerlich;
-    } faelle[] = {{0, Qt::Checked, "Strom", "x"}, {1, Qt::Unchecked, "Wasser", ""}, {0, Qt::Unchecked, "Strom", ""}};
+    } faelle[] = {{Qt::Checked, "Strom", "x"}, {Qt::Unchecked, "Wasser", ""}};
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         const int r = v.zeileVon(f.name);

@@ -241,9 +241,11 @@ TEST_F(ZuordnenRundgang, SteuerlichHakenSchreibtDieArten) {
             return false;
         })) << name.toStdString();
         aufraeumen();
-        const int neu = z->zeileVon(name);
-        ASSERT_GE(neu, 0);
-        EXPECT_EQ(z->modell()->index(neu, FixeAusgabenZuordnen::steuerSpalte).data(Qt::CheckStateRole).toInt(), soll);
+        // The box shows what is stored once the assignment has followed the table.
+        EXPECT_TRUE(testhilfe::warteBis([&] {
+            const int neu = z->zeileVon(name);
+            return neu >= 0 && z->modell()->index(neu, FixeAusgabenZuordnen::steuerSpalte).data(Qt::CheckStateRole).toInt() == soll;
+        })) << name.toStdString();
     }
 }
 

@@ -255,6 +255,7 @@ TEST_F(HaushaltRundgang, NebenkostenBehaeltWahlBeimNeuLaden) {
     EXPECT_EQ(ev2->jahrAuswahl()->segmente().value(ev2->jahrAuswahl()->gewaehlt()), jahr);
 
     // A month of the table, chosen with the mouse, stays chosen; the phone's data arrive after the reload.
+    const QPointer<NebenkostenEVAnsicht> evAlt = ev2;
     QTableView* t = ev2->tabelle();
     ASSERT_GT(t->model()->rowCount(), 2);
     ev2->findChild<QScrollArea*>("EVRollen")->ensureWidgetVisible(t);
@@ -266,7 +267,7 @@ TEST_F(HaushaltRundgang, NebenkostenBehaeltWahlBeimNeuLaden) {
     telefon();
     auto* ev3 = sichtbar<NebenkostenEVAnsicht>();
     ASSERT_TRUE(ev3);
-    EXPECT_NE(ev3, ev2) << "kein neuer Aufbau: der Fall prüft nichts";
+    EXPECT_TRUE(evAlt.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
     ASSERT_TRUE(testhilfe::warteBis([&] { return ev3->stand().has_value() && ev3->jsonGeladen(); }));
     aufraeumen(200);
     const auto gewaehlt = [&] {

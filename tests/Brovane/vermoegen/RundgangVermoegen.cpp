@@ -323,7 +323,7 @@ TEST_F(RundgangVermoegen, NeuLadenBehaeltJedenSchalter) {
     QComboBox* art = depot->artWahl();
     ASSERT_GT(art->count(), 2);
     const int alle = depot->tabellenModell()->rowCount();
-    // The kind with the fewest rows, as a user narrows the list down.
+    // One kind, as a user narrows the list down.
     const int gewaehlt = art->count() - 1;
     art->setCurrentIndex(gewaehlt);
     emit art->activated(gewaehlt);
