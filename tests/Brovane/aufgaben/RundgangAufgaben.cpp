@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/AufgabenAnsicht.h"
@@ -187,7 +189,7 @@ class FrageOhneAnlass : public RundgangAufgaben, public ::testing::WithParamInte
 protected:
     void umgebungAnpassen(MervaskApp::Umgebung& u) override {
         RundgangAufgaben::umgebungAnpassen(u);
-        if (!GetParam().gelingt) u.tiloma.aufgabenFrist = std::chrono::milliseconds(1500);
+        if (!GetParam().gelingt) u.tiloma.aufgabenFrist = std::chrono::milliseconds(3000);
         if (GetParam().plattform) u.melder = {};
     }
 };
@@ -207,6 +209,24 @@ TEST_P(FrageOhneAnlass, SchliesstSichSelbst) {
     const std::string ganz = Dateikoordinator::lesen(datei);
     const std::size_t schnitt = ganz.size() / 2;
     inPlatz(datei, ganz.substr(0, schnitt), true);
+    // To fail, the other program goes on laying the file down, a byte at a time, past the limit.
+    std::atomic<bool> schreibtWeiter{!fall.gelingt};
+    std::atomic<int> angehaengt{0};
+    std::thread schreiber([&] {
+        while (schreibtWeiter) {
+            inPlatz(datei, " ", false);
+            ++angehaengt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    struct Ende {
+        std::atomic<bool>& weiter;
+        std::thread& t;
+        ~Ende() {
+            weiter = false;
+            t.join();
+        }
+    } ende{schreibtWeiter, schreiber};
     int zeile = 0;
     while (zeile < t->model()->rowCount() &&
            t->model()->index(zeile, AufgabenModell::erledigt).data(Qt::CheckStateRole).toInt() == Qt::Checked)
@@ -243,10 +263,16 @@ TEST_P(FrageOhneAnlass, SchliesstSichSelbst) {
         EXPECT_TRUE(it->erledigt);
     } else {
         ASSERT_TRUE(testhilfe::warteBis([this] { return daten().aufgabenAusstehend() == 0; }));
+        schreibtWeiter = false;
+        schreiber.join();
+        schreiber = std::thread([] {});
         aufraeumen();
         EXPECT_TRUE(fenster().isVisible());
-        EXPECT_TRUE(daten().fehler().has_value());
-        EXPECT_EQ(Dateikoordinator::lesen(datei), ganz.substr(0, schnitt));
+        // The failure's message, after the question.
+        ASSERT_EQ(meldungen.size(), 2u);
+        EXPECT_TRUE(meldungen.back().text.startsWith("Aufgaben.csv konnte nicht geschrieben werden:")) << meldungen.back().text.toStdString();
+        EXPECT_EQ(Dateikoordinator::lesen(datei), ganz.substr(0, schnitt) + std::string(static_cast<std::size_t>(angehaengt.load()), ' '))
+            << "nichts über die halbe Datei geschrieben";
     }
     aufraeumen();
     EXPECT_FALSE(frageBox()) << "die Frage steht noch";
