@@ -16,6 +16,7 @@
 #include <QWidgetAction>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "Brovane/ansicht/SegmentAuswahl.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr const char* behaltenEigenschaft = "ansichtsstandWahl";
+constexpr const char* obenEigenschaft = "ansichtsstandOben";
 // How long content that arrives later still gets the stand.
 constexpr int wartenMs = 5000;
 constexpr int schrittMs = 30;
@@ -107,6 +109,36 @@ QModelIndex indexVon(const QAbstractItemModel* m, const Ansichtsstand::Zeile& z)
     return eltern;
 }
 
+// The row of a list that carries `schluessel` in the key role, at any depth.
+QModelIndex schluesselIndex(const QAbstractItemModel* m, const QString& schluessel, const QModelIndex& eltern = {}) {
+    for (int r = 0; r < m->rowCount(eltern); ++r) {
+        const QModelIndex i = m->index(r, 0, eltern);
+        if (i.data(Ansichtsstand::schluesselRolle).toString() == schluessel) return i;
+        if (m->hasChildren(i))
+            if (QModelIndex k = schluesselIndex(m, schluessel, i); k.isValid()) return k;
+    }
+    return {};
+}
+
+// Where the scroll bar stands when the key's row is at the top, scrolled `versatz` past its edge.
+std::optional<int> obenWert(QAbstractScrollArea* s, const Ansichtsstand::Rolle& r) {
+    auto* v = qobject_cast<QAbstractItemView*>(s);
+    if (!v || !v->model() || r.oben.isEmpty()) return std::nullopt;
+    const QModelIndex i = schluesselIndex(v->model(), r.oben);
+    if (!i.isValid()) return std::nullopt;
+    // Measured by scrolling there; the bars go back, the caller places them.
+    QScrollBar* leiste = v->verticalScrollBar();
+    QScrollBar* quer = v->horizontalScrollBar();
+    const int vorher = leiste->value();
+    const int querVorher = quer->value();
+    v->scrollTo(i, QAbstractItemView::PositionAtTop);
+    int wert = leiste->value();
+    if (v->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) wert = std::min(wert + r.versatz, leiste->maximum());
+    leiste->setValue(vorher);
+    quer->setValue(querVorher);
+    return wert;
+}
+
 // Places the stand on a view and follows its content for a while.
 class Nachfuehrung : public QObject {
 public:
@@ -128,6 +160,8 @@ public:
             if (ruhig_[i] < ruhigeSchritte) eintragen(st.rollen, stand_.rollen[i]);
         for (const Ansichtsstand::Segment& s : stand_.segmente) eintragen(st.segmente, s);
         for (const Ansichtsstand::Zeilen& z : stand_.auswahl) eintragen(st.auswahl, z);
+        for (const Ansichtsstand::Haken& h : stand_.haken) eintragen(st.haken, h);
+        for (const Ansichtsstand::Feld& f : stand_.felder) eintragen(st.felder, f);
     }
 
 protected:
@@ -209,13 +243,43 @@ private:
             }
             it = stand_.auswahl.erase(it);
         }
+        // The boxes may belong to content that a picker or a chosen row builds: they come after.
+        if (!gewechselt && stand_.segmente.empty() && stand_.auswahl.empty()) {
+            for (auto it = stand_.haken.begin(); it != stand_.haken.end();) {
+                QAbstractButton* b = finden<QAbstractButton>(ziel_, it->schluessel);
+                if (!b) {
+                    ++it;
+                    continue;
+                }
+                if (b->isCheckable() && b->isEnabled() && b->isChecked() != it->an) {
+                    b->click();
+                    gewechselt = true;
+                }
+                it = stand_.haken.erase(it);
+            }
+            for (auto it = stand_.felder.begin(); it != stand_.felder.end();) {
+                QComboBox* f = finden<QComboBox>(ziel_, it->schluessel);
+                if (!f || f->count() == 0) {
+                    ++it;
+                    continue;
+                }
+                const int i = f->findText(it->text);
+                if (i >= 0 && i != f->currentIndex() && f->isEnabled()) {
+                    // As the user picks: the view follows the box's signal.
+                    f->setCurrentIndex(i);
+                    emit f->activated(i);
+                    gewechselt = true;
+                }
+                it = stand_.felder.erase(it);
+            }
+        }
         // A new choice builds new content: the positions are placed once it is laid out.
         if (gewechselt) {
             std::fill(ruhig_.begin(), ruhig_.end(), 0);
             return;
         }
         const bool zuEnde = uhr_.elapsed() >= wartenMs;
-        bool alle = stand_.segmente.empty() && stand_.auswahl.empty();
+        bool alle = stand_.segmente.empty() && stand_.auswahl.empty() && stand_.haken.empty() && stand_.felder.empty();
         std::map<QString, QAbstractScrollArea*> flaechen;
         if (std::find_if(ruhig_.begin(), ruhig_.end(), [](int n) { return n < ruhigeSchritte; }) != ruhig_.end())
             for (const auto& [schluessel, f] : elemente<QAbstractScrollArea>(ziel_)) flaechen[schluessel] = f;
@@ -226,11 +290,12 @@ private:
             QAbstractScrollArea* s = gefunden == flaechen.end() ? nullptr : gefunden->second;
             QScrollBar* h = s ? s->horizontalScrollBar() : nullptr;
             QScrollBar* v = s ? s->verticalScrollBar() : nullptr;
-            if (s && v->value() == r.v && h->value() == r.h) {
+            const int ziel = s ? obenWert(s, r).value_or(r.v) : r.v;
+            if (s && v->value() == ziel && h->value() == r.h) {
                 // Placed, and still there a few steps later: content laid out anew kept it.
                 ++ruhig_[i];
-            } else if (s && ((v->maximum() >= r.v && h->maximum() >= r.h) || zuEnde)) {
-                v->setValue(r.v);
+            } else if (s && ((v->maximum() >= ziel && h->maximum() >= r.h) || zuEnde)) {
+                v->setValue(ziel);
                 h->setValue(r.h);
                 ruhig_[i] = zuEnde ? ruhigeSchritte : 0;
             }
@@ -258,6 +323,9 @@ private:
 }  // namespace
 
 void Ansichtsstand::wahlBehalten(SegmentAuswahl* auswahl) { auswahl->setProperty(behaltenEigenschaft, true); }
+void Ansichtsstand::wahlBehalten(QAbstractButton* haken) { haken->setProperty(behaltenEigenschaft, true); }
+void Ansichtsstand::wahlBehalten(QComboBox* feld) { feld->setProperty(behaltenEigenschaft, true); }
+void Ansichtsstand::obenBehalten(QAbstractItemView* liste) { liste->setProperty(obenEigenschaft, true); }
 
 Ansichtsstand::Stand Ansichtsstand::lesen(const QWidget* ansicht) {
     Stand st;
@@ -266,8 +334,16 @@ Ansichtsstand::Stand Ansichtsstand::lesen(const QWidget* ansicht) {
         // Also a position at the top: a chosen row put back must not scroll the list to itself.
         const QScrollBar* h = a->horizontalScrollBar();
         const QScrollBar* v = a->verticalScrollBar();
-        if (h->value() != 0 || v->value() != 0 || h->maximum() > 0 || v->maximum() > 0)
-            st.rollen.push_back({s, h->value(), v->value()});
+        if (h->value() == 0 && v->value() == 0 && h->maximum() == 0 && v->maximum() == 0) continue;
+        Rolle r{s, h->value(), v->value(), {}, 0};
+        if (const auto* liste = qobject_cast<const QAbstractItemView*>(a); liste && a->property(obenEigenschaft).toBool()) {
+            const QModelIndex oben = liste->indexAt(QPoint(1, 1));
+            if (oben.isValid()) {
+                r.oben = oben.siblingAtColumn(0).data(schluesselRolle).toString();
+                r.versatz = std::max(0, -liste->visualRect(oben).top());
+            }
+        }
+        st.rollen.push_back(std::move(r));
     }
     for (const auto& [s, v] : elemente<QAbstractItemView>(ansicht)) {
         QItemSelectionModel* sm = v->selectionModel();
@@ -285,6 +361,10 @@ Ansichtsstand::Stand Ansichtsstand::lesen(const QWidget* ansicht) {
     for (const auto& [s, a] : elemente<SegmentAuswahl>(ansicht))
         if (a->property(behaltenEigenschaft).toBool() && a->gewaehlt() >= 0)
             st.segmente.push_back({s, a->segmente().value(a->gewaehlt())});
+    for (const auto& [s, b] : elemente<QAbstractButton>(ansicht))
+        if (b->property(behaltenEigenschaft).toBool() && b->isCheckable()) st.haken.push_back({s, b->isChecked()});
+    for (const auto& [s, f] : elemente<QComboBox>(ansicht))
+        if (f->property(behaltenEigenschaft).toBool() && f->currentIndex() >= 0) st.felder.push_back({s, f->currentText()});
     for (QObject* k : ansicht->children())
         if (const auto* n = dynamic_cast<const Nachfuehrung*>(k)) n->offenesEintragen(st);
     return st;

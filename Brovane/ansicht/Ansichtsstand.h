@@ -5,8 +5,12 @@
 // A choice that no longer exists stays as the new view built it: its first.
 #include <QString>
 #include <QStringList>
+#include <QtCore/qnamespace.h>
 #include <vector>
 
+class QAbstractButton;
+class QAbstractItemView;
+class QComboBox;
 class QWidget;
 class SegmentAuswahl;
 
@@ -17,6 +21,10 @@ struct Rolle {
     QString schluessel;
     int h = 0;
     int v = 0;
+    // In a list that keeps its top row: that row's key (`schluesselRolle`) and how far it was
+    // scrolled past its top edge. Rows added above it then leave it where it was.
+    QString oben;
+    int versatz = 0;
 };
 
 // The chosen rows of a list or table: each by the texts of its first column from the top
@@ -35,16 +43,39 @@ struct Segment {
     QString text;
 };
 
+// A check box of the view's own (a filter, an order).
+struct Haken {
+    QString schluessel;
+    bool an = false;
+};
+
+// A choice box of the view's own, by the text of its entry.
+struct Feld {
+    QString schluessel;
+    QString text;
+};
+
 struct Stand {
     std::vector<Rolle> rollen;
     std::vector<Zeilen> auswahl;
     std::vector<Segment> segmente;
-    bool leer() const { return rollen.empty() && auswahl.empty() && segmente.empty(); }
+    std::vector<Haken> haken;
+    std::vector<Feld> felder;
+    bool leer() const { return rollen.empty() && auswahl.empty() && segmente.empty() && haken.empty() && felder.empty(); }
 };
 
 // Marks a picker whose segment is the view's own choice: a reload keeps it. A picker that
 // shows a stored setting stays unmarked, so that a reload shows what is stored now.
 void wahlBehalten(SegmentAuswahl* auswahl);
+// The same for a check box and a choice box; a reload puts them back as the user would click them,
+// once the pickers and chosen rows are placed (they may build the content the box belongs to).
+void wahlBehalten(QAbstractButton* haken);
+void wahlBehalten(QComboBox* feld);
+
+// The data role that names a row of a list for `obenBehalten`, unique in its model.
+constexpr int schluesselRolle = Qt::UserRole + 0x5a10;
+// Marks a list whose top row stays at the top across a reload, rather than its scroll offset.
+void obenBehalten(QAbstractItemView* liste);
 
 // What the user chose in `ansicht` and its toolbar items. Where `ansicht` still waits to be given
 // a stand (`anwenden`), that stand counts, not the first rows the view shows meanwhile.

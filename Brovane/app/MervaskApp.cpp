@@ -1,6 +1,7 @@
 #include "Brovane/app/MervaskApp.h"
 
 #include <QEvent>
+#include <QMessageBox>
 
 #include <utility>
 
@@ -113,8 +114,11 @@ bool MervaskApp::eventFilter(QObject* objekt, QEvent* e) {
                 // The last button is the default: waiting loses nothing.
                 m.knoepfe = {QStringLiteral("Trotzdem beenden"), QStringLiteral("Warten")};
                 const Melder melder = umgebung_.melder ? umgebung_.melder : standardMelder(fenster_.get());
-                melder(m, [this](int knopf) {
+                const int nummer = ++beendenFrageNummer_;
+                melder(m, [this, nummer](int knopf) {
+                    if (nummer != beendenFrageNummer_ || !beendenFrage_) return;
                     beendenFrage_ = false;
+                    beendenBox_ = nullptr;
                     if (!fenster_) return;
                     if (knopf == 0) {
                         trotzdemBeenden_ = true;
@@ -130,6 +134,9 @@ bool MervaskApp::eventFilter(QObject* objekt, QEvent* e) {
                         fenster_->close();
                     }
                 });
+                if (beendenFrage_ && !umgebung_.melder)
+                    for (auto* b : fenster_->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+                        if (b->text() == m.text && b->isVisible()) beendenBox_ = b;
             }
             return true;
         }
@@ -173,8 +180,15 @@ Hauptfenster& MervaskApp::fenster() {
     fenster_->installEventFilter(this);
     // Waiting to quit: the window closes once the task changes are written; a failed write keeps
     // it open with its message.
+    // The question still open then has lost its cause: it closes, and a written change quits as
+    // "Warten" would have.
     connect(&habit(), &TilomaDaten::aufgabenFertig, this, [this](bool gespeichert) {
-        if (!std::exchange(beendenNachSpeichern_, false) || !fenster_) return;
+        const bool frageOffen = std::exchange(beendenFrage_, false);
+        if (frageOffen) {
+            ++beendenFrageNummer_;
+            if (QPointer<QDialog> box = std::exchange(beendenBox_, nullptr)) box->done(QDialog::Rejected);
+        }
+        if ((!std::exchange(beendenNachSpeichern_, false) && !frageOffen) || !fenster_) return;
         if (gespeichert) fenster_->close();
     });
     // A table write waiting for a file another program is laying down: says so over every window and

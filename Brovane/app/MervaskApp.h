@@ -4,6 +4,7 @@
 // the start task when the window is first shown.
 #include <QObject>
 #include <QPointer>
+#include <QDialog>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -111,6 +112,10 @@ private:
     // Quitting with a task change not yet written: the question is open, the user chose to
     // wait (the window closes once the change is written), or to quit anyway.
     bool beendenFrage_ = false;
+    // Counts the questions asked: an answer to one that closed by itself counts no more.
+    int beendenFrageNummer_ = 0;
+    // The open question when the platform's alert shows it.
+    QPointer<QDialog> beendenBox_;
     bool beendenNachSpeichern_ = false;
     bool trotzdemBeenden_ = false;
 };

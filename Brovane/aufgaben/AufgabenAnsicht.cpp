@@ -18,6 +18,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -405,9 +406,10 @@ bool AufgabenModell::setData(const QModelIndex& i, const QVariant& wert, int rol
     if (!i.isValid() || i.column() != erledigt || rolle != Qt::CheckStateRole) return false;
     const AufgabeZeile& z = zeilen_[static_cast<std::size_t>(i.row())];
     if (z.istKopf()) return false;
-    // The store's change rebuilds the rows; copy before it does.
+    // The store's change rebuilds these rows: the write waits until the view's call has returned.
     const Aufgabe a = z.aufgabe();
-    daten_.erledigen(a, wert.toInt() == Qt::Checked);
+    const bool an = wert.toInt() == Qt::Checked;
+    QTimer::singleShot(0, this, [this, a, an] { daten_.erledigen(a, an); });
     return true;
 }
 

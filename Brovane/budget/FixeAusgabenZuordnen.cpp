@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <set>
@@ -105,7 +106,10 @@ FixeAusgabenZuordnen::FixeAusgabenZuordnen(TilomaDaten& daten, AppModell& konten
         if (baut_ || it->column() != steuerSpalte) return;
         const int r = it->row();
         if (r < 0 || r >= static_cast<int>(gezeigt_.size())) return;
-        steuerlichSetzen(gezeigt_[static_cast<std::size_t>(r)], it->checkState() == Qt::Checked);
+        const FixPosten p = gezeigt_[static_cast<std::size_t>(r)];
+        const bool an = it->checkState() == Qt::Checked;
+        // The write rebuilds this model: leave its signal first.
+        QTimer::singleShot(0, this, [this, p, an] { steuerlichSetzen(p, an); });
     });
     connect(&konten_, &AppModell::fixChanged, this, &FixeAusgabenZuordnen::zeichnen);
     connect(&daten_, &TilomaDaten::tabellenChanged, this, &FixeAusgabenZuordnen::zeichnen);

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <map>
 
+#include "Brovane/ansicht/Ansichtsstand.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/KeinInhalt.h"
@@ -119,6 +120,7 @@ JournalAnsicht::JournalAnsicht(std::optional<Tabelle> tabelle, const QString& su
     }
     liste_ = new QTreeView(this);
     liste_->setObjectName("JournalListe");
+    Ansichtsstand::obenBehalten(liste_);
     liste_->setHeaderHidden(true);
     liste_->setRootIsDecorated(false);
     liste_->setItemsExpandable(false);
@@ -222,14 +224,20 @@ void JournalAnsicht::anzeigen() {
     gruppen_ = gruppen(*tabelle_, suche_).value_or(std::vector<Gruppe>{});
     auto* m = static_cast<QStandardItemModel*>(modell_);
     m->clear();
+    // Each row named by its content: a reload keeps the row at the top of the list where it was.
+    std::map<QString, int> gesehen;
+    auto schluessel = [&gesehen](const QString& s) { return s + QChar(0x1f) + QString::number(gesehen[s]++); };
     for (const Gruppe& g : gruppen_) {
         auto* kopf = new QStandardItem(qt(g.name));
+        kopf->setData(schluessel(QStringLiteral("#") + qt(g.name)), Ansichtsstand::schluesselRolle);
         kopf->setData(true, kopfRolle);
         kopf->setData(info(g), infoRolle);
         kopf->setToolTip(tooltipText(qt(g.name)));
         m->appendRow(kopf);
         for (const Eintrag& e : g.eintraege) {
             auto* zeile = new QStandardItem(datumAnzeige(e.tag));
+            zeile->setData(schluessel(qt(g.name) + QChar(0x1f) + qt(e.tag) + QChar(0x1f) + qt(e.notiz)),
+                           Ansichtsstand::schluesselRolle);
             if (e.stufe) zeile->setData(static_cast<qlonglong>(*e.stufe), stufeRolle);
             zeile->setData(qt(e.notiz), notizRolle);
             if (!e.notiz.empty()) zeile->setToolTip(tooltipText(qt(e.notiz)));

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -414,6 +415,8 @@ NebenkostenEVAnsicht::NebenkostenEVAnsicht(TilomaDaten& daten, QSettings* eigene
             for (const QString& z : modell_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(u'\n'))
                 breiteste = std::max(breiteste, m.horizontalAdvance(z));
         kopf->setFixedHeight(2 * m.height() + 8);
+        // The titles are measured in the plain font: a selected month does not turn them bold.
+        kopf->setHighlightSections(false);
         kopf->setSectionResizeMode(QHeaderView::Stretch);
         kopf->setSectionResizeMode(0, QHeaderView::Interactive);
         kopf->setMinimumSectionSize(std::max(70, breiteste + 8));
@@ -587,8 +590,20 @@ void NebenkostenEVAnsicht::anzeigen() {
 void NebenkostenEVAnsicht::tabelleAnzeigen() {
     const auto monate = gezeigteMonate();
     const int n = static_cast<int>(monate.size());
+    // New figures (the phone's data, a setting) keep the chosen month where it is still shown.
+    const QModelIndex vorher = tabelle_->selectionModel() ? tabelle_->selectionModel()->currentIndex() : QModelIndex();
+    const QString gewaehlt = tabelle_->selectionModel() && tabelle_->selectionModel()->hasSelection() && vorher.isValid()
+                                 ? vorher.siblingAtColumn(0).data().toString()
+                                 : QString();
     modell_->setzen(monate, preise());
     tabelle_->setFixedHeight(tabellenHoehe(n, tabelle_->horizontalHeader()->height()));
+    if (gewaehlt.isEmpty()) return;
+    for (int r = 0; r < modell_->rowCount(); ++r)
+        if (modell_->index(r, 0).data().toString() == gewaehlt) {
+            tabelle_->selectionModel()->setCurrentIndex(modell_->index(r, 0),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            break;
+        }
 }
 
 void NebenkostenEVAnsicht::jsonLaden() {

@@ -65,8 +65,10 @@ using Loeschvermerke = TilomaDaten::Loeschvermerke;
 // name their file themselves; that name is kept only when it is another file than
 // the one reported (a side file of the tasks, one of the vacation tables).
 std::string schreibfehler(std::string_view datei, const std::exception& f) {
-    std::string text = std::string(datei) + " konnte nicht geschrieben werden: ";
     const auto* d = dynamic_cast<const DateiFehler*>(&f);
+    // The user gave the write up: nothing went wrong with the file.
+    if (d && d->grund() == Schreibweg::abgebrochen) return std::string(datei) + ": " + d->grund();
+    std::string text = std::string(datei) + " konnte nicht geschrieben werden: ";
     if (!d || d->datei().empty() || d->fall() != DateiFehlerFall::nichtSchreibbar) return text + f.what();
     if (!Unicode::gleich(d->datei(), datei)) text += d->datei() + ": ";
     return text + d->grund();

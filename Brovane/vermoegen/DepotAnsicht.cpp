@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <set>
 
+#include "Brovane/ansicht/Ansichtsstand.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/KeinInhalt.h"
@@ -409,6 +410,7 @@ DepotAnsicht::DepotAnsicht(AppModell& modell, std::optional<std::string> dateina
     artWahl_->setToolTip(QStringLiteral("Art"));
     artWahl_->setMaximumWidth(260);
     artWahl_->setMinimumWidth(160);
+    Ansichtsstand::wahlBehalten(artWahl_);
     connect(artWahl_, &QComboBox::activated, this, [this](int i) {
         if (baut_) return;
         artSetzen(artWahl_->itemData(i).toString());

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 
+#include "Brovane/ansicht/Ansichtsstand.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Diagramm.h"
@@ -318,6 +319,7 @@ void KreditAnsicht::detailZeigen() {
     monatlichKnopf_->setObjectName("Monatlich");
     monatlichKnopf_->setFont(kleineSchrift(monatlichKnopf_->font()));
     monatlichKnopf_->setChecked(monatlich_);
+    Ansichtsstand::wahlBehalten(monatlichKnopf_);
     connect(monatlichKnopf_, &QCheckBox::toggled, this, [this](bool an) { monatlichSetzen(an); });
     reihe->addWidget(monatlichKnopf_, 0, Qt::AlignTop);
     vertragHalter_->addWidget(vertrag_);

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Brovane/ansicht/Ansichtsstand.h"
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Anzeigetext.h"
 #include "Brovane/ansicht/Diagramm.h"
@@ -703,6 +704,7 @@ void LVAuswertungAnsicht::bereichZeigen() {
     neueFirstKnopf_->setObjectName("NeuesteZuerst");
     neueFirstKnopf_->setFont(kleineSchrift(neueFirstKnopf_->font()));
     neueFirstKnopf_->setChecked(neueFirst_);
+    Ansichtsstand::wahlBehalten(neueFirstKnopf_);
     connect(neueFirstKnopf_, &QCheckBox::toggled, this, [this](bool an) { neueFirstSetzen(an); });
     lr->addWidget(neueFirstKnopf_);
     bereichLayout_->addWidget(legende_);

@@ -4,10 +4,13 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QListView>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTest>
 #include <QTimer>
@@ -138,5 +141,86 @@ TEST(Ansichtsstand, NeuLadenInZufaelligerFolge) {
         const bool angekommen = testhilfe::warteBis([&] { return stehtBei(*ansicht, erwartet); }, 3000);
         EXPECT_TRUE(angekommen) << "Ablauf:" << ablauf << "; " << wo(*ansicht, erwartet);
         delete ansicht;
+    }
+}
+
+namespace {
+
+// A view with boxes of its own, a box that shows a stored setting, and a list of entries newest first
+// whose content arrives at once or a moment later.
+class Schalterprobe : public QWidget {
+public:
+    Schalterprobe(int verzoegerung, int neueste, bool gespeichertAn) {
+        auto* l = new QVBoxLayout(this);
+        monatlich = new QCheckBox("Monatlich", this);
+        monatlich->setObjectName("Monatlich");
+        Ansichtsstand::wahlBehalten(monatlich);
+        l->addWidget(monatlich);
+        gespeichert = new QCheckBox("Gespeichert", this);
+        gespeichert->setChecked(gespeichertAn);
+        l->addWidget(gespeichert);
+        art = new QComboBox(this);
+        art->setObjectName("Art");
+        Ansichtsstand::wahlBehalten(art);
+        connect(art, &QComboBox::activated, this, [this](int i) { gefiltert = art->itemText(i); });
+        l->addWidget(art);
+        liste = new QListView(this);
+        liste->setFixedHeight(120);
+        Ansichtsstand::obenBehalten(liste);
+        l->addWidget(liste);
+        auto fuellen = [this, neueste] {
+            art->addItems({"Alle Arten", "Kauf", "Sell to Cover"});
+            auto* m = new QStandardItemModel(liste);
+            for (int i = neueste; i >= 0; --i) {
+                auto* z = new QStandardItem(QString("Eintrag %1").arg(i));
+                z->setData(z->text(), Ansichtsstand::schluesselRolle);
+                m->appendRow(z);
+            }
+            liste->setModel(m);
+        };
+        if (verzoegerung < 0)
+            fuellen();
+        else
+            QTimer::singleShot(verzoegerung, this, fuellen);
+    }
+    QString oben() const { return liste->indexAt(QPoint(1, 1)).data().toString(); }
+    QCheckBox* monatlich;
+    QCheckBox* gespeichert;
+    QComboBox* art;
+    QListView* liste;
+    QString gefiltert;
+};
+
+}  // namespace
+
+// The boxes of the view's own come back as the user set them, and the view follows them; a box that
+// shows a stored setting shows what is stored now; a list that keeps its top row shows the same
+// entry at the top after entries came in above it.
+TEST(Ansichtsstand, SchalterUndObersteZeile) {
+    testhilfe::qtAnwendung();
+    for (const int verzoegerung : {-1, 80}) {
+        SCOPED_TRACE(verzoegerung);
+        Schalterprobe alt(-1, 79, false);
+        alt.resize(400, 400);
+        alt.show();
+        QApplication::processEvents();
+        alt.monatlich->click();
+        alt.gespeichert->click();
+        alt.art->setCurrentIndex(2);
+        alt.liste->scrollTo(alt.liste->model()->index(29, 0), QAbstractItemView::PositionAtTop);
+        ASSERT_EQ(alt.oben(), "Eintrag 50");
+        const Ansichtsstand::Stand stand = Ansichtsstand::lesen(&alt);
+
+        // Five entries came in, and the stored setting is off again.
+        Schalterprobe neu(verzoegerung, 84, false);
+        neu.resize(400, 400);
+        neu.show();
+        Ansichtsstand::anwenden(&neu, stand);
+        EXPECT_TRUE(testhilfe::warteBis([&] {
+            return neu.monatlich->isChecked() && neu.art->currentText() == "Sell to Cover" && neu.gefiltert == "Sell to Cover" &&
+                   neu.oben() == "Eintrag 50";
+        }, 3000)) << neu.monatlich->isChecked() << " " << neu.art->currentText().toStdString() << " "
+                  << neu.oben().toStdString();
+        EXPECT_FALSE(neu.gespeichert->isChecked());
     }
 }

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QUndoStack>
+#include <algorithm>
 #include <iostream>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
@@ -127,6 +128,32 @@ TEST(AufgabenAnsicht, NaechsteDreissigTageMitAbschnittenAuswahlUndBild) {
     EXPECT_EQ(reiter.kennung(), "false|Kategorien");
     EXPECT_TRUE(reiter.liste()->auswahl().empty());
     EXPECT_EQ(reiter.liste()->untertitel(), "2 offen");
+}
+
+TEST(AufgabenAnsicht, ErledigtHakenDurchDasModell) {
+    // The box's tick reaches the model from the view; the store's change then rebuilds the rows.
+    Aufbau s(monat());
+    AufgabenAnsicht l(*s.tiloma, eingaben(AufgabenSicht{AufgabenSicht::Art::band, AufgabenBand::tage30, {}}), s.umgebung());
+    l.resize(1100, 620);
+    l.show();
+    QApplication::processEvents();
+    for (const std::string titel : {"Silvester planen", "Geschenke kaufen"}) {
+        SCOPED_TRACE(titel);
+        QAbstractItemModel* m = l.tabelle()->model();
+        int r = 0;
+        while (r < m->rowCount() && utf8(m->index(r, AufgabenModell::titel).data().toString()) != titel) ++r;
+        ASSERT_LT(r, m->rowCount());
+        l.tabelle()->selectRow(r);
+        ASSERT_TRUE(m->setData(m->index(r, AufgabenModell::erledigt), Qt::Checked, Qt::CheckStateRole));
+        ASSERT_TRUE(testhilfe::warteBis([&] {
+            for (const Aufgabe& a : s.tiloma->aufgaben())
+                if (a.titel == titel) return a.erledigt;
+            return false;
+        }));
+        QApplication::processEvents();
+        const auto t = texte(l);
+        EXPECT_EQ(std::find(t.begin(), t.end(), titel), t.end());
+    }
 }
 
 TEST(AufgabenAnsicht, WocheUndUeberfaellig) {

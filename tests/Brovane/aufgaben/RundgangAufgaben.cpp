@@ -5,6 +5,7 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 
@@ -12,9 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/AufgabenAnsicht.h"
@@ -40,10 +44,17 @@ protected:
                 knopf = antworten.front();
                 antworten.pop_front();
             }
+            if (knopf == halten) {
+                gehalten = std::move(zu);
+                return;
+            }
             zu(knopf);
         };
     }
+    // An answer that leaves the alert open until the test gives `gehalten` one.
+    static constexpr int halten = -2;
     std::deque<int> antworten;
+    std::function<void(int)> gehalten;
 };
 
 // Laid down in place without the program's lock, as a sync service does.
@@ -163,6 +174,120 @@ TEST_P(BeendenWaehrendEineAenderungWartet, AntwortGilt) {
 
 INSTANTIATE_TEST_SUITE_P(RundgangAufgaben, BeendenWaehrendEineAenderungWartet, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "Warten" : "TrotzdemBeenden"); });
+
+// The question is up when the wait ends: it closes by itself. A written change quits as "Warten"
+// would; a failed one (the file stays half laid down past the limit) keeps the window with its
+// message, and an answer given to the closed question changes nothing.
+struct FrageFall {
+    const char* name;
+    bool gelingt;
+    // The platform's alert instead of the test's.
+    bool plattform;
+};
+
+class FrageOhneAnlass : public RundgangAufgaben, public ::testing::WithParamInterface<FrageFall> {
+protected:
+    void umgebungAnpassen(MervaskApp::Umgebung& u) override {
+        RundgangAufgaben::umgebungAnpassen(u);
+        if (!GetParam().gelingt) u.tiloma.aufgabenFrist = std::chrono::milliseconds(3000);
+        if (GetParam().plattform) u.melder = {};
+    }
+};
+
+TEST_P(FrageOhneAnlass, SchliesstSichSelbst) {
+    const FrageFall fall = GetParam();
+    const std::filesystem::path datei = TilomaOrdner(ordner()).url("Aufgaben.csv");
+    const QString frage = QStringLiteral("Eine \u00c4nderung der Aufgaben ist noch nicht gespeichert.");
+    fenster().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenster()));
+    ASSERT_TRUE(aufklappen("Applikationen"));
+    ASSERT_TRUE(zeileKlicken("Aufgaben"));
+    auto* a = sichtbar<AufgabenAnsicht>("AufgabenAnsicht");
+    ASSERT_TRUE(a);
+    QTableView* t = a->tabelle();
+    ASSERT_TRUE(testhilfe::warteBis([&] { return t->model()->rowCount() > 0; }));
+    const std::string ganz = Dateikoordinator::lesen(datei);
+    const std::size_t schnitt = ganz.size() / 2;
+    inPlatz(datei, ganz.substr(0, schnitt), true);
+    // To fail, the other program goes on laying the file down, a byte at a time, past the limit.
+    std::atomic<bool> schreibtWeiter{!fall.gelingt};
+    std::atomic<int> angehaengt{0};
+    std::thread schreiber([&] {
+        while (schreibtWeiter) {
+            inPlatz(datei, " ", false);
+            ++angehaengt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    struct Ende {
+        std::atomic<bool>& weiter;
+        std::thread& t;
+        ~Ende() {
+            weiter = false;
+            t.join();
+        }
+    } ende{schreibtWeiter, schreiber};
+    int zeile = 0;
+    while (zeile < t->model()->rowCount() &&
+           t->model()->index(zeile, AufgabenModell::erledigt).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+        ++zeile;
+    ASSERT_LT(zeile, t->model()->rowCount());
+    const QString titel = t->model()->index(zeile, AufgabenModell::titel).data().toString();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(zeile, AufgabenModell::erledigt)).center());
+    ASSERT_TRUE(testhilfe::warteBis([this] { return daten().aufgabenWarten(); })) << "die Änderung wartet nicht";
+
+    meldungen.clear();
+    antworten = {halten};
+    auto frageBox = [&]() -> QMessageBox* {
+        for (auto* b : fenster().findChildren<QMessageBox*>())
+            if (b->isVisible() && b->text() == frage) return b;
+        return nullptr;
+    };
+    fenster().close();
+    aufraeumen();
+    EXPECT_TRUE(fenster().isVisible());
+    if (fall.plattform) {
+        ASSERT_TRUE(frageBox());
+    } else {
+        ASSERT_EQ(meldungen.size(), 1u);
+        EXPECT_EQ(meldungen[0].text, frage);
+        ASSERT_TRUE(gehalten);
+    }
+
+    if (fall.gelingt) {
+        inPlatz(datei, ganz.substr(schnitt), false);
+        ASSERT_TRUE(testhilfe::warteBis([this] { return !fenster().isVisible(); })) << "das Fenster schließt nicht";
+        const auto liste = AufgabenCSV::lesen(CSV::lesen(Dateikoordinator::lesen(datei), AufgabenCSV::kopfSpalten()), {});
+        const auto it = std::find_if(liste.begin(), liste.end(), [&](const Aufgabe& x) { return qt(x.titel) == titel; });
+        ASSERT_NE(it, liste.end()) << titel.toStdString();
+        EXPECT_TRUE(it->erledigt);
+    } else {
+        ASSERT_TRUE(testhilfe::warteBis([this] { return daten().aufgabenAusstehend() == 0; }));
+        schreibtWeiter = false;
+        schreiber.join();
+        schreiber = std::thread([] {});
+        aufraeumen();
+        EXPECT_TRUE(fenster().isVisible());
+        // The failure's message, after the question.
+        ASSERT_EQ(meldungen.size(), 2u);
+        EXPECT_TRUE(meldungen.back().text.startsWith("Aufgaben.csv konnte nicht geschrieben werden:")) << meldungen.back().text.toStdString();
+        EXPECT_EQ(Dateikoordinator::lesen(datei), ganz.substr(0, schnitt) + std::string(static_cast<std::size_t>(angehaengt.load()), ' '))
+            << "nichts über die halbe Datei geschrieben";
+    }
+    aufraeumen();
+    EXPECT_FALSE(frageBox()) << "die Frage steht noch";
+    if (gehalten) {
+        // "Trotzdem beenden" on the question that already closed.
+        gehalten(0);
+        aufraeumen();
+        EXPECT_EQ(fenster().isVisible(), !fall.gelingt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RundgangAufgaben, FrageOhneAnlass,
+                         ::testing::Values(FrageFall{"Gespeichert", true, false}, FrageFall{"Fehlgeschlagen", false, false},
+                                           FrageFall{"GespeichertPlattform", true, true}),
+                         [](const ::testing::TestParamInfo<FrageFall>& i) { return std::string(i.param.name); });
 
 // A title with "&" from the phone: the task list's tooltip shows it as written, not "&amp;".
 TEST_F(RundgangAufgaben, TooltipZeigtTitelWieGeschrieben) {

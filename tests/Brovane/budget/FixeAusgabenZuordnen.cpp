@@ -154,3 +154,30 @@ TEST(FixeZuordnen, NeueArtWirdSofortAngeboten) {
     v.artAnlegen("Haftpflicht", " \t ");
     EXPECT_EQ(testhilfe::dateiLesen(z.datei()), vorher);
 }
+
+TEST(FixeZuordnen, SteuerlichHakenDurchDasModell) {
+    // The tick arrives as the model's own change; the write that follows rebuilds that model.
+    Zuordnung z;
+    z.fix({fixPosten("Strom", "Nicht zugeordnet"), fixPosten("Wasser", "Nicht zugeordnet", true)});
+    FixeAusgabenZuordnen v(*z.daten, *z.konten);
+    v.resize(900, 400);
+    v.show();
+    const struct {
+        Qt::CheckState haken;
+        const char* name;
+        const char* steuerlich;
+    } faelle[] = {{Qt::Checked, "Strom", "x"}, {Qt::Unchecked, "Wasser", ""}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const int r = v.zeileVon(f.name);
+        ASSERT_GE(r, 0);
+        ASSERT_TRUE(v.modell()->setData(v.modell()->index(r, FixeAusgabenZuordnen::steuerSpalte), f.haken, Qt::CheckStateRole));
+        ASSERT_TRUE(testhilfe::warteBis([&] {
+            if (!fs::exists(z.datei())) return false;
+            for (const auto& zeile : z.tabelle().zeilen)
+                if (zeile.at(0) == f.name) return zeile.at(2) == f.steuerlich;
+            return false;
+        }));
+        QCoreApplication::processEvents();
+    }
+}

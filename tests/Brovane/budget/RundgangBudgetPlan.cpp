@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -203,6 +205,48 @@ TEST_F(ZuordnenRundgang, AblehnenSchreibtDieArten) {
             EXPECT_EQ(z[3], "x");
         }
     EXPECT_EQ(treffer, 1);
+}
+
+TEST_F(ZuordnenRundgang, SteuerlichHakenSchreibtDieArten) {
+    auto* z = sichtbar<FixeAusgabenZuordnen>();
+    ASSERT_TRUE(z);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return app().konten().fix().has_value(); }));
+    aufraeumen();
+    ASSERT_TRUE(knopfKlicken("Nur „Nicht zugeordnet“ zeigen"));
+    ASSERT_GT(z->modell()->rowCount(), 0);
+    const std::filesystem::path datei = ordner() / "Auswertungen" / "FixeAusgabenArten.csv";
+    // Twice: on, then off again, each with the mouse on the box as a user ticks it.
+    for (const Qt::CheckState soll : {Qt::Checked, Qt::Unchecked}) {
+        int r = 0;
+        while (r < z->modell()->rowCount() &&
+               z->modell()->index(r, FixeAusgabenZuordnen::steuerSpalte).data(Qt::CheckStateRole).toInt() == soll)
+            ++r;
+        ASSERT_LT(r, z->modell()->rowCount());
+        const QString name = z->modell()->index(r, FixeAusgabenZuordnen::nameSpalte).data().toString();
+        const QModelIndex haken = z->modell()->index(r, FixeAusgabenZuordnen::steuerSpalte);
+        z->liste()->scrollTo(haken);
+        QStyleOptionViewItem o;
+        o.initFrom(z->liste()->viewport());
+        o.rect = z->liste()->visualRect(haken);
+        o.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        o.text = haken.data().toString();
+        const QPoint p = z->liste()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, z->liste()).center();
+        QTest::mouseClick(z->liste()->viewport(), Qt::LeftButton, {}, p);
+        aufraeumen();
+        const std::string markiert = soll == Qt::Checked ? "x" : "";
+        ASSERT_TRUE(testhilfe::warteBis([&] {
+            if (!std::filesystem::exists(datei)) return false;
+            for (const auto& zeile : CSV::lesen(testhilfe::dateiLesen(datei)).zeilen)
+                if (qt(zeile.at(0)).compare(name, Qt::CaseInsensitive) == 0) return zeile.at(2) == markiert;
+            return false;
+        })) << name.toStdString();
+        aufraeumen();
+        // The box shows what is stored once the assignment has followed the table.
+        EXPECT_TRUE(testhilfe::warteBis([&] {
+            const int neu = z->zeileVon(name);
+            return neu >= 0 && z->modell()->index(neu, FixeAusgabenZuordnen::steuerSpalte).data(Qt::CheckStateRole).toInt() == soll;
+        })) << name.toStdString();
+    }
 }
 
 namespace {

@@ -13,12 +13,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Brovane/ansicht/Ansichtsstand.h"
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Text.h"
@@ -156,17 +159,30 @@ TEST_F(HaushaltRundgang, NebenkostenModiUndZaehler) {
     EXPECT_EQ(ev->stand()->summe.monate, 12);
     EXPECT_EQ(untertitel(), "EV und PV");
     testhilfe::testbild(&fenster(), "ev");
-    // Every title of the monthly table shows whole: as wide as its longest line, as tall as its lines.
+    // Every title of the monthly table shows whole: as wide as its longest line, as tall as its lines,
+    // measured in the font it is drawn in, before and with a month selected.
     {
         QTableView* t = ev->tabelle();
         QHeaderView* kopf = t->horizontalHeader();
-        const QFontMetrics m(kopf->font());
-        for (int c = 0; c < t->model()->columnCount(); ++c) {
-            const QStringList zeilen = t->model()->headerData(c, Qt::Horizontal).toString().split(u'\n');
-            int breite = 0;
-            for (const QString& z : zeilen) breite = std::max(breite, m.horizontalAdvance(z));
-            EXPECT_LE(breite + 8, t->columnWidth(c)) << zeilen.join(' ').toStdString();
-            EXPECT_GE(kopf->height(), static_cast<int>(zeilen.size()) * m.height()) << zeilen.join(' ').toStdString();
+        for (const bool gewaehlt : {false, true}) {
+            SCOPED_TRACE(gewaehlt ? "mit gewähltem Monat" : "ohne Wahl");
+            if (gewaehlt) {
+                ASSERT_GT(t->model()->rowCount(), 1);
+                QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(1, 0)).center());
+                aufraeumen();
+                ASSERT_TRUE(t->selectionModel()->isRowSelected(1, {}));
+            }
+            for (int c = 0; c < t->model()->columnCount(); ++c) {
+                // A highlighted section draws its title bold.
+                QFont schrift = kopf->font();
+                if (kopf->highlightSections() && t->selectionModel()->columnIntersectsSelection(c, {})) schrift.setBold(true);
+                const QFontMetrics m(schrift);
+                const QStringList zeilen = t->model()->headerData(c, Qt::Horizontal).toString().split(u'\n');
+                int breite = 0;
+                for (const QString& z : zeilen) breite = std::max(breite, m.horizontalAdvance(z));
+                EXPECT_LE(breite + 8, t->columnWidth(c)) << zeilen.join(' ').toStdString();
+                EXPECT_GE(kopf->height(), static_cast<int>(zeilen.size()) * m.height()) << zeilen.join(' ').toStdString();
+            }
         }
         EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
         auto* seite = ev->findChild<QScrollArea*>("EVRollen");
@@ -237,6 +253,28 @@ TEST_F(HaushaltRundgang, NebenkostenBehaeltWahlBeimNeuLaden) {
     aufraeumen();
     EXPECT_EQ(QString::number(ev2->jahr()), jahr);
     EXPECT_EQ(ev2->jahrAuswahl()->segmente().value(ev2->jahrAuswahl()->gewaehlt()), jahr);
+
+    // A month of the table, chosen with the mouse, stays chosen; the phone's data arrive after the reload.
+    const QPointer<NebenkostenEVAnsicht> evAlt = ev2;
+    QTableView* t = ev2->tabelle();
+    ASSERT_GT(t->model()->rowCount(), 2);
+    ev2->findChild<QScrollArea*>("EVRollen")->ensureWidgetVisible(t);
+    aufraeumen();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(2, 0)).center());
+    aufraeumen();
+    ASSERT_TRUE(t->selectionModel()->isRowSelected(2, {}));
+    const QString monat = t->model()->index(2, 0).data().toString();
+    telefon();
+    auto* ev3 = sichtbar<NebenkostenEVAnsicht>();
+    ASSERT_TRUE(ev3);
+    EXPECT_TRUE(evAlt.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
+    ASSERT_TRUE(testhilfe::warteBis([&] { return ev3->stand().has_value() && ev3->jsonGeladen(); }));
+    aufraeumen(200);
+    const auto gewaehlt = [&] {
+        const QModelIndexList zeilen = ev3->tabelle()->selectionModel()->selectedRows();
+        return zeilen.size() == 1 ? zeilen.front().data().toString() : QString();
+    };
+    EXPECT_EQ(gewaehlt(), monat);
 }
 
 // A reload of the store (an outside change) builds the journal and the meter views anew;
@@ -268,11 +306,26 @@ TEST_F(HaushaltRundgang, NeuLadenBehaeltRollstand) {
         mitDemRadRollen(rolle, rolle->maximum() * 2 / 3);
         const int stand = rolle->value();
         ASSERT_GT(stand, 0);
+        // The journal: the entry at the top of the list and how far it is scrolled past its edge.
+        const auto oben = [](QWidget* inhalt) -> std::pair<QString, int> {
+            auto* j = inhalt ? inhalt->findChild<QTreeView*>("JournalListe") : nullptr;
+            if (!j) return {};
+            const QModelIndex i = j->indexAt(QPoint(1, 1));
+            return {i.data(Ansichtsstand::schluesselRolle).toString(), j->visualRect(i).top()};
+        };
+        const auto journalOben = oben(alt);
         ASSERT_TRUE(zweimalVonAussenAendern(bereich));
         ASSERT_TRUE(bereich->inhalt());
         EXPECT_TRUE(alt.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
-        EXPECT_TRUE(testhilfe::warteBis([&] { return rollbalken(bereich->inhalt()) && rollbalken(bereich->inhalt())->value() == stand; }, 10000))
-            << "gerollt " << (rollbalken(bereich->inhalt()) ? rollbalken(bereich->inhalt())->value() : -1) << " statt " << stand;
+        if (!journalOben.first.isEmpty()) {
+            // Two entries came in above it: the list moved down by them, the entry stayed at the top.
+            EXPECT_TRUE(testhilfe::warteBis([&] { return oben(bereich->inhalt()) == journalOben; }, 10000))
+                << oben(bereich->inhalt()).first.toStdString() << " statt " << journalOben.first.toStdString();
+            EXPECT_GT(rollbalken(bereich->inhalt())->value(), stand);
+        } else {
+            EXPECT_TRUE(testhilfe::warteBis([&] { return rollbalken(bereich->inhalt()) && rollbalken(bereich->inhalt())->value() == stand; }, 10000))
+                << "gerollt " << (rollbalken(bereich->inhalt()) ? rollbalken(bereich->inhalt())->value() : -1) << " statt " << stand;
+        }
         testhilfe::testbild(&fenster(), QString("neuladen-%1").arg(f.modus ? f.modus : f.zeile));
     }
 }

@@ -223,8 +223,7 @@ TEST_F(RundgangKartenRuhe, SpeichernWartetAufDieGanzeDatei) {
             ASSERT_TRUE(a->formular());
             EXPECT_EQ(a->formular()->nummerFeld()->text(), nummer);
             ASSERT_FALSE(meldungen.empty());
-            EXPECT_TRUE(meldungen.back().text.startsWith("Karten.csv konnte nicht geschrieben werden:")) << meldungen.back().text.toStdString();
-            EXPECT_TRUE(meldungen.back().text.contains("nicht gespeichert")) << meldungen.back().text.toStdString();
+            EXPECT_EQ(meldungen.back().text, "Karten.csv: Speichern abgebrochen. Die \u00c4nderung ist nicht gespeichert.");
         } else {
             for (const char* karte : {";Payback;", ";Bibliothek;", ";dm;Anna;2027-06-30;5555;"})
                 EXPECT_NE(danach.find(karte), std::string::npos) << karte << "\n" << danach;

@@ -862,7 +862,8 @@ TEST(TilomaDaten, TabelleWartetNebenDerOberflaeche) {
         if (abbrechen) {
             EXPECT_FALSE(geschrieben);
             ASSERT_TRUE(daten->fehler());
-            EXPECT_NE(daten->fehler()->find("nicht gespeichert"), std::string::npos) << *daten->fehler();
+            // The user stopped it: not the words for a file still incomplete at the limit.
+            EXPECT_EQ(*daten->fehler(), "Karten.csv: Speichern abgebrochen. Die \u00c4nderung ist nicht gespeichert.");
             EXPECT_EQ(dateiLesen(datei), halb);
         } else {
             EXPECT_TRUE(geschrieben);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollArea>
@@ -13,6 +14,7 @@
 
 #include "Brovane/ansicht/SegmentAuswahl.h"
 #include "Brovane/ansicht/Zahlfeld.h"
+#include "Brovane/vermoegen/DepotAnsicht.h"
 #include "Brovane/vermoegen/DepotsUebersicht.h"
 #include "Brovane/vermoegen/KreditAnsicht.h"
 #include "Brovane/vermoegen/LVAuswertungAnsicht.h"
@@ -260,4 +262,82 @@ TEST_F(RundgangVermoegen, NeuLadenBehaeltWahlUndRollstand) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return depots2->auswahl()->segmente().value(depots2->auswahl()->gewaehlt()) == depot; }, 5000))
         << depots2->auswahl()->gewaehlt();
     testhilfe::testbild(&fenster(), "depot-nach-neuladen");
+}
+
+// The boxes of each evaluation that hold a choice of the view itself survive a reload: the loan's
+// plan by month, the contract's oldest year first, the depot's kind of transaction.
+TEST_F(RundgangVermoegen, NeuLadenBehaeltJedenSchalter) {
+    ASSERT_TRUE(vermoegenOeffnen());
+    const auto haken = [&](QCheckBox* b) {
+        ASSERT_TRUE(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->height() / 2, b->height() / 2));
+        aufraeumen();
+    };
+
+    ASSERT_TRUE(modusKlicken("Kredite"));
+    QPointer<KreditAnsicht> kredite = sichtbar<KreditAnsicht>("KreditAnsicht");
+    ASSERT_TRUE(kredite);
+    ASSERT_FALSE(kredite->kredite().empty());
+    const auto plan = kredite->gewaehlt();
+    ASSERT_FALSE(kredite->monatlich());
+    haken(kredite->monatlichKnopf());
+    ASSERT_TRUE(kredite->monatlich());
+    ASSERT_TRUE(vonAussenAendern());
+    auto* kredite2 = sichtbar<KreditAnsicht>("KreditAnsicht");
+    ASSERT_TRUE(kredite2);
+    EXPECT_TRUE(kredite.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kredite2->monatlich() && kredite2->monatlichKnopf()->isChecked(); }, 5000));
+    EXPECT_EQ(kredite2->gewaehlt(), plan);
+
+    ASSERT_TRUE(modusKlicken("Lebensversicherung"));
+    QPointer<LVAuswertungAnsicht> lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+    ASSERT_TRUE(lv);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->geladen(); }, 20000));
+    aufraeumen();
+    auto* knopf = lv->findChild<QCheckBox*>("NeuesteZuerst");
+    ASSERT_TRUE(knopf);
+    const bool vorher = lv->neueFirst();
+    haken(knopf);
+    ASSERT_NE(lv->neueFirst(), vorher);
+    ASSERT_TRUE(vonAussenAendern());
+    auto* lv2 = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+    ASSERT_TRUE(lv2);
+    EXPECT_TRUE(lv.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto* k = lv2->findChild<QCheckBox*>("NeuesteZuerst");
+        return lv2->geladen() && lv2->neueFirst() != vorher && k && k->isChecked() != vorher;
+    }, 20000));
+
+    ASSERT_TRUE(modusKlicken("Depots"));
+    QPointer<DepotsUebersicht> depots = sichtbar<DepotsUebersicht>("DepotsUebersicht");
+    ASSERT_TRUE(depots);
+    DepotAnsicht* depot = nullptr;
+    for (int i = 0; i < depots->auswahl()->anzahl() && !depot; ++i) {
+        QAbstractButton* b = depots->auswahl()->findChild<QAbstractButton*>(depots->auswahl()->segmente()[i]);
+        ASSERT_TRUE(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        aufraeumen();
+        depot = qobject_cast<DepotAnsicht*>(depots->seite());
+    }
+    ASSERT_TRUE(depot) << "keine Depotdatei";
+    QComboBox* art = depot->artWahl();
+    ASSERT_GT(art->count(), 2);
+    const int alle = depot->tabellenModell()->rowCount();
+    // One kind, as a user narrows the list down.
+    const int gewaehlt = art->count() - 1;
+    art->setCurrentIndex(gewaehlt);
+    emit art->activated(gewaehlt);
+    aufraeumen();
+    const QString kind = art->currentText();
+    const int gefiltert = depot->tabellenModell()->rowCount();
+    ASSERT_LT(gefiltert, alle);
+    ASSERT_TRUE(vonAussenAendern());
+    auto* depots2 = sichtbar<DepotsUebersicht>("DepotsUebersicht");
+    ASSERT_TRUE(depots2);
+    EXPECT_TRUE(depots.isNull()) << "kein neuer Aufbau: der Fall prüft nichts";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto* d = qobject_cast<DepotAnsicht*>(depots2->seite());
+        return d && d->artWahl()->currentText() == kind && d->tabellenModell()->rowCount() == gefiltert;
+    }, 5000)) << kind.toStdString();
+    testhilfe::testbild(&fenster(), "depot-art-nach-neuladen");
 }
