@@ -360,9 +360,12 @@ TEST_F(Tabellen, AenderungVonAussenBehaeltDieAuswahl) {
         EXPECT_EQ(a->auswahl(), f.danach);
         EXPECT_EQ(a->loeschenAktion()->isEnabled(), !f.danach.empty());
         std::set<std::size_t> gezeigt;
-        for (const QModelIndex& i : a->tabellenAnsicht()->selectionModel()->selectedRows()) gezeigt.insert(a->zeilen()[static_cast<std::size_t>(i.row())]);
+        for (const QModelIndex& i : a->tabellenAnsicht()->selectionModel()->selectedRows())
+            gezeigt.insert(a->zeilen()[static_cast<std::size_t>(i.row())]);
         EXPECT_EQ(gezeigt, f.danach);
-        if (!f.danach.empty()) EXPECT_EQ(a->tabelle()->zeilen[*f.danach.begin()][2], "Rundgang");
+        if (!f.danach.empty()) {
+            EXPECT_EQ(a->tabelle()->zeilen[*f.danach.begin()][2], "Rundgang");
+        }
     }
 }
 
@@ -540,7 +543,9 @@ TEST_F(Tabellen, ZahlenspaltenSchreibenIhreForm) {
                   f.danach != nullptr && vorher != f.danach);
         warten();
         EXPECT_EQ(Tabelle::zelle(tabelle(f.tabelle).zeilen[0], *spalte), f.danach ? f.danach : vorher);
-        if (!f.danach) EXPECT_FALSE(a->zahlRegel(*spalte)->pruefen(QString::fromUtf8(f.getippt)).fehler.isEmpty());
+        if (!f.danach) {
+            EXPECT_FALSE(a->zahlRegel(*spalte)->pruefen(QString::fromUtf8(f.getippt)).fehler.isEmpty());
+        }
     }
 }
 
@@ -683,7 +688,9 @@ TEST_F(Tabellen, ZahlenspaltenZufall) {
                 continue;
             }
             ASSERT_TRUE(gemeint) << gespeichert->toStdString();
-            if (regel->punktMehrdeutig) EXPECT_FALSE(Zahlenzelle::mehrdeutig(text.toStdString(), regel->einheit.toStdString()));
+            if (regel->punktMehrdeutig) {
+                EXPECT_FALSE(Zahlenzelle::mehrdeutig(text.toStdString(), regel->einheit.toStdString()));
+            }
             Tabelle eine;
             eine.kopf = t.kopf;
             eine.zeilen = {t.zeilen[0]};
