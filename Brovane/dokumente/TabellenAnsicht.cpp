@@ -449,7 +449,9 @@ std::optional<TabellenAnsicht::Zahlenspalte> TabellenAnsicht::zahlenspalte(std::
         if (plan) r.bereich = Zahlregel::Bereich::positiv;
         return z;
     }
-    if (name_ == "Gewohnheiten" && spalte == Seitenleiste::spaltenIndex(t, "Value").value_or(2)) {
+    if ((name_ == "Gewohnheiten" && spalte == Seitenleiste::spaltenIndex(t, "Value").value_or(2)) ||
+        (name_ == "GewohnheitenListe" && ist(Seitenleiste::spaltenIndex(t, "Target")))) {
+        // A habit's value and its target: "." before the decimals, as many as typed.
         z.form = Form::punkt;
         r.gruppieren = false;
         r.punktMehrdeutig = true;
@@ -458,14 +460,17 @@ std::optional<TabellenAnsicht::Zahlenspalte> TabellenAnsicht::zahlenspalte(std::
     const bool alle = name_ == "BudgetPlan" && ist(oder(BudgetPlanDatei::spalte("Every", t), BudgetPlanDatei::spalte("Alle", t)));
     const AufgabenCSV::Spalten aufgaben = name_ == "Aufgaben" ? AufgabenCSV::Spalten::aus(t.kopf) : AufgabenCSV::Spalten{};
     const bool dauer = ist(aufgaben.finden("duration")), farbe = ist(aufgaben.finden("color"));
-    if (alle || dauer || farbe) {
-        // Whole numbers: every how many months, minutes, a colour from 0 to 5.
+    const bool stufe = name_ == "Journal" && ist(Seitenleiste::spaltenIndex(t, "Level"));
+    if (alle || dauer || farbe || stufe) {
+        // Whole numbers: every how many months, minutes, a colour from 0 to 5, a level.
         z.form = Form::punkt;
         z.stellen = 0;
         r.stellen = 0;
         r.rest = Zahlregel::Rest::ablehnen;
         r.gruppieren = false;
-        r.bereich = farbe ? Zahlregel::Bereich::nichtNegativ : Zahlregel::Bereich::positiv;
+        r.bereich = stufe ? Zahlregel::Bereich::alle
+                    : farbe ? Zahlregel::Bereich::nichtNegativ
+                            : Zahlregel::Bereich::positiv;
         if (farbe) r.hoechstens = Dezimal(5);
         return z;
     }

@@ -46,7 +46,8 @@ public:
     bool flagSpalte(std::size_t spalte) const;
     // A column the program reads as a number: the incomes' amount (third cell), "Betrag" of the
     // own budget items, "Amount" of the spending and of the plan, the plan's "Every", the habit
-    // log's "Value", the tasks' "Duration" and "Color", every meter column of "Nebenkosten".
+    // log's "Value", the habits' "Target", the journal's "Level", the tasks' "Duration" and
+    // "Color", every meter column of "Nebenkosten".
     // Its cells are typed through the number field. Nothing for a column of plain text.
     std::optional<Zahlregel> zahlRegel(std::size_t spalte) const;
     // What a cell holds after the user typed `getippt` (read as a German number): in a number

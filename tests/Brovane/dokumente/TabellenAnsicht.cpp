@@ -22,6 +22,8 @@
 #include "Brovane/speicher/TilomaDaten.h"
 #include "Brovane/ausgaben/AusgabenMonateAnsicht.h"
 #include "Brovane/haushalt/GewohnheitenAnsicht.h"
+#include "Brovane/haushalt/GewohnheitenEntwicklung.h"
+#include "Brovane/haushalt/JournalAnsicht.h"
 #include "core/aufgaben/AufgabenCSV.h"
 #include "core/basis/CSV.h"
 #include "core/basis/Zahleingabe.h"
@@ -525,6 +527,8 @@ TEST_F(Tabellen, ZahlenspaltenSchreibenIhreForm) {
         {"BudgetPlan", "Every", "1,5", nullptr},
         {"Gewohnheiten", "Value", "2,5", "2.5"},
         {"Gewohnheiten", "Value", "1.000", nullptr},
+        {"Journal", "Level", "3", "3"},
+        {"Journal", "Level", "2,5", nullptr},
         {"Nebenkosten", "Strom (kWh)", "71.500", nullptr},
         {"Nebenkosten", "Strom (kWh)", "71500", "71500,0"},
         {"Nebenkosten", "Strom (kWh)", "1,2345", nullptr},
@@ -600,6 +604,17 @@ const std::vector<Zahlenspalte>& zahlenspalten() {
              if (ix.log.empty()) return std::nullopt;
              // 1 is the habit's plain "done": no value under its symbol.
              return ausDouble(ix.log.begin()->second.wert.value_or(1.0));
+         }},
+        {"GewohnheitenListe", "Target",
+         [](T t, std::size_t) -> std::optional<Dezimal> {
+             const auto z = GewohnheitenEntwicklung::ziel(&t, t.zeilen[0][0]);
+             return z ? ausDouble(z->zielwert) : std::nullopt;
+         }},
+        {"Journal", "Level",
+         [](T t, std::size_t s) -> std::optional<Dezimal> {
+             const auto l = JournalAnsicht::stufeLesen(Tabelle::zelle(t.zeilen[0], s));
+             EXPECT_TRUE(JournalAnsicht::spalten(t) && JournalAnsicht::spalten(t)->stufe == s);
+             return l ? std::optional<Dezimal>(*l) : std::nullopt;
          }},
         {"Aufgaben", "Duration",
          [](T t, std::size_t) -> std::optional<Dezimal> {
