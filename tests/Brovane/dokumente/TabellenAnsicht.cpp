@@ -560,6 +560,8 @@ struct Zahlenspalte {
     const char* tabelle;
     const char* kopf;
     std::function<std::optional<Dezimal>(const Tabelle&, std::size_t)> lesen;
+    // Its reader takes "." for the decimal point: "1.500" is 1,5 there.
+    bool punkt = false;
 };
 
 std::optional<Dezimal> ausDouble(std::optional<double> d) { return d ? Dezimal::ausDouble(*d) : std::nullopt; }
@@ -587,12 +589,14 @@ const std::vector<Zahlenspalte>& zahlenspalten() {
              const Dezimal jahr = j.zeilen.empty() ? Dezimal() : -j.zeilen[0].betrag(j.jahre[0]);
              EXPECT_EQ(jahr, v.zeilen[0].betrag.istNegativ() ? v.zeilen[0].betrag : Dezimal());
              return v.zeilen[0].betrag;
-         }},
+         },
+         true},
         {"BudgetPlan", "Amount",
          [](T t, std::size_t) -> std::optional<Dezimal> {
              const auto e = BudgetPlanDatei::eintraege(t);
              return e.empty() ? std::nullopt : std::optional<Dezimal>(Dezimal::ausMantisse(e[0].cent, 2));
-         }},
+         },
+         true},
         {"BudgetPlan", "Every",
          [](T t, std::size_t) -> std::optional<Dezimal> {
              const auto e = BudgetPlanDatei::eintraege(t);
@@ -604,12 +608,14 @@ const std::vector<Zahlenspalte>& zahlenspalten() {
              if (ix.log.empty()) return std::nullopt;
              // 1 is the habit's plain "done": no value under its symbol.
              return ausDouble(ix.log.begin()->second.wert.value_or(1.0));
-         }},
+         },
+         true},
         {"GewohnheitenListe", "Target",
          [](T t, std::size_t) -> std::optional<Dezimal> {
              const auto z = GewohnheitenEntwicklung::ziel(&t, t.zeilen[0][0]);
              return z ? ausDouble(z->zielwert) : std::nullopt;
-         }},
+         },
+         true},
         {"Journal", "Level",
          [](T t, std::size_t s) -> std::optional<Dezimal> {
              const auto l = JournalAnsicht::stufeLesen(Tabelle::zelle(t.zeilen[0], s));
@@ -674,17 +680,18 @@ TEST_F(Tabellen, ZahlenspaltenZufall) {
     std::mt19937 zufall(saat);
     const QStringList kleinste = {"1.500", "-1.500", "8.455", "71.500", "161.288", "abc", "", "1.500,00", "-9.42", "1e5"};
 
-    std::vector<std::tuple<std::string, std::size_t, std::function<std::optional<Dezimal>(const Tabelle&, std::size_t)>>> spalten;
+    std::vector<std::tuple<std::string, std::size_t, std::function<std::optional<Dezimal>(const Tabelle&, std::size_t)>, bool>>
+        spalten;
     for (const Zahlenspalte& z : zahlenspalten()) {
         const Tabelle& t = tabelle(z.tabelle);
         const auto i = std::string(z.tabelle) == "Einnahmen" ? std::optional<std::size_t>(2) : t.spaltenIndex(z.kopf);
         ASSERT_TRUE(i) << z.tabelle << " " << z.kopf;
-        spalten.emplace_back(z.tabelle, *i, z.lesen);
+        spalten.emplace_back(z.tabelle, *i, z.lesen, z.punkt);
     }
     const Tabelle& neben = tabelle("Nebenkosten");
-    for (std::size_t i = 2; i < neben.kopf.size(); ++i) spalten.emplace_back("Nebenkosten", i, zaehlerLesen);
+    for (std::size_t i = 2; i < neben.kopf.size(); ++i) spalten.emplace_back("Nebenkosten", i, zaehlerLesen, true);
 
-    for (const auto& [name, spalte, lesen] : spalten) {
+    for (const auto& [name, spalte, lesen, punkt] : spalten) {
         auto a = ansicht(name);
         const auto regel = a->zahlRegel(spalte);
         ASSERT_TRUE(regel) << name << " " << spalte;
@@ -703,7 +710,7 @@ TEST_F(Tabellen, ZahlenspaltenZufall) {
                 continue;
             }
             ASSERT_TRUE(gemeint) << gespeichert->toStdString();
-            if (regel->punktMehrdeutig) {
+            if (punkt) {
                 EXPECT_FALSE(Zahlenzelle::mehrdeutig(text.toStdString(), regel->einheit.toStdString()));
             }
             Tabelle eine;
