@@ -4,6 +4,7 @@
 
 #include "Brovane/ansicht/Text.h"
 #include "core/basis/Zahleingabe.h"
+#include "core/basis/Zahlenzelle.h"
 
 Zahlregel Zahlregel::fuerBetrag(bool euroZeigen) {
     Zahlregel r;
@@ -53,6 +54,8 @@ Zahlregel::Ergebnis Zahlregel::pruefen(const QString& text) const {
         if (leerErlaubt) return {};
         return {std::nullopt, betrag ? QStringLiteral("Bitte einen Betrag eingeben") : QStringLiteral("Bitte eine Zahl eingeben")};
     }
+    if (punktMehrdeutig)
+        if (const auto grund = Zahlenzelle::mehrdeutig(utf8(text), utf8(einheit))) return {std::nullopt, qt(*grund)};
     const auto gelesen = Zahleingabe::lesen(utf8(text), utf8(einheit));
     if (!gelesen)
         return {std::nullopt, betrag ? QStringLiteral("Kein Betrag, zum Beispiel 1.234,56")

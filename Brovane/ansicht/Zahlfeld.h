@@ -28,6 +28,8 @@ struct Zahlregel {
     QString einheit;           // may follow the number ("€", "%")
     bool einheitZeigen = false;
     bool gruppieren = true;    // thousands dots in the display form; off for years
+    // The value goes where "." stands before decimals: "1.500" (1,5 or 1500?) is refused.
+    bool punktMehrdeutig = false;
 
     // Two fraction digits, "€" may follow.
     static Zahlregel fuerBetrag(bool euroZeigen = true);

@@ -28,11 +28,14 @@
 #include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ansicht/Zahlzelle.h"
 #include "Brovane/speicher/TilomaDaten.h"
+#include "core/aufgaben/AufgabenCSV.h"
 #include "core/aufgaben/Zusammenfuehren.h"
 #include "core/basis/Unicode.h"
-#include "core/basis/Zahleingabe.h"
+#include "core/basis/Zahlenzelle.h"
+#include "core/budget/BudgetPlanDatei.h"
 #include "core/budget/Einnahmenregel.h"
 #include "core/dokumente/TabellenBearbeitung.h"
+#include "core/programm/Seitenleiste.h"
 
 namespace {
 
@@ -413,41 +416,102 @@ bool TabellenAnsicht::flagSpalte(std::size_t spalte) const {
     return gesehen_->kopf[spalte] == "Importance" || gesehen_->kopf[spalte] == "Urgency";
 }
 
-std::optional<Zahlregel> TabellenAnsicht::zahlRegel(std::size_t spalte) const {
-    if (!gesehen_ || spalte >= gesehen_->kopf.size()) return std::nullopt;
-    const std::string kopf = Unicode::klein(Unicode::trimmen(gesehen_->kopf[spalte]));
-    if ((name_ == "Einnahmen" || name_ == "BudgetPosten") && kopf == "betrag") {
-        Zahlregel r = Zahlregel::fuerBetrag();
+std::optional<TabellenAnsicht::Zahlenspalte> TabellenAnsicht::zahlenspalte(std::size_t spalte) const {
+    if (!gesehen_) return std::nullopt;
+    const Tabelle& t = *gesehen_;
+    // Each column is found as the code that reads it finds it.
+    const auto ist = [&](std::optional<std::size_t> s) { return s && *s == spalte; };
+    const auto oder = [](std::optional<std::size_t> a, std::optional<std::size_t> b) { return a ? a : b; };
+    Zahlenspalte z;
+    Zahlregel& r = z.regel;
+    r.leerErlaubt = true;
+    if ((name_ == "Einnahmen" && spalte == 2) || (name_ == "BudgetPosten" && ist(t.spaltenIndex("Betrag")))) {
+        // German amounts with "€"; the own budget items read the amount without its sign.
+        z.form = Form::euro;
+        r = Zahlregel::fuerBetrag();
         r.leerErlaubt = true;
-        return r;
+        r.rest = Zahlregel::Rest::ablehnen;
+        if (name_ == "BudgetPosten") r.bereich = Zahlregel::Bereich::nichtNegativ;
+        return z;
     }
-    if (name_ == "Nebenkosten" && kopf != "date" && kopf != "datum" && kopf != "time" && kopf != "uhrzeit") {
-        Zahlregel r;
-        r.leerErlaubt = true;
+    const bool ausgaben = name_ == "Ausgaben" && ist(t.spaltenIndex("Amount"));
+    const bool plan = name_ == "BudgetPlan" && ist(oder(BudgetPlanDatei::spalte("Amount", t), BudgetPlanDatei::spalte("Betrag", t)));
+    if (ausgaben || plan) {
+        // Euros with "." before two decimals; the plan reads only amounts above 0.
+        z.form = Form::punkt;
+        z.stellen = 2;
+        r.betrag = true;
+        r.stellen = 2;
+        r.rest = Zahlregel::Rest::ablehnen;
+        r.einheit = QStringLiteral("\u20AC");
         r.gruppieren = false;
-        return r;
+        r.punktMehrdeutig = true;
+        if (plan) r.bereich = Zahlregel::Bereich::positiv;
+        return z;
+    }
+    if ((name_ == "Gewohnheiten" && spalte == Seitenleiste::spaltenIndex(t, "Value").value_or(2)) ||
+        (name_ == "GewohnheitenListe" && ist(Seitenleiste::spaltenIndex(t, "Target")))) {
+        // A habit's value and its target: "." before the decimals, as many as typed.
+        z.form = Form::punkt;
+        r.gruppieren = false;
+        r.punktMehrdeutig = true;
+        return z;
+    }
+    const bool alle = name_ == "BudgetPlan" && ist(oder(BudgetPlanDatei::spalte("Every", t), BudgetPlanDatei::spalte("Alle", t)));
+    const AufgabenCSV::Spalten aufgaben = name_ == "Aufgaben" ? AufgabenCSV::Spalten::aus(t.kopf) : AufgabenCSV::Spalten{};
+    const bool dauer = ist(aufgaben.finden("duration")), farbe = ist(aufgaben.finden("color"));
+    const bool stufe = name_ == "Journal" && ist(Seitenleiste::spaltenIndex(t, "Level"));
+    if (alle || dauer || farbe || stufe) {
+        // Whole numbers: every how many months, minutes, a colour from 0 to 5, a level.
+        z.form = Form::punkt;
+        z.stellen = 0;
+        r.stellen = 0;
+        r.rest = Zahlregel::Rest::ablehnen;
+        r.gruppieren = false;
+        r.bereich = stufe ? Zahlregel::Bereich::alle
+                    : farbe ? Zahlregel::Bereich::nichtNegativ
+                            : Zahlregel::Bereich::positiv;
+        if (farbe) r.hoechstens = Dezimal(5);
+        return z;
+    }
+    if (name_ == "Nebenkosten") {
+        const auto datum = oder(t.spaltenIndex("date"), t.spaltenIndex("datum"));
+        const auto zeit = oder(t.spaltenIndex("time"), t.spaltenIndex("uhrzeit"));
+        if (!datum || ist(datum) || ist(zeit) || spalte >= t.kopf.size()) return std::nullopt;
+        // Meter values: "," or "." before at most three decimals, no thousands separators.
+        z.form = Form::zaehler;
+        r.stellen = 3;
+        r.rest = Zahlregel::Rest::ablehnen;
+        r.gruppieren = false;
+        r.punktMehrdeutig = true;
+        return z;
     }
     return std::nullopt;
 }
 
+std::optional<Zahlregel> TabellenAnsicht::zahlRegel(std::size_t spalte) const {
+    const auto z = zahlenspalte(spalte);
+    return z ? std::optional<Zahlregel>(z->regel) : std::nullopt;
+}
+
 std::optional<QString> TabellenAnsicht::zellText(std::size_t spalte, const QString& getippt) const {
-    const auto regel = zahlRegel(spalte);
-    if (!regel) return getippt;
-    const Zahlregel::Ergebnis e = regel->pruefen(getippt);
+    const auto z = zahlenspalte(spalte);
+    if (!z) return getippt;
+    const Zahlregel::Ergebnis e = z->regel.pruefen(getippt);
     if (!e.gueltig()) return std::nullopt;
     if (!e.wert) return QString();
-    if (regel->betrag) return QString::fromStdString(Einnahmenregel::betragText(*e.wert));
-    // Meter values as the column holds them: "10000,0" keeps its one decimal for 71500 too.
-    int stellen = 0;
-    const std::string wert = e.wert->text();
-    if (const auto punkt = wert.find('.'); punkt != std::string::npos) stellen = static_cast<int>(wert.size() - punkt - 1);
-    for (const Zeile& z : gesehen_->zeilen) {
-        if (spalte >= z.size()) continue;
-        const std::string_view zelle = Unicode::trimmen(z[spalte]);
-        if (const auto trenner = zelle.find_last_of(".,"); trenner != std::string_view::npos)
-            stellen = std::max(stellen, std::min(3, static_cast<int>(zelle.size() - trenner - 1)));
+    switch (z->form) {
+        case Form::euro: return QString::fromStdString(Einnahmenregel::betragText(*e.wert));
+        case Form::punkt: return QString::fromStdString(Zahlenzelle::text(*e.wert, z->stellen, '.'));
+        case Form::zaehler: break;
     }
-    return QString::fromStdString(Zahleingabe::text(*e.wert, stellen, false));
+    // Meter values as most cells of the column hold them: "10000,0" keeps its one decimal for 71500 too.
+    std::vector<std::string_view> zellen;
+    zellen.reserve(gesehen_->zeilen.size());
+    for (const Zeile& zeile : gesehen_->zeilen)
+        if (spalte < zeile.size()) zellen.push_back(zeile[spalte]);
+    const Zahlenzelle::Schreibweise w = Zahlenzelle::schreibweise(zellen);
+    return QString::fromStdString(Zahlenzelle::text(*e.wert, std::max(w.stellen, e.wert->skala()), w.zeichen));
 }
 
 std::vector<std::pair<std::size_t, std::string>> TabellenAnsicht::sichtbareSpalten() const {
@@ -521,10 +585,11 @@ void TabellenAnsicht::datenGeaendert() {
     const Tabelle* t = tabelle();
     if (!t && !gesehen_) return;
     if (t && gesehen_ && *t == *gesehen_) return;
-    // A change from outside clears the selection; the view's own write keeps it.
+    // The view's own write keeps the selection as it is; after a change from outside each
+    // selected row is found again where it stands now.
     const bool eigene = t && erwartet_ && *t == *erwartet_;
     erwartet_ = nullptr;
-    if (!eigene) auswahl_.clear();
+    if (!eigene) auswahl_ = t && gesehen_ ? auswahlWiederfinden(gesehen_->zeilen, t->zeilen) : std::set<std::size_t>{};
     if (neueZeile_ && !t) neueZeile_.reset();
     if (neueZeile_) {
         // The added row keeps its place: after the row it was added under, wherever that went.
@@ -546,6 +611,23 @@ void TabellenAnsicht::datenGeaendert() {
     else
         gefaltet_.reset();
     zeigen();
+}
+
+std::set<std::size_t> TabellenAnsicht::auswahlWiederfinden(const std::vector<Zeile>& vorher, const std::vector<Zeile>& jetzt) const {
+    // A row keeps its place while it holds the same cells there; else it is the first equal row
+    // not taken yet; else, when no row came or went, the row at its place (edited there). A row
+    // that went leaves the selection.
+    std::set<std::size_t> r;
+    for (std::size_t id : auswahl_) {
+        if (id >= vorher.size()) continue;
+        const Zeile& z = vorher[id];
+        if (id < jetzt.size() && jetzt[id] == z && r.insert(id).second) continue;
+        bool gefunden = false;
+        for (std::size_t i = 0; i < jetzt.size() && !gefunden; ++i)
+            if (jetzt[i] == z && !r.count(i)) gefunden = r.insert(i).second;
+        if (!gefunden && vorher.size() == jetzt.size()) r.insert(id);
+    }
+    return r;
 }
 
 void TabellenAnsicht::zeigen() {

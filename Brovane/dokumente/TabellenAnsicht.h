@@ -44,14 +44,17 @@ public:
     // (index, header cell) of the shown columns.
     std::vector<std::pair<std::size_t, std::string>> sichtbareSpalten() const;
     bool flagSpalte(std::size_t spalte) const;
-    // A column the program reads as an amount ("Betrag" of the incomes and the own budget
-    // items) or as a meter value (every column of "Nebenkosten" but date and time): its cells
-    // are typed through the number field. Nothing for a column of plain text.
+    // A column the program reads as a number: the incomes' amount (third cell), "Betrag" of the
+    // own budget items, "Amount" of the spending and of the plan, the plan's "Every", the habit
+    // log's "Value", the habits' "Target", the journal's "Level", the tasks' "Duration" and
+    // "Color", every meter column of "Nebenkosten".
+    // Its cells are typed through the number field. Nothing for a column of plain text.
     std::optional<Zahlregel> zahlRegel(std::size_t spalte) const;
-    // What a cell holds after the user typed `getippt`: in a number column the value in the
-    // form the program writes that column (amounts "1.500,00 €", meter values with a decimal
-    // comma, no thousands dots and at least the column's decimals), empty for empty; nothing
-    // for a text the field refuses. Other columns take the text as typed.
+    // What a cell holds after the user typed `getippt` (read as a German number): in a number
+    // column the value in the form the column holds and its reader reads back ("1.500,00 €",
+    // "-1500.00", meter values in the mark most of their cells use with as many decimals as
+    // they show), empty for empty; nothing for a text the field refuses. Other columns take
+    // the text as typed.
     std::optional<QString> zellText(std::size_t spalte, const QString& getippt) const;
     // Positions of the shown rows of the store's table, in table order (the added row not among them).
     const std::vector<std::size_t>& zeilen() const { return gezeigt_; }
@@ -85,7 +88,17 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The form a number column's cells are written in.
+    enum class Form { euro, punkt, zaehler };
+    struct Zahlenspalte {
+        Form form = Form::punkt;
+        int stellen = -1;  // for Form::punkt: fixed decimals, below 0 as many as the value has
+        Zahlregel regel;
+    };
+    std::optional<Zahlenspalte> zahlenspalte(std::size_t spalte) const;
     void datenGeaendert();
+    // The selected rows of `vorher` in `jetzt`, after a change from outside.
+    std::set<std::size_t> auswahlWiederfinden(const std::vector<Zeile>& vorher, const std::vector<Zeile>& jetzt) const;
     void neuFiltern();
     void zeigen();
     void auswahlZeigen();

@@ -11,13 +11,28 @@
 #include <QTest>
 #include <QUndoStack>
 #include <filesystem>
+#include <functional>
+#include <random>
+#include <tuple>
 #include <memory>
 #include <string>
 
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/dokumente/TabellenAnsicht.h"
 #include "Brovane/speicher/TilomaDaten.h"
+#include "Brovane/ausgaben/AusgabenMonateAnsicht.h"
+#include "Brovane/haushalt/GewohnheitenAnsicht.h"
+#include "Brovane/haushalt/GewohnheitenEntwicklung.h"
+#include "Brovane/haushalt/JournalAnsicht.h"
+#include "core/aufgaben/AufgabenCSV.h"
 #include "core/basis/CSV.h"
+#include "core/basis/Zahleingabe.h"
+#include "core/basis/Zahlenzelle.h"
+#include "core/budget/AusgabenJahre.h"
+#include "core/budget/BudgetPlanDatei.h"
+#include "core/budget/BudgetPosten.h"
+#include "core/budget/Einnahmenprognose.h"
+#include "core/haushalt/NebenkostenAuswertung.h"
 #include "tests/hilfe/QtUmgebung.h"
 #include "tests/hilfe/TestHilfe.h"
 #include "tests/hilfe/Testbild.h"
@@ -307,16 +322,97 @@ TEST_F(Tabellen, TelefonZeileUeberlebtRueckgaengig) {
     EXPECT_NE(dateiLesen(karten()).find("Tankstelle"), std::string::npos);
 }
 
-TEST_F(Tabellen, AenderungVonAussenLeertDieAuswahl) {
-    auto a = ansicht("Karten");
-    a->auswahlSetzen({1});
-    // An own change keeps it.
-    a->zelleSichern(1, 1, "Rossmann", *a->tabelle());
-    EXPECT_EQ(a->auswahl(), std::set<std::size_t>{1});
-    std::string datei = dateiLesen(karten());
-    dateiSchreiben(karten(), datei + ";;;;;;;\r\n;;;;;x;;\r\n");
+// A change from outside keeps the selected rows where they stand now, and "Zeile löschen" with them.
+TEST_F(Tabellen, AenderungVonAussenBehaeltDieAuswahl) {
+    struct Fall {
+        const char* wie;
+        std::function<std::string(const std::string&)> aendern;
+        std::set<std::size_t> danach;
+    };
+    const auto zeilen = [](const std::string& datei) {
+        const auto erste = datei.find('\n') + 1;
+        const auto zweite = datei.find('\n', erste) + 1;
+        return std::make_pair(erste, zweite);
+    };
+    const Fall faelle[] = {
+        {"angehängt", [](const std::string& d) { return d + "X9;Neu;;;;;;\r\n"; }, {1}},
+        {"davor eingefügt",
+         [&](const std::string& d) { return d.substr(0, zeilen(d).first) + "X9;Neu;;;;;;\r\n" + d.substr(zeilen(d).first); },
+         {2}},
+        {"gelöscht",
+         [&](const std::string& d) {
+             const auto [erste, zweite] = zeilen(d);
+             const auto dritte = d.find('\n', zweite) + 1;
+             return d.substr(0, zweite) + d.substr(dritte);
+         },
+         {}},
+    };
+    const std::string original = dateiLesen(karten());
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.wie);
+        dateiSchreiben(karten(), original);
+        neuGelesen();
+        auto a = ansicht("Karten");
+        a->auswahlSetzen({1});
+        // An own change keeps it.
+        a->zelleSichern(1, 2, "Rundgang", *a->tabelle());
+        EXPECT_EQ(a->auswahl(), std::set<std::size_t>{1});
+        dateiSchreiben(karten(), f.aendern(dateiLesen(karten())));
+        neuGelesen();
+        EXPECT_EQ(a->auswahl(), f.danach);
+        EXPECT_EQ(a->loeschenAktion()->isEnabled(), !f.danach.empty());
+        std::set<std::size_t> gezeigt;
+        for (const QModelIndex& i : a->tabellenAnsicht()->selectionModel()->selectedRows())
+            gezeigt.insert(a->zeilen()[static_cast<std::size_t>(i.row())]);
+        EXPECT_EQ(gezeigt, f.danach);
+        if (!f.danach.empty()) {
+            EXPECT_EQ(a->tabelle()->zeilen[*f.danach.begin()][2], "Rundgang");
+        }
+    }
+}
+
+// The layouts of a lived-in folder: the incomes read by position under "Datum;Art;Einnahmen", the
+// spending's amounts with "." before two decimals, meter columns with "." or "," before theirs.
+TEST_F(Tabellen, ZahlenInGelebtenTabellen) {
+    const fs::path ordner = tmp / "Tiloma";
+    dateiSchreiben(ordner / "Auswertungen" / "Einnahmen.csv",
+                   "Datum;Art;Einnahmen\r\n12024 Jul;Gehalt;3.700,00 €\r\n12024 Aug;Gehalt;3.700,00 €\r\n");
+    dateiSchreiben(ordner / "Ausgaben" / "Ausgaben.csv",
+                   "Date;Amount;Category;Note\r\n2025-01-04;-9.42;Lebensmittel;REWE\r\n2025-01-05;-45.90;Kleidung;Jacke\r\n");
+    dateiSchreiben(ordner / "Nebenkosten" / "Nebenkosten.csv",
+                   "Datum;Strom (kWh);Wasser (m³)\r\n2024-12-31;8123,4;161.288\r\n2025-06-30;8400,1;170.5\r\n");
     neuGelesen();
-    EXPECT_TRUE(a->auswahl().empty());
+    struct Fall {
+        const char* tabelle;
+        std::size_t zeile, spalte;
+        const char* getippt;
+        const char* danach;  // nullptr: refused
+    };
+    const Fall faelle[] = {
+        {"Einnahmen", 1, 2, "1.500", "1.500,00 €"},
+        {"Einnahmen", 1, 2, "abc", nullptr},
+        {"Ausgaben", 0, 1, "-1.500", nullptr},
+        {"Ausgaben", 0, 1, "-1500", "-1500.00"},
+        {"Nebenkosten", 1, 2, "161.288", nullptr},
+        {"Nebenkosten", 1, 2, "8.455", nullptr},
+        {"Nebenkosten", 1, 2, "171,25", "171.250"},
+        {"Nebenkosten", 1, 1, "8455", "8455,0"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.tabelle) + " " + f.getippt);
+        auto a = ansicht(f.tabelle);
+        const std::string vorher = tabelle(f.tabelle).zeilen[f.zeile][f.spalte];
+        QAbstractItemModel* m = a->tabellenAnsicht()->model();
+        m->setData(m->index(static_cast<int>(f.zeile), static_cast<int>(f.spalte)), QString::fromUtf8(f.getippt), Qt::EditRole);
+        warten();
+        EXPECT_EQ(tabelle(f.tabelle).zeilen[f.zeile][f.spalte], f.danach ? f.danach : vorher);
+    }
+    // What the views count: August's income, January's spending, the water of the half year.
+    EXPECT_EQ(Einnahmenprognose::monatsSummen(tabelle("Einnahmen")).at(2024).at(8), Dezimal(1500));
+    EXPECT_EQ(AusgabenJahre::ausTabelle(tabelle("Ausgaben")).jahresSumme(2025), *Dezimal::lesen("1545.90"));
+    const auto neben = NebenkostenAuswertung::ausTabelle(tabelle("Nebenkosten"), Kalender{}, std::chrono::system_clock::now());
+    ASSERT_TRUE(neben);
+    EXPECT_NEAR(neben->ablesungen[1].werte.at(2) - neben->ablesungen[0].werte.at(2), 9.962, 1e-9);
 }
 
 TEST_F(Tabellen, AufgabenOhneJournalMitMarken) {
@@ -401,9 +497,9 @@ TEST_F(Tabellen, TabulatorTextMitZeilenumbruchUeberDerAuswahl) {
     EXPECT_EQ(undo.undoText(), "Zeilen einfügen");
 }
 
-// Cells of the columns the program reads as amounts or meter values take what the number field
-// takes and are written in the column's form; a text the field refuses leaves the cell.
-TEST_F(Tabellen, ZahlenspaltenLesenWieDasFeld) {
+// A number typed into a cell is stored in the form its column holds, which the code reading the
+// column reads back as the value typed; what it would read otherwise is refused and the cell stays.
+TEST_F(Tabellen, ZahlenspaltenSchreibenIhreForm) {
     struct Fall {
         const char* tabelle;
         const char* spalte;
@@ -413,12 +509,29 @@ TEST_F(Tabellen, ZahlenspaltenLesenWieDasFeld) {
     const Fall faelle[] = {
         {"Einnahmen", "Betrag", "1.500", "1.500,00 €"},
         {"Einnahmen", "Betrag", "1500,5", "1.500,50 €"},
-        {"Einnahmen", "Betrag", "viel", nullptr},
+        {"Einnahmen", "Betrag", "-480", "-480,00 €"},
+        {"Einnahmen", "Betrag", "abc", nullptr},
         {"Einnahmen", "Betrag", "0.500,00", nullptr},
+        {"Einnahmen", "Betrag", "12,345", nullptr},
         {"BudgetPosten", "Betrag", "2.400", "2.400,00 €"},
         {"BudgetPosten", "Betrag", "", ""},
-        {"Nebenkosten", "Strom (kWh)", "71.500", "71500,0"},
-        {"Nebenkosten", "Strom (kWh)", "1,2345", "1,2345"},
+        {"BudgetPosten", "Betrag", "-5", nullptr},
+        {"Ausgaben", "Amount", "-1.500", nullptr},
+        {"Ausgaben", "Amount", "-1500", "-1500.00"},
+        {"Ausgaben", "Amount", "-1.500,00 €", "-1500.00"},
+        {"Ausgaben", "Amount", "-9,42", "-9.42"},
+        {"Ausgaben", "Category", "1.500", "1.500"},
+        {"BudgetPlan", "Amount", "3.850,5", "3850.50"},
+        {"BudgetPlan", "Amount", "0", nullptr},
+        {"BudgetPlan", "Every", "3", "3"},
+        {"BudgetPlan", "Every", "1,5", nullptr},
+        {"Gewohnheiten", "Value", "2,5", "2.5"},
+        {"Gewohnheiten", "Value", "1.000", nullptr},
+        {"Journal", "Level", "3", "3"},
+        {"Journal", "Level", "2,5", nullptr},
+        {"Nebenkosten", "Strom (kWh)", "71.500", nullptr},
+        {"Nebenkosten", "Strom (kWh)", "71500", "71500,0"},
+        {"Nebenkosten", "Strom (kWh)", "1,2345", nullptr},
         {"Nebenkosten", "Wasser (m³)", "130,5", "130,50"},
         {"Nebenkosten", "Gas (m³)", "1e5", nullptr},
         {"Nebenkosten", "Uhrzeit", "1.500", "1.500"},
@@ -430,8 +543,184 @@ TEST_F(Tabellen, ZahlenspaltenLesenWieDasFeld) {
         ASSERT_TRUE(spalte);
         const std::string vorher = Tabelle::zelle(tabelle(f.tabelle).zeilen[0], *spalte);
         QAbstractItemModel* m = a->tabellenAnsicht()->model();
-        m->setData(m->index(0, static_cast<int>(*spalte)), QString::fromUtf8(f.getippt), Qt::EditRole);
+        EXPECT_EQ(m->setData(m->index(0, static_cast<int>(*spalte)), QString::fromUtf8(f.getippt), Qt::EditRole),
+                  f.danach != nullptr && vorher != f.danach);
         warten();
         EXPECT_EQ(Tabelle::zelle(tabelle(f.tabelle).zeilen[0], *spalte), f.danach ? f.danach : vorher);
+        if (!f.danach) {
+            EXPECT_FALSE(a->zahlRegel(*spalte)->pruefen(QString::fromUtf8(f.getippt)).fehler.isEmpty());
+        }
+    }
+}
+
+namespace {
+
+// A number column of a shared table and the code that reads it: the value its row's cell gives.
+struct Zahlenspalte {
+    const char* tabelle;
+    const char* kopf;
+    std::function<std::optional<Dezimal>(const Tabelle&, std::size_t)> lesen;
+    // Its reader takes "." for the decimal point: "1.500" is 1,5 there.
+    bool punkt = false;
+};
+
+std::optional<Dezimal> ausDouble(std::optional<double> d) { return d ? Dezimal::ausDouble(*d) : std::nullopt; }
+
+const std::vector<Zahlenspalte>& zahlenspalten() {
+    using T = const Tabelle&;
+    static const std::vector<Zahlenspalte> s = {
+        {"Einnahmen", "Betrag",
+         [](T t, std::size_t) -> std::optional<Dezimal> {
+             const auto summen = Einnahmenprognose::monatsSummen(t);
+             if (summen.empty() || summen.begin()->second.empty()) return std::nullopt;
+             return summen.begin()->second.begin()->second;
+         }},
+        {"BudgetPosten", "Betrag",
+         [](T t, std::size_t) -> std::optional<Dezimal> {
+             const auto p = BudgetPosten::ausTabelle(t);
+             return p.empty() ? std::nullopt : std::optional<Dezimal>(p[0].betrag);
+         }},
+        {"Ausgaben", "Amount",
+         [](T t, std::size_t) -> std::optional<Dezimal> {
+             const auto v = AusgabenMonateAnsicht::vorbereiten(t);
+             if (v.zeilen.empty()) return std::nullopt;
+             // The yearly spending counts the same value.
+             const AusgabenJahre j = AusgabenJahre::ausTabelle(t);
+             const Dezimal jahr = j.zeilen.empty() ? Dezimal() : -j.zeilen[0].betrag(j.jahre[0]);
+             EXPECT_EQ(jahr, v.zeilen[0].betrag.istNegativ() ? v.zeilen[0].betrag : Dezimal());
+             return v.zeilen[0].betrag;
+         },
+         true},
+        {"BudgetPlan", "Amount",
+         [](T t, std::size_t) -> std::optional<Dezimal> {
+             const auto e = BudgetPlanDatei::eintraege(t);
+             return e.empty() ? std::nullopt : std::optional<Dezimal>(Dezimal::ausMantisse(e[0].cent, 2));
+         },
+         true},
+        {"BudgetPlan", "Every",
+         [](T t, std::size_t) -> std::optional<Dezimal> {
+             const auto e = BudgetPlanDatei::eintraege(t);
+             return e.empty() ? std::nullopt : std::optional<Dezimal>(Dezimal(e[0].alle));
+         }},
+        {"Gewohnheiten", "Value",
+         [](T t, std::size_t) -> std::optional<Dezimal> {
+             const auto ix = GewohnheitenIndex::aus(nullptr, &t);
+             if (ix.log.empty()) return std::nullopt;
+             // 1 is the habit's plain "done": no value under its symbol.
+             return ausDouble(ix.log.begin()->second.wert.value_or(1.0));
+         },
+         true},
+        {"GewohnheitenListe", "Target",
+         [](T t, std::size_t) -> std::optional<Dezimal> {
+             const auto z = GewohnheitenEntwicklung::ziel(&t, t.zeilen[0][0]);
+             return z ? ausDouble(z->zielwert) : std::nullopt;
+         },
+         true},
+        {"Journal", "Level",
+         [](T t, std::size_t s) -> std::optional<Dezimal> {
+             const auto l = JournalAnsicht::stufeLesen(Tabelle::zelle(t.zeilen[0], s));
+             EXPECT_TRUE(JournalAnsicht::spalten(t) && JournalAnsicht::spalten(t)->stufe == s);
+             return l ? std::optional<Dezimal>(*l) : std::nullopt;
+         }},
+        {"Aufgaben", "Duration",
+         [](T t, std::size_t) -> std::optional<Dezimal> {
+             const auto a = AufgabenCSV::lesen(t, {});
+             return a.empty() || !a[0].dauerMinuten ? std::nullopt : std::optional<Dezimal>(*a[0].dauerMinuten);
+         }},
+        {"Aufgaben", "Color",
+         [](T t, std::size_t) -> std::optional<Dezimal> {
+             const auto a = AufgabenCSV::lesen(t, {});
+             return a.empty() || !a[0].farbe ? std::nullopt : std::optional<Dezimal>(*a[0].farbe);
+         }},
+    };
+    return s;
+}
+
+std::optional<Dezimal> zaehlerLesen(const Tabelle& t, std::size_t spalte) {
+    const auto a = NebenkostenAuswertung::ausTabelle(t, Kalender{}, std::chrono::system_clock::now());
+    if (!a || a->ablesungen.empty()) return std::nullopt;
+    const auto& w = a->ablesungen[0].werte;
+    const auto it = w.find(static_cast<std::int64_t>(spalte));
+    return it == w.end() ? std::nullopt : ausDouble(it->second);
+}
+
+// Texts a user may type: numbers in German, English and mixed forms, with blanks, signs and the
+// euro sign, and texts of the same characters at random.
+QString zufallsText(std::mt19937& zufall) {
+    auto zahl = [&](int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(zufall); };
+    std::string t;
+    if (zahl(0, 2) == 0) {
+        static const char* zeichen[] = {"0", "1", "5", "9", ".", ",", "-", "+", " ", "e", "a", "€", "\xE2\x88\x92"};
+        for (int n = zahl(0, 9); n > 0; --n) t += zeichen[zahl(0, 12)];
+        return QString::fromStdString(t);
+    }
+    std::string ganz = std::to_string(zahl(0, 1) ? zahl(0, 999) : zahl(0, 99'999'999));
+    const char* art[] = {"", ".", ","};
+    const char* gruppe = art[zahl(0, 2)];
+    if (*gruppe)
+        for (int i = static_cast<int>(ganz.size()) - 3; i > 0; i -= 3) ganz.insert(static_cast<std::size_t>(i), gruppe);
+    std::string bruch;
+    for (int n = zahl(0, 4); n > 0; --n) bruch += static_cast<char>('0' + zahl(0, 9));
+    if (zahl(0, 3) == 0) t += zahl(0, 1) ? "-" : "\xE2\x88\x92";
+    t += ganz;
+    if (!bruch.empty()) t += std::string(art[zahl(1, 2)]) + bruch;
+    if (zahl(0, 5) == 0) t += " €";
+    if (zahl(0, 7) == 0) t = " " + t + " ";
+    return QString::fromStdString(t);
+}
+
+}  // namespace
+
+// Random texts typed into every number column of the shared tables: what is stored reads back,
+// by the code that reads that column, as the value a German reader takes from the text; or the
+// cell refuses with a reason, as it must where the column's own reader takes the text otherwise.
+TEST_F(Tabellen, ZahlenspaltenZufall) {
+    const unsigned saat = std::random_device{}();
+    SCOPED_TRACE("Saat " + std::to_string(saat));
+    std::mt19937 zufall(saat);
+    const QStringList kleinste = {"1.500", "-1.500", "8.455", "71.500", "161.288", "abc", "", "1.500,00", "-9.42", "1e5"};
+
+    std::vector<std::tuple<std::string, std::size_t, std::function<std::optional<Dezimal>(const Tabelle&, std::size_t)>, bool>>
+        spalten;
+    for (const Zahlenspalte& z : zahlenspalten()) {
+        const Tabelle& t = tabelle(z.tabelle);
+        const auto i = std::string(z.tabelle) == "Einnahmen" ? std::optional<std::size_t>(2) : t.spaltenIndex(z.kopf);
+        ASSERT_TRUE(i) << z.tabelle << " " << z.kopf;
+        spalten.emplace_back(z.tabelle, *i, z.lesen, z.punkt);
+    }
+    const Tabelle& neben = tabelle("Nebenkosten");
+    for (std::size_t i = 2; i < neben.kopf.size(); ++i) spalten.emplace_back("Nebenkosten", i, zaehlerLesen, true);
+
+    for (const auto& [name, spalte, lesen, punkt] : spalten) {
+        auto a = ansicht(name);
+        const auto regel = a->zahlRegel(spalte);
+        ASSERT_TRUE(regel) << name << " " << spalte;
+        const Tabelle& t = tabelle(name);
+        for (int n = 0; n < 600; ++n) {
+            const QString text = n < kleinste.size() ? kleinste[n] : zufallsText(zufall);
+            SCOPED_TRACE(name + " " + t.kopf[spalte] + " „" + text.toStdString() + "“");
+            const std::optional<QString> gespeichert = a->zellText(spalte, text);
+            const auto gemeint = Zahleingabe::lesen(text.toStdString(), regel->einheit.toStdString());
+            if (!gespeichert) {
+                EXPECT_FALSE(regel->pruefen(text).fehler.isEmpty());
+                continue;
+            }
+            if (gespeichert->isEmpty()) {
+                EXPECT_TRUE(regel->istLeer(text));
+                continue;
+            }
+            ASSERT_TRUE(gemeint) << gespeichert->toStdString();
+            if (punkt) {
+                EXPECT_FALSE(Zahlenzelle::mehrdeutig(text.toStdString(), regel->einheit.toStdString()));
+            }
+            Tabelle eine;
+            eine.kopf = t.kopf;
+            eine.zeilen = {t.zeilen[0]};
+            eine.zeilen[0].resize(std::max(eine.zeilen[0].size(), spalte + 1));
+            eine.zeilen[0][spalte] = gespeichert->toStdString();
+            const auto gelesen = lesen(eine, spalte);
+            ASSERT_TRUE(gelesen) << gespeichert->toStdString();
+            EXPECT_EQ(*gelesen, *gemeint) << gespeichert->toStdString() << " liest sich als " << gelesen->text();
+        }
     }
 }
