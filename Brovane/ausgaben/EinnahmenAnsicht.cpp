@@ -29,8 +29,8 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ausgaben/AusgabenStil.h"
+#include "Brovane/ausgaben/EinnahmenAngebote.h"
 #include "Brovane/ausgaben/EinnahmenNachArt.h"
-#include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/Unicode.h"
 #include "core/basis/Werte.h"
@@ -104,7 +104,8 @@ EinnahmenAnsicht::EinnahmenAnsicht(TilomaDaten& daten, std::optional<Tabelle> ta
     al->setSpacing(0);
     layout_->addWidget(angebote_);
     if (umgebung_.konten)
-        connect(umgebung_.konten, &AppModell::einnahmenAngeboteChanged, this, [this] { angeboteAufbauen(); });
+        connect(&EinnahmenAngebote::von(*umgebung_.konten), &EinnahmenAngebote::geaendert, this,
+                [this] { angeboteAufbauen(); });
     connect(sichtAuswahl_, &SegmentAuswahl::gewaehltGeaendert, this,
             [this](int i) { sichtSetzen(sichtAuswahl_->segmente().value(i)); });
 
@@ -132,7 +133,7 @@ std::vector<EinnahmenAngebot> EinnahmenAnsicht::offeneAngebote() const {
     const auto regeln =
         EinnahmenArtRegel::ausTabelle(arten == tabellen.end() ? std::nullopt : std::optional<Tabelle>(arten->second));
     // An answer written since the start ran hides its offer at once.
-    for (const auto& a : umgebung_.konten->einnahmenAngebote())
+    for (const auto& a : EinnahmenAngebote::von(*umgebung_.konten).liste())
         if (!a.arten.empty() && !a.beantwortet(regeln)) r.push_back(a);
     return r;
 }

@@ -18,7 +18,6 @@
 #include "core/budget/EinnahmenAngebot.h"
 #include "core/budget/Einnahmenprognose.h"
 
-class AppModell;
 class Zahlfeld;
 
 class Diagramm;
@@ -62,8 +61,9 @@ struct EinnahmenUmgebung {
     QSettings* einstellungen = nullptr;
     // Empty: today.
     std::function<Tag()> heute;
-    // Not owned; its offers are asked above the view. Null: none.
-    AppModell* konten = nullptr;
+    // Not owned: the accounts model, with which the start keeps its offers (EinnahmenAngebote);
+    // they are asked above the view. Null: none.
+    QObject* konten = nullptr;
 };
 
 class EinnahmenAnsicht : public QWidget, public FolgtDenDaten {

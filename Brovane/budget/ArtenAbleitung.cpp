@@ -8,6 +8,7 @@
 #include <sstream>
 #include <set>
 
+#include "Brovane/ausgaben/EinnahmenAngebote.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/budget/EinnahmenArtRegel.h"
@@ -243,7 +244,7 @@ void anwenden(TilomaDaten& tiloma, AppModell& konten, Ergebnis r, std::ostream& 
         trocken << r.trocken;
         trocken.flush();
     }
-    if (r.angebote) konten.einnahmenAngeboteSetzen(std::move(*r.angebote));
+    if (r.angebote) EinnahmenAngebote::von(konten).setzen(std::move(*r.angebote));
     if (r.woerter) tiloma.tabelleSchreiben("FixeAusgabenWoerter", *r.woerter);
     if (r.fix) konten.fixSetzen(std::move(r.fix));
     if (r.erwartet) {

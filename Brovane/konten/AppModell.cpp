@@ -979,9 +979,6 @@ void AppModell::zeigeKontenEinstellungenSetzen(bool wert) {
 void AppModell::einnahmenErwartetSetzen(std::vector<EinnahmeErwartet> wert) {
     KONTEN_SETZEN(einnahmenErwartet, einnahmenErwartetChanged)
 }
-void AppModell::einnahmenAngeboteSetzen(std::vector<EinnahmenAngebot> wert) {
-    KONTEN_SETZEN(einnahmenAngebote, einnahmenAngeboteChanged)
-}
 void AppModell::laedtSetzen(bool wert) { KONTEN_SETZEN(laedt, laedtChanged) }
 void AppModell::fehlermeldungSetzen(std::optional<std::string> wert) { KONTEN_SETZEN(fehlermeldung, fehlermeldungChanged) }
 void AppModell::zuletztGelesenSetzen(std::optional<Zeitpunkt> wert) {

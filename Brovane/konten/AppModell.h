@@ -23,7 +23,6 @@
 #include "Brovane/konten/SapOCR.h"
 #include "core/basis/Dezimal.h"
 #include "core/basis/Tabelle.h"
-#include "core/budget/EinnahmenAngebot.h"
 #include "core/budget/FixeAusgaben.h"
 #include "core/konten/BildFormat.h"
 #include "core/konten/DepotDatei.h"
@@ -88,8 +87,6 @@ public:
     bool zeigeKontenEinstellungen() const { return zeigeKontenEinstellungen_; }
     const std::optional<FixeAusgaben>& fix() const { return fix_; }
     const std::vector<EinnahmeErwartet>& einnahmenErwartet() const { return einnahmenErwartet_; }
-    // Kinds of the bookings that the income view offers to count as a kind the phone keeps.
-    const std::vector<EinnahmenAngebot>& einnahmenAngebote() const { return einnahmenAngebote_; }
     bool laedt() const { return laedt_; }
     const std::optional<std::string>& fehlermeldung() const { return fehlermeldung_; }
     const std::optional<Zeitpunkt>& zuletztGelesen() const { return zuletztGelesen_; }
@@ -118,7 +115,6 @@ public:
     void zeigeKontenEinstellungenSetzen(bool wert);
     void fixSetzen(std::optional<FixeAusgaben> wert);
     void einnahmenErwartetSetzen(std::vector<EinnahmeErwartet> wert);
-    void einnahmenAngeboteSetzen(std::vector<EinnahmenAngebot> wert);
     void laedtSetzen(bool wert);
     void fehlermeldungSetzen(std::optional<std::string> wert);
     void zuletztGelesenSetzen(std::optional<Zeitpunkt> wert);
@@ -210,7 +206,6 @@ signals:
     void zeigeKontenEinstellungenChanged();
     void fixChanged();
     void einnahmenErwartetChanged();
-    void einnahmenAngeboteChanged();
     void laedtChanged();
     void fehlermeldungChanged();
     void zuletztGelesenChanged();
@@ -266,7 +261,6 @@ private:
     bool zeigeKontenEinstellungen_ = false;
     std::optional<FixeAusgaben> fix_;
     std::vector<EinnahmeErwartet> einnahmenErwartet_;
-    std::vector<EinnahmenAngebot> einnahmenAngebote_;
     bool laedt_ = false;
     std::optional<std::string> fehlermeldung_;
     std::optional<Zeitpunkt> zuletztGelesen_;

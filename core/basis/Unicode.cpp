@@ -217,26 +217,6 @@ std::string falten(std::string_view text) {
     return abbilden(text, UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_STRIPMARK);
 }
 
-std::string ausgeschriebenKlein(std::string_view text) {
-    const std::string k = klein(text);
-    if (istAscii(k)) return k;
-    const std::string n = nfc(k);
-    std::string r;
-    r.reserve(n.size() + 8);
-    for (std::size_t p = 0; p < n.size();) {
-        const std::size_t start = p;
-        switch (naechster(n, p)) {
-            case U'ä': r += "ae"; break;
-            case U'ö': r += "oe"; break;
-            case U'ü': r += "ue"; break;
-            case U'ß':
-            case U'ẞ': r += "ss"; break;
-            default: r.append(n, start, p - start);
-        }
-    }
-    return r;
-}
-
 bool gleich(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
 
 int vergleichen(std::string_view a, std::string_view b) {

@@ -22,9 +22,6 @@ std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);
 // Case and accent folding for searches ("Übersicht" and "ubersicht" match).
 std::string falten(std::string_view text);
-// Lower-cased, umlauts and ß written out as banks without them write them: "Bezüge" and "BEZUEGE"
-// both give "bezuege", "Straße" gives "strasse".
-std::string ausgeschriebenKlein(std::string_view text);
 
 // Equality under canonical equivalence.
 bool gleich(std::string_view a, std::string_view b);

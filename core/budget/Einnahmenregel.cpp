@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 12> monateKlein{"jan", "feb", "mär", "ap
                                                        "jul", "aug", "sep", "okt", "nov", "dez"};
 
 // Words that mark a credit as pay, as words of their own with case ignored; umlauts and ß
-// written out (Unicode::ausgeschriebenKlein), so "BEZUEGE" and "Bezüge" are one word.
+// written out (ausgeschriebenKlein below), so "BEZUEGE" and "Bezüge" are one word.
 constexpr std::array<std::string_view, 11> lohnWoerter{
     "gehalt", "lohn", "lohn/gehalt", "bezuege", "versorgungsbezuege", "entgelt", "besoldung", "verguetung",
     "rente", "pension", "payroll"};
@@ -39,6 +39,26 @@ constexpr std::array<std::string_view, 19> buchungsarten{
     "gutschrift", "gutschr", "überweisung", "ueberweisung", "überw", "ueberw", "überweisungsgutschrift",
     "ueberweisungsgutschrift", "sepa", "dauerauftrag", "dauerauftr", "echtzeitüberweisung",
     "echtzeitueberweisung", "echtzeit", "eingang", "zahlungseingang", "umbuchung", "einzahlung", "gutschriftsbuchung"};
+
+// Lower-cased, umlauts and ß written out as banks without them write them: "Bezüge" and
+// "BEZUEGE" both give "bezuege".
+std::string ausgeschriebenKlein(std::string_view text) {
+    const std::string n = Unicode::nfc(Unicode::klein(text));
+    std::string r;
+    r.reserve(n.size() + 8);
+    for (std::size_t p = 0; p < n.size();) {
+        const std::size_t start = p;
+        switch (Unicode::naechster(n, p)) {
+            case U'\u00e4': r += "ae"; break;
+            case U'\u00f6': r += "oe"; break;
+            case U'\u00fc': r += "ue"; break;
+            case U'\u00df':
+            case U'\u1e9e': r += "ss"; break;
+            default: r.append(n, start, p - start);
+        }
+    }
+    return r;
+}
 
 template <std::size_t N>
 bool enthalten(const std::array<std::string_view, N>& liste, std::string_view wort) {
@@ -253,7 +273,7 @@ namespace {
 
 // The word without the punctuation around it ("Lohn," "November:"), lower-cased, umlauts written out.
 std::string kern(std::string_view wort) {
-    const std::string w = Unicode::ausgeschriebenKlein(wort);
+    const std::string w = ausgeschriebenKlein(wort);
     const auto rand = [](char c) { return c == ',' || c == '.' || c == ':' || c == ';' || c == '(' || c == ')' || c == '"'; };
     std::size_t a = 0, b = w.size();
     while (a < b && rand(w[a])) ++a;
@@ -263,7 +283,7 @@ std::string kern(std::string_view wort) {
 
 template <std::size_t N>
 bool nenntWort(std::string_view text, const std::array<std::string_view, N>& woerter) {
-    const std::string l = Unicode::ausgeschriebenKlein(text);
+    const std::string l = ausgeschriebenKlein(text);
     return std::any_of(woerter.begin(), woerter.end(), [&](std::string_view w) { return enthaeltWort(l, w); });
 }
 

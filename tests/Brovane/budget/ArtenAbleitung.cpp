@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Brovane/ausgaben/EinnahmenAngebote.h"
 #include "Brovane/budget/ArtenAbleitung.h"
 #include "core/basis/CSV.h"
 #include "core/basis/Geteilt.h"
@@ -175,7 +176,7 @@ TEST(ArtenAbleitung, GehaltUnterEigenerArtWirdNichtDoppeltGezaehlt) {
     // The table's own kind gets its plain row; nothing maps "Nordwind".
     EXPECT_EQ(f.lesen("Auswertungen/EinnahmenArten.csv"), "\xEF\xBB\xBFStichwort;Art;Ignorieren\r\nGehalt;Gehalt;\r\n");
     const std::vector<EinnahmenAngebot> angebote{{"Nordwind", {}, {"Gehalt"}}};
-    EXPECT_EQ(f.konten->einnahmenAngebote(), angebote);
+    EXPECT_EQ(EinnahmenAngebote::von(*f.konten).liste(), angebote);
 
     // The user's "Ja", as the income view writes it.
     const auto antwort = angebote[0].mitAntwort(f.daten->tabellen().at("EinnahmenArten"), "Gehalt");
@@ -184,7 +185,7 @@ TEST(ArtenAbleitung, GehaltUnterEigenerArtWirdNichtDoppeltGezaehlt) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(laufen(f));
     EXPECT_EQ(f.lesen("Auswertungen/EinnahmenArten.csv"),
               "\xEF\xBB\xBFStichwort;Art;Ignorieren\r\nGehalt;Gehalt;\r\nNordwind;Gehalt;\r\n");
-    EXPECT_TRUE(f.konten->einnahmenAngebote().empty());
+    EXPECT_TRUE(EinnahmenAngebote::von(*f.konten).liste().empty());
     const Tabelle t = CSV::lesen(f.lesen("Auswertungen/Einnahmen.csv"));
     // 33 months from March 2021 to November 2023, then the three kept rows.
     ASSERT_EQ(t.zeilen.size(), 36u);
@@ -214,7 +215,7 @@ TEST(ArtenAbleitung, TrockenlaufSchreibtKeineZuordnung) {
                                   ? f.lesen("Auswertungen/EinnahmenArten.csv")
                                   : std::string();
     EXPECT_EQ(arten.find("Nordwind"), std::string::npos) << arten;
-    EXPECT_EQ(f.konten->einnahmenAngebote(), (std::vector<EinnahmenAngebot>{{"Nordwind", {}, {"Gehalt"}}}));
+    EXPECT_EQ(EinnahmenAngebote::von(*f.konten).liste(), (std::vector<EinnahmenAngebot>{{"Nordwind", {}, {"Gehalt"}}}));
 }
 
 namespace {

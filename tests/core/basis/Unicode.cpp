@@ -38,10 +38,6 @@ TEST(Unicode, KleinUndVergleich) {
     EXPECT_EQ(Unicode::vergleichen("Mu\u0308ller", "M\u00FCller"), 0);
     EXPECT_LT(Unicode::vergleichen("Z", "a"), 0);
     EXPECT_EQ(Unicode::falten("Übersicht"), Unicode::falten("ubersicht"));
-    // Umlauts and ß written out, whatever the case and composition.
-    for (const char* t : {"Versorgungsbezüge", "VERSORGUNGSBEZUEGE", "Versorgungsbezu\u0308ge", "VERSORGUNGSBEZÜGE"})
-        EXPECT_EQ(Unicode::ausgeschriebenKlein(t), "versorgungsbezuege") << t;
-    EXPECT_EQ(Unicode::ausgeschriebenKlein("Rückerstattung ÖL Straße GROẞ"), "rueckerstattung oel strasse gross");
 }
 
 TEST(Unicode, Grapheme) {

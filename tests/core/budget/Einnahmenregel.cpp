@@ -396,6 +396,8 @@ TEST(EinnahmenregelText, LohnInJederSchreibweiseUndErstattungen) {
         {"DKB alt", "Gutschrift", "Ruhegehaltskasse Nord", "Verwendungszweck=VERSORGUNGSBEZUEGE", "Ruhegehaltskasse Nord"},
         {"DKB alt", "Gutschrift", "Nordwind AG", "Verwendungszweck=VERGUETUNG 11/2026", "Nordwind"},
         {"DKB alt", "Gutschrift", "Nordwind AG", "Verwendungszweck=Verguetung", "Nordwind"},
+        {"DKB alt", "Gutschrift", "Nordwind AG", "Verwendungszweck=Versorgungsbezu\u0308ge", "Nordwind"},
+        {"DKB alt", "Gutschrift", "Nordwind AG", "Verwendungszweck=GEHALT", "Nordwind"},
         // A pay word ends a payer name read from the description, in any spelling.
         {"Consorsbank", "BEZUEGE NOVEMBER 2026", "LBV NRW", "", "LBV NRW"},
         {"Consorsbank", "Versorgungsbezuege", "Ruhegehaltskasse Nord", "", "Ruhegehaltskasse Nord"},
