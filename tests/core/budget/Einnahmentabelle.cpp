@@ -320,7 +320,7 @@ TEST_F(EinnahmenAktualisieren, GleicheArtNurImBandUndAbDreiMonaten) {
 
 // What the program infers it offers, and the user decides. The smallest cases, reference month
 // December 2026 (the window ends with November 2026):
-TEST(EinnahmenAktualisieren, WasDasProgrammFolgertBietetEsAn) {
+TEST(EinnahmenAngebote, WasDasProgrammFolgertBietetEsAn) {
     const std::int64_t jan26 = monatsIndex(2026, 1), nov26 = monatsIndex(2026, 11);
     const auto kept = [&](std::vector<std::pair<const char*, const char*>> arten) {
         std::vector<Zeile> zeilen;
