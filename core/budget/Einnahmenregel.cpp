@@ -826,10 +826,10 @@ std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vec
         const auto& [m, art] = schluessel;
         if (zurueckgehalten(art, offen)) continue;
         // The same money already entered under the user's kind (a salary first seen under its
-        // employer's name) is not added a second time; unless a rule keeps the kind as its own,
-        // as the answer "Nein" to an offer does.
+        // employer's name) is not added a second time; unless it is a built-in kind, or a rule
+        // keeps the kind as its own, as the answer "Nein" to an offer does.
         const auto* eigen = satz.passend(Unicode::klein(art));
-        const bool eigeneArt = eigen && eigen->art.empty() && !eigen->ignorieren;
+        const bool eigeneArt = eingebauteArt(art) || (eigen && eigen->art.empty() && !eigen->ignorieren);
         if (auto it = jeMonat.find(m); !eigeneArt && it != jeMonat.end()) {
             auto gleich = std::find_if(it->second.begin(), it->second.end(), [&](const Vorhanden& v) {
                 return !v.vergeben && v.betrag && *v.betrag == summe && vomNutzer(m, v.art);

@@ -345,6 +345,10 @@ TEST(EinnahmenAngebote, WasDasProgrammFolgertBietetEsAn) {
         const auto z = Einnahmenregel::monatsZeilen({k}, {k}, t, {}, 2026, 12);
         EXPECT_EQ(zeilenDer(z, "Kindergeld"), 18);
         EXPECT_EQ(z.size(), 18u);
+        // Also where the kept amount equals the child benefit of a month (250 €): still 18.
+        EXPECT_EQ(zeilenDer(Einnahmenregel::monatsZeilen({k}, {k}, kept({{"Unterhalt", "250,00 €"}}), {}, 2026, 12),
+                            "Kindergeld"),
+                  18);
     }
     {
         // "Miete Einlieger" 900 € kept, a side job of 950 € ("Lohn 11/2026" from Mueller Catering
