@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -288,7 +289,9 @@ Haushalt zufallsHaushalt(std::mt19937& zufall) {
 // writes only rule rows "t;t;" of the table's own kinds, the same money never stands twice in a
 // month, an offer never names a built-in kind, and every month of child benefit is appended.
 TEST(ArtenAbleitung, ZufaelligeHaushalteZaehlenJedeEinnahmeEinmal) {
-    const unsigned saat = std::random_device{}();
+    // BROVANE_SAAT repeats a run.
+    const char* gegeben = std::getenv("BROVANE_SAAT");
+    const unsigned saat = gegeben ? static_cast<unsigned>(std::strtoul(gegeben, nullptr, 10)) : std::random_device{}();
     SCOPED_TRACE("Saat " + std::to_string(saat));
     std::mt19937 zufall(saat);
     for (int runde = 0; runde < 40; ++runde) {
