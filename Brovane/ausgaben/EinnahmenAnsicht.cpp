@@ -164,12 +164,16 @@ bool EinnahmenAnsicht::beantworten(const EinnahmenAngebot& angebot, const std::s
 }
 
 void EinnahmenAnsicht::angeboteAufbauen() {
+    const auto offen = offeneAngebote();
+    // A reload that leaves the questions as they are keeps their buttons.
+    if (angeboteInhalt_ && offen == gezeigteAngebote_) return;
+    gezeigteAngebote_ = offen;
     // Called from a button's click too: the old buttons go once their signal has returned.
     if (angeboteInhalt_) {
         angeboteInhalt_->hide();
         angeboteInhalt_->deleteLater();
+        angeboteInhalt_ = nullptr;
     }
-    const auto offen = offeneAngebote();
     angebote_->setVisible(!offen.empty());
     if (offen.empty()) return;
     auto* inhalt = new QWidget;
@@ -203,6 +207,8 @@ void EinnahmenAnsicht::angeboteAufbauen() {
         l->addWidget(zeile);
     }
     angebote_->layout()->addWidget(inhalt);
+    // Shown at once, not only when the layout's queued show comes round.
+    if (angebote_->isVisible()) inhalt->show();
     angeboteInhalt_ = inhalt;
 }
 

@@ -165,6 +165,7 @@ private:
     QWidget* kopf_ = nullptr;
     QWidget* angebote_ = nullptr;
     QPointer<QWidget> angeboteInhalt_;
+    std::vector<EinnahmenAngebot> gezeigteAngebote_;
     QPointer<QWidget> inhalt_;
     SegmentAuswahl* sichtAuswahl_ = nullptr;
     Diagramm* diagramm_ = nullptr;
