@@ -18,8 +18,8 @@ void AusgabenRouten::registrieren(Hauptfenster& fenster, TilomaDaten& daten, App
                    [](const BereichAnsicht::Eingaben& e) { return new AusgabenMonateAnsicht(e.tabelle, e.suche); });
     r.registrieren("AusgabenJahreAnsicht",
                    [](const BereichAnsicht::Eingaben& e) { return new AusgabenJahreAnsicht(e.tabelle); });
-    r.registrieren("EinnahmenAnsicht", [&daten, u](const BereichAnsicht::Eingaben& e) {
-        return new EinnahmenAnsicht(daten, e.tabelle, {u.einstellungen, u.heute});
+    r.registrieren("EinnahmenAnsicht", [&daten, &konten, u](const BereichAnsicht::Eingaben& e) {
+        return new EinnahmenAnsicht(daten, e.tabelle, {u.einstellungen, u.heute, &konten});
     });
     r.registrieren("FixeAusgabenAnsicht", [&daten, &konten, u](const BereichAnsicht::Eingaben&) {
         return new FixeAusgabenAnsicht(konten, daten, u.heute);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/ansicht/Zahlfeld.h"
 #include "Brovane/ausgaben/AusgabenStil.h"
+#include "Brovane/ausgaben/EinnahmenAngebote.h"
 #include "Brovane/ausgaben/EinnahmenNachArt.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/basis/Unicode.h"
@@ -95,6 +97,15 @@ EinnahmenAnsicht::EinnahmenAnsicht(TilomaDaten& daten, std::optional<Tabelle> ta
     kl->addWidget(sichtAuswahl_);
     kl->addStretch(1);
     layout_->addWidget(kopf_);
+    angebote_ = new QWidget;
+    angebote_->setObjectName("EinnahmenAngebote");
+    auto* al = new QVBoxLayout(angebote_);
+    al->setContentsMargins(12, 8, 12, 0);
+    al->setSpacing(0);
+    layout_->addWidget(angebote_);
+    if (umgebung_.konten)
+        connect(&EinnahmenAngebote::von(*umgebung_.konten), &EinnahmenAngebote::geaendert, this,
+                [this] { angeboteAufbauen(); });
     connect(sichtAuswahl_, &SegmentAuswahl::gewaehltGeaendert, this,
             [this](int i) { sichtSetzen(sichtAuswahl_->segmente().value(i)); });
 
@@ -106,8 +117,99 @@ EinnahmenAnsicht::EinnahmenAnsicht(TilomaDaten& daten, std::optional<Tabelle> ta
     connect(&daten_, &TilomaDaten::tabellenChanged, this, [this] {
         tabelleNeuLesen();
         neuAufbauen();
+        angeboteAufbauen();
     });
     neuAufbauen();
+    angeboteAufbauen();
+}
+
+// --- the offers -------------------------------------------------------------------
+
+std::vector<EinnahmenAngebot> EinnahmenAnsicht::offeneAngebote() const {
+    std::vector<EinnahmenAngebot> r;
+    if (!umgebung_.konten) return r;
+    const auto& tabellen = daten_.tabellen();
+    const auto arten = tabellen.find("EinnahmenArten");
+    const auto regeln =
+        EinnahmenArtRegel::ausTabelle(arten == tabellen.end() ? std::nullopt : std::optional<Tabelle>(arten->second));
+    // An answer written since the start ran hides its offer at once.
+    for (const auto& a : EinnahmenAngebote::von(*umgebung_.konten).liste())
+        if (!a.arten.empty() && !a.beantwortet(regeln)) r.push_back(a);
+    return r;
+}
+
+QString EinnahmenAnsicht::frage(const EinnahmenAngebot& angebot) {
+    const auto zitat = [](const std::string& t) { return QStringLiteral("„") + qt(t) + QStringLiteral("“"); };
+    QString f = zitat(angebot.stichwort);
+    if (!angebot.mit.empty()) {
+        QStringList mit;
+        for (const auto& m : angebot.mit) mit << zitat(m);
+        f += QStringLiteral(" (mit ") + mit.join(QStringLiteral(", ")) + QStringLiteral(")");
+    }
+    QStringList arten;
+    for (const auto& a : angebot.arten) arten << zitat(a);
+    return f + QStringLiteral(" als ") + arten.join(QStringLiteral(" oder ")) + QStringLiteral(" zählen?");
+}
+
+bool EinnahmenAnsicht::beantworten(const EinnahmenAngebot& angebot, const std::string& art) {
+    if (!daten_.ordnerURL()) return false;
+    const auto& tabellen = daten_.tabellen();
+    const auto it = tabellen.find("EinnahmenArten");
+    const std::optional<Tabelle> arten = it == tabellen.end() ? std::nullopt : std::optional<Tabelle>(it->second);
+    if (angebot.beantwortet(EinnahmenArtRegel::ausTabelle(arten))) return false;
+    const auto neu = angebot.mitAntwort(arten, art);
+    if (!neu || !daten_.tabelleSchreiben("EinnahmenArten", *neu)) return false;
+    angeboteAufbauen();
+    return true;
+}
+
+void EinnahmenAnsicht::angeboteAufbauen() {
+    const auto offen = offeneAngebote();
+    // A reload that leaves the questions as they are keeps their buttons.
+    if (angeboteInhalt_ && offen == gezeigteAngebote_) return;
+    gezeigteAngebote_ = offen;
+    // Called from a button's click too: the old buttons go once their signal has returned.
+    if (angeboteInhalt_) {
+        angeboteInhalt_->hide();
+        angeboteInhalt_->deleteLater();
+        angeboteInhalt_ = nullptr;
+    }
+    angebote_->setVisible(!offen.empty());
+    if (offen.empty()) return;
+    auto* inhalt = new QWidget;
+    auto* l = new QVBoxLayout(inhalt);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    for (const auto& a : offen) {
+        auto* zeile = new QFrame;
+        zeile->setObjectName("EinnahmenAngebot");
+        zeile->setFrameShape(QFrame::StyledPanel);
+        auto* zl = new QHBoxLayout(zeile);
+        zl->setContentsMargins(10, 6, 10, 6);
+        auto* text = AusgabenStil::text(frage(a));
+        text->setWordWrap(true);
+        text->setToolTip(QStringLiteral("Die Bank bucht diese Einnahme unter einem anderen Namen als das Telefon. "
+                                        "Die Antwort steht danach in „EinnahmenArten“."));
+        zl->addWidget(text, 1);
+        // One choice per kept kind that fits; "Ja" when there is one.
+        for (const auto& art : a.arten) {
+            auto* ja = new QPushButton(a.arten.size() == 1 ? QStringLiteral("Ja")
+                                                             : QStringLiteral("Als „") + qt(art) + QStringLiteral("“"));
+            ja->setObjectName("AngebotJa");
+            ja->setProperty("art", qt(art));
+            connect(ja, &QPushButton::clicked, this, [this, a, art] { beantworten(a, art); });
+            zl->addWidget(ja);
+        }
+        auto* nein = new QPushButton(QStringLiteral("Nein"));
+        nein->setObjectName("AngebotNein");
+        connect(nein, &QPushButton::clicked, this, [this, a] { beantworten(a, {}); });
+        zl->addWidget(nein);
+        l->addWidget(zeile);
+    }
+    angebote_->layout()->addWidget(inhalt);
+    // Shown at once, not only when the layout's queued show comes round.
+    if (angebote_->isVisible()) inhalt->show();
+    angeboteInhalt_ = inhalt;
 }
 
 QSettings& EinnahmenAnsicht::einstellungen() const {

@@ -9,10 +9,13 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Brovane/ansicht/BereichAnsicht.h"
 #include "Brovane/ausgaben/EinnahmenRechnung.h"
 #include "core/basis/Tag.h"
+#include "core/budget/EinnahmenAngebot.h"
 #include "core/budget/Einnahmenprognose.h"
 
 class Zahlfeld;
@@ -58,6 +61,9 @@ struct EinnahmenUmgebung {
     QSettings* einstellungen = nullptr;
     // Empty: today.
     std::function<Tag()> heute;
+    // Not owned: the accounts model, with which the start keeps its offers (EinnahmenAngebote);
+    // they are asked above the view. Null: none.
+    QObject* konten = nullptr;
 };
 
 class EinnahmenAnsicht : public QWidget, public FolgtDenDaten {
@@ -120,6 +126,16 @@ public:
     EinnahmeBlatt* blatt() const { return blatt_; }
     TilomaDaten& daten() const { return daten_; }
 
+    // --- the offers of the start ---
+    // The offers not answered yet, as the view asks them.
+    std::vector<EinnahmenAngebot> offeneAngebote() const;
+    // "„Nordwind“ (mit „Stiftung Nordwind Stipendium“) als „Gehalt“ zählen?"
+    static QString frage(const EinnahmenAngebot& angebot);
+    // Writes the answer's rule row into "EinnahmenArten": a kept kind for "Ja", empty for "Nein".
+    // False when nothing was written.
+    bool beantworten(const EinnahmenAngebot& angebot, const std::string& art);
+    QWidget* angeboteFeld() const { return angebote_; }
+
 signals:
     void neuGezeigt();
 
@@ -127,6 +143,7 @@ private:
     QSettings& einstellungen() const;
     void tabelleNeuLesen();
     void neuAufbauen();
+    void angeboteAufbauen();
     QWidget* jahreBauen();
     QWidget* monateBauen();
 
@@ -146,6 +163,9 @@ private:
     QVBoxLayout* layout_;
     QWidget* leer_ = nullptr;
     QWidget* kopf_ = nullptr;
+    QWidget* angebote_ = nullptr;
+    QPointer<QWidget> angeboteInhalt_;
+    std::vector<EinnahmenAngebot> gezeigteAngebote_;
     QPointer<QWidget> inhalt_;
     SegmentAuswahl* sichtAuswahl_ = nullptr;
     Diagramm* diagramm_ = nullptr;

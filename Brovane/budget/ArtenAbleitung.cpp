@@ -8,6 +8,7 @@
 #include <sstream>
 #include <set>
 
+#include "Brovane/ausgaben/EinnahmenAngebote.h"
 #include "Brovane/konten/AppModell.h"
 #include "Brovane/speicher/TilomaDaten.h"
 #include "core/budget/EinnahmenArtRegel.h"
@@ -92,19 +93,6 @@ Tabelle neueArtenTabelle() {
     return t;
 }
 
-// A rule row by the table's column names; a table without them gets the cells in the default order.
-Zeile regelZeile(const Tabelle& t, const EinnahmenArtRegel& regel) {
-    Zeile z(std::max<std::size_t>(t.kopf.size(), 3));
-    auto wort = t.spaltenIndex("Stichwort"), art = t.spaltenIndex("Art");
-    if (!wort) {
-        wort = 0;
-        art = 1;
-    }
-    z[*wort] = regel.stichwort;
-    if (art) z[*art] = regel.art;
-    return z;
-}
-
 std::vector<Konto> giroKonten(const std::vector<Konto>& konten, const KontenEinstellungen& einstellungen) {
     for (const KontoGruppe& g : einstellungen.gruppen(konten))
         if (g.art == Kontoart::giro) return g.konten;
@@ -115,24 +103,13 @@ void einnahmenRechnen(const Eingaben& e, const std::vector<Konto>& konten, Ergeb
     if (!e.bereit || !e.einnahmen) return;
     const Tabelle& einnahmen = *e.einnahmen;
     const std::vector<Konto> giro = giroKonten(konten, e.kontenEinstellungen);
-    std::vector<EinnahmenArtRegel> regeln = EinnahmenArtRegel::ausTabelle(e.einnahmenArten);
+    const std::vector<EinnahmenArtRegel> regeln = EinnahmenArtRegel::ausTabelle(e.einnahmenArten);
+    const std::optional<Tabelle>& arten = e.einnahmenArten;
 
-    // A kind of the bookings that the table keeps under its own kind gets a rule row first, so
-    // that only the months that kind lacks are appended.
-    std::optional<Tabelle> arten = e.einnahmenArten;
-    const auto gleiche = Einnahmenregel::gleicheArten(giro, konten, Einnahmenregel::normalisieren(einnahmen), regeln,
-                                                      e.heute.jahr, e.heute.monat);
-    if (!gleiche.empty()) {
-        Tabelle t = arten ? *arten : neueArtenTabelle();
-        for (const EinnahmenArtRegel& g : gleiche) t.zeilen.push_back(regelZeile(t, g));
-        // Only rules the reader finds again: a row it cannot read back would be appended on every run.
-        const auto gelesen = EinnahmenArtRegel::ausTabelle(t);
-        if (gelesen.size() == regeln.size() + gleiche.size()) {
-            regeln = gelesen;
-            arten = std::move(t);
-            r.einnahmenArten = arten;
-        }
-    }
+    // What the start may not decide: a kind of the bookings that may be money the table keeps
+    // under a kind of its own. The income view asks; the update holds such kinds back meanwhile.
+    r.angebote = Einnahmenregel::angebote(giro, konten, Einnahmenregel::normalisieren(einnahmen), regeln,
+                                          e.heute.jahr, e.heute.monat);
 
     if (auto neu = Einnahmenregel::tabelleAktualisieren(einnahmen, giro, konten, regeln, e.heute.jahr, e.heute.monat)) {
         if (!e.trockenlauf) {
@@ -267,6 +244,7 @@ void anwenden(TilomaDaten& tiloma, AppModell& konten, Ergebnis r, std::ostream& 
         trocken << r.trocken;
         trocken.flush();
     }
+    if (r.angebote) EinnahmenAngebote::von(konten).setzen(std::move(*r.angebote));
     if (r.woerter) tiloma.tabelleSchreiben("FixeAusgabenWoerter", *r.woerter);
     if (r.fix) konten.fixSetzen(std::move(r.fix));
     if (r.erwartet) {

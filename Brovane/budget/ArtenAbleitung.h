@@ -17,6 +17,7 @@
 #include "core/basis/Geteilt.h"
 #include "core/basis/Tabelle.h"
 #include "core/basis/Tag.h"
+#include "core/budget/EinnahmenAngebot.h"
 #include "core/budget/Einnahmenregel.h"
 #include "core/budget/FixeAusgaben.h"
 #include "core/budget/PlanEinstellungen.h"
@@ -66,6 +67,8 @@ struct Ergebnis {
     // Set only when computed in this run.
     std::optional<FixeAusgaben> fix;
     std::optional<std::vector<Einnahmenregel::Erwartung>> erwartet;
+    // What the income view asks the user; set whenever the income step ran.
+    std::optional<std::vector<EinnahmenAngebot>> angebote;
 };
 
 Eingaben erfassen(const TilomaDaten& tiloma, const AppModell& konten, const Tag& heute, bool trockenlauf);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <unordered_set>
 
 #include <utf8proc.h>
@@ -22,18 +23,42 @@ constexpr std::array<std::string_view, 11> rechtsformen{"gmbh", "ag", "se", "kg"
 constexpr std::array<std::string_view, 12> monateKlein{"jan", "feb", "mär", "apr", "mai", "jun",
                                                        "jul", "aug", "sep", "okt", "nov", "dez"};
 
-// Words that mark a credit as pay, as words of their own with case ignored.
+// Words that mark a credit as pay, as words of their own with case ignored; umlauts and ß
+// written out (ausgeschriebenKlein below), so "BEZUEGE" and "Bezüge" are one word.
 constexpr std::array<std::string_view, 11> lohnWoerter{
-    "gehalt", "lohn", "lohn/gehalt", "bezüge", "versorgungsbezüge", "entgelt", "besoldung", "vergütung",
+    "gehalt", "lohn", "lohn/gehalt", "bezuege", "versorgungsbezuege", "entgelt", "besoldung", "verguetung",
     "rente", "pension", "payroll"};
-constexpr std::array<std::string_view, 14> monateLang{"januar", "februar", "märz",      "maerz",   "april",
-                                                      "mai",    "juni",    "juli",      "august",  "september",
-                                                      "oktober", "november", "dezember", "jänner"};
+// Words of a refund: money back is no income.
+constexpr std::array<std::string_view, 6> erstattungsWoerter{"erstattung", "rueckerstattung", "retoure",
+                                                             "retour",     "rueckzahlung",    "storno"};
+constexpr std::array<std::string_view, 13> monateLang{"januar",  "februar", "maerz",    "april",   "mai",
+                                                      "juni",    "juli",    "august",   "september", "oktober",
+                                                      "november", "dezember", "jaenner"};
 // The pieces of a booking kind that banks write where a payer could stand ("GUTSCHR. UEBERWEISUNG").
 constexpr std::array<std::string_view, 19> buchungsarten{
     "gutschrift", "gutschr", "überweisung", "ueberweisung", "überw", "ueberw", "überweisungsgutschrift",
     "ueberweisungsgutschrift", "sepa", "dauerauftrag", "dauerauftr", "echtzeitüberweisung",
     "echtzeitueberweisung", "echtzeit", "eingang", "zahlungseingang", "umbuchung", "einzahlung", "gutschriftsbuchung"};
+
+// Lower-cased, umlauts and ß written out as banks without them write them: "Bezüge" and
+// "BEZUEGE" both give "bezuege".
+std::string ausgeschriebenKlein(std::string_view text) {
+    const std::string n = Unicode::nfc(Unicode::klein(text));
+    std::string r;
+    r.reserve(n.size() + 8);
+    for (std::size_t p = 0; p < n.size();) {
+        const std::size_t start = p;
+        switch (Unicode::naechster(n, p)) {
+            case U'\u00e4': r += "ae"; break;
+            case U'\u00f6': r += "oe"; break;
+            case U'\u00fc': r += "ue"; break;
+            case U'\u00df':
+            case U'\u1e9e': r += "ss"; break;
+            default: r.append(n, start, p - start);
+        }
+    }
+    return r;
+}
 
 template <std::size_t N>
 bool enthalten(const std::array<std::string_view, N>& liste, std::string_view wort) {
@@ -246,9 +271,9 @@ std::optional<std::string> zahlerName(std::string_view text) {
 
 namespace {
 
-// The word without the punctuation around it ("Lohn," "November:"), lower-cased.
+// The word without the punctuation around it ("Lohn," "November:"), lower-cased, umlauts written out.
 std::string kern(std::string_view wort) {
-    const std::string w = Unicode::nfc(Unicode::klein(wort));
+    const std::string w = ausgeschriebenKlein(wort);
     const auto rand = [](char c) { return c == ',' || c == '.' || c == ':' || c == ';' || c == '(' || c == ')' || c == '"'; };
     std::size_t a = 0, b = w.size();
     while (a < b && rand(w[a])) ++a;
@@ -256,11 +281,16 @@ std::string kern(std::string_view wort) {
     return w.substr(a, b - a);
 }
 
-// The text names pay: a pay word of its own somewhere in it.
-bool nenntLohn(std::string_view text) {
-    const std::string l = Unicode::nfc(Unicode::klein(text));
-    return std::any_of(lohnWoerter.begin(), lohnWoerter.end(), [&](std::string_view w) { return enthaeltWort(l, w); });
+template <std::size_t N>
+bool nenntWort(std::string_view text, const std::array<std::string_view, N>& woerter) {
+    const std::string l = ausgeschriebenKlein(text);
+    return std::any_of(woerter.begin(), woerter.end(), [&](std::string_view w) { return enthaeltWort(l, w); });
 }
+
+// The text names pay: a pay word of its own somewhere in it, in any spelling.
+bool nenntLohn(std::string_view text) { return nenntWort(text, lohnWoerter); }
+// The text names a refund ("Erstattung Retoure 4711", "RUECKZAHLUNG Bestellung").
+bool nenntErstattung(std::string_view text) { return nenntWort(text, erstattungsWoerter); }
 
 // Every piece of the name is part of a booking kind ("GUTSCHR. UEBERWEISUNG", "SEPA-Überweisung").
 bool nurBuchungsart(std::string_view name) {
@@ -288,7 +318,23 @@ std::optional<std::string> zahlerEinerGutschrift(std::string_view text) {
     std::string gekuerzt;
     for (const auto wort : anLeerzeichen(zeile)) {
         const std::string k = kern(wort);
-        if (enthalten(lohnWoerter, k) || enthalten(monateLang, k)) break;
+        if (enthalten(lohnWoerter, k) || enthalten(monateLang, k) || enthalten(erstattungsWoerter, k)) break;
+        if (!gekuerzt.empty()) gekuerzt += ' ';
+        gekuerzt += wort;
+    }
+    auto name = zahlerName(gekuerzt);
+    if (name && nurBuchungsart(*name)) return std::nullopt;
+    return name;
+}
+
+// The payer named in a payer field (counterparty, "Auftraggeber: …"): a name as the payer names
+// itself, so a pay word in it stays ("Landesamt fuer Besoldung"); a refund word or a booking
+// kind names no payer.
+std::optional<std::string> zahlerDesFeldes(std::string_view feld) {
+    const std::string zeile = ohneZeilenvorschub(feld);
+    std::string gekuerzt;
+    for (const auto wort : anLeerzeichen(zeile)) {
+        if (enthalten(erstattungsWoerter, kern(wort))) break;
         if (!gekuerzt.empty()) gekuerzt += ' ';
         gekuerzt += wort;
     }
@@ -337,6 +383,10 @@ std::optional<std::string> artAusText(const Buchung& buchung) {
     if (enthaeltTeil(l, "elterngeld")) return "Elterngeld";
     if (enthaeltTeil(l, "finanzamt") || enthaeltTeil(l, "steuererstattung")) return "Steuern";
     if (enthaeltWort(l, "miete") || enthaeltWort(l, "mietzahlung")) return "Miete";
+    // Money back from a shop or a landlord: a refund word in description or purpose, and no pay.
+    const std::string beschreibung = ohneZeilenvorschub(buchung.beschreibung());
+    if ((nenntErstattung(beschreibung) || nenntErstattung(zweck)) && !nenntLohn(beschreibung) && !nenntLohn(zweck))
+        return std::nullopt;
     const auto feld = auftraggeberFeld(text);
     if (!feld) {
         if (auto name = zahlerEinerGutschrift(text)) return name;
@@ -347,7 +397,7 @@ std::optional<std::string> artAusText(const Buchung& buchung) {
     const std::string zahler = feld ? *feld : ohneZeilenvorschub(buchung.gegenpartei());
     if (auto art = bekannterZahler(zahler)) return art;
     if (!nenntLohn(text) && !nenntLohn(zweck)) return std::nullopt;
-    return zahlerEinerGutschrift(zahler);
+    return zahlerDesFeldes(zahler);
 }
 
 std::set<std::string> inhaberNamen(const std::vector<Konto>& konten) {
@@ -617,77 +667,124 @@ bool imBand(const Dezimal& wert, const Dezimal& bezug) {
 
 }  // namespace
 
-std::vector<EinnahmenArtRegel> gleicheArten(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
-                                            const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
-                                            std::int64_t jahr, std::int64_t monat) {
-    const std::set<std::string> bekannteArten = bekannteArtenAus(einnahmen);
-    const auto p = posten(konten, alleKonten, bekannteArten, jahr, monat, false, regeln);
-    const Summen summen = genommeneSummen(p, monatsIndex(jahr, monat));
-    const EinnahmenRegelSatz satz(regeln);
-    const BekannteArten bekannt(bekannteArten);
+namespace {
 
-    // What the table holds per kind and month.
+// The kinds the recognition gives by itself; they are appended as they come, never offered.
+bool eingebauteArt(std::string_view art) { return art == "Kindergeld" || art == "Elterngeld" || art == "Steuern"; }
+
+bool nimmt(const std::string& kleinArt, const std::string& kleinStichwort) {
+    return kleinArt.find(kleinStichwort) != std::string::npos;
+}
+
+// The offers of the bookings' postings p (their taken sums in summen) against the table.
+std::vector<EinnahmenAngebot> angeboteAus(const std::vector<Posten>& p, const Summen& summen, const Tabelle& einnahmen,
+                                          const std::set<std::string>& bekannteArten, const EinnahmenRegelSatz& satz,
+                                          const BekannteArten& bekannt) {
+    std::set<std::string> gebucht;
+    for (const auto& q : p) gebucht.insert(q.art);
+    // What the table holds per kept kind and month: the phone's own kinds, which no booking gives.
     std::map<std::string, std::map<std::int64_t, Dezimal>> tabelle;
+    std::set<std::string> inTabelle;
     for (const auto& z : einnahmen.zeilen) {
         if (z.size() < 3) continue;
         const auto m = monatLesen(z[0]);
+        if (!m) continue;
+        const std::string art = zeilenArt(z[1], satz, bekannt);
+        inTabelle.insert(art);
         const auto n = Werte::betragNormalisieren(z[2]);
         const auto betrag = n ? Werte::dezimal(*n) : std::nullopt;
-        if (!m || !betrag) continue;
-        auto& s = tabelle[zeilenArt(z[1], satz, bekannt)][*m];
+        if (!betrag || gebucht.count(art)) continue;
+        auto& s = tabelle[art][*m];
         s = Rechnen::plus(s, *betrag);
     }
-    std::set<std::string> gebucht;
-    for (const auto& q : p) gebucht.insert(q.art);
+    if (tabelle.empty()) return {};
 
     // New kinds: taken from the bookings, held nowhere in the table, no rule decides on them.
     std::map<std::string, std::map<std::int64_t, Dezimal>> neu;
     for (const auto& [schluessel, summe] : summen) {
         const auto& [m, art] = schluessel;
-        if (bekannteArten.count(art) || tabelle.count(art) || satz.passend(Unicode::klein(art))) continue;
+        if (eingebauteArt(art) || bekannteArten.count(art) || inTabelle.count(art) || satz.passend(Unicode::klein(art)))
+            continue;
         neu[art][m] = summe;
     }
 
-    struct Treffer {
-        std::string neu, alt;
+    struct Passend {
+        std::string art;
         std::size_t monate;
+        double abstand;  // the relative distances of the months summed
     };
-    std::vector<Treffer> treffer;
+    std::vector<EinnahmenAngebot> angebote;
     for (const auto& [art, monate] : neu) {
         // With the kinds a rule of this keyword would take too ("SAP BONUS" for "SAP").
         const std::string klein = Unicode::klein(art);
         std::map<std::int64_t, Dezimal> gruppe;
-        for (const auto& q : p)
-            if (Unicode::klein(q.art).find(klein) != std::string::npos) gruppe[q.monat] = Rechnen::plus(gruppe[q.monat], q.betrag);
-        std::optional<Treffer> bester;
+        std::set<std::string> mit;
+        bool nimmtEingebaute = false;
+        for (const auto& q : p) {
+            if (!nimmt(Unicode::klein(q.art), klein)) continue;
+            if (eingebauteArt(q.art)) nimmtEingebaute = true;
+            if (q.art != art) mit.insert(q.art);
+            gruppe[q.monat] = Rechnen::plus(gruppe[q.monat], q.betrag);
+        }
+        // Its rule would map a built-in kind too: no offer.
+        if (nimmtEingebaute) continue;
+        std::vector<Passend> passend;
         for (const auto& [alt, zeilen] : tabelle) {
-            // A kept kind: the phone's own, which no booking gives.
-            if (gebucht.count(alt)) continue;
             std::size_t gemeinsam = 0;
+            double abstand = 0;
             bool passt = true;
             for (const auto& [m, betrag] : monate) {
                 const auto z = zeilen.find(m);
                 if (z == zeilen.end()) continue;
                 ++gemeinsam;
-                if (!imBand(betrag, z->second) && !imBand(gruppe[m], z->second)) {
+                const Dezimal& wert = imBand(betrag, z->second) ? betrag : gruppe[m];
+                if (!imBand(wert, z->second)) {
                     passt = false;
                     break;
                 }
+                const double bezug = z->second.alsDouble();
+                if (bezug != 0) abstand += std::abs(wert.alsDouble() / bezug - 1);
             }
-            if (passt && gemeinsam >= 3 && (!bester || gemeinsam > bester->monate)) bester = Treffer{art, alt, gemeinsam};
+            if (passt && gemeinsam >= 3) passend.push_back({alt, gemeinsam, abstand});
         }
-        if (bester) treffer.push_back(std::move(*bester));
-    }
-    // A kind that another found kind's keyword takes follows that one.
-    std::vector<EinnahmenArtRegel> ergebnis;
-    for (const auto& t : treffer) {
-        const std::string klein = Unicode::klein(t.neu);
-        const bool folgt = std::any_of(treffer.begin(), treffer.end(), [&](const Treffer& a) {
-            return a.neu != t.neu && klein.find(Unicode::klein(a.neu)) != std::string::npos;
+        if (passend.empty()) continue;
+        std::stable_sort(passend.begin(), passend.end(), [](const Passend& a, const Passend& b) {
+            if (a.monate != b.monate) return a.monate > b.monate;
+            return a.abstand < b.abstand;
         });
-        if (!folgt) ergebnis.push_back({t.neu, t.alt, false});
+        EinnahmenAngebot a{art, std::vector<std::string>(mit.begin(), mit.end()), {}};
+        for (auto& pa : passend) a.arten.push_back(std::move(pa.art));
+        angebote.push_back(std::move(a));
+    }
+    // A kind that another offer's keyword takes is named in that offer.
+    std::vector<EinnahmenAngebot> ergebnis;
+    for (const auto& a : angebote) {
+        const std::string klein = Unicode::klein(a.stichwort);
+        const bool folgt = std::any_of(angebote.begin(), angebote.end(), [&](const EinnahmenAngebot& b) {
+            return b.stichwort != a.stichwort && nimmt(klein, Unicode::klein(b.stichwort));
+        });
+        if (!folgt) ergebnis.push_back(a);
     }
     return ergebnis;
+}
+
+// A kind that an offer holds back until the user answers.
+bool zurueckgehalten(const std::string& art, const std::vector<EinnahmenAngebot>& angebote) {
+    if (angebote.empty() || eingebauteArt(art)) return false;
+    const std::string klein = Unicode::klein(art);
+    return std::any_of(angebote.begin(), angebote.end(),
+                       [&](const EinnahmenAngebot& a) { return nimmt(klein, Unicode::klein(a.stichwort)); });
+}
+
+}  // namespace
+
+std::vector<EinnahmenAngebot> angebote(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
+                                       const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
+                                       std::int64_t jahr, std::int64_t monat) {
+    const std::set<std::string> bekannteArten = bekannteArtenAus(einnahmen);
+    const auto p = posten(konten, alleKonten, bekannteArten, jahr, monat, false, regeln);
+    const Summen summen = genommeneSummen(p, monatsIndex(jahr, monat));
+    return angeboteAus(p, summen, einnahmen, bekannteArten, EinnahmenRegelSatz(regeln), BekannteArten(bekannteArten));
 }
 
 std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
@@ -720,14 +817,20 @@ std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vec
     }
     // A kind the user chose is one that the bookings of its month do not give.
     const auto vomNutzer = [&](std::int64_t m, const std::string& art) { return !summen.count({m, art}); };
+    // Kinds that may be money the table keeps under a kind of its own wait for the user's answer.
+    const auto offen = angeboteAus(p, summen, einnahmen, bekannteArten, satz, bekannt);
 
     std::vector<Zeile> zeilen;
     for (const auto& [schluessel, summe] : summen) {
         if (summe.istNull() || vorhanden.count(schluessel)) continue;
         const auto& [m, art] = schluessel;
+        if (zurueckgehalten(art, offen)) continue;
         // The same money already entered under the user's kind (a salary first seen under its
-        // employer's name) is not added a second time.
-        if (auto it = jeMonat.find(m); it != jeMonat.end()) {
+        // employer's name) is not added a second time; unless it is a built-in kind, or a rule
+        // keeps the kind as its own, as the answer "Nein" to an offer does.
+        const auto* eigen = satz.passend(Unicode::klein(art));
+        const bool eigeneArt = eingebauteArt(art) || (eigen && eigen->art.empty() && !eigen->ignorieren);
+        if (auto it = jeMonat.find(m); !eigeneArt && it != jeMonat.end()) {
             auto gleich = std::find_if(it->second.begin(), it->second.end(), [&](const Vorhanden& v) {
                 return !v.vergeben && v.betrag && *v.betrag == summe && vomNutzer(m, v.art);
             });

@@ -15,6 +15,7 @@
 #include "core/basis/Dezimal.h"
 #include "core/basis/Tabelle.h"
 #include "core/basis/Tag.h"
+#include "core/budget/EinnahmenAngebot.h"
 #include "core/budget/EinnahmenArtRegel.h"
 #include "core/konten/Buchung.h"
 #include "core/konten/Konto.h"
@@ -118,13 +119,15 @@ std::optional<Tabelle> tabelleAktualisieren(const Tabelle& einnahmen, const std:
                                             std::int64_t monat);
 // Three columns, blank rows dropped.
 Tabelle normalisieren(const Tabelle& einnahmen);
-// Kinds of the bookings that the table keeps under a kind of its own: when in at least three
-// months, and in every month both hold, the new kind's amount (alone or with the kinds its
-// text is part of) lies within 0.9 to 1.1 of the kept kind's, a rule maps it onto that kind.
-std::vector<EinnahmenArtRegel> gleicheArten(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
-                                            const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
-                                            std::int64_t jahr, std::int64_t monat);
-// The rows of the months and kinds the table does not hold yet.
+// Kinds of the bookings that may be an income the table keeps under a kind of the phone's own:
+// in at least three months, and in every month both hold, the kind's amount (alone or with the
+// kinds its text is part of) lies within 0.9 to 1.1 of the kept kind's. Kindergeld, Elterngeld and
+// Steuern are never offered; nor is a kind that a rule decides on or the table names.
+std::vector<EinnahmenAngebot> angebote(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
+                                       const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
+                                       std::int64_t jahr, std::int64_t monat);
+// The rows of the months and kinds the table does not hold yet; an offered kind and the kinds its
+// keyword takes wait for the user's answer (a rule row) and get none.
 std::vector<Zeile> monatsZeilen(const std::vector<Konto>& konten, const std::vector<Konto>& alleKonten,
                                 const Tabelle& einnahmen, const std::vector<EinnahmenArtRegel>& regeln,
                                 std::int64_t jahr, std::int64_t monat);

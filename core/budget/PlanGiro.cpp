@@ -42,24 +42,37 @@ bool wortVorher(std::string_view text, std::size_t pos) {
     return wortzeichen(text, start);
 }
 
-// The lower-cased word stands on its own: "atm" in "volksbank atm", not in "batman".
-bool eigenesWort(std::string_view text, std::string_view wort) {
-    for (auto pos = text.find(wort); pos != std::string_view::npos; pos = text.find(wort, pos + 1)) {
-        const std::size_t ende = pos + wort.size();
-        if (!wortVorher(text, pos) && (ende >= text.size() || !wortzeichen(text, ende))) return true;
+// The position is the cell's start or follows a label ("Buchungstext: ", "Verwendungszweck=").
+bool amAnfangOderNachLabel(std::string_view text, std::size_t pos) {
+    std::size_t vor = pos;
+    while (vor > 0 && text[vor - 1] == ' ') --vor;
+    return vor == 0 || text[vor - 1] == ':' || text[vor - 1] == '=';
+}
+
+// An ATM's number "GA NR00001234": "ga nr" and a digit right after it, at the start or after a
+// label. "GA Versicherung" or "Kd-Nr: GA 123" are none.
+bool gaNummer(std::string_view text) {
+    for (auto pos = text.find("ga nr"); pos != std::string_view::npos; pos = text.find("ga nr", pos + 1)) {
+        const std::size_t ziffer = pos + 5;
+        if (ziffer < text.size() && text[ziffer] >= '0' && text[ziffer] <= '9' && amAnfangOderNachLabel(text, pos))
+            return true;
     }
     return false;
 }
 
-// "GA " (an ATM's "GA NR…") at the start of the cell or right after a label ("Buchungstext: ",
-// "Verwendungszweck="); "Gage" or "…zahlung GA " elsewhere is none.
-bool gaAmAnfang(std::string_view text) {
-    for (auto pos = text.find("ga "); pos != std::string_view::npos; pos = text.find("ga ", pos + 1)) {
-        std::size_t vor = pos;
-        while (vor > 0 && text[vor - 1] == ' ') --vor;
-        if (vor == 0 || text[vor - 1] == ':' || text[vor - 1] == '=') return true;
-    }
-    return false;
+// "ATM" as the cell's last word ("Sparkasse Musterstadt ATM"); in front of a name it names a firm.
+bool atmZuletzt(std::string_view text) {
+    std::size_t ende = text.size();
+    while (ende > 0 && (text[ende - 1] == ' ' || text[ende - 1] == '.' || text[ende - 1] == ',')) --ende;
+    if (ende < 3 || text.substr(ende - 3, 3) != "atm") return false;
+    return ende == 3 || !wortVorher(text, ende - 3);
+}
+
+// The compound cash words, hyphens and white space left out ("Bargeld-Auszahlung").
+std::string ohneBindestrich(std::string_view text) {
+    std::string r = normalisiert(text);
+    std::erase(r, '-');
+    return r;
 }
 
 }  // namespace
@@ -71,11 +84,14 @@ bool istBargeld(const Buchung& buchung) {
     for (std::size_t i : {3u, 4u, 7u, 8u}) {
         const std::string_view zelle = buchung.zelle(i);
         if (zelle.empty()) continue;
-        const std::string text = normalisiert(zelle);
+        const std::string text = ohneBindestrich(zelle);
         for (std::string_view w : woerter)
             if (text.find(w) != std::string::npos) return true;
         const std::string klein = Unicode::klein(Unicode::trimmen(zelle));
-        if (eigenesWort(klein, "atm") || eigenesWort(klein, "bargeld") || gaAmAnfang(klein)) return true;
+        if (gaNummer(klein)) return true;
+        // N26's category; a firm's name holds the word too ("Bargeld-Service GmbH").
+        if (i == 3 && klein == "bargeld") return true;
+        if ((i == 4 || i == 7) && atmZuletzt(klein)) return true;
     }
     return false;
 }

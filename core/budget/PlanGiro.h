@@ -20,9 +20,11 @@ std::string normalisiert(std::string_view text);
 // whose text contains the search word; several of that day are summed, cash withdrawals skipped.
 std::optional<std::pair<std::int64_t, Tag>> letzteBuchung(std::string_view stichwort, bool einnahme,
                                                          const std::vector<Konto>& konten, const Tag& tag);
-// A cash withdrawal, known by a cash word in its Art, Beschreibung, Gegenpartei or Referenz
-// ("Bargeldauszahlung", "ATM", "Bargeld", "GA NR…" and the like): the rates of a bank's loan and
-// its ATM share the bank's name, so a withdrawal never sets an amount.
+// A cash withdrawal: the rates of a bank's loan and its ATM share the bank's name, so a withdrawal
+// never sets an amount. Known by a compound cash word in Art, Beschreibung, Gegenpartei or
+// Referenz ("Bargeldauszahlung", "Geldautomat", "GA//"), an ATM's number "GA NR1234" at a cell's
+// start or after a label, the Art "Bargeld" as a whole, or "ATM" as the last word of Beschreibung
+// or Gegenpartei. The words elsewhere name firms ("GA Versicherung AG", "ATM Autoteile").
 bool istBargeld(const Buchung& buchung);
 
 // An automatic amount that changed, with the bookings of the day it follows.

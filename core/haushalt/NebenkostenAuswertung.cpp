@@ -31,8 +31,11 @@ std::vector<bool> wechsel(const std::vector<Reihenpunkt>& reihe) {
     for (std::size_t i = 1; i < reihe.size(); ++i) {
         const double vorher = reihe[i - 1].wert;
         if (!(reihe[i].wert < vorher)) continue;
-        // A new meter starts low: a drop that lands between the two readings before it
-        // means the higher one was typed too high.
+        // A new meter starts near zero: a drop to more than half of the reading before is a slip,
+        // wherever it stands (1175 typed for 1125, then 1135; or 1135, then 1045 last).
+        if (reihe[i].wert * 2 > vorher) continue;
+        // A drop that lands between the two readings before it means the higher one was typed
+        // too high.
         if (i >= 2 && !(reihe[i].wert < reihe[i - 2].wert)) continue;
         w[i] = i + 1 == reihe.size() || reihe[i + 1].wert < vorher;
     }

@@ -86,17 +86,36 @@ TEST_F(AusgabenRundgang, EinnahmenJahreMonateNachArtUndBlatt) {
     EXPECT_EQ(titel(), "Einnahmen");
     EXPECT_EQ(ein->sicht(), "Jahre");
     // The salary booked as "Gehalt MM/YYYY" from "Muster GmbH" lies within 0.9-1.1 of the table's
-    // own "Gehalt" in all 23 months both hold: the start maps "Muster" onto "Gehalt" and appends
-    // only June to December 2024, which "Gehalt" lacks.
+    // own "Gehalt" in all 23 months both hold: the start may not decide that it is that money. The
+    // view asks; until then no rule row for "Muster" and no month of it is written.
+    ASSERT_TRUE(testhilfe::warteBis([&] { return !ein->offeneAngebote().empty(); }));
+    ASSERT_EQ(ein->offeneAngebote().size(), 1u);
+    const EinnahmenAngebot angebot = ein->offeneAngebote()[0];
+    EXPECT_EQ(angebot.stichwort, "Muster");
+    EXPECT_EQ(angebot.arten, std::vector<std::string>{"Gehalt"});
+    ASSERT_TRUE(ein->angeboteFeld()->isVisible());
+    EXPECT_EQ(EinnahmenAnsicht::frage(angebot), QStringLiteral("\u201eMuster\u201c als \u201eGehalt\u201c z\u00e4hlen?"));
+    EXPECT_EQ(ein->jahrZeilen().size(), 2u);
+    EXPECT_EQ(datei("EinnahmenArten").find("Muster"), std::string::npos) << datei("EinnahmenArten");
+    EXPECT_EQ(datei("Einnahmen").find("12024 "), std::string::npos);
+    bild("angebot");
+
+    // "Ja" writes the rule row; the next start appends only June to December 2024, which
+    // "Gehalt" lacks.
+    ASSERT_TRUE(knopfKlicken("Ja"));
+    const std::string arten = datei("EinnahmenArten");
+    EXPECT_NE(arten.find("\nMuster;Gehalt;"), std::string::npos) << arten;
+    EXPECT_TRUE(ein->offeneAngebote().empty());
     ASSERT_TRUE(testhilfe::warteBis([&] { return ein->jahrZeilen().size() == 3u; }));
+    EXPECT_FALSE(ein->angeboteFeld()->isVisible());
     EXPECT_EQ(ein->jahrZeilen()[0].jahr, "12024");
     const std::string einnahmen = datei("Einnahmen");
     for (const char* monat : {"Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"})
         EXPECT_NE(einnahmen.find(std::string("12024 ") + monat + ";Gehalt;"), std::string::npos) << monat << "\n" << einnahmen;
     EXPECT_EQ(einnahmen.find(";Muster;"), std::string::npos) << einnahmen;
     EXPECT_EQ(einnahmen.find("12024 Mai;"), std::string::npos) << einnahmen;
-    const std::string arten = datei("EinnahmenArten");
-    EXPECT_NE(arten.find("\nMuster;Gehalt"), std::string::npos) << arten;
+    // Answered once, not asked again.
+    EXPECT_TRUE(ein->offeneAngebote().empty());
     EXPECT_TRUE(ein->prognose());
     EXPECT_TRUE(untertitel().startsWith(QStringLiteral("Prognose 12026: Jan\u2013Nov "))) << untertitel().toStdString();
     bild("jahre");

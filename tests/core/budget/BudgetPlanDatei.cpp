@@ -362,14 +362,19 @@ TEST(PlanGiro, BargeldAmBuchungstext) {
         {"Lastschrift", "Gartenbau Volksbank", false},
         {"Gutschrift", "Gage Konzert", false},
         {"Lastschrift", "Bargeldlos GmbH Rechnung 12", false},
-        // "ATM" as a word of its own, in any cell.
+        // "ATM" as the last word of description or counterparty.
         {"MasterCard Zahlung", "Volksbank Kraichgau ATM", true},
-        {"Lastschrift", "Volksbank", true, "ATM Sinsheim"},
+        {"Lastschrift", "Volksbank", true, "Sparkasse Musterstadt ATM"},
         {"Lastschrift", "BATMAN STORE", false},
         {"Lastschrift", "Atmosphäre Bar", false},
-        // "Bargeld" as the whole category or a word of its own.
+        // Elsewhere it starts a firm's name or stands in a tariff.
+        {"Lastschrift", "Volksbank", false, "ATM Sinsheim"},
+        {"Lastschrift", "ATM Autoteile Mueller GmbH", false},
+        {"Lastschrift", "Stadtwerke Musterstadt", false, "", "Tarif ATM Strom"},
+        // "Bargeld" as the whole category; a firm's name or a reference's word is none.
         {"Bargeld", "Volksbank Kraichgau", true},
-        {"Lastschrift", "Volksbank", true, "", "Kategorie=Bargeld"},
+        {"Lastschrift", "Volksbank", false, "", "Kategorie=Bargeld"},
+        {"Lastschrift", "Bargeld-Service GmbH", false},
         {"Lastschrift", "Bargeld-Auszahlung Sinsheim", true},
         // The purpose in the reference, as the Consorsbank layout writes card rows.
         {"Lastschrift", "VOLKSBANK KRAICHGAU", true, "", "Barauszahlung 01.12. 10:14"},
@@ -381,11 +386,48 @@ TEST(PlanGiro, BargeldAmBuchungstext) {
         {"Lastschrift", "Empfänger: Volksbank Buchungstext: GA NR00001234", true},
         {"Lastschrift", "Rechnung 12 GA Gartenbau", false},
         {"Lastschrift", "Volksbank", false, "", "Mandat GA 1"},
+        // "GA " before a name or a customer number is none.
+        {"Lastschrift", "GA Versicherung AG", false},
+        {"Lastschrift", "", false, "GA Versicherung AG"},
+        {"Lastschrift", "Hausverwaltung Lindner", false, "", "Kd-Nr: GA 123 Hausgeld"},
+        {"Lastschrift", "GA NR Sinsheim", false},
     };
     for (const Fall& f : faelle) {
         const Buchung b = Buchung::ausZeile(
             0, Zeile{"Bank", "01.12.2026", "", f.art, f.text, "-100,00 €", "EUR", f.gegenpartei, f.referenz});
         EXPECT_EQ(PlanGiro::istBargeld(b), f.bargeld) << f.art << " | " << f.text << " | " << f.gegenpartei << " | " << f.referenz;
+    }
+}
+
+// The smallest case: a plan amount of 120,00 € follows a debit of 125,00 € (a step of 5, no jump)
+// whatever firm name or reference holds a cash-like word; before, each of these rows was taken as
+// a withdrawal and the plan kept 120,00 € without a word.
+TEST(PlanGiro, FirmenMitBargeldwortSindKeinBargeld) {
+    const Tag heute = tag(2026, 12, 10);
+    struct Fall {
+        const char* stichwort;
+        const char* text;
+        const char* gegenpartei;
+        const char* referenz;
+    };
+    const Fall faelle[] = {
+        {"GA Versicherung", "GA Versicherung AG", "GA Versicherung AG", "Beitrag 12/2026"},
+        {"GA Versicherung", "", "GA Versicherung AG", "Beitrag 12/2026"},
+        {"ATM Autoteile", "ATM Autoteile Mueller GmbH", "", ""},
+        {"Bargeld-Service", "Bargeld-Service GmbH", "Bargeld-Service GmbH", ""},
+        {"Stadtwerke", "Stadtwerke Musterstadt", "Stadtwerke Musterstadt", "Tarif ATM Strom"},
+        {"Hausgeld", "Hausverwaltung Lindner", "", "Kd-Nr: GA 123 Hausgeld"},
+    };
+    for (const Fall& f : faelle) {
+        Tabelle giro = Konto::neueTabelle();
+        giro.zeilen = {Zeile{"Giro", Werte::datumText(tag(2026, 12, 1)), "", "Lastschrift", f.text, "-125,00 €", "EUR",
+                             f.gegenpartei, f.referenz}};
+        const std::vector<Konto> konten{Konto::ausTabelle("Konto_Bank_Giro_Haushalt.csv", giro)};
+        Tabelle plan = BudgetPlanDatei::leereTabelle();
+        BudgetPlanDatei::eintragSchreiben(plan, PlanEintrag::init("p", false, "Posten", 12000, 1, PlanKategorie::insurance, "", ""));
+        EXPECT_EQ(PlanGiro::betraegeAktualisieren(plan, {{"p", f.stichwort}}, konten, heute),
+                  std::vector<std::string>{"Posten"}) << f.text << " | " << f.gegenpartei << " | " << f.referenz;
+        EXPECT_EQ(plan.zeilen[0][3], "125.00") << f.text;
     }
 }
 

@@ -378,3 +378,76 @@ TEST(EinnahmenregelText, GutschriftenAusDenExportenDerBanken) {
         EXPECT_EQ(arten, f.arten);
     }
 }
+
+// Pay words in the spellings banks write, and refunds: cells as the importers write them (Art,
+// Beschreibung, Gegenpartei, Referenz).
+TEST(EinnahmenregelText, LohnInJederSchreibweiseUndErstattungen) {
+    struct Fall {
+        const char* layout;
+        const char* beschreibung;
+        const char* gegenpartei;
+        const char* referenz;
+        std::optional<std::string> erwartet;
+    };
+    const Fall faelle[] = {
+        // A civil servant's pay behind a booking kind: the purpose names pay without umlauts.
+        {"Sparkasse", "GUTSCHR. UEBERWEISUNG", "Landesamt fuer Besoldung NRW", "Verwendungszweck=BEZUEGE 11/2026",
+         "Landesamt fuer Besoldung"},
+        {"DKB alt", "Gutschrift", "Ruhegehaltskasse Nord", "Verwendungszweck=VERSORGUNGSBEZUEGE", "Ruhegehaltskasse Nord"},
+        {"DKB alt", "Gutschrift", "Nordwind AG", "Verwendungszweck=VERGUETUNG 11/2026", "Nordwind"},
+        {"DKB alt", "Gutschrift", "Nordwind AG", "Verwendungszweck=Verguetung", "Nordwind"},
+        {"DKB alt", "Gutschrift", "Nordwind AG", "Verwendungszweck=Versorgungsbezu\u0308ge", "Nordwind"},
+        {"DKB alt", "Gutschrift", "Nordwind AG", "Verwendungszweck=GEHALT", "Nordwind"},
+        // A pay word ends a payer name read from the description, in any spelling.
+        {"Consorsbank", "BEZUEGE NOVEMBER 2026", "LBV NRW", "", "LBV NRW"},
+        {"Consorsbank", "Versorgungsbezuege", "Ruhegehaltskasse Nord", "", "Ruhegehaltskasse Nord"},
+        // The payer field is not cut at a pay word.
+        {"comdirect", "Auftraggeber: Landesamt fuer Besoldung NRW Buchungstext: BEZUEGE 11/2026", "", "",
+         "Landesamt fuer Besoldung"},
+        // Refunds where the description is the payee: no income.
+        {"ING", "Zalando SE", "Zalando SE", "Verwendungszweck=Rückerstattung Bestellung 4711", std::nullopt},
+        {"N26", "Zalando SE", "Zalando SE", "RUECKERSTATTUNG 4711", std::nullopt},
+        {"PayPal", "Zalando SE", "Zalando SE", "Storno 4711", std::nullopt},
+        {"Consorsbank", "Zalando SE", "", "Retour 4711", std::nullopt},
+        {"DKB 2025", "Erstattung Retoure 10203040506 Zalando", "Zalando SE", "", std::nullopt},
+        {"DKB 2025", "Rueckzahlung Bestellung 4711", "Otto GmbH", "", std::nullopt},
+        {"DKB 2025", "Retoure", "Otto GmbH", "", std::nullopt},
+        // A refund word inside another word is none; a built-in kind or a pay word decides first.
+        {"ING", "Retourenlager Nord", "", "", "Retourenlager Nord"},
+        {"ING", "Erstattung Finanzamt", "", "", "Steuern"},
+        {"ING", "Familienkasse Nord", "", "Rückzahlung", "Kindergeld"},
+        {"Sparkasse", "GUTSCHR. UEBERWEISUNG", "Nordwind GmbH", "Verwendungszweck=Erstattung Reisekosten Gehalt 11/2026",
+         "Nordwind"},
+        // What still needs no pay word: maintenance, sick pay, a scholarship named in the description.
+        {"ING", "Unterhalt Lea 11/2026", "Jo Beispiel", "", "Unterhalt Lea"},
+        {"ING", "Krankengeld AOK", "AOK", "", "Krankengeld AOK"},
+        {"N26", "Stiftung Nordwind Stipendium", "Stiftung Nordwind", "", "Stiftung Nordwind Stipendium"},
+    };
+    for (const Fall& f : faelle) {
+        const Buchung b = Buchung::ausZeile(
+            0, Zeile{"Bank", "30.11.2026", "", "Gutschrift", f.beschreibung, "120,00 €", "EUR", f.gegenpartei, f.referenz});
+        EXPECT_EQ(Einnahmenregel::artAusText(b), f.erwartet) << f.layout << ": " << f.beschreibung << " / " << f.referenz;
+    }
+}
+
+// The smallest cases as postings: four refunds of 120 € a year from one shop are no regular
+// income (before: the kind "Zalando" with 4 rows); a pension of 2.100,00 € under
+// "VERSORGUNGSBEZUEGE" counts each month (before: nothing).
+TEST_F(EinnahmenPosten, ErstattungenZaehlenNichtBezuegeSchon) {
+    auto zeile = [](const Tag& t, const char* text, const char* betrag, const char* gegen, const char* referenz) {
+        return Zeile{"Bank", Werte::datumText(t), "", "", text, betrag, "EUR", gegen, referenz};
+    };
+    Tabelle ing = Konto::neueTabelle();
+    for (int m : {3, 6, 9, 12})
+        ing.zeilen.push_back(zeile(tag(2025, m, 10), "Zalando SE", "120,00 €", "Zalando SE", "Rückerstattung 4711"));
+    for (int m = 1; m <= 12; ++m)
+        ing.zeilen.push_back(zeile(tag(2025, m, 28), "Gutschrift", "2.100,00 €", "Ruhegehaltskasse Nord",
+                                   "Verwendungszweck=VERSORGUNGSBEZUEGE"));
+    const auto p = posten({Konto::ausTabelle("Konto_ING_Giro_Kim.csv", ing)});
+    ASSERT_EQ(p.size(), 12u);
+    for (const auto& q : p) EXPECT_EQ(q.art, "Ruhegehaltskasse Nord");
+    // 2.100 × 12 = 25.200 in 2025.
+    Dezimal summe;
+    for (const auto& q : p) summe += q.betrag;
+    EXPECT_EQ(summe, d("25200"));
+}

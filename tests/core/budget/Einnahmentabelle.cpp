@@ -240,9 +240,10 @@ TEST_F(EinnahmenAktualisieren, GehaltMitArbeitgeberAlsGegenpartei) {
 
 // The phone keeps the salary under its own kind "Gehalt" (2026 typed in whole euros, April with the
 // bonus in one row); the bank books "LOHN/GEHALT MM/YYYY" from "SAP SE" and a yearly "SAP SE
-// BONUS". "SAP" lies in the band of "Gehalt" in all 23 months both hold (April with its bonus): a
-// rule maps it onto "Gehalt", "SAP BONUS" follows, and only December 2024, which the table lacks,
-// is appended. Before, "SAP" and "SAP BONUS" were appended beside "Gehalt" in 13 months.
+// BONUS". "SAP" lies in the band of "Gehalt" in all 23 months both hold (April with its bonus): the
+// start offers it, with "SAP BONUS", and appends neither until the user answers. With the answer
+// "SAP;Gehalt;" only December 2024, which the table lacks, is appended. Before the band test,
+// "SAP" and "SAP BONUS" were appended beside "Gehalt" in 13 months.
 TEST_F(EinnahmenAktualisieren, EigeneArtDesTelefonsHaeltDieMonate) {
     const std::int64_t dez24 = monatsIndex(2024, 12), nov26 = monatsIndex(2026, 11);
     for (std::int64_t m = dez24; m <= nov26; ++m)
@@ -258,14 +259,16 @@ TEST_F(EinnahmenAktualisieren, EigeneArtDesTelefonsHaeltDieMonate) {
     }
     const Tabelle t = einnahmenTabelle(zeilen);
     const auto k = konto("Konto_Consorsbank_Giro_Kim.csv", buchungen);
-    const auto regeln = Einnahmenregel::gleicheArten({k}, {k}, t, {}, 2026, 12);
-    EXPECT_EQ(regeln, (std::vector<EinnahmenArtRegel>{{"SAP", "Gehalt", false}}));
+    EXPECT_EQ(Einnahmenregel::angebote({k}, {k}, t, {}, 2026, 12),
+              (std::vector<EinnahmenAngebot>{{"SAP", {"SAP BONUS"}, {"Gehalt"}}}));
+    EXPECT_EQ(Einnahmenregel::tabelleAktualisieren(t, {k}, {k}, {}, 2026, 12), std::nullopt);
+    const std::vector<EinnahmenArtRegel> regeln{{"SAP", "Gehalt", false}};
     EXPECT_EQ(Einnahmenregel::monatsZeilen({k}, {k}, t, regeln, 2026, 12),
               (std::vector<Zeile>{{"12024 Dez", "Gehalt", "7.012,34 €"}}));
-    // With the rule in "EinnahmenArten" the next start finds nothing more.
+    // With the answer in "EinnahmenArten" the next start finds nothing more.
     const auto n = Einnahmenregel::tabelleAktualisieren(t, {k}, {k}, regeln, 2026, 12);
     ASSERT_TRUE(n);
-    EXPECT_TRUE(Einnahmenregel::gleicheArten({k}, {k}, *n, regeln, 2026, 12).empty());
+    EXPECT_TRUE(Einnahmenregel::angebote({k}, {k}, *n, regeln, 2026, 12).empty());
     EXPECT_EQ(Einnahmenregel::tabelleAktualisieren(*n, {k}, {k}, regeln, 2026, 12), std::nullopt);
     // Every month once: 2025 = 11 × 7.012,34 + 12.982,39 + 12 × 255 = 93.178,13;
     // 2026 = 10 × 7.012 + 12.982 + 11 × 255 = 85.907.
@@ -277,7 +280,7 @@ TEST_F(EinnahmenAktualisieren, EigeneArtDesTelefonsHaeltDieMonate) {
 }
 
 // The band holds in every month both hold and in at least three of them; a kind the table already
-// names, or one a rule decides on, gets no rule.
+// names, or one a rule decides on, is not offered.
 TEST_F(EinnahmenAktualisieren, GleicheArtNurImBandUndAbDreiMonaten) {
     struct Fall {
         const char* name;
@@ -304,13 +307,125 @@ TEST_F(EinnahmenAktualisieren, GleicheArtNurImBandUndAbDreiMonaten) {
                 const std::int64_t m = R - 1 - static_cast<std::int64_t>(i);
                 zeilen.push_back({Einnahmenregel::datumsText(m / 12, m % 12 + 1), "Gehalt", f.gehalt[i]});
             }
-        const auto r = Einnahmenregel::gleicheArten({k}, {k}, einnahmenTabelle(zeilen), f.regeln, 2026, 3);
-        const std::vector<EinnahmenArtRegel> erwartet =
-            f.gleich ? std::vector<EinnahmenArtRegel>{{"Nordwind", "Gehalt", false}} : std::vector<EinnahmenArtRegel>{};
+        const auto r = Einnahmenregel::angebote({k}, {k}, einnahmenTabelle(zeilen), f.regeln, 2026, 3);
+        const std::vector<EinnahmenAngebot> erwartet =
+            f.gleich ? std::vector<EinnahmenAngebot>{{"Nordwind", {}, {"Gehalt"}}} : std::vector<EinnahmenAngebot>{};
         EXPECT_EQ(r, erwartet) << f.name;
     }
     // "Nordwind" already a kind of the table: its months are held by name.
     const Tabelle mitName = einnahmenTabelle({{"12026 Feb", "Gehalt", "3000"}, {"12026 Jan", "Gehalt", "3000"},
                                               {"12025 Dez", "Gehalt", "3000"}, {"12025 Nov", "Nordwind", "3000"}});
-    EXPECT_TRUE(Einnahmenregel::gleicheArten({k}, {k}, mitName, {}, 2026, 3).empty());
+    EXPECT_TRUE(Einnahmenregel::angebote({k}, {k}, mitName, {}, 2026, 3).empty());
+}
+
+// What the program infers it offers, and the user decides. The smallest cases, reference month
+// December 2026 (the window ends with November 2026):
+TEST(EinnahmenAngebote, WasDasProgrammFolgertBietetEsAn) {
+    const std::int64_t jan26 = monatsIndex(2026, 1), nov26 = monatsIndex(2026, 11);
+    const auto kept = [&](std::vector<std::pair<const char*, const char*>> arten) {
+        std::vector<Zeile> zeilen;
+        for (std::int64_t m = jan26; m <= nov26; ++m)
+            for (const auto& [art, betrag] : arten) zeilen.push_back({Einnahmenregel::datumsText(m / 12, m % 12 + 1), art, betrag});
+        return einnahmenTabelle(zeilen);
+    };
+    const auto zeilenDer = [](const std::vector<Zeile>& z, const std::string& art) {
+        return std::count_if(z.begin(), z.end(), [&](const Zeile& r) { return r[1] == art; });
+    };
+
+    {
+        // The phone keeps "Unterhalt" 240 €, the bank books child benefit of 250 to 259 € from the
+        // Familienkasse, June 2025 to November 2026: a built-in kind, never offered or held back;
+        // all 18 months are appended as "Kindergeld" (before: the rule "Kindergeld;Unterhalt;").
+        std::vector<Zahlung> b;
+        for (std::int64_t m = monatsIndex(2025, 6); m <= nov26; ++m)
+            b.push_back({tagIm(m, 5), "Familienkasse Nord KG 4711", d(m % 2 ? "250" : "259")});
+        const auto k = konto("Konto_Bank_Giro_Kim.csv", b);
+        const Tabelle t = kept({{"Unterhalt", "240,00 €"}});
+        EXPECT_TRUE(Einnahmenregel::angebote({k}, {k}, t, {}, 2026, 12).empty());
+        const auto z = Einnahmenregel::monatsZeilen({k}, {k}, t, {}, 2026, 12);
+        EXPECT_EQ(zeilenDer(z, "Kindergeld"), 18);
+        EXPECT_EQ(z.size(), 18u);
+        // Also where the kept amount equals the child benefit of a month (250 €): still 18.
+        EXPECT_EQ(zeilenDer(Einnahmenregel::monatsZeilen({k}, {k}, kept({{"Unterhalt", "250,00 €"}}), {}, 2026, 12),
+                            "Kindergeld"),
+                  18);
+    }
+    {
+        // "Miete Einlieger" 900 € kept, a side job of 950 € ("Lohn 11/2026" from Mueller Catering
+        // GmbH) from January 2026: 950 lies within 810 to 990, so it is offered and held back (before:
+        // the rule "Mueller Catering;Miete Einlieger" and the side job gone from 2026). "Nein" writes
+        // "Mueller Catering;;": all 11 months are appended under its own name, 11 × 950 = 10.450 €.
+        std::vector<Zahlung> b;
+        for (std::int64_t m = jan26; m <= nov26; ++m)
+            b.push_back({tagIm(m, 28), "Lohn " + std::to_string(m % 12 + 1) + "/2026", d("950"), "Mueller Catering GmbH"});
+        const auto k = konto("Konto_Bank_Giro_Kim.csv", b);
+        const Tabelle t = kept({{"Miete Einlieger", "900,00 €"}});
+        const auto a = Einnahmenregel::angebote({k}, {k}, t, {}, 2026, 12);
+        ASSERT_EQ(a, (std::vector<EinnahmenAngebot>{{"Mueller Catering", {}, {"Miete Einlieger"}}}));
+        EXPECT_EQ(Einnahmenregel::tabelleAktualisieren(t, {k}, {k}, {}, 2026, 12), std::nullopt);
+        const std::vector<EinnahmenArtRegel> nein{a[0].antwort("")};
+        EXPECT_EQ(nein, (std::vector<EinnahmenArtRegel>{{"Mueller Catering", "", false}}));
+        EXPECT_TRUE(Einnahmenregel::angebote({k}, {k}, t, nein, 2026, 12).empty());
+        const auto z = Einnahmenregel::monatsZeilen({k}, {k}, t, nein, 2026, 12);
+        EXPECT_EQ(zeilenDer(z, "Mueller Catering"), 11);
+        EXPECT_EQ(z.front(), (Zeile{"12026 Jan", "Mueller Catering", "950,00 €"}));
+    }
+    {
+        // Two earners kept as "Gehalt Maren" 2.900 € and "Gehalt Ulvard" 3.000 €, the bank pays 2.900 €
+        // from Nordwind and 3.000 € from Suedwind: each fits both (2.900 × 1,1 = 3.190 and 3.000 × 0,9 =
+        // 2.700), so each offer names both, the closer first (before: both mapped onto "Gehalt Maren").
+        std::vector<Zahlung> b;
+        for (std::int64_t m = jan26; m <= nov26; ++m) {
+            b.push_back({tagIm(m, 27), "Gehalt", d("2900"), "Nordwind GmbH"});
+            b.push_back({tagIm(m, 28), "Gehalt", d("3000"), "Suedwind AG"});
+        }
+        const auto k = konto("Konto_Bank_Giro_Kim.csv", b);
+        const Tabelle t = kept({{"Gehalt Maren", "2.900,00 €"}, {"Gehalt Ulvard", "3.000,00 €"}});
+        EXPECT_EQ(Einnahmenregel::angebote({k}, {k}, t, {}, 2026, 12),
+                  (std::vector<EinnahmenAngebot>{{"Nordwind", {}, {"Gehalt Maren", "Gehalt Ulvard"}},
+                                                 {"Suedwind", {}, {"Gehalt Ulvard", "Gehalt Maren"}}}));
+        EXPECT_EQ(Einnahmenregel::tabelleAktualisieren(t, {k}, {k}, {}, 2026, 12), std::nullopt);
+    }
+    {
+        // The keyword "Nordwind" would also take "Stiftung Nordwind Stipendium" 300 €: the offer names
+        // it, and both wait (before: Gehalt 33.000 € in 2026 and the scholarship gone). "Ja" maps both
+        // onto "Gehalt": that is the user's choice; "Nein" appends 11 × 300 = 3.300 € of scholarship.
+        std::vector<Zahlung> b;
+        for (std::int64_t m = jan26; m <= nov26; ++m) {
+            b.push_back({tagIm(m, 27), "Gehalt", d("2700"), "Nordwind GmbH"});
+            b.push_back({tagIm(m, 15), "Stiftung Nordwind Stipendium", d("300")});
+        }
+        const auto k = konto("Konto_Bank_Giro_Kim.csv", b);
+        const Tabelle t = kept({{"Gehalt", "2.700,00 €"}});
+        const auto a = Einnahmenregel::angebote({k}, {k}, t, {}, 2026, 12);
+        ASSERT_EQ(a, (std::vector<EinnahmenAngebot>{{"Nordwind", {"Stiftung Nordwind Stipendium"}, {"Gehalt"}}}));
+        EXPECT_EQ(Einnahmenregel::tabelleAktualisieren(t, {k}, {k}, {}, 2026, 12), std::nullopt);
+        const auto z = Einnahmenregel::monatsZeilen({k}, {k}, t, {a[0].antwort("")}, 2026, 12);
+        EXPECT_EQ(zeilenDer(z, "Stiftung Nordwind Stipendium"), 11);
+        EXPECT_EQ(zeilenDer(z, "Nordwind"), 11);
+    }
+}
+
+// The answer's rule row: appended in the table's own column order, a missing table created as the
+// start creates it; a table without a column for the kind cannot say "Ja" and is left alone.
+TEST(EinnahmenAngebot, AntwortAlsRegelzeile) {
+    const EinnahmenAngebot a{"Nordwind", {}, {"Gehalt"}};
+    const auto neu = a.mitAntwort(std::nullopt, "Gehalt");
+    ASSERT_TRUE(neu);
+    EXPECT_EQ(neu->kopf, EinnahmenArtRegel::kopf());
+    EXPECT_EQ(neu->zeilen, (std::vector<Zeile>{{"Nordwind", "Gehalt", ""}}));
+    EXPECT_TRUE(a.beantwortet(EinnahmenArtRegel::ausTabelle(neu)));
+
+    Tabelle umgestellt = einnahmenTabelle({{"", "x", "Bonus"}}, {"Ignorieren", "Notiz", "Stichwort", "Art"});
+    const auto nein = a.mitAntwort(umgestellt, "");
+    ASSERT_TRUE(nein);
+    EXPECT_EQ(nein->zeilen.back(), (Zeile{"", "", "Nordwind", ""}));
+    EXPECT_EQ(EinnahmenArtRegel::ausTabelle(nein).back(), (EinnahmenArtRegel{"Nordwind", "", false}));
+
+    const Tabelle ohneArt = einnahmenTabelle({}, {"Stichwort"});
+    EXPECT_EQ(a.mitAntwort(ohneArt, "Gehalt"), std::nullopt);
+    EXPECT_TRUE(a.mitAntwort(ohneArt, ""));
+    // Answered by any rule that decides on the keyword, also one the user wrote by hand.
+    EXPECT_TRUE(a.beantwortet({{"nordwind", "", true}}));
+    EXPECT_FALSE(a.beantwortet({{"suedwind", "Gehalt", false}}));
 }

@@ -460,3 +460,49 @@ TEST(Zaehler, ZaehlerwechselAmAblesetag) {
         }
     });
 }
+
+// A reading typed too high at the start of a series, or a slip at its last reading: a drop to more
+// than half of the reading before is no new meter but counts as it stands, unclamped, until the
+// reading is corrected. Readings at noon on the first of each month.
+TEST(Zaehler, TippfehlerBeiDerErstenUndDerLetztenAblesung) {
+    inBerlinUndUtc([] {
+        struct Fall {
+            const char* name;
+            const char* csv;
+            std::vector<std::optional<double>> differenzen;
+            double jahr;  // 2025
+        };
+        const std::vector<Fall> faelle = {
+            // 1175 typed for 1125: −40, then 10 a month; the year −40 + 3 × 10 = −10 (before: a new
+            // meter at 1135, so 1135 + 30 = 1165).
+            {"zuerst", "Datum;Wasser (m³)\n01.03.2025;1175\n01.04.2025;1135\n01.05.2025;1145\n01.06.2025;1155\n"
+                       "01.07.2025;1165\n",
+             {std::nullopt, -40.0, 10.0, 10.0, 10.0}, -10},
+            // 1045 for 1145 last: 10 + 10 − 90 = −70 (before: a new meter, "+1.045").
+            {"zuletzt", "Datum;Wasser (m³)\n01.03.2025;1115\n01.04.2025;1125\n01.05.2025;1135\n01.06.2025;1045\n",
+             {std::nullopt, 10.0, 10.0, -90.0}, -70},
+            // A new meter starting above half of the old reading counts as a slip: 1000 → 600 is −400.
+            {"hoher neuer Zaehler", "Datum;Wasser (m³)\n01.03.2025;1000\n01.04.2025;600\n01.05.2025;610\n",
+             {std::nullopt, -400.0, 10.0}, -390},
+            // At most half: a new meter, counted from zero: 500, then 10; the year 510.
+            {"Tausch bei der Haelfte", "Datum;Wasser (m³)\n01.03.2025;1000\n01.04.2025;500\n01.05.2025;510\n",
+             {std::nullopt, 500.0, 10.0}, 510},
+        };
+        for (const Fall& f : faelle) {
+            SCOPED_TRACE(f.name);
+            const auto a = ausCsv(f.csv, um(2025, 8, 1));
+            ASSERT_EQ(a.ablesungen.size(), f.differenzen.size());
+            for (std::size_t i = 0; i < a.ablesungen.size(); ++i) {
+                EXPECT_EQ(a.differenz(a.ablesungen[i], 1), f.differenzen[i]) << i;
+                EXPECT_EQ(a.zaehlerwechsel(a.ablesungen[i], 1), std::string_view(f.name) == "Tausch bei der Haelfte" && i == 1)
+                    << i;
+            }
+            EXPECT_NEAR(a.verbrauchImZeitraum(1, um(2025, 1, 1), um(2026, 1, 1)).wert, f.jahr, 1e-9);
+        }
+        // March of the first case: 30,5 of the 31 days from 1 March noon to 1 April noon fall
+        // into March, −40 × 30,5 / 31 ≈ −39,35 m³ (the clock change moves it by 0,001).
+        const auto zuerst = ausCsv(faelle[0].csv, um(2025, 8, 1));
+        EXPECT_NEAR(zuerst.monatsVerbrauch(1, 2025, 3).wert, -40 * 30.5 / 31, 0.01);
+        EXPECT_NEAR(zuerst.monatsVerbrauch(1, 2025, 5).wert, 10, 0.01);
+    });
+}
