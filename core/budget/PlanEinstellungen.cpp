@@ -1,6 +1,7 @@
 #include "core/budget/PlanEinstellungen.h"
 
 #include "core/basis/Json.h"
+#include "core/basis/JsonAenderung.h"
 
 using nlohmann::json;
 
@@ -41,5 +42,9 @@ std::optional<PlanEinstellungen> PlanEinstellungen::ausOrdner(const TilomaOrdner
 }
 
 std::optional<std::string> PlanEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner, const PlanEinstellungen& vorher, const Schreibweg::Auftrag& vorlage) const {
-    return ordner.wertAendern(dateiname, vorher.jsonDaten(), jsonDaten(), {}, vorlage);
+    // The ids ticked off in a month are kept sorted: a new one goes to its place when the phone's
+    // list is sorted too.
+    JsonAenderung::Optionen optionen;
+    optionen.geordnet = [](const std::string& zeiger) { return zeiger.starts_with("/abgehakt/"); };
+    return ordner.wertAendern(dateiname, vorher.jsonDaten(), jsonDaten(), optionen, vorlage);
 }

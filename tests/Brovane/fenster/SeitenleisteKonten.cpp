@@ -90,8 +90,8 @@ TEST(SeitenleisteKonten, ZiehenOrdnetNurDieGruppe) {
     ASSERT_TRUE(m.canDropMimeData(d.get(), Qt::CopyAction, 0, 0, giro));
     m.dropMimeData(d.get(), Qt::CopyAction, 0, 0, giro);
     f.fertig();
+    // The file keeps its own form (no byte-order mark); only the rows move.
     EXPECT_EQ(f.lesen("Konten/Konten.csv"),
-              "\xEF\xBB\xBF"
               "File;Type;Archived\r\n"
               "Konto_DKB_Giro_Anna.csv;Giro;\r\n"
               "Konto_Amex_Kreditkarte_Anna.csv;Kreditkarte;\r\n"

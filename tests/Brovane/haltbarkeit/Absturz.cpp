@@ -124,8 +124,6 @@ long tabellePruefen(const fs::path& datei) {
 
 const auto kontoName = "Konto_Giro.csv";
 
-KontenOrdner konten(const fs::path& ordner) { return KontenOrdner{ordner / "Tiloma", ordner / "Sicherungen"}; }
-
 long kontoPruefen(const fs::path& datei) {
     const Tabelle t = CSV::lesen(Dateikoordinator::lesen(datei));
     const long v = t.zeilen.empty() ? -1 : versionAus(t.zeilen.front().at(4), "Version ");
@@ -140,6 +138,8 @@ Schreibweg::Auftrag kurz() {
     a.zeiten.ruhe = milliseconds(20);
     return a;
 }
+
+KontenOrdner konten(const fs::path& ordner) { return KontenOrdner{ordner / "Tiloma", ordner / "Sicherungen", kurz()}; }
 
 std::vector<Schreiber> schreiber() {
     return {
