@@ -28,6 +28,8 @@
 #include "core/haushalt/UrlaubDaten.h"
 #include "core/haushalt/ZaehlerEinstellungen.h"
 #include "core/ordner/GeteilteDateien.h"
+#include "core/basis/Dezimal.h"
+#include "core/vermoegen/ZeitstrahlDatei.h"
 #include "core/vermoegen/ZeitstrahlEinstellungen.h"
 #include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
@@ -230,6 +232,24 @@ TEST(Bytetreue, EineAenderungJeBereichLaesstAllesAndereStehen) {
              return d.urlaubAendern(UrlaubAenderung::setzen(sommer, neu));
          },
          relativ("Urlaub.csv")},
+        {"Zeitstrahl.csv",
+         [&](TilomaDaten& d) {
+             bool ok = true;
+             for (int i = 0; i < 4; ++i) {
+                 const ZeitstrahlEintrag e("Z" + std::to_string(i), ZeitstrahlSpalte::tagesgeld, "Posten " + std::to_string(i),
+                                           *Dezimal::lesen(std::to_string(1000 * (i + 1))), Tag{2030 + i, 5, 1}, false, false);
+                 ok = ok && d.zeitstrahlAendern(e.id, [e](const std::optional<ZeitstrahlEintrag>&) { return std::optional(e); });
+             }
+             return ok;
+         },
+         [&](TilomaDaten& d) {
+             return d.zeitstrahlAendern("Z2", [](const std::optional<ZeitstrahlEintrag>& alt) {
+                 std::optional<ZeitstrahlEintrag> neu = alt;
+                 if (neu) neu->betrag = *Dezimal::lesen("6900");
+                 return neu;
+             });
+         },
+         fs::relative(ZeitstrahlDatei::pfad(ordner), tiloma.pfad()).generic_string()},
         {"Git-Ordner",
          [&](TilomaDaten& d) {
              d.gitOrdnerSchreiben({tiloma / "Dokumente", tiloma / "Listen"});

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "core/aufgaben/Aufgabenfarbe.h"
 #include "core/basis/CSV.h"
 #include "core/aufgaben/Kategoriefarben.h"
+#include "core/ordner/Schreibweg.h"
 #include "core/ordner/TilomaOrdner.h"
 #include "tests/hilfe/TestHilfe.h"
 
@@ -189,4 +196,34 @@ TEST(Kategoriefarben, SchreibfehlerWirdGemeldet) {
     dateiSchreiben(t / "Aufgaben", "eine Datei, kein Ordner");
     EXPECT_ANY_THROW(mitEintraegen({{{"Haus"}, 4}}).speichern(TilomaOrdner(t.pfad()), Kategoriefarben()));
     EXPECT_EQ(dateiLesen(t / "Aufgaben"), "eine Datei, kein Ordner");
+}
+
+// A colour change goes onto the file as it is: other rows, the unknown column, rows whose colour
+// does not read and the line ends stay; of two rows with one key the one the reader takes changes.
+TEST(Kategoriefarben, AenderungAufDerDateiWieSieIst) {
+    TempOrdner t;
+    const TilomaOrdner ordner(t.pfad());
+    const auto datei = t / "Aufgaben/Kategorien.csv";
+    std::filesystem::create_directories(datei.parent_path());
+    dateiSchreiben(datei, "Kategorie;Farbe;Notiz\nHaus;7;Dach\nArbeit;rot;\narbeit;4;\n");
+    Schreibweg::Auftrag kurz;
+    kurz.zeiten.ruhe = std::chrono::milliseconds(20);
+    kurz.zeiten.pause = std::chrono::milliseconds(5);
+    const auto aendern = [&](const std::function<void(Kategoriefarben&)>& was) {
+        const Kategoriefarben vorher = Kategoriefarben::lesen(t.pfad());
+        Kategoriefarben neu = vorher;
+        was(neu);
+        neu.speichern(ordner, vorher, kurz);
+        return dateiLesen(datei);
+    };
+    EXPECT_EQ(aendern([](Kategoriefarben& k) { k.farbeSetzen({"Haus"}, 8); }),
+              "Kategorie;Farbe;Notiz\nHaus;8;Dach\nArbeit;rot;\narbeit;4;\n");
+    EXPECT_EQ(aendern([](Kategoriefarben& k) { k.farbeSetzen({"arbeit"}, 2); }),
+              "Kategorie;Farbe;Notiz\nHaus;8;Dach\nArbeit;rot;\narbeit;2;\n");
+    const std::string mitGarten = aendern([](Kategoriefarben& k) { k.farbeSetzen({"Garten"}, 5); });
+    EXPECT_TRUE(mitGarten.starts_with("Kategorie;Farbe;Notiz\nHaus;8;Dach\nArbeit;rot;\narbeit;2;\nGarten;5")) << mitGarten;
+    EXPECT_TRUE(mitGarten.ends_with("\n") && mitGarten.find('\r') == std::string::npos) << mitGarten;
+    const std::string ohneHaus = aendern([](Kategoriefarben& k) { k.farbeSetzen({"Haus"}, std::nullopt); });
+    EXPECT_EQ(ohneHaus.find("Haus"), std::string::npos) << ohneHaus;
+    EXPECT_TRUE(ohneHaus.starts_with("Kategorie;Farbe;Notiz\nArbeit;rot;\narbeit;2;\nGarten;5")) << ohneHaus;
 }
