@@ -1,6 +1,10 @@
 #include "core/budget/PlanEinstellungen.h"
 
+#include <string>
+#include <string_view>
+
 #include "core/basis/Json.h"
+#include "core/basis/JsonAenderung.h"
 
 using nlohmann::json;
 
@@ -41,5 +45,11 @@ std::optional<PlanEinstellungen> PlanEinstellungen::ausOrdner(const TilomaOrdner
 }
 
 std::optional<std::string> PlanEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner, const PlanEinstellungen& vorher, const Schreibweg::Auftrag& vorlage) const {
-    return ordner.wertAendern(dateiname, vorher.jsonDaten(), jsonDaten(), {}, vorlage);
+    // The ticked ids of a month are kept sorted: one ticked later goes to its place.
+    JsonAenderung::Optionen optionen;
+    optionen.geordnet = [](const std::string& zeiger) {
+        constexpr std::string_view monate = "/abgehakt/";
+        return zeiger.starts_with(monate) && zeiger.find('/', monate.size()) == std::string::npos;
+    };
+    return ordner.wertAendern(dateiname, vorher.jsonDaten(), jsonDaten(), optionen, vorlage);
 }
