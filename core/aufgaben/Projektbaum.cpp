@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/aufgaben/Projekte.h"
 #include "core/basis/Json.h"
 #include "core/basis/JsonAenderung.h"
 
@@ -89,9 +90,11 @@ std::optional<std::string> Projektbaum::inOrdnerSchreiben(const TilomaOrdner& or
     const std::optional<nlohmann::json> neu = bytes ? Json::lesen(*bytes) : std::nullopt;
     if (!neu) throw JsonFehler(JsonFehlerFall::nichtKodierbar, "Der Wert kann nicht als JSON geschrieben werden.");
     const nlohmann::json alt = Json::lesen(vorher.daten().value_or("")).value_or(nlohmann::json::object());
-    // The tree shows the paths in the file's order, so an order the user set (moving a category
-    // among its siblings, sorting) is a change of its own.
-    const bool umgeordnet = gemeinsam(vorher.pfade, pfade) != gemeinsam(pfade, vorher.pfade);
+    // The tree shows siblings in the file's order, so an order the user set (moving a category
+    // among its siblings, sorting) is a change of its own; the same tree listed otherwise is not.
+    const Pfade baumVorher = Projekte::allePfade(vorher.pfade, {});
+    const Pfade baumNachher = Projekte::allePfade(pfade, {});
+    const bool umgeordnet = gemeinsam(baumVorher, baumNachher) != gemeinsam(baumNachher, baumVorher);
     bool unlesbar = false;
     const auto geschrieben = ordner.jsonAendern(
         dateiname,

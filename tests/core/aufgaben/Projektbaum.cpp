@@ -69,6 +69,9 @@ TEST(Projektbaum, SchreibenUeberDieDatei) {
         // Added: at the end, in the file's layout; the unknown key stays.
         {R"({"v":1,"pfade":[["Haus"],["Fremd"],["Arbeit"]]})", {{"Haus"}, {"Arbeit"}}, {{"Haus"}, {"Haus", "Keller"}, {"Arbeit"}},
          R"({"v":1,"pfade":[["Haus"],["Fremd"],["Arbeit"],["Haus","Keller"]]})"},
+        // The same tree listed in another order is no new order.
+        {R"({"pfade":[["Haus"],["Arbeit"],["Haus","Keller"]]})", {{"Haus"}, {"Arbeit"}, {"Haus", "Keller"}},
+         {{"Haus"}, {"Haus", "Keller"}, {"Arbeit"}, {"Garten"}}, R"({"pfade":[["Haus"],["Arbeit"],["Haus","Keller"],["Garten"]]})"},
         // Moved: the user's order, "Fremd" still behind "Haus".
         {R"({"v":1,"pfade":[["Haus"],["Fremd"],["Arbeit"]]})", {{"Haus"}, {"Arbeit"}}, {{"Arbeit"}, {"Haus"}},
          R"({"v":1,"pfade":[["Arbeit"],["Haus"],["Fremd"]]})"},
