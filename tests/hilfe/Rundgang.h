@@ -318,11 +318,6 @@ protected:
     }
     // A key as the user presses it: to the widget that has the focus, else to the active window.
     void taste(Qt::Key taste, Qt::KeyboardModifiers tasten = {}) {
-        // Shortcuts of the window only fire in the active window, as for the user typing.
-        if (!QApplication::activeWindow()) {
-            app_->fenster().activateWindow();
-            (void)QTest::qWaitForWindowActive(&app_->fenster(), 2000);
-        }
         QWidget* ziel = QApplication::focusWidget();
         if (!ziel) ziel = QApplication::activeWindow();
         if (!ziel) ziel = &app_->fenster();
