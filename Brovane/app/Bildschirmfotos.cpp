@@ -86,7 +86,8 @@ QWidget* standardFenster() {
 // One run of the series; waits with timers, so the window keeps working in between.
 class Lauf : public QObject {
 public:
-    Lauf(QString ziel, Optionen o) : QObject(qApp), ziel_(std::move(ziel)), o_(std::move(o)) {}
+    Lauf(QString ziel, Optionen o)
+        : QObject(o.besitzer ? o.besitzer : qApp), ziel_(std::move(ziel)), o_(std::move(o)) {}
 
     void start() { spaeter(o_.anfang, [this] { eintragZeigen(); }); }
 

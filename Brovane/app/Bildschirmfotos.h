@@ -11,6 +11,7 @@
 
 #include "core/programm/Eintrag.h"
 
+class QObject;
 class QWidget;
 
 namespace Bildschirmfotos {
@@ -43,6 +44,9 @@ struct Optionen {
     std::function<std::vector<std::string>()> listen;
     // Called with each shot and the window just photographed (tests look at what it showed).
     std::function<void(const Aufnahme&, QWidget* fenster)> aufgenommen;
+    // The series ends silently with this object (the program that owns the window), so that
+    // none of its steps runs against what is already gone; default: the application.
+    QObject* besitzer = nullptr;
 };
 
 // The target folder for `pfad` (relative to the working directory), created with

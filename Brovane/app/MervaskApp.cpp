@@ -234,6 +234,7 @@ void MervaskApp::startAufgabe() {
         Bildschirmfotos::Optionen o = umgebung_.fotoOptionen;
         if (o.ausweichOrdner.isEmpty()) o.ausweichOrdner = qt((habit().appOrdner() / "Bildschirmfotos").string());
         if (!o.fenster) o.fenster = [this]() -> QWidget* { return fenster_.get(); };
+        if (!o.besitzer) o.besitzer = this;
         if (!o.listen)
             o.listen = [this] {
                 const auto ordner = habit().listenOrdner();

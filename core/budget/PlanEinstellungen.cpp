@@ -1,5 +1,8 @@
 #include "core/budget/PlanEinstellungen.h"
 
+#include <string>
+#include <string_view>
+
 #include "core/basis/Json.h"
 #include "core/basis/JsonAenderung.h"
 
@@ -42,9 +45,11 @@ std::optional<PlanEinstellungen> PlanEinstellungen::ausOrdner(const TilomaOrdner
 }
 
 std::optional<std::string> PlanEinstellungen::inOrdnerSchreiben(const TilomaOrdner& ordner, const PlanEinstellungen& vorher, const Schreibweg::Auftrag& vorlage) const {
-    // The ids ticked off in a month are kept sorted: a new one goes to its place when the phone's
-    // list is sorted too.
+    // The ticked ids of a month are kept sorted: one ticked later goes to its place.
     JsonAenderung::Optionen optionen;
-    optionen.geordnet = [](const std::string& zeiger) { return zeiger.starts_with("/abgehakt/"); };
+    optionen.geordnet = [](const std::string& zeiger) {
+        constexpr std::string_view monate = "/abgehakt/";
+        return zeiger.starts_with(monate) && zeiger.find('/', monate.size()) == std::string::npos;
+    };
     return ordner.wertAendern(dateiname, vorher.jsonDaten(), jsonDaten(), optionen, vorlage);
 }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTest>
 #include <QUndoStack>
 
 #include "Brovane/ansicht/Benachrichtigungen.h"
@@ -54,6 +55,7 @@ struct Programm {
         MervaskApp::Umgebung u;
         u.tiloma.einstellungen = &einstellungen;
         u.tiloma.appOrdner = tmp / "app";
+        u.tiloma.ruheIntervall = 300ms;
         u.einstellungen = &einstellungen;
         u.melder = [this](const Meldung& m, std::function<void(int)> zu) {
             meldungen.push_back(m);
@@ -223,12 +225,27 @@ TEST(MervaskApp, BildschirmfotoSerie) {
                                            if (v.toString().startsWith("l:")) listen << v.toString();
                                        });
     q.zeigen();
-    ASSERT_TRUE(warteBis([&] { return q.beendet; }));
+    // Some seconds for 26 views under the sanitizers on a busy machine; a bound, not a target.
+    ASSERT_TRUE(warteBis([&] { return q.beendet; }, 120000));
     QObject::disconnect(verbindung);
     EXPECT_EQ(listen, QStringList{"l:Wocheneinkauf"});
     EXPECT_EQ(QDir(qt((ziel / "bilder").string())).entryList(QDir::Files).size(), 26);
     EXPECT_TRUE(QImage(qt((ziel / "bilder" / "konten.png").string())).size() == QSize(1200, 760));
     EXPECT_EQ(q.app->fenster().eintragRoh(), "b:vermoegen");
+}
+
+// A program closed during the series takes the series with it: no later step reaches its window.
+TEST(MervaskApp, BildschirmfotoSerieEndetMitDemProgramm) {
+    TempOrdner ziel;
+    Programm q("https://127.0.0.1:1/version.json", true, qt((ziel / "bilder").string()));
+    q.zeigen();
+    const QDir bilder(qt((ziel / "bilder").string()));
+    ASSERT_TRUE(warteBis([&] { return !bilder.entryList(QDir::Files).isEmpty(); }));
+    q.app.reset();
+    const auto zahl = bilder.entryList(QDir::Files).size();
+    for (int i = 0; i < 20; ++i) QTest::qWait(5);
+    EXPECT_EQ(bilder.entryList(QDir::Files).size(), zahl);
+    EXPECT_FALSE(q.beendet);
 }
 
 TEST(MervaskApp, WiderrufenUeberDasMenue) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QUndoStack>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,6 +42,7 @@ struct Lager {
         TilomaDaten::Umgebung u;
         u.einstellungen = &einstellungen;
         u.appOrdner = tmp / "app";
+        u.ruheIntervall = std::chrono::milliseconds(300);  // fixtures are written just before
         u.feiertageBasis = "https://127.0.0.1:9";
         u.uhr = std::move(uhr);
         tiloma = std::make_unique<TilomaDaten>(u);

@@ -56,7 +56,9 @@ TEST(ProjekteEinstellungen, LoeschenUmbenennenVerschiebenUndMenue) {
     EXPECT_EQ(s.meldungen[0].text, "Kategorie „Haus › Keller“ löschen?");
     EXPECT_EQ(s.finden("r")->kategorien, (std::vector<std::string>{"Haus"}));
     EXPECT_EQ(s.finden("k")->kategorien, (std::vector<std::string>{"Haus"}));
-    EXPECT_EQ(s.tiloma->projekte().pfade, (Pfade{{"Haus"}, {"Haus", "Garten"}, {"Leer"}, {"Arbeit & Büro"}}));
+    // The file keeps its order, new paths go at its end; the tree still shows them in place.
+    EXPECT_EQ(s.tiloma->projekte().pfade, (Pfade{{"Haus"}, {"Leer"}, {"Haus", "Garten"}, {"Arbeit & Büro"}}));
+    EXPECT_EQ(p.alle(), (Pfade{{"Haus"}, {"Haus", "Garten"}, {"Leer"}, {"Arbeit & Büro"}}));
     EXPECT_EQ(p.modell()->rowCount(), 4);
 
     // Renaming through the dialog carries the tasks along.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QSettings>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -41,6 +42,7 @@ struct Lager {
         TilomaDaten::Umgebung u;
         u.einstellungen = &einstellungen;
         u.appOrdner = tmp / "app";
+        u.ruheIntervall = std::chrono::milliseconds(300);  // fixtures are written just before
         u.feiertageBasis = "https://127.0.0.1:9";
         tiloma = std::make_unique<TilomaDaten>(u);
         if (dateien) {

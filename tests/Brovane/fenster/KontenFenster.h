@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -96,6 +97,7 @@ struct Fenster {
         TilomaDaten::Umgebung u;
         u.einstellungen = &einstellungen;
         u.appOrdner = tmp / "app";
+        u.ruheIntervall = std::chrono::milliseconds(300);  // fixtures are written just before
         u.feiertageBasis = "https://127.0.0.1:9";
         u.pruefIntervall = 3600s;
         daten = std::make_unique<TilomaDaten>(u);

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTreeView>
 
+#include <chrono>
+
 #include "Brovane/ansicht/AnsichtLeiste.h"
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
@@ -45,6 +47,7 @@ struct Seitenleiste {
         TilomaDaten::Umgebung u;
         u.einstellungen = &einstellungen;
         u.appOrdner = tmp / "app";
+        u.ruheIntervall = std::chrono::milliseconds(300);  // fixtures are written just before
         u.feiertageBasis = "https://127.0.0.1:9";
         tiloma = std::make_unique<TilomaDaten>(u);
         EXPECT_TRUE(testhilfe::warteBis([&] { return !tiloma->laedt() && tiloma->zuletztGelesen(); }));

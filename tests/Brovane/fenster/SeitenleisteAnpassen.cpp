@@ -139,8 +139,9 @@ TEST(SeitenleisteAnpassen, AufgabenEintraegeUndKategorien) {
     anlegen->click();
     f.fertig();
     EXPECT_EQ(form->neueKategorieFeld()->text(), "");
-    EXPECT_EQ(f.daten->projekte().pfade,
-              (std::vector<std::vector<std::string>>{{"Haus"}, {"Haus", "Keller"}, {"Arbeit"}, {"Garten"}}));
+    // Appended to the file as it is, in its layout.
+    EXPECT_EQ(testhilfe::dateiLesen(f.tiloma / "Aufgaben" / "Projekte.json"),
+              R"({"pfade":[["Haus"],["Arbeit"],["Haus","Keller"],["Garten"]]})");
     form->findChild<QToolButton*>("AZ")->click();
     f.fertig();
     EXPECT_EQ(f.daten->projekte().pfade,

@@ -55,6 +55,7 @@ struct Lager {
         TilomaDaten::Umgebung u;
         u.einstellungen = &einstellungen;
         u.appOrdner = tmp / "app";
+        u.ruheIntervall = std::chrono::milliseconds(300);  // fixtures are written just before
         u.feiertageBasis = "https://127.0.0.1:9";
         tiloma = std::make_unique<TilomaDaten>(u);
         EXPECT_TRUE(testhilfe::warteBis([&] { return !tiloma->laedt() && tiloma->zuletztGelesen(); }));
@@ -82,6 +83,7 @@ struct Tabellen {
         TilomaDaten::Umgebung u;
         u.einstellungen = &einstellungen;
         u.appOrdner = tmp / "app";
+        u.ruheIntervall = std::chrono::milliseconds(300);  // fixtures are written just before
         u.feiertageBasis = "https://127.0.0.1:9";
         tiloma = std::make_unique<TilomaDaten>(u);
         tiloma->tabellenSetzen(std::move(t));

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QXYSeries>
 #include <QTest>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -83,6 +84,7 @@ struct LVOrdner : kontenhilfe::Ordner {
         TilomaDaten::Umgebung u;
         u.einstellungen = einstellungen.get();
         u.appOrdner = heim / "app";
+        u.ruheIntervall = std::chrono::milliseconds(300);  // fixtures are written just before
         daten = std::make_unique<TilomaDaten>(u);
     }
     LVAuswertungAnsicht::Umgebung umgebungAnsicht() {

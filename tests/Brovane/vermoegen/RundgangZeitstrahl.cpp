@@ -192,6 +192,9 @@ TEST_F(RundgangZeitstrahl, EscapeSchliesstFormulare) {
     auto* z = sichtbar<ZeitstrahlAnsicht>("ZeitstrahlAnsicht");
     ASSERT_TRUE(z);
     ASSERT_TRUE(QTest::qWaitFor([&] { return z->geladen(); }, 30000));
+    // The keys go to the window the user works in.
+    fenster().activateWindow();
+    (void)QTest::qWaitForWindowActive(&fenster(), 2000);
     aufraeumen();
     ASSERT_TRUE(knopfKlicken("Neuer Eintrag"));
     ASSERT_TRUE(z->entwurf());

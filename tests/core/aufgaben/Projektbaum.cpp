@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/aufgaben/Projektbaum.h"
+#include "core/ordner/Ruhelesung.h"
 #include "tests/hilfe/TestHilfe.h"
 
 using testhilfe::dateiLesen;
@@ -51,4 +55,44 @@ TEST(Projektbaum, AusDaten) {
         {"{\"pfade\":[[\"A\"]]", std::nullopt},
     };
     for (const auto& f : faelle) EXPECT_EQ(Projektbaum::ausDaten(f.json), f.erwartet) << f.json;
+}
+
+// The file keeps its bytes and the paths another program added; an order the user set (moving,
+// sorting) is written, with such a path kept behind the one it followed.
+TEST(Projektbaum, SchreibenUeberDieDatei) {
+    using Pfade = std::vector<std::vector<std::string>>;
+    struct Fall {
+        const char* platte;
+        Pfade vorher, nachher;
+        const char* erwartet;
+    } faelle[] = {
+        // Added: at the end, in the file's layout; the unknown key stays.
+        {R"({"v":1,"pfade":[["Haus"],["Fremd"],["Arbeit"]]})", {{"Haus"}, {"Arbeit"}}, {{"Haus"}, {"Haus", "Keller"}, {"Arbeit"}},
+         R"({"v":1,"pfade":[["Haus"],["Fremd"],["Arbeit"],["Haus","Keller"]]})"},
+        // The same tree listed in another order is no new order.
+        {R"({"pfade":[["Haus"],["Arbeit"],["Haus","Keller"]]})", {{"Haus"}, {"Arbeit"}, {"Haus", "Keller"}},
+         {{"Haus"}, {"Haus", "Keller"}, {"Arbeit"}, {"Garten"}}, R"({"pfade":[["Haus"],["Arbeit"],["Haus","Keller"],["Garten"]]})"},
+        // Moved: the user's order, "Fremd" still behind "Haus".
+        {R"({"v":1,"pfade":[["Haus"],["Fremd"],["Arbeit"]]})", {{"Haus"}, {"Arbeit"}}, {{"Arbeit"}, {"Haus"}},
+         R"({"v":1,"pfade":[["Arbeit"],["Haus"],["Fremd"]]})"},
+        // A path first in the file stays first.
+        {R"({"pfade":[["Fremd"],["Haus"],["Arbeit"]]})", {{"Haus"}, {"Arbeit"}}, {{"Arbeit"}, {"Haus"}},
+         R"({"pfade":[["Fremd"],["Arbeit"],["Haus"]]})"},
+        // Sorted while renaming one: the new name in its place.
+        {R"({"pfade":[["B"],["C"],["A"]]})", {{"B"}, {"C"}, {"A"}}, {{"A"}, {"B"}, {"D"}},
+         R"({"pfade":[["A"],["B"],["D"]]})"},
+        // Removed without a new order: the file's order.
+        {R"({"pfade":[["Fremd"],["Haus"],["Arbeit"]]})", {{"Haus"}, {"Arbeit"}}, {{"Arbeit"}},
+         R"({"pfade":[["Fremd"],["Arbeit"]]})"},
+    };
+    for (const Fall& f : faelle) {
+        TempOrdner t;
+        const TilomaOrdner ordner(t.pfad());
+        const auto datei = ordner.zielUrl(Projektbaum::dateiname);
+        std::filesystem::create_directories(datei.parent_path());
+        dateiSchreiben(datei, f.platte);
+        Ruhelesung::eigeneSchreibung(datei, f.platte);
+        Projektbaum{f.nachher}.inOrdnerSchreiben(ordner, Projektbaum{f.vorher});
+        EXPECT_EQ(dateiLesen(datei), f.erwartet) << f.platte;
+    }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "core/budget/PlanEinstellungen.h"
+#include "core/ordner/Ruhelesung.h"
+#include "tests/hilfe/TestHilfe.h"
 
 TEST(PlanEinstellungen, SchreibenUndLesen) {
     PlanEinstellungen p{"Konto_Giro.csv", 2150.5, {{"12026-05", {"a|Miete", "budget"}}, {"12026-04", {}}}};
@@ -34,4 +37,31 @@ TEST(PlanEinstellungen, AusJSON) {
         {"leer", "", std::nullopt},
     };
     for (const auto& f : faelle) EXPECT_EQ(PlanEinstellungen::ausJSON(f.json), f.erwartet) << f.name;
+}
+
+// An id ticked later goes to its place in a month's sorted list; a list the file holds in
+// another order keeps it and gets the id at its end.
+TEST(PlanEinstellungen, AbhakenUeberDieDatei) {
+    struct Fall {
+        const char* platte;
+        const char* erwartet;
+    } faelle[] = {
+        {R"({"hauptgiro":"","budget":2200,"abgehakt":{"12026-03":["a","z"]}})",
+         R"({"hauptgiro":"","budget":2200,"abgehakt":{"12026-03":["a","m","z"]}})"},
+        {R"({"hauptgiro":"","budget":2200,"abgehakt":{"12026-03":["z","a"]}})",
+         R"({"hauptgiro":"","budget":2200,"abgehakt":{"12026-03":["z","a","m"]}})"},
+    };
+    for (const Fall& f : faelle) {
+        testhilfe::TempOrdner t;
+        const TilomaOrdner ordner(t.pfad());
+        const auto datei = ordner.zielUrl(PlanEinstellungen::dateiname);
+        std::filesystem::create_directories(datei.parent_path());
+        testhilfe::dateiSchreiben(datei, f.platte);
+        Ruhelesung::eigeneSchreibung(datei, f.platte);
+        const PlanEinstellungen vorher = *PlanEinstellungen::ausJSON(f.platte);
+        PlanEinstellungen neu = vorher;
+        neu.abgehakt["12026-03"] = {"a", "m", "z"};
+        neu.inOrdnerSchreiben(ordner, vorher);
+        EXPECT_EQ(testhilfe::dateiLesen(datei), f.erwartet) << f.platte;
+    }
 }
