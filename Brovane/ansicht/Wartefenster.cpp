@@ -1,10 +1,13 @@
 #include "Brovane/ansicht/Wartefenster.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 Wartefenster::Wartefenster(QWidget* eltern) : QDialog(eltern) {
     setObjectName("Wartefenster");
@@ -29,7 +32,16 @@ Wartefenster::Wartefenster(QWidget* eltern) : QDialog(eltern) {
 
 void Wartefenster::zeigen(const QString& text) {
     text_->setText(text);
-    if (!isVisible()) open();
+    if (isVisible()) return;
+    vorher_ = QApplication::activeWindow();
+    open();
+}
+
+void Wartefenster::done(int ergebnis) {
+    QDialog::done(ergebnis);
+    // The keys go back to the window the user was working in, which the system does not always
+    // activate again by itself.
+    if (QPointer<QWidget> w = std::exchange(vorher_, nullptr); w && w->isVisible()) w->activateWindow();
 }
 
 QString Wartefenster::text() const { return text_->text(); }

@@ -2,6 +2,7 @@
 // A small application-modal window for a change that waits on something outside the program:
 // says what it waits for, shows that it is busy, and offers "Abbrechen".
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -13,6 +14,7 @@ public:
     // Shows the window with the text, or updates the text of the one shown.
     void zeigen(const QString& text);
     QString text() const;
+    void done(int ergebnis) override;
 
 signals:
     // "Abbrechen", Escape or the window's close button.
@@ -23,4 +25,5 @@ protected:
 
 private:
     QLabel* text_;
+    QPointer<QWidget> vorher_;
 };
