@@ -41,6 +41,7 @@ constexpr std::array<Leet, 9> leetMap = {{{"4", "a"}, {"@", "a"}, {"3", "e"}, {"
                                           {"0", "o"}, {"5", "s"}, {"$", "s"}, {"7", "t"}}};
 
 const Leet* leetFor(std::string_view character) {
+    if (character.size() != 1) return nullptr;
     const auto it = std::find_if(leetMap.begin(), leetMap.end(), [&](const Leet& l) { return l.from == character; });
     return it == leetMap.end() ? nullptr : &*it;
 }
@@ -71,7 +72,27 @@ bool onKeyboardRow(std::string_view t) {
 
 bool isVowel(char32_t c) { return std::find(vowels.begin(), vowels.end(), c) != vowels.end(); }
 
-char32_t lowered(char32_t c) { return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))); }
+char32_t lowered(char32_t c) {
+    if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + 32 : c;
+    return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+}
+
+bool isUppercase(char32_t c) { return c < 0x80 ? c >= U'A' && c <= U'Z' : VaultText::isUppercase(c); }
+bool isLowercase(char32_t c) { return c < 0x80 ? c >= U'a' && c <= U'z' : VaultText::isLowercase(c); }
+bool isLetter(char32_t c) { return c < 0x80 ? isUppercase(c) || isLowercase(c) : VaultText::isLetter(c); }
+bool isNumber(char32_t c) { return c < 0x80 ? c >= U'0' && c <= U'9' : VaultText::isNumber(c); }
+
+char32_t firstOf(std::string_view character) {
+    const auto b = static_cast<unsigned char>(character[0]);
+    return b < 0x80 ? b : VaultText::firstScalar(character);
+}
+
+Kind kindOf(std::string_view character) {
+    const char32_t c = firstOf(character);
+    if (isLetter(c)) return Kind::letter;
+    if (isNumber(c)) return Kind::digit;
+    return Kind::other;
+}
 
 // ASCII digits only; other numerals are never years or dates.
 int numberOf(std::string_view digits) {
@@ -86,10 +107,17 @@ int numberOf(std::string_view digits) {
 // The user-perceived characters of a text, one after another, as views into it.
 class GraphemeReader {
 public:
-    explicit GraphemeReader(std::string_view text) : text_(text) {}
+    // In ASCII every character stands alone but CR LF.
+    GraphemeReader(std::string_view text, bool ascii) : text_(text), ascii_(ascii) {}
 
     bool next(std::string_view& grapheme) {
         if (start_ >= text_.size()) return false;
+        if (ascii_) {
+            const std::size_t n = text_[start_] == '\r' && start_ + 1 < text_.size() && text_[start_ + 1] == '\n' ? 2 : 1;
+            grapheme = text_.substr(start_, n);
+            start_ += n;
+            return true;
+        }
         std::size_t pos = start_;
         char32_t previous = VaultText::readScalar(text_, pos);
         while (pos < text_.size()) {
@@ -110,6 +138,7 @@ public:
 
 private:
     std::string_view text_;
+    bool ascii_;
     std::size_t start_ = 0;
     utf8proc_int32_t state_ = 0;
 };
@@ -129,6 +158,11 @@ public:
     }
 
     void add(char32_t c) {
+        if (c < 0x80 && literal_.size() < literalLimit) {
+            literal_.push_back(static_cast<char>(c));
+            ++length_;
+            return;
+        }
         utf8proc_uint8_t buffer[4];
         const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buffer);
         literal_.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
@@ -172,8 +206,9 @@ private:
 // estimate needs is counted on the way, nothing of the run is kept.
 class Run {
 public:
-    void start(Kind kind) {
+    void start(Kind kind, bool ascii) {
         kind_ = kind;
+        ascii_ = ascii;
         count_ = 0;
         first_ = {};
         sameRaw_ = true;
@@ -191,6 +226,7 @@ public:
         currentFirst_ = 0;
         currentDiffers_ = false;
         vowelCount_ = 0;
+        queue_ = 0;
         queued_ = 0;
         consonants_ = 0;
         longestConsonants_ = 0;
@@ -212,7 +248,7 @@ public:
         while (pos < character.size()) {
             const bool leading = pos == 0;
             const char32_t c = VaultText::readScalar(character, pos);
-            if (kind_ == Kind::letter && leading && VaultText::isUppercase(c)) {
+            if (kind_ == Kind::letter && leading && isUppercase(c)) {
                 ++capitals_;
                 firstCapital_ = firstCapital_ || count_ == 1;
             }
@@ -238,7 +274,7 @@ public:
     double wordEstimate() {
         if (count_ == 0) return 0;
         if (current_ > 0) endLowered();
-        while (queued_ > 0) sound(shift().vowel);
+        while (queued_ > 0) sound(shift() & vowelBit);
         const auto n = static_cast<double>(count_);
         if (sameLowered_) return log2of52;
         const std::string_view t = key_.literal();
@@ -268,14 +304,13 @@ public:
     }
 
 private:
-    struct Sound {
-        bool vowel;
-        char letter;  // 's', 'c' or 'h' when the character is just that letter
-    };
+    // A lower-cased character for the sound count: vowelBit, or the letter s, c or h alone.
+    static constexpr unsigned vowelBit = 1, letterS = 2, letterC = 4, letterH = 6;
 
     // The lower-cased run is split into characters anew: lower-casing may join or part them.
     void addLowered(char32_t c) {
-        if (loweredCount_ + current_ > 0 &&
+        if (ascii_ && current_ > 0) endLowered();
+        else if (!ascii_ && loweredCount_ + current_ > 0 &&
             utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(lowPrevious_),
                                              static_cast<utf8proc_int32_t>(c), &lowState_))
             endLowered();
@@ -290,29 +325,32 @@ private:
         if (loweredCount_ > 0 && (currentDiffers_ || current_ != firstLowered_.size())) sameLowered_ = false;
         ++loweredCount_;
         const bool single = current_ == 1;
-        const Sound s{single && isVowel(currentFirst_),
-                      single && (currentFirst_ == U's' || currentFirst_ == U'c' || currentFirst_ == U'h')
-                          ? static_cast<char>(currentFirst_)
-                          : '\0'};
-        vowelCount_ += s.vowel ? 1 : 0;
+        unsigned s = 0;
+        if (single) {
+            if (isVowel(currentFirst_)) s = vowelBit;
+            else if (currentFirst_ == U's') s = letterS;
+            else if (currentFirst_ == U'c') s = letterC;
+            else if (currentFirst_ == U'h') s = letterH;
+        }
+        vowelCount_ += s & vowelBit;
         current_ = 0;
         currentDiffers_ = false;
         // "sch" is one sound in German and does not make a word unpronounceable.
-        queue_[queued_++] = s;
+        queue_ |= s << (8 * queued_++);
         if (queued_ == 3) {
-            if (queue_[0].letter == 's' && queue_[1].letter == 'c' && queue_[2].letter == 'h') {
+            if (queue_ == (letterS | letterC << 8 | letterH << 16)) {
+                queue_ = 0;
                 queued_ = 0;
                 sound(false);
             } else {
-                sound(shift().vowel);
+                sound(shift() & vowelBit);
             }
         }
     }
 
-    Sound shift() {
-        const Sound s = queue_[0];
-        queue_[0] = queue_[1];
-        queue_[1] = queue_[2];
+    unsigned shift() {
+        const unsigned s = queue_ & 0xFF;
+        queue_ >>= 8;
         --queued_;
         return s;
     }
@@ -324,6 +362,7 @@ private:
 
     static constexpr std::size_t prefixLimit = 16;
     Kind kind_ = Kind::other;
+    bool ascii_ = false;
     std::size_t count_ = 0;
     std::string_view first_;
     bool sameRaw_ = true;
@@ -341,8 +380,8 @@ private:
     char32_t currentFirst_ = 0;
     bool currentDiffers_ = false;
     std::size_t vowelCount_ = 0;
-    std::array<Sound, 3> queue_{};
-    int queued_ = 0;
+    unsigned queue_ = 0;  // up to three characters, the first in the lowest byte
+    unsigned queued_ = 0;
     std::size_t consonants_ = 0;
     std::size_t longestConsonants_ = 0;
 };
@@ -351,10 +390,12 @@ private:
 // never shrinks, so the sum so far is a lower bound of the estimate.
 class Pattern {
 public:
+    explicit Pattern(bool ascii) : ascii_(ascii) {}
+
     void add(std::string_view character, Kind kind) {
         if (!open_ || run_.kind() != kind) {
             if (open_) close(false);
-            run_.start(kind);
+            run_.start(kind, ascii_);
             open_ = true;
         }
         run_.add(character);
@@ -375,6 +416,7 @@ private:
         ++runs_;
     }
 
+    bool ascii_;
     Run run_;
     bool open_ = false;
     std::size_t runs_ = 0;
@@ -385,11 +427,11 @@ private:
 class Pool {
 public:
     void add(char32_t first) {
-        const bool letter = VaultText::isLetter(first);
-        const bool number = VaultText::isNumber(first);
+        const bool letter = isLetter(first);
+        const bool number = isNumber(first);
         const int before = size();
-        small_ = small_ || VaultText::isLowercase(first);
-        capital_ = capital_ || VaultText::isUppercase(first);
+        small_ = small_ || isLowercase(first);
+        capital_ = capital_ || isUppercase(first);
         numeric_ = numeric_ || number;
         other_ = other_ || (!letter && !number);
         if (size() != before || count_ == 0) bitsPerCharacter_ = std::log2(static_cast<double>(std::max(size(), 2)));
@@ -415,18 +457,18 @@ private:
 // The rating of an NFC text in one pass: the pool estimate, the pattern
 // estimate and the pattern estimate with look-alikes read as letters. Stops
 // once every estimate has reached stopAt, returning a value at least that high.
-double rate(std::string_view text, double stopAt) {
+double rate(std::string_view text, double stopAt, bool ascii) {
     Pool pool;
-    Pattern plain, normal;
-    GraphemeReader reader(text);
+    Pattern plain(ascii), normal(ascii);
+    GraphemeReader reader(text, ascii);
     std::string_view current, next;
     if (!reader.next(current)) return 0;
-    Kind currentKind = PasswordStrength::kind(current), previousKind = Kind::other, nextKind = Kind::other;
+    Kind currentKind = kindOf(current), previousKind = Kind::other, nextKind = Kind::other;
     bool hasNext = reader.next(next);
     const bool stops = stopAt < std::numeric_limits<double>::infinity();
     for (std::size_t i = 0;; ++i) {
-        if (hasNext) nextKind = PasswordStrength::kind(next);
-        pool.add(VaultText::firstScalar(current));
+        if (hasNext) nextKind = kindOf(next);
+        pool.add(firstOf(current));
         plain.add(current, currentKind);
         std::string_view read = current;
         Kind readKind = currentKind;
@@ -452,29 +494,22 @@ double rate(std::string_view text, double stopAt) {
 
 // Valid UTF-8 below U+0300 is its own NFC (no such character decomposes or
 // composes with its neighbour), so the usual password needs no normalised copy.
-bool isOwnNFC(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0xCC; }) &&
-           VaultText::isValidUTF8(text);
-}
-
 double rated(std::string_view text, double stopAt) {
     if (text.empty()) return 0;
+    unsigned char highest = 0;
+    for (char c : text) highest = std::max(highest, static_cast<unsigned char>(c));
+    if (highest < 0x80) return rate(text, stopAt, true);
     // Canonically equal texts rate the same.
-    if (isOwnNFC(text)) return rate(text, stopAt);
+    if (highest < 0xCC && VaultText::isValidUTF8(text)) return rate(text, stopAt, false);
     const std::string t = VaultText::nfc(text);
-    return rate(t, stopAt);
+    return rate(t, stopAt, false);
 }
 
 }  // namespace
 
 namespace PasswordStrength {
 
-Kind kind(std::string_view character) {
-    const char32_t c = VaultText::firstScalar(character);
-    if (VaultText::isLetter(c)) return Kind::letter;
-    if (VaultText::isNumber(c)) return Kind::digit;
-    return Kind::other;
-}
+Kind kind(std::string_view character) { return character.empty() ? Kind::other : kindOf(character); }
 
 double bits(std::string_view text) { return rated(text, std::numeric_limits<double>::infinity()); }
 
@@ -482,15 +517,15 @@ bool isWeak(std::string_view password) { return !password.empty() && rated(passw
 
 double poolEstimate(std::string_view text) {
     Pool pool;
-    GraphemeReader reader(text);
+    GraphemeReader reader(text, false);
     std::string_view c;
-    while (reader.next(c)) pool.add(VaultText::firstScalar(c));
+    while (reader.next(c)) pool.add(firstOf(c));
     return pool.value();
 }
 
 double patternEstimate(std::string_view text) {
-    Pattern pattern;
-    GraphemeReader reader(text);
+    Pattern pattern(false);
+    GraphemeReader reader(text, false);
     std::string_view c;
     while (reader.next(c)) pattern.add(c, kind(c));
     return pattern.finish();
@@ -498,8 +533,8 @@ double patternEstimate(std::string_view text) {
 
 double wordEstimate(std::string_view run) {
     Run r;
-    r.start(Kind::letter);
-    GraphemeReader reader(run);
+    r.start(Kind::letter, false);
+    GraphemeReader reader(run, false);
     std::string_view c;
     while (reader.next(c)) r.add(c);
     return r.wordEstimate();
@@ -507,8 +542,8 @@ double wordEstimate(std::string_view run) {
 
 double digitEstimate(std::string_view run) {
     Run r;
-    r.start(Kind::digit);
-    GraphemeReader reader(run);
+    r.start(Kind::digit, false);
+    GraphemeReader reader(run, false);
     std::string_view c;
     while (reader.next(c)) r.add(c);
     return r.digitEstimate();

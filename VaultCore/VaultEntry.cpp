@@ -142,8 +142,7 @@ std::string userNameText(const VaultEntry& e) { return std::string(VaultText::tr
 
 bool VaultEntry::hasWeakPassword() const {
     if (!kind().checksStrength()) return false;
-    const std::string password = passwordText(*this);
-    return !password.empty() && PasswordStrength::bits(password) < PasswordStrength::weakBits;
+    return PasswordStrength::isWeak(passwordText(*this));
 }
 
 std::vector<VaultEntry::Issue> VaultEntry::issues() const {
