@@ -148,9 +148,11 @@ bool VaultEntry::hasWeakPassword() const {
 std::vector<VaultEntry::Issue> VaultEntry::issues() const {
     std::vector<Issue> out;
     const EntryKind k = kind();
-    if (k.hasPassword() && passwordText(*this).empty()) out.push_back(Issue::noPassword);
+    // Opened once: a password may be hundreds of megabytes.
+    const std::string password = k.hasPassword() || k.checksStrength() ? passwordText(*this) : std::string();
+    if (k.hasPassword() && password.empty()) out.push_back(Issue::noPassword);
     if (k.hasUserName() && userNameText(*this).empty()) out.push_back(Issue::noUser);
-    if (hasWeakPassword()) out.push_back(Issue::weakPassword);
+    if (k.checksStrength() && PasswordStrength::isWeak(password)) out.push_back(Issue::weakPassword);
     return out;
 }
 
