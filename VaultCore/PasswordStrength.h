@@ -16,8 +16,11 @@ inline constexpr double minimumBits = 50;
 // From it on a password counts as good.
 inline constexpr double goodBits = 64;
 
-// 0 for the empty text.
+// 0 for the empty text. Reads the text once, keeping no copy of it beyond its
+// NFC form where that differs.
 double bits(std::string_view text);
+// A non-empty password below weakBits; stops reading once the verdict is settled.
+bool isWeak(std::string_view password);
 
 // The parts of the rating, texts as user-perceived characters.
 Kind kind(std::string_view character);

@@ -142,16 +142,17 @@ std::string userNameText(const VaultEntry& e) { return std::string(VaultText::tr
 
 bool VaultEntry::hasWeakPassword() const {
     if (!kind().checksStrength()) return false;
-    const std::string password = passwordText(*this);
-    return !password.empty() && PasswordStrength::bits(password) < PasswordStrength::weakBits;
+    return PasswordStrength::isWeak(passwordText(*this));
 }
 
 std::vector<VaultEntry::Issue> VaultEntry::issues() const {
     std::vector<Issue> out;
     const EntryKind k = kind();
-    if (k.hasPassword() && passwordText(*this).empty()) out.push_back(Issue::noPassword);
+    // Opened once: a password may be hundreds of megabytes.
+    const std::string password = k.hasPassword() || k.checksStrength() ? passwordText(*this) : std::string();
+    if (k.hasPassword() && password.empty()) out.push_back(Issue::noPassword);
     if (k.hasUserName() && userNameText(*this).empty()) out.push_back(Issue::noUser);
-    if (hasWeakPassword()) out.push_back(Issue::weakPassword);
+    if (k.checksStrength() && PasswordStrength::isWeak(password)) out.push_back(Issue::weakPassword);
     return out;
 }
 

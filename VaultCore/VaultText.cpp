@@ -133,6 +133,8 @@ std::vector<std::string_view> graphemes(std::string_view text) {
     return out;
 }
 
+char32_t readScalar(std::string_view text, std::size_t& pos) { return nextScalar(text, pos); }
+
 char32_t firstScalar(std::string_view text) {
     std::size_t pos = 0;
     return text.empty() ? 0 : nextScalar(text, pos);

@@ -16,6 +16,8 @@ bool isValidUTF8(std::string_view text);
 std::vector<char32_t> scalars(std::string_view text);
 std::vector<std::string_view> graphemes(std::string_view text);
 char32_t firstScalar(std::string_view text);
+// The scalar at pos (U+FFFD for an ill-formed byte); moves pos past it. pos < text.size().
+char32_t readScalar(std::string_view text, std::size_t& pos);
 std::string fromScalar(char32_t c);
 // Tab or a space separator (Zs); no line breaks.
 bool isBlank(char32_t c);

@@ -526,7 +526,7 @@ QString TresorEintragBearbeiten::warnung() const {
     } else if (passwortFehlt) {
         return QStringLiteral("Passwort fehlt");
     }
-    if (f_.kind.checksStrength() && !getrimmt(f_.password).isEmpty() && PasswordStrength::bits(st(f_.password)) < 40)
+    if (f_.kind.checksStrength() && !getrimmt(f_.password).isEmpty() && PasswordStrength::isWeak(st(f_.password)))
         return QStringLiteral("Passwort schwach");
     return {};
 }

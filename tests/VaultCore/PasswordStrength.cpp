@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "VaultCore/PasswordStrength.h"
+#include "PasswordStrengthBisher.h"
 
 TEST(PasswordStrength, TabelleDerBewertungen) {
     struct Fall {
@@ -85,4 +90,75 @@ TEST(PasswordStrength, Teilschaetzungen) {
 
 TEST(PasswordStrength, KanonischGleicheTexteGleichBewertet) {
     EXPECT_DOUBLE_EQ(PasswordStrength::bits("Gr\u00fc\u00dfe2024"), PasswordStrength::bits("Gru\u0308\u00dfe2024"));
+}
+
+namespace {
+
+// Pieces chosen to reach every rule: words with "sch" and vowels, keyboard rows,
+// counting runs, years and dates, look-alikes, repeats in any case, composed and
+// decomposed letters, joiners, emoji and flags, a prepended mark, other numerals,
+// a circled letter that lower-cases to a character of another break class, and
+// ill-formed bytes.
+const std::vector<std::string> stuecke = {
+    "a", "A", "e", "s", "c", "h", "sch", "Sch", "x", "Q", "qwe", "ewq", "asd", "Haus", "haus", "HAUS", "o",
+    "1", "2", "0", "4", "3", "5", "7", "9", "123", "321", "1987", "2024", "0101", "3112", "99",
+    "!", "@", "$", "#", "-", "%", " ", "!!", "__",
+    "\u00e4", "\u00dc", "\u00df", "\u00e9", "e\u0301", "A\u030a", "\u0301", "\u0130",
+    "\u200d", "\U0001F511", "\U0001F468\u200d\U0001F469", "\U0001F1E9\U0001F1EA", "\U0001F1E9",
+    "\u0d4e", "\u0661\u0669", "\u00bd", "\u24c2", "\u5b57", "\u1100\u1161\u11a8",
+    "\xff", "\xc3", "\xe2\x82", "\t", "\r", "\n", "\r\n", std::string(1, '\0'),
+};
+
+std::string zufallsPasswort(std::mt19937_64& zufall) {
+    std::string out;
+    const std::size_t teile = zufall() % 14;
+    for (std::size_t i = 0; i < teile; ++i) {
+        const std::string& teil = stuecke[zufall() % stuecke.size()];
+        out += teil;
+        // Repeats make runs that were seen before.
+        if (zufall() % 5 == 0) out += teil + teil;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(PasswordStrength, EinDurchgangBewertetWieZuvor) {
+    const std::uint64_t saat = std::random_device{}();
+    std::mt19937_64 zufall(saat);
+    for (int runde = 0; runde < 8000; ++runde) {
+        const std::string p = zufallsPasswort(zufall);
+        const double erwartet = bisher::bits(p);
+        // Exactly the same double, not merely near it.
+        ASSERT_EQ(PasswordStrength::bits(p), erwartet) << "Saat " << saat << ", Passwort \"" << p << "\"";
+        ASSERT_EQ(PasswordStrength::isWeak(p), !p.empty() && erwartet < PasswordStrength::weakBits)
+            << "Saat " << saat << ", Passwort \"" << p << "\"";
+        ASSERT_EQ(PasswordStrength::wordEstimate(p), bisher::wordEstimate(p)) << "Saat " << saat;
+        ASSERT_EQ(PasswordStrength::digitEstimate(p), bisher::digitEstimate(p)) << "Saat " << saat;
+    }
+}
+
+TEST(PasswordStrength, SehrLangePasswoerterWieZuvor) {
+    // Runs of megabytes are compared by their digest, short ones by their text.
+    std::string langeWiederholt;
+    for (int i = 0; i < 3; ++i) langeWiederholt += std::string(5000, 'k') + "-";
+    struct Fall {
+        std::string passwort;
+        double bits;
+    };
+    const Fall faelle[] = {
+        {std::string(10 << 20, 'a'), 5.700439718141092},
+        {std::string(100000, 'a'), 5.700439718141092},
+        {std::string(100000, 'A') + "1", 5.700439718141092 + 4.321928094887362},
+        {"x" + std::string(100000, '7') + "x", bisher::bits("x" + std::string(10000, '7') + "x")},
+        {langeWiederholt, bisher::bits(langeWiederholt)},
+        {std::string(5000, 'k') + "-" + std::string(5000, 'K') + "!" + std::string(5001, 'k'),
+         bisher::bits(std::string(5000, 'k') + "-" + std::string(5000, 'K') + "!" + std::string(5001, 'k'))},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(PasswordStrength::bits(f.passwort), f.bits) << f.passwort.substr(0, 20);
+        // The weak check reads to the end only while its verdict is open.
+        if (f.passwort.size() < (1u << 20))
+            EXPECT_EQ(PasswordStrength::isWeak(f.passwort), f.bits < PasswordStrength::weakBits) << f.passwort.substr(0, 20);
+    }
 }
