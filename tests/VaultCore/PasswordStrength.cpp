@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "VaultCore/PasswordStrength.h"
-#include "PasswordStrengthBisher.h"
+#include "tests/VaultCore/PasswordStrengthBisher.h"
 
 TEST(PasswordStrength, TabelleDerBewertungen) {
     struct Fall {

@@ -180,7 +180,7 @@ TEST(SeitenleisteKonten, UmbenennenSchreibtBudgetUndPlan) {
     EXPECT_EQ(f.fenster->eintragRoh(), "k:Konto_Neue-Bank_Giro_Wir.csv");
     EXPECT_NE(f.lesen("Auswertungen/Budget.json").find("\"Konto_Neue-Bank_Giro_Wir.csv\""), std::string::npos);
     EXPECT_EQ(f.lesen("Auswertungen/Budget.json").find("Haus-Bank"), std::string::npos);
-    EXPECT_NE(f.lesen("Auswertungen/Plan.json").find("\"hauptgiro\" : \"Konto_Neue-Bank_Giro_Wir.csv\""),
+    EXPECT_NE(f.lesen("Auswertungen/Plan.json").find("\"hauptgiro\":\"Konto_Neue-Bank_Giro_Wir.csv\""),
               std::string::npos)
         << f.lesen("Auswertungen/Plan.json");
     ASSERT_TRUE(f.ruhig());

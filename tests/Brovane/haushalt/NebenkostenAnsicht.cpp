@@ -52,15 +52,17 @@ TEST(NebenkostenAnsicht, KarteAenderungUndTagesWert) {
     EXPECT_EQ(k.zeilen[1].links, "+1,5 kWh seit 10.12. · 36 pro Tag");
     EXPECT_EQ(k.zeilen[1].farbe, haushaltStil::sekundaer());
 
-    // The change as the months count it, over 10 days: a last reading below the one before is a
-    // new meter's count unless it lands above the reading before that (a slip, still red).
+    // The change as the months count it, over 10 days: a last reading at most half of the one
+    // before is a new meter's count; a smaller drop, or one that lands above the reading before
+    // that, is a slip (red).
     struct Fall {
         const char* werte;  // 2026-11-21, 2026-12-01 and 2026-12-11, 10:00
         QString text;
         QColor farbe;
     };
     const std::vector<Fall> faelle = {
-        {";100;90", "+90 m³ seit 1.12. · 9 pro Tag", haushaltStil::sekundaer()},
+        {";100;90", minus + "10 m³ seit 1.12. · -1 pro Tag", haushaltStil::rot()},
+        {";100;40", "+40 m³ seit 1.12. · 4 pro Tag", haushaltStil::sekundaer()},
         {";1040;101", "+101 m³ seit 1.12. · 10 pro Tag", haushaltStil::sekundaer()},
         {"1115;1175;1135", minus + "40 m³ seit 1.12. · -4 pro Tag", haushaltStil::rot()},
     };
