@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/aufgaben/AufgabenAnsicht.h"
@@ -137,7 +138,16 @@ TEST_P(BeendenWaehrendEineAenderungWartet, AntwortGilt) {
         ASSERT_TRUE(testhilfe::warteBis([&] { return t->model()->rowCount() > 0; }));
         const std::string ganz = Dateikoordinator::lesen(datei);
         const std::size_t schnitt = ganz.size() / 2;
-        inPlatz(datei, ganz.substr(0, schnitt), true);
+        // The sync service keeps the file open while it stalls, so the change waits however slow
+        // the machine is.
+        struct Lieferung {
+            int fd;
+            ~Lieferung() {
+                if (fd >= 0) ::close(fd);
+            }
+        } lieferung{::open(datei.c_str(), O_WRONLY | O_TRUNC)};
+        ASSERT_GE(lieferung.fd, 0);
+        ASSERT_EQ(::write(lieferung.fd, ganz.data(), schnitt), static_cast<ssize_t>(schnitt));
 
         // Ticks the first open task in the list.
         int zeile = 0;
@@ -154,11 +164,18 @@ TEST_P(BeendenWaehrendEineAenderungWartet, AntwortGilt) {
         antworten = {warten ? 1 : 0};
         fenster().close();
         aufraeumen();
-        ASSERT_EQ(meldungen.size(), 1u);
+        ASSERT_GE(meldungen.size(), 1u);
         EXPECT_EQ(meldungen[0], frage);
+        // Only a table write the program started by itself may have been stopped by quitting too.
+        for (std::size_t i = 1; i < meldungen.size(); ++i)
+            if (warten || !meldungen[i].text.endsWith(QStringLiteral("Speichern abgebrochen. Die \u00c4nderung ist nicht gespeichert.")))
+                ADD_FAILURE() << "weitere Meldung: " << meldungen[i].text.toStdString() << " / "
+                              << meldungen[i].informativ.toStdString();
         if (warten) {
             EXPECT_TRUE(fenster().isVisible());
-            inPlatz(datei, ganz.substr(schnitt), false);
+            ASSERT_EQ(::write(lieferung.fd, ganz.data() + schnitt, ganz.size() - schnitt),
+                      static_cast<ssize_t>(ganz.size() - schnitt));
+            ::close(std::exchange(lieferung.fd, -1));
             ASSERT_TRUE(testhilfe::warteBis([this] { return !fenster().isVisible(); })) << "das Fenster schließt nicht";
             const auto liste = AufgabenCSV::lesen(CSV::lesen(Dateikoordinator::lesen(datei), AufgabenCSV::kopfSpalten()), {});
             const auto it = std::find_if(liste.begin(), liste.end(), [&](const Aufgabe& x) { return qt(x.titel) == titel; });
