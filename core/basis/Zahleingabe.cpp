@@ -4,13 +4,6 @@
 
 namespace Zahleingabe {
 
-namespace {
-
-bool istZiffer(char c) { return c >= '0' && c <= '9'; }
-bool alleZiffern(std::string_view s) { return std::all_of(s.begin(), s.end(), istZiffer); }
-
-// Blanks a pasted amount may carry at its ends: space, tab, no-break space,
-// narrow no-break space and thin space.
 std::string_view getrimmt(std::string_view s) {
     static constexpr std::string_view leer[] = {" ", "\t", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"};
     for (bool weiter = true; weiter;) {
@@ -22,6 +15,11 @@ std::string_view getrimmt(std::string_view s) {
     }
     return s;
 }
+
+namespace {
+
+bool istZiffer(char c) { return c >= '0' && c <= '9'; }
+bool alleZiffern(std::string_view s) { return std::all_of(s.begin(), s.end(), istZiffer); }
 
 // "1.234.567" -> "1234567"; nothing unless dots stand after the first 1-3
 // digits and between groups of exactly three.

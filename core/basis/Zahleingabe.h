@@ -21,6 +21,9 @@ inline constexpr int hoechsteZiffern = 15;
 // for anything else: letters, exponents, blanks inside, an empty text, more
 // than hoechsteZiffern digits.
 std::optional<Dezimal> lesen(std::string_view text, std::string_view einheit = {});
+// The text without the blanks a typed or pasted number may carry at its ends: space, tab,
+// no-break space, narrow no-break space and thin space.
+std::string_view getrimmt(std::string_view s);
 
 // German form: thousands grouped with "." (unless gruppieren is off, as for
 // years), decimal comma, "-" for negatives (never "-0"). stellen >= 0: exactly

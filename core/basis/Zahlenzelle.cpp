@@ -10,25 +10,12 @@ namespace {
 
 bool ziffer(char c) { return c >= '0' && c <= '9'; }
 
-// The blanks a typed or pasted number may carry at its ends.
-std::string_view getrimmt(std::string_view s) {
-    static constexpr std::string_view leer[] = {" ", "\t", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"};
-    for (bool weiter = true; weiter;) {
-        weiter = false;
-        for (std::string_view l : leer) {
-            if (s.starts_with(l)) s.remove_prefix(l.size()), weiter = true;
-            if (s.ends_with(l)) s.remove_suffix(l.size()), weiter = true;
-        }
-    }
-    return s;
-}
-
 }  // namespace
 
 std::optional<std::string> mehrdeutig(std::string_view getippt, std::string_view einheit) {
-    const std::string_view ganz = getrimmt(getippt);
+    const std::string_view ganz = Zahleingabe::getrimmt(getippt);
     std::string_view t = ganz;
-    if (!einheit.empty() && t.ends_with(einheit)) t = getrimmt(t.substr(0, t.size() - einheit.size()));
+    if (!einheit.empty() && t.ends_with(einheit)) t = Zahleingabe::getrimmt(t.substr(0, t.size() - einheit.size()));
     std::string vorzeichen;
     if (t.starts_with("-") || t.starts_with("+")) {
         if (t.front() == '-') vorzeichen = "-";
