@@ -150,6 +150,10 @@ TEST_F(PlanRundgang, SchritteSechsUndSiebenZeigenDasBudgetDesTelefons) {
     ASSERT_TRUE(seite);
     ASSERT_TRUE(testhilfe::warteBis([&] { return seite->budget().has_value(); }));
     aufraeumen();
+    // A load that ended meanwhile may have built the page anew.
+    seite = sichtbar<MeinBudgetAnsicht>();
+    ASSERT_TRUE(seite);
+    ASSERT_TRUE(testhilfe::warteBis([&] { return seite->budget().has_value(); }));
     EXPECT_EQ(titel(), "Mein Budget");
     EXPECT_EQ(seite->monat(), "2026-12");
     bild("monat");

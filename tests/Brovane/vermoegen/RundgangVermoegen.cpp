@@ -200,6 +200,10 @@ TEST_F(RundgangVermoegen, NeuLadenBehaeltWahlUndRollstand) {
     ASSERT_TRUE(lv);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lv->geladen(); }, 20000));
     aufraeumen();
+    // A load that ended meanwhile may have built the page anew.
+    lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+    ASSERT_TRUE(lv);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->geladen(); }, 20000));
     const std::string klassisch = "Konto_NeueLeben_LV_Ulvard.csv";
     klickeZeile(lv->vertragsTabelle(), lv->vertragsTabelle()->modell()->zeileVon(QString::fromStdString(klassisch)));
     ASSERT_EQ(lv->auswahl()->dateiname, klassisch);
