@@ -37,11 +37,23 @@ void Wartefenster::zeigen(const QString& text) {
     open();
 }
 
+bool Wartefenster::event(QEvent* e) {
+    // The window that held the keys when this one took them, which is not always the one active
+    // when it was asked to show: a window shown just before may have been activated in between.
+    if (e->type() == QEvent::WindowActivate) {
+        if (QWidget* w = QApplication::focusWidget(); w && w->window() != this) vorher_ = w->window();
+    }
+    return QDialog::event(e);
+}
+
 void Wartefenster::done(int ergebnis) {
+    // A window the user went to meanwhile keeps the keys.
+    const bool hatteTasten = isActiveWindow() || !QApplication::activeWindow();
     QDialog::done(ergebnis);
-    // The keys go back to the window the user was working in, which the system does not always
-    // activate again by itself.
-    if (QPointer<QWidget> w = std::exchange(vorher_, nullptr); w && w->isVisible()) w->activateWindow();
+    // Otherwise they go back to the window the user was working in, which the system does not
+    // always activate again by itself.
+    if (QPointer<QWidget> w = std::exchange(vorher_, nullptr); hatteTasten && w && w->isVisible())
+        w->activateWindow();
 }
 
 QString Wartefenster::text() const { return text_->text(); }

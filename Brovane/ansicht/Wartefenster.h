@@ -21,6 +21,7 @@ signals:
     void abgebrochen();
 
 protected:
+    bool event(QEvent* e) override;
     void reject() override;
 
 private:
