@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "VaultCore/ProtectedValue.h"
 #include "VaultCore/VaultText.h"
 
 namespace {
@@ -457,7 +458,10 @@ private:
 // The rating of an NFC text in one pass: the pool estimate, the pattern
 // estimate and the pattern estimate with look-alikes read as letters. Stops
 // once every estimate has reached stopAt, returning a value at least that high.
-double rate(std::string_view text, double stopAt, bool ascii) {
+// Thrown out of a rating that was asked to stop.
+struct Stopped {};
+
+double rate(std::string_view text, double stopAt, bool ascii, const std::function<bool()>* stop = nullptr) {
     Pool pool;
     Pattern plain(ascii), normal(ascii);
     GraphemeReader reader(text, ascii);
@@ -484,6 +488,7 @@ double rate(std::string_view text, double stopAt, bool ascii) {
         if (stops && pool.value() >= stopAt && plain.lowerBound() >= stopAt && normal.lowerBound() >= stopAt)
             return std::min({pool.value(), plain.lowerBound(), normal.lowerBound()});
         if (!hasNext) break;
+        if (stop && (i & 0xFFFFF) == 0xFFFFF && (*stop)()) throw Stopped{};
         previousKind = currentKind;
         current = next;
         currentKind = nextKind;
@@ -494,15 +499,15 @@ double rate(std::string_view text, double stopAt, bool ascii) {
 
 // Valid UTF-8 below U+0300 is its own NFC (no such character decomposes or
 // composes with its neighbour), so the usual password needs no normalised copy.
-double rated(std::string_view text, double stopAt) {
+double rated(std::string_view text, double stopAt, const std::function<bool()>* stop = nullptr) {
     if (text.empty()) return 0;
     unsigned char highest = 0;
     for (char c : text) highest = std::max(highest, static_cast<unsigned char>(c));
-    if (highest < 0x80) return rate(text, stopAt, true);
+    if (highest < 0x80) return rate(text, stopAt, true, stop);
     // Canonically equal texts rate the same.
-    if (highest < 0xCC && VaultText::isValidUTF8(text)) return rate(text, stopAt, false);
+    if (highest < 0xCC && VaultText::isValidUTF8(text)) return rate(text, stopAt, false, stop);
     const std::string t = VaultText::nfc(text);
-    return rate(t, stopAt, false);
+    return rate(t, stopAt, false, stop);
 }
 
 }  // namespace
@@ -514,6 +519,29 @@ Kind kind(std::string_view character) { return character.empty() ? Kind::other :
 double bits(std::string_view text) { return rated(text, std::numeric_limits<double>::infinity()); }
 
 bool isWeak(std::string_view password) { return !password.empty() && rated(password, weakBits) < weakBits; }
+
+std::optional<bool> isWeak(const ProtectedValue& password, const std::function<bool()>& stop) {
+    const SecureBytes plain = password.bytes();
+    return isWeak(ByteTools::text(plain), stop);
+}
+
+std::optional<bool> isWeak(std::string_view text, const std::function<bool()>& stop) {
+    if (text.empty()) return false;
+    const std::function<bool()>* s = stop ? &stop : nullptr;
+    // Rated where it lies; only text that is no UTF-8 is repaired into a copy first.
+    std::string repairedCopy;
+    if (!VaultText::isValidUTF8(text)) {
+        repairedCopy = VaultText::repaired(text);
+        text = repairedCopy;
+    }
+    std::optional<bool> weak;
+    try {
+        weak = rated(text, weakBits, s) < weakBits;
+    } catch (const Stopped&) {
+    }
+    ByteTools::wipeMemory(repairedCopy.data(), repairedCopy.size());
+    return weak;
+}
 
 double poolEstimate(std::string_view text) {
     Pool pool;

@@ -2,8 +2,12 @@
 // Strength estimate of a password in bits: the smallest of a pool estimate and
 // two structural estimates (words, numbers, keyboard rows, years and dates,
 // German spelling), the second on a copy with look-alike symbols read as letters.
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+struct ProtectedValue;
 
 namespace PasswordStrength {
 
@@ -21,6 +25,11 @@ inline constexpr double goodBits = 64;
 double bits(std::string_view text);
 // A non-empty password below weakBits; stops reading once the verdict is settled.
 bool isWeak(std::string_view password);
+// The same for plain bytes, rated where they lie (ill-formed UTF-8 repaired first, in a copy).
+// `stop`, asked every million characters, ends the rating early with std::nullopt.
+std::optional<bool> isWeak(std::string_view bytes, const std::function<bool()>& stop);
+// The same for a sealed password, opened once; a box that does not open is no password.
+std::optional<bool> isWeak(const ProtectedValue& password, const std::function<bool()>& stop = {});
 
 // The parts of the rating, texts as user-perceived characters.
 Kind kind(std::string_view character);

@@ -19,6 +19,8 @@ struct ProtectedValue {
     SecureBytes requireBytes() const;
     // The plain bytes as UTF-8, ill-formed sequences replaced by U+FFFD.
     std::string string() const;
+    // The number of plain bytes, read from the box's length without opening it.
+    std::size_t size() const { return box.size() > 28 ? box.size() - 28 : 0; }
     // Both open to equal bytes (a box that cannot be opened counts as empty).
     bool sameBytes(const ProtectedValue& other) const;
     bool operator==(const ProtectedValue& other) const { return sameBytes(other); }

@@ -129,36 +129,39 @@ std::optional<VaultEntry::Issue> VaultEntry::issueFromRawValue(std::string_view 
 
 namespace {
 
-// A password only counts when it is stored protected.
-std::string passwordText(const VaultEntry& e) {
-    const XMLNodePtr value = e.valueNode("Password");
-    if (!value || !value->protectedValue) return {};
-    return value->protectedValue->string();
-}
-
 std::string userNameText(const VaultEntry& e) { return std::string(VaultText::trimmedBlanks(e.userName())); }
 
 }  // namespace
 
-bool VaultEntry::hasWeakPassword() const {
-    if (!kind().checksStrength()) return false;
-    return PasswordStrength::isWeak(passwordText(*this));
+const ProtectedValue* VaultEntry::passwordValue() const {
+    const XMLNodePtr value = valueNode("Password");
+    return value && value->protectedValue ? &*value->protectedValue : nullptr;
 }
 
-std::vector<VaultEntry::Issue> VaultEntry::issues() const {
+bool VaultEntry::hasWeakPassword() const {
+    if (!kind().checksStrength()) return false;
+    const ProtectedValue* p = passwordValue();
+    return p && PasswordStrength::isWeak(*p).value_or(false);
+}
+
+std::vector<VaultEntry::Issue> VaultEntry::issues(std::optional<bool> weak) const {
     std::vector<Issue> out;
     const EntryKind k = kind();
-    // Opened once: a password may be hundreds of megabytes.
-    const std::string password = k.hasPassword() || k.checksStrength() ? passwordText(*this) : std::string();
-    if (k.hasPassword() && password.empty()) out.push_back(Issue::noPassword);
+    // A password only counts when it is stored protected. Its length is read from the sealed
+    // box; it is opened only to be rated, once: it may be hundreds of megabytes.
+    const ProtectedValue* p = passwordValue();
+    const bool empty = !p || p->size() == 0;
+    if (k.hasPassword() && empty) out.push_back(Issue::noPassword);
     if (k.hasUserName() && userNameText(*this).empty()) out.push_back(Issue::noUser);
-    if (k.checksStrength() && PasswordStrength::isWeak(password)) out.push_back(Issue::weakPassword);
+    if (k.checksStrength() && !empty && (weak ? *weak : PasswordStrength::isWeak(*p).value_or(false)))
+        out.push_back(Issue::weakPassword);
     return out;
 }
 
 bool VaultEntry::isIncomplete() const {
     const EntryKind k = kind();
-    return (k.hasPassword() && passwordText(*this).empty()) || (k.hasUserName() && userNameText(*this).empty());
+    const ProtectedValue* p = passwordValue();
+    return (k.hasPassword() && (!p || p->size() == 0)) || (k.hasUserName() && userNameText(*this).empty());
 }
 
 bool VaultEntry::isMarkedForReview() const {
@@ -168,9 +171,9 @@ bool VaultEntry::isMarkedForReview() const {
 
 bool VaultEntry::hasReviewMark() const { return customData(reviewedKey).has_value(); }
 
-bool VaultEntry::needsReview() const {
+bool VaultEntry::needsReview(std::optional<bool> weak) const {
     if (isMarkedForReview()) return true;
-    if (issues().empty()) return false;
+    if (issues(weak).empty()) return false;
     return !hasReviewMark();
 }
 
@@ -189,9 +192,9 @@ void VaultEntry::markIfIncomplete() const {
     if (isIncomplete() && !isMarkedForReview()) setMarkedForReview(true);
 }
 
-void VaultEntry::markReviewed(std::chrono::system_clock::time_point time) const {
+void VaultEntry::markReviewed(std::chrono::system_clock::time_point time, std::optional<bool> weak) const {
     setMarkedForReview(false);
-    if (!issues().empty())
+    if (!issues(weak).empty())
         setCustomData(reviewedKey, KDBXTime::encode(time));
     else
         setCustomData(reviewedKey, std::nullopt);

@@ -57,19 +57,23 @@ struct VaultEntry {
     static constexpr std::string_view reviewTag = "Prüfen";
     static constexpr std::string_view reviewedKey = "Tiloma.Geprüft";
 
-    std::vector<Issue> issues() const;
+    // `weak`, where given, is the verdict on the password already reached elsewhere (a long
+    // password is rated away from the window); else the password is rated here.
+    std::vector<Issue> issues(std::optional<bool> weak = std::nullopt) const;
     // No password or no user name where the kind expects one.
     bool isIncomplete() const;
     bool hasWeakPassword() const;
     bool isMarkedForReview() const;
     bool hasReviewMark() const;
     // Tagged for review, or with issues and without a review mark.
-    bool needsReview() const;
+    bool needsReview(std::optional<bool> weak = std::nullopt) const;
+    // The protected password as it lies in the tree; null when there is none.
+    const ProtectedValue* passwordValue() const;
     // Rewrites the tags joined with ";", the review tag last when set.
     void setMarkedForReview(bool marked) const;
     void markIfIncomplete() const;
     // Removes the tag; stores the review time while the entry still has issues.
-    void markReviewed(std::chrono::system_clock::time_point time) const;
+    void markReviewed(std::chrono::system_clock::time_point time, std::optional<bool> weak = std::nullopt) const;
     void clearReviewed() const;
 
     // Tags split at ";" and ",", trimmed of blanks, empty ones dropped.

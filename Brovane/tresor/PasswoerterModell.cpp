@@ -503,6 +503,7 @@ void PasswoerterModell::wipeGeheimesAllgemein() {
 void PasswoerterModell::sperren() {
     if (!vault_ && !key_) return;
     wipeGeheimesAllgemein();
+    schwachpruefung_->vergessen();
     vault_.reset();
     wipe(key_);
     secret_.reset();

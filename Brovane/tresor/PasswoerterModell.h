@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Brovane/tresor/GeschuetzteZwischenablage.h"
+#include "Brovane/tresor/Schwachpruefung.h"
 #include "VaultCore/CompositeKey.h"
 #include "VaultCore/KDFProgress.h"
 #include "VaultCore/Vault.h"
@@ -128,6 +129,8 @@ public:
                    std::optional<Stamp> geheimStand);
     void sperren();
     void inaktivitaetPruefen();
+    // Weak passwords for "Zu prüfen": long ones are rated in the background.
+    Schwachpruefung& schwachpruefung() const { return *schwachpruefung_; }
     void sperrenWennUnsichtbar();
 
     // ---- Saving, lookups, changes
@@ -207,6 +210,7 @@ private:
     Verzoegerung verzoegerung_;
     VaultStore::TrashAction papierkorb_;
     GeschuetzteZwischenablage* zwischenablage_;
+    std::unique_ptr<Schwachpruefung> schwachpruefung_ = std::make_unique<Schwachpruefung>();
 
     std::shared_ptr<Vault> vault_;
     std::optional<CompositeKey> key_;

@@ -138,18 +138,21 @@ void TresorEintragAnsicht::neuAufbauen() {
         };
     };
 
-    // 1. Review.
-    if (e.needsReview()) {
+    // 1. Review. A long password still being rated counts as not weak until its verdict comes.
+    const std::optional<bool> schwach = s->schwachpruefung().schwach(e);
+    if (e.needsReview(schwach.value_or(false))) {
         auto* g = new QGroupBox;
         auto* h = new QHBoxLayout(g);
         auto* symbol = new QLabel;
         symbol->setPixmap(getoentesSymbol("exclamationmark.triangle.fill", 16, QColor(0xc9, 0x5f, 0x00)));
         h->addWidget(symbol);
-        h->addWidget(TresorStil::text(QStringLiteral("Zu prüfen: ") + pruefGrund(e), TresorStil::Art::orange));
+        h->addWidget(TresorStil::text(QStringLiteral("Zu prüfen: ") + pruefGrund(e, schwach.value_or(false)),
+                                      TresorStil::Art::orange));
         h->addStretch(1);
         auto* geprueft = new QPushButton(QStringLiteral("Geprüft"));
         geprueft->setToolTip(QStringLiteral("Aus „Zu prüfen“ nehmen – gilt, bis sich das Passwort ändert"));
-        connect(geprueft, &QPushButton::clicked, this, aendern([s, e] { e.markReviewed(s->jetzt()); }));
+        connect(geprueft, &QPushButton::clicked, this,
+                aendern([s, e] { e.markReviewed(s->jetzt(), s->schwachpruefung().schwach(e)); }));
         h->addWidget(geprueft);
         spalte->addWidget(g);
     }

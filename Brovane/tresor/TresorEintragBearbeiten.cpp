@@ -490,7 +490,9 @@ void TresorEintragBearbeiten::aktualisieren() {
     weiter_->setEnabled(pos && *pos + 1 < reihenfolge_.size() && !leer);
 
     const std::optional<VaultEntry> e = uuid_ ? session_.eintrag(*uuid_) : std::nullopt;
-    geprueft_->setVisible(uuid_.has_value() && ((e && e->needsReview()) || !w.isEmpty()));
+    geprueft_->setVisible(uuid_.has_value() &&
+                          ((e && e->needsReview(session_.schwachpruefung().schwach(*e).value_or(false))) ||
+                           !w.isEmpty()));
     geprueft_->setEnabled(!leer);
     const bool geheim = imGeheimenTeil();
     teil_->setVisible(session_.secret() && uuid_ && e);

@@ -9,6 +9,7 @@
 
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/PasswoerterModell.h"
+#include "Brovane/tresor/Schwachpruefung.h"
 #include "VaultCore/CardNumber.h"
 #include "VaultCore/VaultSearch.h"
 
@@ -87,10 +88,10 @@ QString untertitel(const VaultEntry& e, EntryKind k) {
 }
 
 // The cached values of a row whose stamp changed.
-void zeileFuellen(TresorIndexZeile& z, const VaultEntry& e, std::string& joined) {
+void zeileFuellen(TresorIndexZeile& z, const VaultEntry& e, std::string& joined, Schwachpruefung& schwach) {
     z.uuid = e.uuid();
     z.art = e.kind();
-    z.pruefen = e.needsReview();
+    z.pruefen = schwach.pruefen(e, z.pruefenOffen);
     z.titel = qt(e.title());
     z.untertitel = untertitel(e, z.art);
     std::fill(z.suchtext.begin(), z.suchtext.end(), '\0');
@@ -128,7 +129,26 @@ void TresorIndex::zaehlen(const TresorIndexZeile& z, int schritt) {
     anzahlArt_[static_cast<std::size_t>(static_cast<EntryKind::Case>(z.art))] += schritt;
 }
 
-bool TresorIndex::zeileAktualisieren(int r) {
+bool TresorIndex::nachtragen(const PasswoerterModell& m) {
+    if (revision_ != m.revision()) return false;
+    bool geaendert = false;
+    for (TresorIndexZeile& z : zeilen_) {
+        if (!z.pruefenOffen) continue;
+        const VaultEntry e{z.node};
+        bool offen = false;
+        const bool pruefen = m.schwachpruefung().pruefen(e, offen);
+        if (offen) continue;
+        z.pruefenOffen = false;
+        if (pruefen == z.pruefen) continue;
+        zaehlen(z, -1);
+        z.pruefen = pruefen;
+        zaehlen(z, 1);
+        geaendert = true;
+    }
+    return geaendert;
+}
+
+bool TresorIndex::zeileAktualisieren(const PasswoerterModell& m, int r) {
     TresorIndexZeile& z = zeilen_[static_cast<std::size_t>(r)];
     const VaultEntry e{z.node};
     std::string s = stempel(e, z.gruppenName);
@@ -139,7 +159,7 @@ bool TresorIndex::zeileAktualisieren(int r) {
     zaehlen(z, -1);
     z.stempel = std::move(s);
     std::string joined;
-    zeileFuellen(z, e, joined);
+    zeileFuellen(z, e, joined, m.schwachpruefung());
     std::fill(joined.begin(), joined.end(), '\0');
     zaehlen(z, 1);
     // Back into the title order at the place a stable sort of all rows gives it.
@@ -164,7 +184,7 @@ TresorIndex::Ergebnis TresorIndex::aktualisieren(const PasswoerterModell& m) {
                 revision_ = m.revision();
                 return Ergebnis::benutzt;
             }
-            if (zeileAktualisieren(r)) {
+            if (zeileAktualisieren(m, r)) {
                 revision_ = m.revision();
                 geaendert_ = r;
                 return Ergebnis::zeile;
@@ -208,7 +228,7 @@ TresorIndex::Ergebnis TresorIndex::aktualisieren(const PasswoerterModell& m) {
                 z = std::move(alt[static_cast<std::size_t>(a->second)]);
             } else {
                 z.gruppenName = gruppenName;
-                zeileFuellen(z, eg.entry, joined);
+                zeileFuellen(z, eg.entry, joined, m.schwachpruefung());
             }
             z.geheim = teil == geheim;
             z.papierkorb = korb.count(eg.group.node.get()) > 0;

@@ -31,6 +31,8 @@ struct TresorIndexZeile {
     std::string gruppe;
     std::string gruppenName;
     bool pruefen = false;
+    // Its password is still being rated; counted as not weak until then.
+    bool pruefenOffen = false;
     QString titel;
     QString untertitel;
     std::string suchtext;
@@ -55,6 +57,9 @@ public:
     // the step to it names the one entry it changed.
     Ergebnis aktualisieren(const PasswoerterModell& m);
     int geaenderteZeile() const { return geaendert_; }
+    // Takes in the verdicts on long passwords that came after the rows were made; true when a
+    // row's "Zu prüfen" changed.
+    bool nachtragen(const PasswoerterModell& m);
     void leeren();
     std::int64_t revision() const { return revision_; }
 
@@ -73,7 +78,7 @@ public:
     void nachTitel(std::vector<int>& reihen) const;
 
 private:
-    bool zeileAktualisieren(int r);
+    bool zeileAktualisieren(const PasswoerterModell& m, int r);
     void zaehlen(const TresorIndexZeile& z, int schritt);
 
     std::int64_t revision_ = -1;

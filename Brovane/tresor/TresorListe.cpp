@@ -206,7 +206,15 @@ TresorListe::TresorListe(PasswoerterModell& session, const QString& suche, Treso
     connect(&session_, &PasswoerterModell::messageChanged, this, &TresorListe::meldungZeigen);
     connect(&session_, &PasswoerterModell::busyChanged, arbeitetAktion, &QAction::setVisible);
     connect(&session_, &PasswoerterModell::tresorChanged, this, [this] {
-        if (!session_.vault()) index_.leeren();
+        if (!session_.vault()) leeren();
+    });
+    // A long password's rating ended: its row may join "Zu prüfen".
+    connect(&session_.schwachpruefung(), &Schwachpruefung::fertig, this, [this] {
+        if (!session_.vault() || !index_.nachtragen(session_)) return;
+        filterAuswahlFuellen();
+        listeFuellen(-1);
+        modell_->allesGeaendert();
+        rechtsZeigen();
     });
     arbeitetAktion->setVisible(session_.busy());
     neuZeichnen();
@@ -266,9 +274,15 @@ void TresorListe::auswahlSetzen(const std::set<std::string>& a) {
     rechtsZeigen();
 }
 
+void TresorListe::leeren() {
+    // The rows shown point into the index: they go first.
+    modell_->setzen({}, false);
+    index_.leeren();
+}
+
 void TresorListe::neuZeichnen() {
     if (!session_.vault()) {
-        index_.leeren();
+        leeren();
         return;
     }
     switch (index_.aktualisieren(session_)) {

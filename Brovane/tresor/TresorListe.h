@@ -99,6 +99,8 @@ protected:
 
 private:
     void neuZeichnen();
+    // The lock: no rows, no index.
+    void leeren();
     // `geaendert`: after a step that changed at most this index row (-1: none),
     // so that rows in the same order are redrawn in place.
     void listeFuellen(std::optional<int> geaendert = std::nullopt);

@@ -35,6 +35,10 @@ void TresorListenModell::setzenNach(std::vector<int> reihen, bool geheimZeigen, 
     emit dataChanged(i, i);
 }
 
+void TresorListenModell::allesGeaendert() {
+    if (!reihen_.empty()) emit dataChanged(index(0), index(static_cast<int>(reihen_.size()) - 1));
+}
+
 std::string TresorListenModell::uuid(int zeile) const {
     if (zeile < 0 || zeile >= static_cast<int>(reihen_.size())) return {};
     return index_.zeilen()[static_cast<std::size_t>(reihen_[static_cast<std::size_t>(zeile)])].uuid;

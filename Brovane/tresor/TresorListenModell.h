@@ -23,6 +23,8 @@ public:
     // The same, after a step that changed at most the index row `geaendert`
     // (-1: none): rows in the same order are redrawn in place, not reset.
     void setzenNach(std::vector<int> reihen, bool geheimZeigen, int geaendert);
+    // Every row shown may look different (a flag came in).
+    void allesGeaendert();
     const std::vector<int>& reihen() const { return reihen_; }
     std::string uuid(int zeile) const;
     int zeileVon(const std::string& uuid) const;

@@ -2,9 +2,9 @@
 
 #include <QStringList>
 
-QString pruefGrund(const VaultEntry& entry) {
+QString pruefGrund(const VaultEntry& entry, std::optional<bool> schwach) {
     QStringList teile;
-    for (VaultEntry::Issue i : entry.issues()) {
+    for (VaultEntry::Issue i : entry.issues(schwach)) {
         switch (i) {
             case VaultEntry::Issue::noPassword: teile << QStringLiteral("kein Passwort"); break;
             case VaultEntry::Issue::noUser: teile << QStringLiteral("kein Benutzer"); break;

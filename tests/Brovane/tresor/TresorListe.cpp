@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
 
 #include "Brovane/tresor/TresorEintragAnsicht.h"
@@ -488,4 +489,33 @@ TEST_F(TresorListeTest, WerkzeugeOeffnenEditorImportUndGenerator) {
     liste->show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(liste->findChild<TresorImportBlatt*>());
+}
+
+// A long weak password is rated beside the list: the list is there at once, and the entry joins
+// "Zu prüfen" when its verdict comes; a lock meanwhile leaves nothing behind.
+TEST_F(TresorListeTest, LangesPasswortKommtNachInZuPruefen) {
+    tresorBauen();
+    const auto v = modell->vault();
+    eintrag(v, "Lang", EntryKind::password, "x", std::string(std::size_t{1} << 20, 'a'), nullptr);
+    modell->aenderungSpeichern();
+    warteFrei();
+    const int vorher = pruefenAnzahl();
+    zeigen();
+    const QString zuPruefen = "Zu prüfen (" + QString::number(vorher) + ")";
+    ASSERT_TRUE(testhilfe::warteBis([&] {
+        const auto t = texte();
+        return std::find(t.begin(), t.end(), zuPruefen) != t.end();
+    }, 60000));
+    liste->filterSetzen({TresorFilter::Fall::pruefen, {}, {}});
+    const std::vector<std::string> gezeigt = liste->angezeigteEintraege();
+    EXPECT_NE(std::find(gezeigt.begin(), gezeigt.end(), uuid.at("Lang")), gezeigt.end());
+
+    // Locked while the rating of a new value runs: nothing comes after.
+    eintrag(v, "Noch länger", EntryKind::password, "x", std::string(std::size_t{2} << 20, 'b'), nullptr);
+    modell->aenderungSpeichern();
+    QCoreApplication::processEvents();
+    modell->sperren();
+    testhilfe::warteBis([] { return false; }, 200);
+    EXPECT_FALSE(modell->schwachpruefung().laeuft());
+    EXPECT_TRUE(liste->index().zeilen().empty());
 }
