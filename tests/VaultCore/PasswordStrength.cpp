@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "VaultCore/PasswordStrength.h"
+#include "VaultCore/ProtectedValue.h"
+#include "VaultCore/VaultText.h"
 #include "tests/VaultCore/PasswordStrengthBisher.h"
 
 TEST(PasswordStrength, TabelleDerBewertungen) {
@@ -161,4 +163,29 @@ TEST(PasswordStrength, SehrLangePasswoerterWieZuvor) {
         if (f.passwort.size() < (1u << 20))
             EXPECT_EQ(PasswordStrength::isWeak(f.passwort), f.bits < PasswordStrength::weakBits) << f.passwort.substr(0, 20);
     }
+}
+
+// A sealed password is rated as its repaired text, without a copy of it; a rating asked to stop
+// gives no verdict rather than a wrong one.
+TEST(PasswordStrength, VersiegeltWieAlsText) {
+    std::mt19937 zufall(7);
+    std::vector<std::string> faelle = {"", "passwort", "Sommer2024!", "x7#Kq9!vR2&mLp4$", "\xff\xfe", "abc\xc3",
+                                       "M\xc3\xbcller\x80 2019", std::string(3000, 'a')};
+    for (int i = 0; i < 300; ++i) {
+        std::string s(1 + zufall() % 24, ' ');
+        for (char& c : s) c = static_cast<char>(zufall() % 3 ? 0x21 + zufall() % 94 : zufall() % 256);
+        faelle.push_back(s);
+    }
+    for (const std::string& f : faelle) {
+        SCOPED_TRACE(f);
+        const bool erwartet = PasswordStrength::isWeak(VaultText::repaired(f));
+        EXPECT_EQ(PasswordStrength::isWeak(ProtectedValue(f)), erwartet);
+        EXPECT_EQ(PasswordStrength::isWeak(f, [] { return false; }), erwartet);
+    }
+    const std::string lang(std::size_t{7} << 19, 'a');
+    EXPECT_EQ(PasswordStrength::isWeak(ProtectedValue(lang), [] { return true; }), std::nullopt);
+    int gefragt = 0;
+    EXPECT_EQ(PasswordStrength::isWeak(lang, [&] { return ++gefragt > 2; }), std::nullopt);
+    EXPECT_EQ(gefragt, 3);
+    EXPECT_EQ(PasswordStrength::isWeak(ProtectedValue(lang), [] { return false; }), true);
 }

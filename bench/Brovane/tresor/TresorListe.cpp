@@ -1,20 +1,32 @@
 // The entry list of a vault of 10,000 entries. Targets: the list filtered anew
 // for one keystroke of the search under 16 ms; the list drawn anew after one
 // entry changed (a copy, which also raises the revision, or an edit) under 50 ms.
+//
+// The unlock of a vault whose entry holds a password of 200 MB of one letter:
+// the list is shown within 2 s after the open, the window's event loop never
+// waits longer than 250 ms, and until the password's rating has ended the
+// process's peak stays below the open's peak plus 64 MiB.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QStandardPaths>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "bench/QtBenchHilfe.h"
 #include "Brovane/tresor/GeschuetzteZwischenablage.h"
 #include "Brovane/tresor/PasswoerterModell.h"
+#include "Brovane/tresor/Schwachpruefung.h"
 #include "Brovane/tresor/SperrSignale.h"
 #include "Brovane/tresor/TresorListe.h"
 #include "VaultCore/VaultGroup.h"
@@ -108,6 +120,96 @@ void NachAenderung(benchmark::State& state) {
     }
 }
 BENCHMARK(NachAenderung)->Unit(benchmark::kMillisecond);
+
+// The process's peak resident set in MiB since the last reset.
+double spitzeMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string zeile;
+    while (std::getline(status, zeile))
+        if (zeile.rfind("VmHWM:", 0) == 0) return std::stod(zeile.substr(6)) / 1024.0;
+    return 0;
+}
+void spitzeZuruecksetzen() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+template <typename F>
+bool warten(F bedingung, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!bedingung()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void EntsperrenMitLangemPasswort(benchmark::State& state) {
+    anwendung();
+    SperrSignale signale{QDBusConnection(QString()), QDBusConnection(QString())};
+    GeschuetzteZwischenablage ablage{QGuiApplication::clipboard()};
+    char muster[] = "/tmp/brovane-bench-XXXXXX";
+    const fs::path ordner = ::mkdtemp(muster);
+    PasswoerterModell::Umgebung u;
+    u.geraeteSicherungen = ordner / "geraet";
+    u.sperrSignale = &signale;
+    u.zwischenablage = &ablage;
+    auto modell = std::make_unique<PasswoerterModell>(ordner, u);
+    const QString pw = QStringLiteral("Bank-Passwort 2024");
+    bool fertig = false;
+    modell->anlegen(pw, Vault::Protection::both, std::nullopt, [&] { fertig = true; });
+    if (!warten([&] { return fertig && !modell->busy(); }, 600000)) return state.SkipWithError("nicht angelegt");
+    {
+        Vault& v = *modell->vault();
+        for (int i = 0; i < 100; ++i)
+            v.addEntry("Eintrag " + std::to_string(i), "nutzer", "Passwort-" + std::to_string(i), "", "", v.rootGroup());
+        v.addEntry("Lang", "nutzer", std::string(200'000'000, 'a'), "", "", v.rootGroup());
+    }
+    modell->aenderungSpeichern();
+    if (!warten([&] { return !modell->busy() && !modell->speichertGerade(); }, 600000))
+        return state.SkipWithError("nicht gespeichert");
+    modell->sperren();
+    auto liste = std::make_unique<TresorListe>(*modell, QString(), TresorUmgebung{});
+    liste->resize(1100, 800);
+    liste->show();
+    QCoreApplication::processEvents();
+
+    for (auto _ : state) {
+        // The longest wait of the event loop, from a timer that should fire every 20 ms.
+        QElapsedTimer seitTakt;
+        qint64 laengsteLuecke = 0;
+        QTimer takt;
+        QObject::connect(&takt, &QTimer::timeout, [&] {
+            laengsteLuecke = std::max(laengsteLuecke, seitTakt.restart());
+        });
+        spitzeZuruecksetzen();
+        bool offen = false;
+        modell->entsperren(pw, [&] { offen = true; });
+        if (!warten([&] { return modell->vault() != nullptr; }, 600000)) return state.SkipWithError("nicht geöffnet");
+        const double spitzeOeffnen = spitzeMiB();
+        QElapsedTimer t;
+        t.start();
+        seitTakt.start();
+        takt.start(20);
+        const bool gezeigt = warten([&] { return liste->index().anzahlAlle() == 101; }, 600000);
+        const double bisListe = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        spitzeZuruecksetzen();
+        warten([&] { return offen && !modell->schwachpruefung().laeuft(); }, 600000);
+        const double bisBewertet = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        takt.stop();
+        state.SetIterationTime(bisListe);
+        state.counters["ListeS"] = gezeigt ? bisListe : -1;
+        state.counters["BewertetS"] = bisBewertet;
+        state.counters["LueckeMs"] = static_cast<double>(laengsteLuecke);
+        state.counters["SpitzeOeffnenMiB"] = spitzeOeffnen;
+        state.counters["SpitzeDanachMiB"] = spitzeMiB();
+        state.counters["ZuPruefen"] = liste->index().anzahlPruefen();
+        modell->sperren();
+    }
+    liste.reset();
+    modell.reset();
+    std::error_code f;
+    fs::remove_all(ordner, f);
+}
+BENCHMARK(EntsperrenMitLangemPasswort)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
