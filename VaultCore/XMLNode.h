@@ -74,31 +74,24 @@ private:
 };
 
 // The protected value of a node, in one pointer: most nodes have none. Used
-// like a std::optional.
+// like a std::optional. A sealed value never changes once made, so copies of
+// a node share it, and work away from the tree may hold on to it.
 class ProtectedSlot {
 public:
     ProtectedSlot() = default;
     ProtectedSlot(std::nullopt_t) {}
-    ProtectedSlot(ProtectedValue value) : value_(std::make_unique<ProtectedValue>(std::move(value))) {}
-    ProtectedSlot(const ProtectedSlot& other)
-        : value_(other.value_ ? std::make_unique<ProtectedValue>(*other.value_) : nullptr) {}
-    ProtectedSlot(ProtectedSlot&&) noexcept = default;
-    ProtectedSlot& operator=(const ProtectedSlot& other) {
-        if (this != &other) *this = ProtectedSlot(other);
-        return *this;
-    }
-    ProtectedSlot& operator=(ProtectedSlot&&) noexcept = default;
+    ProtectedSlot(ProtectedValue value) : value_(std::make_shared<const ProtectedValue>(std::move(value))) {}
 
     bool has_value() const { return value_ != nullptr; }
     explicit operator bool() const { return has_value(); }
-    ProtectedValue& operator*() { return *value_; }
     const ProtectedValue& operator*() const { return *value_; }
-    ProtectedValue* operator->() { return value_.get(); }
     const ProtectedValue* operator->() const { return value_.get(); }
+    // The value itself, kept alive for as long as the caller holds it.
+    std::shared_ptr<const ProtectedValue> shared() const { return value_; }
     void reset() { value_.reset(); }
     template <typename... A>
-    ProtectedValue& emplace(A&&... a) {
-        value_ = std::make_unique<ProtectedValue>(std::forward<A>(a)...);
+    const ProtectedValue& emplace(A&&... a) {
+        value_ = std::make_shared<const ProtectedValue>(std::forward<A>(a)...);
         return *value_;
     }
     operator std::optional<ProtectedValue>() const {
@@ -106,7 +99,7 @@ public:
     }
 
 private:
-    std::unique_ptr<ProtectedValue> value_;
+    std::shared_ptr<const ProtectedValue> value_;
 };
 
 struct XMLNode {

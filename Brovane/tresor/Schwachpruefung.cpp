@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "VaultCore/Bytes.h"
 #include "VaultCore/PasswordStrength.h"
 #include "VaultCore/ProtectedValue.h"
 
@@ -29,18 +28,17 @@ Schwachpruefung::~Schwachpruefung() {
     pool_->waitForDone();
 }
 
-std::optional<bool> Schwachpruefung::schwach(const ProtectedValue& passwort) {
-    if (passwort.size() < imHintergrundAb) return PasswordStrength::isWeak(passwort).value_or(false);
-    std::string k = schluessel(passwort);
+std::optional<bool> Schwachpruefung::schwach(std::shared_ptr<const ProtectedValue> passwort) {
+    if (!passwort) return false;
+    if (passwort->size() < imHintergrundAb) return PasswordStrength::isWeak(*passwort).value_or(false);
+    std::string k = schluessel(*passwort);
     if (const auto it = urteile_.find(k); it != urteile_.end()) return it->second;
     if (!laufend_.insert(k).second) return std::nullopt;
-    // Opened here, where the tree may not change under it; only the plain text goes across,
-    // and it is wiped there when rated.
-    auto klar = std::make_shared<SecureBytes>(passwort.bytes());
-    pool_->start([this, klar, halt = halt_, k = std::move(k)]() mutable {
-        const std::optional<bool> urteil =
-            PasswordStrength::isWeak(ByteTools::text(*klar), [halt] { return halt->load(); });
-        klar.reset();
+    // A sealed value never changes: the rating holds on to it, however the tree changes meanwhile,
+    // and opens it over there, where its plain text is wiped once rated.
+    pool_->start([this, passwort = std::move(passwort), halt = halt_, k = std::move(k)]() mutable {
+        const std::optional<bool> urteil = PasswordStrength::isWeak(*passwort, [halt] { return halt->load(); });
+        passwort.reset();
         if (!urteil || halt->load()) return;
         QMetaObject::invokeMethod(
             this,
@@ -56,9 +54,9 @@ std::optional<bool> Schwachpruefung::schwach(const ProtectedValue& passwort) {
 }
 
 std::optional<bool> Schwachpruefung::schwach(const VaultEntry& e) {
-    const ProtectedValue* p = e.passwordValue();
-    if (!e.kind().checksStrength() || !p) return false;
-    return schwach(*p);
+    if (!e.kind().checksStrength()) return false;
+    const XMLNodePtr wert = e.valueNode("Password");
+    return schwach(wert ? wert->protectedValue.shared() : nullptr);
 }
 
 bool Schwachpruefung::pruefen(const VaultEntry& e, bool& offen) {

@@ -27,7 +27,7 @@ public:
 
     // The verdict at once for a short password; for a long one std::nullopt until its rating,
     // started by this call, has ended and `fertig` was sent.
-    std::optional<bool> schwach(const ProtectedValue& passwort);
+    std::optional<bool> schwach(std::shared_ptr<const ProtectedValue> passwort);
     // Whether the entry is to be reviewed, its password counted as not weak while its rating runs
     // (`offen` then true).
     bool pruefen(const VaultEntry& e, bool& offen);

@@ -10,7 +10,9 @@
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/Schwachpruefung.h"
+#include "VaultCore/Bytes.h"
 #include "VaultCore/CardNumber.h"
+#include "VaultCore/ProtectedValue.h"
 #include "VaultCore/VaultSearch.h"
 
 namespace {
@@ -41,9 +43,19 @@ void wertEinmischen(std::uint64_t& h, const XMLNode* n) {
         return;
     }
     einmischen(h, n->text);
-    if (n->protectedValue)
-        einmischen(h, std::string_view(reinterpret_cast<const char*>(n->protectedValue->box.data()),
-                                       n->protectedValue->box.size()));
+    // A box sealed anew has a fresh random nonce and its own tag: those two name it, however long
+    // the value.
+    if (n->protectedValue) {
+        const Bytes& box = n->protectedValue->box;
+        const auto* b = reinterpret_cast<const char*>(box.data());
+        if (box.size() <= 28) {
+            einmischen(h, std::string_view(b, box.size()));
+        } else {
+            einmischen(h, std::string_view(b, 12));
+            einmischen(h, std::string_view(b + box.size() - 16, 16));
+            h = h * 0x100000001b3ull + box.size();
+        }
+    }
 }
 
 std::uint64_t fingerabdruck(const XMLNode& eintrag) {

@@ -181,19 +181,27 @@ void EntsperrenMitLangemPasswort(benchmark::State& state) {
             laengsteLuecke = std::max(laengsteLuecke, seitTakt.restart());
         });
         spitzeZuruecksetzen();
-        bool offen = false;
-        modell->entsperren(pw, [&] { offen = true; });
-        if (!warten([&] { return modell->vault() != nullptr; }, 600000)) return state.SkipWithError("nicht geöffnet");
-        const double spitzeOeffnen = spitzeMiB();
+        // The open ends where the vault is handed to the window: the list's work comes after.
         QElapsedTimer t;
+        double spitzeOeffnen = 0;
+        qint64 offenBei = -1;
+        const auto verbindung = QObject::connect(modell.get(), &PasswoerterModell::tresorChanged, [&] {
+            if (!modell->vault() || offenBei >= 0) return;
+            offenBei = t.nsecsElapsed();
+            spitzeOeffnen = spitzeMiB();
+            spitzeZuruecksetzen();
+            seitTakt.start();
+            takt.start(20);
+        });
+        bool offen = false;
         t.start();
-        seitTakt.start();
-        takt.start(20);
+        modell->entsperren(pw, [&] { offen = true; });
         const bool gezeigt = warten([&] { return liste->index().anzahlAlle() == 101; }, 600000);
-        const double bisListe = static_cast<double>(t.nsecsElapsed()) / 1e9;
-        spitzeZuruecksetzen();
+        QObject::disconnect(verbindung);
+        if (offenBei < 0) return state.SkipWithError("nicht geöffnet");
+        const double bisListe = static_cast<double>(t.nsecsElapsed() - offenBei) / 1e9;
         warten([&] { return offen && !modell->schwachpruefung().laeuft(); }, 600000);
-        const double bisBewertet = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        const double bisBewertet = static_cast<double>(t.nsecsElapsed() - offenBei) / 1e9;
         takt.stop();
         state.SetIterationTime(bisListe);
         state.counters["ListeS"] = gezeigt ? bisListe : -1;

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 
+#include <memory>
 #include <string>
 
 #include "VaultCore/PasswordStrength.h"
@@ -38,7 +39,7 @@ TEST(Schwachpruefung, LangePasswoerterImHintergrund) {
         ASSERT_EQ(PasswordStrength::isWeak(f.passwort), f.schwach);
         Schwachpruefung p;
         QSignalSpy fertig(&p, &Schwachpruefung::fertig);
-        const ProtectedValue v(f.passwort);
+        const auto v = std::make_shared<const ProtectedValue>(f.passwort);
         const bool lang = f.passwort.size() >= Schwachpruefung::imHintergrundAb;
         // A long one answers later; the window is never kept waiting for it.
         const std::optional<bool> sofort = p.schwach(v);
@@ -54,7 +55,7 @@ TEST(Schwachpruefung, LangePasswoerterImHintergrund) {
         testhilfe::warteBis([] { return false; }, 50);
         EXPECT_EQ(fertig.count(), 1);
         // The same text sealed anew is another value; its verdict is its own.
-        EXPECT_EQ(p.schwach(ProtectedValue(f.passwort)), std::nullopt);
+        EXPECT_EQ(p.schwach(std::make_shared<const ProtectedValue>(f.passwort)), std::nullopt);
         ASSERT_TRUE(testhilfe::warteBis([&] { return fertig.count() > 1; }, 60000));
     }
 }
@@ -64,7 +65,7 @@ TEST(Schwachpruefung, VergessenWaehrendEsLaeuft) {
     testhilfe::qtAnwendung();
     Schwachpruefung p;
     QSignalSpy fertig(&p, &Schwachpruefung::fertig);
-    const ProtectedValue v(std::string(std::size_t{16} << 20, 'a'));
+    const auto v = std::make_shared<const ProtectedValue>(std::string(std::size_t{16} << 20, 'a'));
     EXPECT_EQ(p.schwach(v), std::nullopt);
     p.vergessen();
     EXPECT_FALSE(p.laeuft());
