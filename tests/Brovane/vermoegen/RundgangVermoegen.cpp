@@ -115,10 +115,15 @@ TEST_F(RundgangVermoegen, KrediteUndLebensversicherung) {
 
     // Life insurance: evaluated in the background, then the page.
     ASSERT_TRUE(modusKlicken("Lebensversicherung"));
-    auto* lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
-    ASSERT_NE(lv, nullptr) << ansicht().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->geladen(); }, 20000));
+    // A load that ends meanwhile may build the page anew: it is taken again while waiting.
+    LVAuswertungAnsicht* lv = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+        return lv && lv->geladen();
+    }, 20000)) << ansicht().toStdString();
     aufraeumen();
+    lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+    ASSERT_NE(lv, nullptr);
     EXPECT_EQ(untertitel(), "Lebensversicherung");
     EXPECT_EQ(lv->sichten().size(), 4u);
     // The sum row is last, the closed contract is chosen first.
@@ -196,14 +201,15 @@ TEST_F(RundgangVermoegen, NeuLadenBehaeltWahlUndRollstand) {
 
     // Life insurance: the classic contract, the page scrolled down to its yearly table.
     ASSERT_TRUE(modusKlicken("Lebensversicherung"));
-    QPointer<LVAuswertungAnsicht> lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
-    ASSERT_TRUE(lv);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->geladen(); }, 20000));
+    // A load that ends meanwhile may build the page anew: it is taken again while waiting.
+    QPointer<LVAuswertungAnsicht> lv;
+    const auto lvGeladen = [&] {
+        lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+        return lv && lv->geladen();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(lvGeladen, 20000));
     aufraeumen();
-    // A load that ended meanwhile may have built the page anew.
-    lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
-    ASSERT_TRUE(lv);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->geladen(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(lvGeladen, 20000));
     const std::string klassisch = "Konto_NeueLeben_LV_Ulvard.csv";
     klickeZeile(lv->vertragsTabelle(), lv->vertragsTabelle()->modell()->zeileVon(QString::fromStdString(klassisch)));
     ASSERT_EQ(lv->auswahl()->dateiname, klassisch);
@@ -294,10 +300,14 @@ TEST_F(RundgangVermoegen, NeuLadenBehaeltJedenSchalter) {
     EXPECT_EQ(kredite2->gewaehlt(), plan);
 
     ASSERT_TRUE(modusKlicken("Lebensversicherung"));
-    QPointer<LVAuswertungAnsicht> lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
-    ASSERT_TRUE(lv);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->geladen(); }, 20000));
+    QPointer<LVAuswertungAnsicht> lv;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+        return lv && lv->geladen();
+    }, 20000));
     aufraeumen();
+    lv = sichtbar<LVAuswertungAnsicht>("LVAuswertungAnsicht");
+    ASSERT_TRUE(lv);
     auto* knopf = lv->findChild<QCheckBox*>("NeuesteZuerst");
     ASSERT_TRUE(knopf);
     const bool vorher = lv->neueFirst();
