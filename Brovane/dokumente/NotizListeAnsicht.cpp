@@ -527,13 +527,17 @@ void NotizListeAnsicht::schreiben() {
         return;
     }
     if (s.warnung) fehler(*s.warnung);
+    geschriebenMerken(geschrieben, neu, *geladen_);
+    zeigen();
+}
+
+void NotizListeAnsicht::geschriebenMerken(const QString& geschrieben, const std::string& neu, const Pfad& datei) {
     gespeichert_ = geschrieben;
     basis_ = neu;
     basisRuhig_ = true;
     gesichert_ = true;
     unruhe_.reset();
-    stand_ = dateistand(*geladen_);
-    zeigen();
+    stand_ = dateistand(datei);
 }
 
 void NotizListeAnsicht::beobachten() {
@@ -619,12 +623,7 @@ void NotizListeAnsicht::meineFassungSpeichern() {
         return;
     }
     if (s.warnung) fehler(*s.warnung);
-    gespeichert_ = geschrieben;
-    basis_ = neu;
-    basisRuhig_ = true;
-    gesichert_ = true;
-    unruhe_.reset();
-    stand_ = dateistand(url_);
+    geschriebenMerken(geschrieben, neu, url_);
     konflikt_ = false;
     zeigen();
 }

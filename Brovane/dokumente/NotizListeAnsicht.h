@@ -128,6 +128,8 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    // What was written is the saved text and the new base; the file's state is taken anew.
+    void geschriebenMerken(const QString& geschrieben, const std::string& neu, const Pfad& datei);
     Pfad sicherungsOrdner() const;
     Zeitpunkt jetzt() const;
     bool aussenGeaendert(const Pfad& datei) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "core/aufgaben/Nebendatei.h"
@@ -27,10 +28,10 @@ std::optional<Verweis> verweisLesen(std::string_view zeile) {
 
 // Each task's link as `schreiben` writes it (the first task of an id counts); none for a task
 // without one that would read back.
-std::unordered_map<std::string, std::optional<std::string>> verweiseVon(const std::vector<Aufgabe>& aufgaben) {
+Nebendatei::Werte verweiseVon(const std::vector<Aufgabe>& aufgaben) {
     std::unordered_map<std::string_view, bool> ids;
     for (const auto& a : aufgaben) ids.emplace(a.id, true);
-    std::unordered_map<std::string, std::optional<std::string>> aus;
+    Nebendatei::Werte aus;
     for (const auto& a : aufgaben) {
         if (aus.contains(a.id)) continue;
         std::optional<std::string> v;
@@ -157,20 +158,9 @@ void inOrdnerSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& a
 
 std::optional<std::string> aendern(const std::optional<std::string>& platte, const std::vector<Aufgabe>& vorher,
                                    const std::vector<Aufgabe>& nachher) {
-    const auto alt = verweiseVon(vorher);
-    const auto neu = verweiseVon(nachher);
-    std::vector<Nebendatei::Aenderung> aenderungen;
-    std::unordered_map<std::string_view, bool> gesehen;
-    for (const Aufgabe& a : nachher) {
-        if (!gesehen.emplace(a.id, true).second) continue;
-        const auto& jetzt = neu.at(a.id);
-        const auto it = alt.find(a.id);
-        const bool warGleich = it != alt.end() ? it->second == jetzt : !jetzt;
-        if (warGleich || !liestSichZurueck(a.id)) continue;
-        aenderungen.push_back({a.id, jetzt ? std::optional(a.id + ";" + *jetzt) : std::nullopt});
-    }
-    for (const auto& [id, v] : alt)
-        if (!neu.contains(id) && liestSichZurueck(id)) aenderungen.push_back({id, std::nullopt});
+    std::vector<Nebendatei::Aenderung> aenderungen =
+        Nebendatei::aenderungen(nachher, verweiseVon(vorher), verweiseVon(nachher),
+                                [](const std::string& id, const std::string& vorgaenger) { return id + ";" + vorgaenger; });
     if (aenderungen.empty()) return std::nullopt;
 
     // The links the file gives after the change, as the reader takes them before it cuts rings:

@@ -140,4 +140,21 @@ std::optional<std::string> aendern(const std::optional<std::string>& platte, std
     return text;
 }
 
+std::vector<Aenderung> aenderungen(const std::vector<Aufgabe>& nachher, const Werte& alt, const Werte& neu,
+                                   const std::function<std::string(const std::string& id, const std::string& wert)>& zeile) {
+    std::vector<Aenderung> aus;
+    std::unordered_map<std::string_view, bool> gesehen;
+    for (const Aufgabe& a : nachher) {
+        if (!gesehen.emplace(a.id, true).second) continue;
+        const auto& jetzt = neu.at(a.id);
+        const auto it = alt.find(a.id);
+        const bool warGleich = it != alt.end() ? it->second == jetzt : !jetzt;
+        if (warGleich || !liestSichZurueck(a.id)) continue;
+        aus.push_back({a.id, jetzt ? std::optional(zeile(a.id, *jetzt)) : std::nullopt});
+    }
+    for (const auto& [id, wert] : alt)
+        if (!neu.contains(id) && liestSichZurueck(id)) aus.push_back({id, std::nullopt});
+    return aus;
+}
+
 }  // namespace Nebendatei

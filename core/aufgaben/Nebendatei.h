@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "core/aufgaben/Aufgabe.h"
 
 namespace Nebendatei {
 
@@ -35,6 +38,16 @@ struct Aenderung {
 // text would stay as it is (or there is no file and nothing to add).
 std::optional<std::string> aendern(const std::optional<std::string>& platte, std::string_view kopf,
                                    std::size_t zellen, const Leser& leser, const std::vector<Aenderung>& aenderungen);
+
+// What the file says of each task of a list, by id (nothing: the task has no line).
+using Werte = std::unordered_map<std::string, std::optional<std::string>>;
+
+// The lines to change for a change of the task list from `alt` to `neu` (the values of the lists
+// before and after): a task whose value changed gets the line `zeile` makes of its value, or loses
+// its lines; a task gone loses its lines; ids that do not read back are left alone. In the order
+// of `nachher`, then the tasks gone.
+std::vector<Aenderung> aenderungen(const std::vector<Aufgabe>& nachher, const Werte& alt, const Werte& neu,
+                                   const std::function<std::string(const std::string& id, const std::string& wert)>& zeile);
 
 // Whether the reader gives the id back unchanged from a line (no ";", no line break, not
 // surrounded by blanks, not empty).

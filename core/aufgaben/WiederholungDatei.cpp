@@ -1,7 +1,6 @@
 #include "core/aufgaben/WiederholungDatei.h"
 
 #include <charconv>
-#include <unordered_map>
 
 #include "core/aufgaben/Nebendatei.h"
 
@@ -25,8 +24,8 @@ std::vector<std::string_view> felder(std::string_view zeile) {
 using Nebendatei::liestSichZurueck;
 
 // Each task's line (the first task of an id counts).
-std::unordered_map<std::string, std::optional<std::string>> zeilenVon(const std::vector<Aufgabe>& aufgaben) {
-    std::unordered_map<std::string, std::optional<std::string>> aus;
+Nebendatei::Werte zeilenVon(const std::vector<Aufgabe>& aufgaben) {
+    Nebendatei::Werte aus;
     for (const Aufgabe& a : aufgaben)
         if (!aus.contains(a.id)) aus.emplace(a.id, zeile(a));
     return aus;
@@ -108,20 +107,9 @@ void inOrdnerSchreiben(const TilomaOrdner& ordner, const std::vector<Aufgabe>& a
 
 std::optional<std::string> aendern(const std::optional<std::string>& platte, const std::vector<Aufgabe>& vorher,
                                    const std::vector<Aufgabe>& nachher) {
-    const auto alt = zeilenVon(vorher);
-    const auto neu = zeilenVon(nachher);
-    std::vector<Nebendatei::Aenderung> aenderungen;
-    std::unordered_map<std::string_view, bool> gesehen;
-    for (const Aufgabe& a : nachher) {
-        if (!gesehen.emplace(a.id, true).second) continue;
-        const auto& jetzt = neu.at(a.id);
-        const auto it = alt.find(a.id);
-        const bool warGleich = it != alt.end() ? it->second == jetzt : !jetzt;
-        if (warGleich || !liestSichZurueck(a.id)) continue;
-        aenderungen.push_back({a.id, jetzt});
-    }
-    for (const auto& [id, z] : alt)
-        if (!neu.contains(id) && liestSichZurueck(id)) aenderungen.push_back({id, std::nullopt});
+    // The value is the whole line.
+    const auto aenderungen = Nebendatei::aenderungen(nachher, zeilenVon(vorher), zeilenVon(nachher),
+                                                     [](const std::string&, const std::string& z) { return z; });
     return Nebendatei::aendern(platte, "ID;Rhythmus;Tag", 3, bedeutung, aenderungen);
 }
 

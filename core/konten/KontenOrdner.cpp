@@ -428,47 +428,44 @@ void KontenOrdner::wiederherstellen(const std::optional<fs::path>& sicherung, st
         std::chrono::system_clock::now());
 }
 
-std::optional<fs::path> KontenOrdner::zeileEintragen(std::string_view name, Zeile zeile, std::string_view markierung,
-                                                     std::chrono::system_clock::time_point jetzt) const {
+std::optional<fs::path> KontenOrdner::kontoTabelleAendern(std::string_view name,
+                                                          const std::function<Tabelle(const Tabelle& form)>& aendern,
+                                                          std::chrono::system_clock::time_point jetzt) const {
     if (!istZulaessigerName(name)) throw namensFehler(name, true);
     const std::string datei = dateiPfad(name, Bereich::konten).filename().string();
-    return aendern(
-               name, Bereich::konten,
-               [&](const std::optional<std::string>& platte) {
-                   if (!platte)
-                       throw DateiFehler(DateiFehlerFall::nichtGefunden, datei, "gelesen", DateiFehler::grundText(ENOENT));
-                   const Tabelle form = CSV::lesen(*platte, Konto::kopfSpalten());
-                   Fassung f;
-                   f.art = Fassung::Art::schreiben;
-                   f.bytes = CSV::schreibenWie(ManuelleZeilen::einfuegen(form, zeile, markierung), *platte, form,
-                                               Konto::kopfSpalten());
-                   return f;
-               },
-               jetzt)
+    return this
+        ->aendern(
+            name, Bereich::konten,
+            [&](const std::optional<std::string>& platte) {
+                if (!platte)
+                    throw DateiFehler(DateiFehlerFall::nichtGefunden, datei, "gelesen", DateiFehler::grundText(ENOENT));
+                const Tabelle form = CSV::lesen(*platte, Konto::kopfSpalten());
+                Fassung f;
+                f.art = Fassung::Art::schreiben;
+                f.bytes = CSV::schreibenWie(aendern(form), *platte, form, Konto::kopfSpalten());
+                return f;
+            },
+            jetzt)
         .sicherung;
+}
+
+std::optional<fs::path> KontenOrdner::zeileEintragen(std::string_view name, Zeile zeile, std::string_view markierung,
+                                                     std::chrono::system_clock::time_point jetzt) const {
+    return kontoTabelleAendern(
+        name, [&](const Tabelle& form) { return ManuelleZeilen::einfuegen(form, zeile, markierung); }, jetzt);
 }
 
 std::optional<fs::path> KontenOrdner::zeileLoeschen(std::string_view name, const Zeile& zellen,
                                                     std::chrono::system_clock::time_point jetzt) const {
-    if (!istZulaessigerName(name)) throw namensFehler(name, true);
-    const std::string datei = dateiPfad(name, Bereich::konten).filename().string();
-    return aendern(
-               name, Bereich::konten,
-               [&](const std::optional<std::string>& platte) {
-                   if (!platte)
-                       throw DateiFehler(DateiFehlerFall::nichtGefunden, datei, "gelesen", DateiFehler::grundText(ENOENT));
-                   const Tabelle form = CSV::lesen(*platte, Konto::kopfSpalten());
-                   std::optional<Tabelle> neu;
-                   for (std::size_t i = 0; i < form.zeilen.size() && !neu; ++i)
-                       if (form.zeilen[i] == zellen) neu = ManuelleZeilen::entfernen(form, static_cast<std::int64_t>(i));
-                   if (!neu) throw ZeilenFehler::fehlt(datei);
-                   Fassung f;
-                   f.art = Fassung::Art::schreiben;
-                   f.bytes = CSV::schreibenWie(*neu, *platte, form, Konto::kopfSpalten());
-                   return f;
-               },
-               jetzt)
-        .sicherung;
+    return kontoTabelleAendern(
+        name,
+        [&](const Tabelle& form) -> Tabelle {
+            for (std::size_t i = 0; i < form.zeilen.size(); ++i)
+                if (form.zeilen[i] == zellen)
+                    if (auto neu = ManuelleZeilen::entfernen(form, static_cast<std::int64_t>(i))) return std::move(*neu);
+            throw ZeilenFehler::fehlt(dateiPfad(name, Bereich::konten).filename().string());
+        },
+        jetzt);
 }
 
 KontenOrdner::Aenderung KontenOrdner::aendern(std::string_view name, Bereich bereich,

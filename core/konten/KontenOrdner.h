@@ -157,6 +157,11 @@ public:
                       std::chrono::system_clock::time_point jetzt) const;
 
 private:
+    // An account's booking table changed by `aendern` on the table as it is read once settled; the
+    // file must exist. The backup's path, where one was made.
+    std::optional<std::filesystem::path> kontoTabelleAendern(std::string_view name,
+                                                             const std::function<Tabelle(const Tabelle& form)>& aendern,
+                                                             std::chrono::system_clock::time_point jetzt) const;
     std::optional<Tabelle> einstellungsTabelleLesen(std::string_view name, const std::vector<std::string>& kopfSpalten) const;
     // A settings file changed as a table: `aendern` gets the table as read (empty: no file) and
     // gives the new one, or nothing to leave the file as it is.
