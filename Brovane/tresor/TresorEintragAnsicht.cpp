@@ -19,6 +19,7 @@
 #include "Brovane/tresor/PasswoerterModell.h"
 #include "Brovane/tresor/TresorFarbe.h"
 #include "Brovane/tresor/TresorNotizen.h"
+#include "Brovane/tresor/Schwachpruefung.h"
 #include "Brovane/tresor/TresorPruefGrund.h"
 #include "VaultCore/TOTP.h"
 
@@ -66,6 +67,8 @@ TresorEintragAnsicht::TresorEintragAnsicht(PasswoerterModell& session, TresorUmg
     takt_->setInterval(1000);
     connect(takt_, &QTimer::timeout, this, &TresorEintragAnsicht::codeAktualisieren);
     connect(&session_, &PasswoerterModell::revisionChanged, this, &TresorEintragAnsicht::neuAufbauen);
+    // A long password's verdict came: the review hint may show now.
+    connect(&session_.schwachpruefung(), &Schwachpruefung::fertig, this, &TresorEintragAnsicht::neuAufbauen);
 }
 
 void TresorEintragAnsicht::uuidSetzen(const std::string& uuid) {

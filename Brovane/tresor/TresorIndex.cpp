@@ -238,6 +238,8 @@ TresorIndex::Ergebnis TresorIndex::aktualisieren(const PasswoerterModell& m) {
             const auto a = altNachNode.find(z.node.get());
             if (a != altNachNode.end() && alt[static_cast<std::size_t>(a->second)].stempel == z.stempel) {
                 z = std::move(alt[static_cast<std::size_t>(a->second)]);
+                // A verdict that came while this row waited for it.
+                if (z.pruefenOffen) z.pruefen = m.schwachpruefung().pruefen(eg.entry, z.pruefenOffen);
             } else {
                 z.gruppenName = gruppenName;
                 zeileFuellen(z, eg.entry, joined, m.schwachpruefung());

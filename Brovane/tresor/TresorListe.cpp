@@ -27,6 +27,7 @@
 #include "Brovane/ansicht/Symbole.h"
 #include "Brovane/ansicht/Text.h"
 #include "Brovane/tresor/PasswoerterModell.h"
+#include "Brovane/tresor/Schwachpruefung.h"
 #include "Brovane/tresor/TresorEintragAnsicht.h"
 #include "Brovane/tresor/TresorEintragBearbeiten.h"
 #include "Brovane/tresor/TresorFarbe.h"
@@ -214,7 +215,8 @@ TresorListe::TresorListe(PasswoerterModell& session, const QString& suche, Treso
         filterAuswahlFuellen();
         listeFuellen(-1);
         modell_->allesGeaendert();
-        rechtsZeigen();
+        // The detail view follows the verdict itself; the summary of several is built here.
+        if (auswahl_.size() >= 2) rechtsZeigen();
     });
     arbeitetAktion->setVisible(session_.busy());
     neuZeichnen();

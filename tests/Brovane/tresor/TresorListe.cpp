@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -501,11 +502,19 @@ TEST_F(TresorListeTest, LangesPasswortKommtNachInZuPruefen) {
     warteFrei();
     const int vorher = pruefenAnzahl();
     zeigen();
+    // Shown while the rating runs; its review hint comes with the verdict.
+    liste->auswahlSetzen({uuid.at("Lang")});
+    const auto hinweis = [&] {
+        for (QLabel* l : liste->detail()->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("Zu prüfen: schwaches Passwort")) return true;
+        return false;
+    };
     const QString zuPruefen = "Zu prüfen (" + QString::number(vorher) + ")";
     ASSERT_TRUE(testhilfe::warteBis([&] {
         const auto t = texte();
         return std::find(t.begin(), t.end(), zuPruefen) != t.end();
     }, 60000));
+    EXPECT_TRUE(testhilfe::warteBis(hinweis, 60000));
     liste->filterSetzen({TresorFilter::Fall::pruefen, {}, {}});
     const std::vector<std::string> gezeigt = liste->angezeigteEintraege();
     EXPECT_NE(std::find(gezeigt.begin(), gezeigt.end(), uuid.at("Lang")), gezeigt.end());
