@@ -77,4 +77,29 @@ SecureBytes hmac(Algorithm algorithm, ByteView key, std::initializer_list<ByteVi
     return out;
 }
 
+struct Running::State {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    const EVP_MD* md = nullptr;
+    ~State() { EVP_MD_CTX_free(ctx); }
+};
+
+Running::Running(Algorithm algorithm) : state_(std::make_unique<State>()) {
+    state_->md = digestOf(algorithm);
+    if (!state_->ctx || EVP_DigestInit_ex(state_->ctx, state_->md, nullptr) != 1) throw VaultError::damaged();
+}
+
+Running::~Running() = default;
+
+void Running::add(ByteView part) {
+    if (EVP_DigestUpdate(state_->ctx, part.data(), part.size()) != 1) throw VaultError::damaged();
+}
+
+SecureBytes Running::finish() {
+    SecureBytes out(static_cast<std::size_t>(EVP_MD_get_size(state_->md)));
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(state_->ctx, out.data(), &length) != 1 || length != out.size())
+        throw VaultError::damaged();
+    return out;
+}
+
 }  // namespace Digest

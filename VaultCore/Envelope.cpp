@@ -4,8 +4,12 @@
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <span>
 
 #include "VaultCore/ByteReader.h"
 #include "VaultCore/KDF.h"
@@ -109,20 +113,30 @@ SecureBytes deriveKey(ByteView compositeKey, const Argon2Params& params) {
 }
 
 Bytes sealWithKey(ByteView payload, ByteView envelopeKey, const Header& header) {
+    Bytes out;
+    out.reserve(headerSize + payload.size() + tagSize);
+    out.resize(headerSize);
+    out.insert(out.end(), payload.begin(), payload.end());
+    sealInPlace(out, envelopeKey, header);
+    return out;
+}
+
+void sealInPlace(Bytes& file, ByteView envelopeKey, const Header& header) {
     const Bytes head = header.encoded();
-    Bytes out(head.size() + payload.size() + tagSize);
-    std::copy(head.begin(), head.end(), out.begin());
+    if (file.size() < head.size()) throw VaultError::damaged();
+    std::copy(head.begin(), head.end(), file.begin());
+    const std::size_t n = file.size() - head.size();
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
+    std::array<std::uint8_t, tagSize> tag{};
     int length = 0;
     const bool ok = ctx && envelopeKey.size() == 32 && header.nonce.size() == nonceSize &&
                     EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, envelopeKey.data(), header.nonce.data()) == 1 &&
                     update(ctx.get(), true, nullptr, head.data(), head.size()) &&
-                    update(ctx.get(), true, out.data() + head.size(), payload.data(), payload.size()) &&
-                    EVP_EncryptFinal_ex(ctx.get(), out.data() + head.size() + payload.size(), &length) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize,
-                                        out.data() + head.size() + payload.size()) == 1;
+                    update(ctx.get(), true, file.data() + head.size(), file.data() + head.size(), n) &&
+                    EVP_EncryptFinal_ex(ctx.get(), tag.data(), &length) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag.data()) == 1;
     if (!ok) throw VaultError::damaged();
-    return out;
+    file.insert(file.end(), tag.begin(), tag.end());
 }
 
 Bytes seal(ByteView payload, ByteView compositeKey, std::uint32_t iterations) {
@@ -140,24 +154,34 @@ Bytes open(ByteView file, ByteView compositeKey) {
 }
 
 Bytes openWithKey(ByteView file, ByteView envelopeKey) {
+    // Checked before anything is copied.
+    Header::read(file);
+    Bytes copy(file.begin(), file.end());
+    const std::span<std::uint8_t> payload = openInPlace(copy, envelopeKey);
+    std::memmove(copy.data(), payload.data(), payload.size());
+    ByteTools::wipe(std::span(copy).subspan(payload.size()));
+    copy.resize(payload.size());
+    return copy;
+}
+
+std::span<std::uint8_t> openInPlace(std::span<std::uint8_t> file, ByteView envelopeKey) {
     const Header header = Header::read(file);
-    const ByteView aad = file.first(headerSize);
-    const ByteView ciphertext = file.subspan(headerSize, file.size() - headerSize - tagSize);
-    Bytes tag(file.end() - tagSize, file.end());
-    Bytes out(ciphertext.size());
+    const std::span<std::uint8_t> ciphertext = file.subspan(headerSize, file.size() - headerSize - tagSize);
+    std::array<std::uint8_t, tagSize> tag{};
+    std::copy(file.end() - tagSize, file.end(), tag.begin());
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
     int length = 0;
     const bool ok = ctx && envelopeKey.size() == 32 &&
                     EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, envelopeKey.data(), header.nonce.data()) == 1 &&
-                    update(ctx.get(), false, nullptr, aad.data(), aad.size()) &&
-                    update(ctx.get(), false, out.data(), ciphertext.data(), ciphertext.size()) &&
+                    update(ctx.get(), false, nullptr, file.data(), headerSize) &&
+                    update(ctx.get(), false, ciphertext.data(), ciphertext.data(), ciphertext.size()) &&
                     EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) == 1 &&
-                    EVP_DecryptFinal_ex(ctx.get(), out.data() + ciphertext.size(), &length) == 1;
+                    EVP_DecryptFinal_ex(ctx.get(), tag.data(), &length) == 1;
     if (!ok) {
-        ByteTools::wipe(out);
+        ByteTools::wipe(ciphertext);
         throw VaultError::wrongKeyOrDamaged();
     }
-    return out;
+    return ciphertext;
 }
 
 }  // namespace Envelope

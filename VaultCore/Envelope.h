@@ -5,6 +5,7 @@
 // memory KiB, passes, lanes (UInt32 each), salt length (32), salt, nonce (12),
 // ciphertext, tag (16); all integers little-endian.
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "VaultCore/Argon2.h"
@@ -43,7 +44,12 @@ SecureBytes deriveKey(ByteView compositeKey, const Argon2Params& params);
 Bytes seal(ByteView payload, ByteView compositeKey, std::uint32_t iterations);
 // The sealing itself, with a key already derived for the header's parameters.
 Bytes sealWithKey(ByteView payload, ByteView envelopeKey, const Header& header);
+// The same around a payload already laid out in `file`: headerSize bytes of
+// room before it, and capacity for the tag after it. Sealed where it stands.
+void sealInPlace(Bytes& file, ByteView envelopeKey, const Header& header);
 Bytes open(ByteView file, ByteView compositeKey);
+// Opened where it stands: the payload inside `file`, decrypted.
+std::span<std::uint8_t> openInPlace(std::span<std::uint8_t> file, ByteView envelopeKey);
 // Any failure of the cipher is wrongKeyOrDamaged.
 Bytes openWithKey(ByteView file, ByteView envelopeKey);
 

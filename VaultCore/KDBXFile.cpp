@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "VaultCore/ChaCha20.h"
 #include "VaultCore/Digest.h"
@@ -93,6 +96,45 @@ SecureBytes blockHMAC(std::uint64_t index, ByteView data, ByteView baseKey) {
     return Digest::hmac(Digest::Algorithm::sha256, key, {number, length, data});
 }
 
+// The payload's cipher applied in place, piece after piece. AES-CBC runs
+// without padding here: every piece is a whole number of blocks, and the
+// caller pads or unpads.
+class PayloadCipher {
+public:
+    PayloadCipher(KDBXFile::Cipher cipher, ByteView key, ByteView iv, KDBXFile::Operation operation) {
+        if (cipher == KDBXFile::Cipher::chacha20) {
+            chacha_.emplace(key, iv, 0);
+            return;
+        }
+        if (key.size() != 32 || iv.size() != 16) throw VaultError::damaged();
+        aes_.reset(EVP_CIPHER_CTX_new());
+        const int encrypt = operation == KDBXFile::Operation::encrypt ? 1 : 0;
+        if (!aes_ || EVP_CipherInit_ex(aes_.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data(), encrypt) != 1 ||
+            EVP_CIPHER_CTX_set_padding(aes_.get(), 0) != 1)
+            throw VaultError::damaged();
+    }
+
+    void apply(std::span<std::uint8_t> data) {
+        if (chacha_) {
+            chacha_->applyInPlace(data);
+            return;
+        }
+        if (data.size() % 16 != 0) throw VaultError::damaged();
+        for (std::size_t at = 0; at < data.size();) {
+            const std::size_t n = std::min<std::size_t>(data.size() - at, std::size_t{1} << 30);
+            int length = 0;
+            if (EVP_CipherUpdate(aes_.get(), data.data() + at, &length, data.data() + at, static_cast<int>(n)) != 1 ||
+                static_cast<std::size_t>(length) != n)
+                throw VaultError::damaged();
+            at += n;
+        }
+    }
+
+private:
+    std::optional<ChaCha20> chacha_;
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> aes_;
+};
+
 }  // namespace
 
 const Bytes& KDBXFile::cipherIdentifier(Cipher cipher) {
@@ -159,33 +201,65 @@ struct KDBXFile::GzipWriter::Zustand {
     z_stream z{};
 };
 
+namespace {
+
+// Each piece of output twice the size of the one before, up to 64 MiB: a
+// small vault takes small pieces, and a large one takes pieces that the
+// allocator maps and gives back on their own, not heap that stays resident
+// after they are let go.
+std::size_t nextChunkSize(std::size_t previous) {
+    return std::min<std::size_t>(std::max<std::size_t>(2 * previous, 65536), std::size_t{64} << 20);
+}
+
+// Room for `more` bytes at the end of `chunk` within its capacity, touched
+// a mebibyte at a time as it fills. False when the capacity is used up.
+bool growWithin(Bytes& chunk, std::size_t used) {
+    if (used < chunk.size()) return true;
+    if (chunk.size() == chunk.capacity()) return false;
+    chunk.resize(std::min(chunk.capacity(), chunk.size() + (std::size_t{1} << 20)));
+    return true;
+}
+
+}  // namespace
+
 KDBXFile::GzipWriter::GzipWriter(std::size_t expectedInput) : z_(std::make_unique<Zustand>()) {
     if (deflateInit2(&z_->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         z_.reset();
         throw VaultError::damaged();
     }
     crc_ = static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0));
-    out_ = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
     // XML packs many times over: the output starts at a fraction of the
-    // input and grows when needed, instead of touching the worst case.
-    out_.resize(10 + std::min<std::size_t>(deflateBound(&z_->z, static_cast<uLong>(expectedInput)),
-                                           expectedInput / 8 + 65536));
+    // input and goes on in pieces, never copied while it grows.
+    Bytes first;
+    first.reserve(10 + std::min<std::size_t>({deflateBound(&z_->z, static_cast<uLong>(expectedInput)),
+                                              expectedInput / 8 + 65536, std::size_t{64} << 20}));
+    first.assign({0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF});
+    chunks_.push_back(std::move(first));
+    used_ = 10;
 }
 
 KDBXFile::GzipWriter::~GzipWriter() {
     if (z_) deflateEnd(&z_->z);
-    if (!done_) ByteTools::wipe(out_);
+    if (!done_)
+        for (Bytes& c : chunks_) ByteTools::wipe(c);
 }
 
 void KDBXFile::GzipWriter::run(int flush) {
     z_stream& z = z_->z;
     int status = Z_OK;
     do {
-        if (produced_ == out_.size()) out_.resize(out_.size() + out_.size() / 2 + 65536);
-        z.next_out = out_.data() + produced_;
-        z.avail_out = static_cast<uInt>(std::min<std::size_t>(out_.size() - produced_, 1u << 30));
+        if (!growWithin(chunks_.back(), used_)) {
+            const std::size_t size = nextChunkSize(chunks_.back().capacity());
+            chunks_.emplace_back();
+            chunks_.back().reserve(size);
+            used_ = 0;
+            growWithin(chunks_.back(), used_);
+        }
+        Bytes& out = chunks_.back();
+        z.next_out = out.data() + used_;
+        z.avail_out = static_cast<uInt>(out.size() - used_);
         status = deflate(&z, flush);
-        produced_ = static_cast<std::size_t>(z.next_out - out_.data());
+        used_ = static_cast<std::size_t>(z.next_out - out.data());
     } while (status == Z_OK && (z.avail_in > 0 || flush == Z_FINISH || z.avail_out == 0));
     if (flush == Z_FINISH ? status != Z_STREAM_END : (status != Z_OK && status != Z_BUF_ERROR))
         throw VaultError::damaged();
@@ -205,16 +279,33 @@ void KDBXFile::GzipWriter::add(ByteView piece) {
     }
 }
 
-Bytes KDBXFile::GzipWriter::finish() {
+std::vector<Bytes> KDBXFile::GzipWriter::finishInPieces() {
     if (done_) throw VaultError::damaged();
     z_->z.next_in = nullptr;
     z_->z.avail_in = 0;
     run(Z_FINISH);
     done_ = true;
-    out_.resize(produced_);
-    appendUInt32(out_, crc_);
-    appendUInt32(out_, static_cast<std::uint32_t>(total_));
-    return std::move(out_);
+    Bytes& last = chunks_.back();
+    ByteTools::wipe(std::span(last).subspan(used_));
+    last.resize(used_);
+    appendUInt32(last, crc_);
+    appendUInt32(last, static_cast<std::uint32_t>(total_));
+    return std::move(chunks_);
+}
+
+Bytes KDBXFile::GzipWriter::finish() {
+    std::vector<Bytes> pieces = finishInPieces();
+    if (pieces.size() == 1) return std::move(pieces.front());
+    std::size_t total = 0;
+    for (const Bytes& p : pieces) total += p.size();
+    Bytes out;
+    out.reserve(total);
+    for (Bytes& p : pieces) {
+        append(out, p);
+        ByteTools::wipe(p);
+        Bytes().swap(p);
+    }
+    return out;
 }
 
 Bytes KDBXFile::gzip(std::initializer_list<ByteView> pieces) {
@@ -312,11 +403,12 @@ namespace {
 // The outer header, the key check and the decryption: the record's outer
 // fields are set, `payload` (the caller wipes it) holds what was stored,
 // packed or not.
-void openPayload(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey, KDBXFile& result,
-                 Bytes& payload) {
+// The outer header up to its HMAC: the record's outer fields are set, the
+// reader stands at the first block and `iv` is the stored IV.
+Keys openHeader(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey, KDBXFile& result,
+                ByteReader& r, ByteView& ivOut) {
     if (file.empty()) throw VaultError::notAVault();
     if (file.size() < 12) throw VaultError::damaged();
-    ByteReader r(file);
     const std::uint32_t s1 = r.readUInt32();
     const std::uint32_t s2 = r.readUInt32();
     if (s1 != KDBXFile::signature1 || s2 != KDBXFile::signature2) throw VaultError::notAVault();
@@ -379,15 +471,55 @@ void openPayload(ByteView file, ByteView compositeKey, std::optional<ByteView> t
 
     const ByteView storedHMAC = r.readView(32);
     if (!ByteTools::constantTimeEquals(headerHMAC(header, keys.hmacBase), storedHMAC)) throw VaultError::wrongKey();
+    ivOut = *iv;
+    return keys;
+}
 
+void openPayload(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey, KDBXFile& result,
+                 Bytes& payload) {
+    ByteReader r(file);
+    ByteView iv;
+    const Keys keys = openHeader(file, compositeKey, transformedKey, result, r, iv);
     payload = KDBXFile::readHMACBlocks(r, keys.hmacBase);
     if (result.cipher == KDBXFile::Cipher::chacha20) {
-        ChaCha20(keys.master, *iv, 0).applyInPlace(payload);
+        ChaCha20(keys.master, iv, 0).applyInPlace(payload);
     } else {
-        Bytes plain = KDBXFile::aesCBC(KDBXFile::Operation::decrypt, keys.master, *iv, payload);
+        Bytes plain = KDBXFile::aesCBC(KDBXFile::Operation::decrypt, keys.master, iv, payload);
         payload.swap(plain);
         ByteTools::wipe(plain);
     }
+}
+
+// The same in the file's own buffer: the blocks move down over their
+// HMACs, are decrypted where they stand, and the padding is cut off.
+std::span<std::uint8_t> openPayloadInPlace(std::span<std::uint8_t> file, ByteView compositeKey,
+                                           std::optional<ByteView> transformedKey, KDBXFile& result) {
+    ByteReader r(file);
+    ByteView iv;
+    const Keys keys = openHeader(file, compositeKey, transformedKey, result, r, iv);
+    const auto start = static_cast<std::size_t>(r.position());
+    std::size_t end = start;
+    for (std::uint64_t index = 0;; ++index) {
+        const ByteView stored = r.readView(32);
+        const std::uint32_t length = r.readUInt32();
+        if (length & 0x80000000u) throw VaultError::damaged();
+        const ByteView data = r.readView(length);
+        if (!ByteTools::constantTimeEquals(blockHMAC(index, data, keys.hmacBase), stored)) throw VaultError::damaged();
+        if (length == 0) break;
+        std::memmove(file.data() + end, data.data(), length);
+        end += length;
+    }
+    std::span<std::uint8_t> payload = file.subspan(start, end - start);
+    PayloadCipher(result.cipher, keys.master, iv, KDBXFile::Operation::decrypt).apply(payload);
+    if (result.cipher == KDBXFile::Cipher::aes256) {
+        const std::size_t pad = payload.empty() ? 0 : payload.back();
+        if (pad == 0 || pad > 16 || pad > payload.size() ||
+            !std::all_of(payload.end() - static_cast<std::ptrdiff_t>(pad), payload.end(),
+                         [&](std::uint8_t b) { return b == pad; }))
+            throw VaultError::damaged();
+        payload = payload.first(payload.size() - pad);
+    }
+    return payload;
 }
 
 // The end of the inner header: the inner stream must be ChaCha20 with a key.
@@ -430,12 +562,16 @@ void readInnerHeader(ByteReader& inner, KDBXFile& result) {
 class InnerHeaderStream {
 public:
     // `total`: how many unpacked bytes there are at most (0: not known).
-    InnerHeaderStream(KDBXFile& result, std::size_t total) : result_(result), total_(total) {}
+    // With `expected`, attachments are compared with these instead of kept.
+    InnerHeaderStream(KDBXFile& result, std::size_t total, const std::vector<KDBXFile::Binary>* expected = nullptr)
+        : result_(result), total_(total), expected_(expected) {}
     ~InnerHeaderStream() { ByteTools::wipe(small_); }
     InnerHeaderStream(const InnerHeaderStream&) = delete;
     InnerHeaderStream& operator=(const InnerHeaderStream&) = delete;
 
     bool done() const { return done_; }
+    // In comparing: whether the attachments were exactly the expected ones.
+    bool sameBinaries() const { return same_ && done_ && expected_ && count_ == expected_->size(); }
 
     // How many bytes of the piece belong to the header.
     std::size_t feed(std::span<const std::uint8_t> piece) {
@@ -454,15 +590,22 @@ public:
             }
             std::size_t n = std::min<std::size_t>(left_, piece.size() - at);
             if (id_ == 3) {
-                KDBXFile::Binary& b = result_.binaries.back();
                 if (flagPending_) {
-                    b.isProtected = (piece[at] & 1) != 0;
+                    const bool flag = (piece[at] & 1) != 0;
+                    if (!expected_)
+                        result_.binaries.back().isProtected = flag;
+                    else if (same_ && (*expected_)[count_ - 1].isProtected != flag)
+                        same_ = false;
                     flagPending_ = false;
                     ++at;
                     --left_;
                     --n;
                 }
-                b.data.insert(b.data.end(), piece.data() + at, piece.data() + at + n);
+                if (expected_)
+                    compare(piece.subspan(at, n));
+                else
+                    result_.binaries.back().data.insert(result_.binaries.back().data.end(), piece.data() + at,
+                                                        piece.data() + at + n);
             } else if (id_ != 0) {
                 small_.insert(small_.end(), piece.data() + at, piece.data() + at + n);
             }
@@ -475,6 +618,13 @@ public:
     }
 
 private:
+    void compare(std::span<const std::uint8_t> data) {
+        if (!same_) return;
+        const KDBXFile::Binary& b = (*expected_)[count_ - 1];
+        if (!std::equal(data.begin(), data.end(), b.data.begin() + static_cast<std::ptrdiff_t>(compared_))) same_ = false;
+        compared_ += data.size();
+    }
+
     void beginField(std::uint8_t id, std::uint32_t length) {
         id_ = id;
         left_ = length;
@@ -485,8 +635,15 @@ private:
             case 0: case 1: case 2: break;
             case 3: {
                 if (length == 0) throw VaultError::damaged();
-                result_.binaries.emplace_back();
                 flagPending_ = true;
+                if (expected_) {
+                    // One past the last to compare: the first piece checks the flag.
+                    same_ = same_ && count_ < expected_->size() && (*expected_)[count_].data.size() == length - 1;
+                    compared_ = 0;
+                    ++count_;
+                    break;
+                }
+                result_.binaries.emplace_back();
                 // Sized once, never beyond what the payload can still hold.
                 const std::size_t room = total_ > seen_ ? total_ - seen_ : 0;
                 result_.binaries.back().data.reserve(std::min<std::size_t>(length - 1, room));
@@ -519,6 +676,10 @@ private:
 
     KDBXFile& result_;
     std::size_t total_;
+    const std::vector<KDBXFile::Binary>* expected_;
+    std::size_t count_ = 0;
+    std::size_t compared_ = 0;
+    bool same_ = true;
     std::size_t seen_ = 0;
     std::array<std::uint8_t, 5> fieldHead_{};
     std::size_t headHave_ = 0;
@@ -565,26 +726,26 @@ KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<Byte
     return result;
 }
 
-KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
-                                const std::function<void(const KDBXFile&)>& headRead,
-                                const std::function<void(std::span<std::uint8_t>)>& xmlPiece, MemoryBudget* budget) {
-    KDBXFile result;
-    Bytes payload;
-    WipeOnExit wipePayload{payload};
-    openPayload(file, compositeKey, transformedKey, result, payload);
-    MemoryBudget ownBudget = MemoryBudget::forFile(file.size());
-    MemoryBudget& spend = budget ? *budget : ownBudget;
+namespace {
+
+// Hands the stored payload on: the inner header as it comes (compared with
+// `expected` when given), then the XML in pieces. Every byte of the payload
+// is spent afterwards.
+void payloadInPieces(KDBXFile& result, std::span<std::uint8_t> payload, MemoryBudget* budget,
+                     const std::vector<KDBXFile::Binary>* expected, bool* sameBinaries,
+                     const std::function<void(const KDBXFile&)>& headRead,
+                     const std::function<void(std::span<std::uint8_t>)>& xmlPiece) {
     // Reading a hostile document can take long: it shows how far it is and
     // stops between two pieces once the work is cancelled.
     KDFProgress* const progress = KDFProgress::current();
     if (progress) progress->check();
     const bool sized = !result.compressed || payload.size() >= 4;
-    const std::size_t expected = !sized             ? 0
-                                 : result.compressed ? ByteTools::readUInt32LE(payload.data() + payload.size() - 4)
-                                                     : payload.size();
-    if (progress) progress->beginReading(expected);
+    const std::size_t total = !sized             ? 0
+                              : result.compressed ? ByteTools::readUInt32LE(payload.data() + payload.size() - 4)
+                                                  : payload.size();
+    if (progress) progress->beginReading(total);
     // The inner header as it comes, then the XML.
-    InnerHeaderStream head(result, expected);
+    InnerHeaderStream head(result, total, expected);
     const auto take = [&](std::span<std::uint8_t> piece) {
         if (progress) progress->check();
         std::span<std::uint8_t> xml = piece;
@@ -598,21 +759,21 @@ KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optio
     if (result.compressed) {
         // As read takes it: the whole payload, from a budget that bounds how
         // far a small file may unpack.
-        const std::size_t limit = budget ? std::min(spend.left(), maxPayload) : maxPayload;
-        gunzipInPieces(payload, limit, [&](std::span<std::uint8_t> piece) {
-            if (budget) spend.take(piece.size());
+        const std::size_t limit = budget ? std::min(budget->left(), KDBXFile::maxPayload) : KDBXFile::maxPayload;
+        KDBXFile::gunzipInPieces(payload, limit, [&](std::span<std::uint8_t> piece) {
+            if (budget) budget->take(piece.size());
             take(piece);
         });
     } else {
-        if (payload.size() > maxPayload) throw VaultError::tooLarge(maxPayload);
-        if (budget) spend.take(payload.size());
+        if (payload.size() > KDBXFile::maxPayload) throw VaultError::tooLarge(KDBXFile::maxPayload);
+        if (budget) budget->take(payload.size());
         // A mebibyte at a time, each wiped once handed on and its whole pages
         // given back, so that document and tree never stand side by side.
         const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
         std::uintptr_t released = reinterpret_cast<std::uintptr_t>(payload.data());
         for (std::size_t at = 0; at < payload.size();) {
             const std::size_t n = std::min<std::size_t>(payload.size() - at, std::size_t{1} << 20);
-            take(std::span(payload).subspan(at, n));
+            take(payload.subspan(at, n));
             ByteTools::wipeMemory(payload.data() + at, n);
             at += n;
             const std::uintptr_t from = (released + pageSize - 1) / pageSize * pageSize;
@@ -622,15 +783,85 @@ KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optio
                 released = to;
             }
         }
-        // Every byte is wiped already.
-        Bytes().swap(payload);
     }
     if (!head.done()) throw VaultError::damaged();
+    if (sameBinaries) *sameBinaries = head.sameBinaries();
     if (progress) progress->check();
+}
+
+}  // namespace
+
+KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
+                                const std::function<void(const KDBXFile&)>& headRead,
+                                const std::function<void(std::span<std::uint8_t>)>& xmlPiece, MemoryBudget* budget) {
+    KDBXFile result;
+    Bytes payload;
+    WipeOnExit wipePayload{payload};
+    openPayload(file, compositeKey, transformedKey, result, payload);
+    payloadInPieces(result, payload, budget, nullptr, nullptr, headRead, xmlPiece);
+    // Every byte is wiped already, and unpacked pages are given back.
+    if (!result.compressed) Bytes().swap(payload);
     return result;
 }
 
-KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, ByteView masterSeed, ByteView iv) const {
+bool KDBXFile::checkInPlace(std::span<std::uint8_t> file, ByteView compositeKey, ByteView transformedKey,
+                            const std::vector<Binary>& binaries, const std::function<void(const KDBXFile&)>& headRead,
+                            const std::function<void(std::span<std::uint8_t>)>& xmlPiece) {
+    struct Wipe {
+        std::span<std::uint8_t> bytes;
+        ~Wipe() { ByteTools::wipe(bytes); }
+    } wipe{file};
+    KDBXFile result;
+    const std::span<std::uint8_t> payload = openPayloadInPlace(file, compositeKey, transformedKey, result);
+    bool same = false;
+    payloadInPieces(result, payload, nullptr, &binaries, &same, headRead, xmlPiece);
+    return same;
+}
+
+namespace {
+
+// The stored payload as it is produced: packed, or as it comes, in pieces.
+class PayloadPieces {
+public:
+    explicit PayloadPieces(bool pack, std::size_t expected) {
+        if (pack) packer_.emplace(expected);
+    }
+    ~PayloadPieces() {
+        for (Bytes& c : chunks_) ByteTools::wipe(c);
+    }
+    PayloadPieces(const PayloadPieces&) = delete;
+    PayloadPieces& operator=(const PayloadPieces&) = delete;
+
+    void add(ByteView piece) {
+        if (packer_) {
+            packer_->add(piece);
+            return;
+        }
+        for (std::size_t at = 0; at < piece.size();) {
+            if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
+                const std::size_t size = nextChunkSize(chunks_.empty() ? 0 : chunks_.back().capacity());
+                chunks_.emplace_back();
+                chunks_.back().reserve(size);
+            }
+            const std::size_t n = std::min(chunks_.back().capacity() - chunks_.back().size(), piece.size() - at);
+            append(chunks_.back(), piece.subspan(at, n));
+            at += n;
+        }
+    }
+    std::vector<Bytes>& finish() {
+        if (packer_) chunks_ = packer_->finishInPieces();
+        return chunks_;
+    }
+
+private:
+    std::optional<KDBXFile::GzipWriter> packer_;
+    std::vector<Bytes> chunks_;
+};
+
+}  // namespace
+
+KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, ByteView masterSeed, ByteView iv,
+                                      std::size_t roomBefore, std::size_t roomAfter) const {
     Bytes header;
     appendUInt32(header, signature1);
     appendUInt32(header, signature2);
@@ -647,66 +878,99 @@ KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, 
     result.transformedKey = useKDF.transform(compositeKey);
     const Keys keys = deriveKeys(masterSeed, result.transformedKey);
 
-    std::size_t size = 5 + 4 + 5 + innerKey.size() + 5 + (compressed || xmlPieces ? 0 : xml.size());
-    for (const Binary& b : binaries) size += 6 + b.data.size();
-    Bytes plain;
-    WipeOnExit wipePlain{plain};
-    plain.reserve(size);
-    appendHeaderField(plain, 1, ByteTools::uint32LE(3));
-    appendHeaderField(plain, 2, innerKey);
-    for (const Binary& b : binaries) {
-        if (b.data.size() >= 0xFFFFFFFFu) throw VaultError::damaged();
-        plain.push_back(3);
-        appendUInt32(plain, static_cast<std::uint32_t>(b.data.size() + 1));
-        plain.push_back(b.isProtected ? 1 : 0);
-        append(plain, b.data);
+    // The inner header and the document go into the packer as they stand or
+    // come: attachments and document are never copied beside it.
+    const std::vector<Binary>& attachments = binariesToWrite ? *binariesToWrite : binaries;
+    std::size_t expected = xmlPieces ? 0 : xml.size();
+    for (const Binary& b : attachments) expected += 6 + b.data.size();
+    PayloadPieces payload(compressed, expected);
+    {
+        Bytes head;
+        WipeOnExit wipeHead{head};
+        appendHeaderField(head, 1, ByteTools::uint32LE(3));
+        appendHeaderField(head, 2, innerKey);
+        payload.add(head);
+        for (const Binary& b : attachments) {
+            if (b.data.size() >= 0xFFFFFFFFu) throw VaultError::damaged();
+            Bytes fieldHead{3};
+            appendUInt32(fieldHead, static_cast<std::uint32_t>(b.data.size() + 1));
+            fieldHead.push_back(b.isProtected ? 1 : 0);
+            payload.add(fieldHead);
+            payload.add(b.data);
+        }
+        Bytes end;
+        appendHeaderField(end, 0, {});
+        payload.add(end);
     }
-    appendHeaderField(plain, 0, {});
-    if (compressed) {
-        // Packed from the inner header and the document as they stand or
-        // come: no joined copy of the document.
-        GzipWriter packer(xmlPieces ? 0 : plain.size() + xml.size());
-        packer.add(plain);
+    if (xmlPieces) {
         // Packing a large vault takes a while: cancellable work stops here too.
         KDFProgress* const progress = KDFProgress::current();
         std::size_t sinceCheck = 0;
-        if (xmlPieces)
-            xmlPieces(innerKey, [&](ByteView piece) {
-                sinceCheck += piece.size();
-                if (progress && sinceCheck >= (std::size_t{1} << 20)) {
-                    sinceCheck = 0;
-                    progress->check();
-                }
-                packer.add(piece);
-            });
-        else
-            packer.add(xml);
-        Bytes packed = packer.finish();
-        ByteTools::wipe(plain);
-        plain.swap(packed);
-    } else if (xmlPieces) {
-        xmlPieces(innerKey, [&](ByteView piece) { append(plain, piece); });
+        xmlPieces(innerKey, [&](ByteView piece) {
+            sinceCheck += piece.size();
+            if (progress && sinceCheck >= (std::size_t{1} << 20)) {
+                sinceCheck = 0;
+                progress->check();
+            }
+            payload.add(piece);
+        });
     } else {
-        append(plain, xml);
+        payload.add(xml);
     }
-    Bytes encrypted;
-    if (cipher == Cipher::aes256) {
-        encrypted = aesCBC(Operation::encrypt, keys.master, iv, plain);
-    } else {
-        ChaCha20(keys.master, iv, 0).applyInPlace(plain);
-        encrypted.swap(plain);
-    }
+    std::vector<Bytes>& pieces = payload.finish();
 
+    // The file is laid out once at its final size: each block is moved out
+    // of the pieces, encrypted where it stands and its HMAC filled in, and
+    // each piece is let go once moved.
+    std::size_t plainSize = 0;
+    for (const Bytes& p : pieces) plainSize += p.size();
+    const std::size_t padding = cipher == Cipher::aes256 ? 16 - plainSize % 16 : 0;
+    const std::size_t stored = plainSize + padding;
+    const std::size_t blocks = (stored + blockSize - 1) / blockSize;
     Bytes& out = result.file;
-    out.reserve(header.size() + 64 + encrypted.size() + (encrypted.size() / blockSize + 2) * 36);
+    out.reserve(roomBefore + header.size() + 64 + stored + (blocks + 1) * 36 + roomAfter);
+    out.resize(roomBefore);
     append(out, header);
     append(out, Digest::sha256(header));
     append(out, headerHMAC(header, keys.hmacBase));
-    append(out, writeHMACBlocks(encrypted, keys.hmacBase));
+    PayloadCipher encrypt(cipher, keys.master, iv, Operation::encrypt);
+    std::size_t piece = 0, inPiece = 0, done = 0;
+    std::uint64_t index = 0;
+    for (; done < stored; ++index) {
+        const std::size_t n = std::min(blockSize, stored - done);
+        const std::size_t at = out.size();
+        out.resize(at + 32);
+        appendUInt32(out, static_cast<std::uint32_t>(n));
+        for (std::size_t filled = 0; filled < n;) {
+            if (piece == pieces.size()) {
+                // Only the padding is left.
+                out.insert(out.end(), n - filled, static_cast<std::uint8_t>(padding));
+                break;
+            }
+            Bytes& p = pieces[piece];
+            const std::size_t m = std::min(p.size() - inPiece, n - filled);
+            append(out, ByteView(p).subspan(inPiece, m));
+            inPiece += m;
+            filled += m;
+            if (inPiece == p.size()) {
+                ByteTools::wipe(p);
+                Bytes().swap(p);
+                ++piece;
+                inPiece = 0;
+            }
+        }
+        const std::span<std::uint8_t> data = std::span(out).subspan(at + 36, n);
+        encrypt.apply(data);
+        const SecureBytes mac = blockHMAC(index, data, keys.hmacBase);
+        std::copy(mac.begin(), mac.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+        done += n;
+    }
+    append(out, blockHMAC(index, {}, keys.hmacBase));
+    appendUInt32(out, 0);
     return result;
 }
 
-KDBXFile::Encoded KDBXFile::write(ByteView compositeKey) const {
+KDBXFile::Encoded KDBXFile::write(ByteView compositeKey, std::size_t roomBefore, std::size_t roomAfter) const {
     KDF fresh = kdf;
     if (fresh.argon2())
         std::get<Argon2Params>(fresh.parameters).salt = SecureRandom::bytes(32);
@@ -714,7 +978,7 @@ KDBXFile::Encoded KDBXFile::write(ByteView compositeKey) const {
         std::get<KDF::AES>(fresh.parameters).seed = SecureRandom::bytes(32);
     const Bytes masterSeed = SecureRandom::bytes(32);
     const Bytes iv = SecureRandom::bytes(cipher == Cipher::aes256 ? 16 : 12);
-    return serialize(compositeKey, fresh, masterSeed, iv);
+    return serialize(compositeKey, fresh, masterSeed, iv, roomBefore, roomAfter);
 }
 
 Bytes KDBXFile::encodeForExport(ByteView compositeKey) const { return write(compositeKey).file; }

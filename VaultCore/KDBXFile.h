@@ -39,6 +39,9 @@ struct KDBXFile {
     KDF kdf{KDF::AES{}};
     std::optional<VariantDictionary> publicCustomData;
     std::vector<Binary> binaries;
+    // When set, written instead of `binaries`: attachments the caller holds,
+    // not copied for writing.
+    const std::vector<Binary>* binariesToWrite = nullptr;
     // Key of the inner random stream (ChaCha20).
     SecureBytes innerKey;
     Bytes xml;
@@ -67,11 +70,22 @@ struct KDBXFile {
                                  const std::function<void(const KDBXFile&)>& headRead,
                                  const std::function<void(std::span<std::uint8_t>)>& xmlPiece,
                                  MemoryBudget* budget = nullptr);
+    // Reads back a file just written, in its own buffer (its bytes are spent):
+    // verified, decrypted where it stands and unpacked in pieces as
+    // readInPieces does, with the transformed key the writer derived. The
+    // attachments are compared with `binaries` instead of kept; the result
+    // says whether they are the same.
+    static bool checkInPlace(std::span<std::uint8_t> file, ByteView compositeKey, ByteView transformedKey,
+                             const std::vector<Binary>& binaries, const std::function<void(const KDBXFile&)>& headRead,
+                             const std::function<void(std::span<std::uint8_t>)>& xmlPiece);
     // Fresh KDF salt or seed, master seed and IV from the secure random source.
-    Encoded write(ByteView compositeKey) const;
+    // The file starts after `roomBefore` zero bytes and has capacity for
+    // `roomAfter` more, for a wrapper sealed around it in place.
+    Encoded write(ByteView compositeKey, std::size_t roomBefore = 0, std::size_t roomAfter = 0) const;
     Bytes encodeForExport(ByteView compositeKey) const;
     // Exactly these values; the record's own kdf is not used.
-    Encoded serialize(ByteView compositeKey, const KDF& kdf, ByteView masterSeed, ByteView iv) const;
+    Encoded serialize(ByteView compositeKey, const KDF& kdf, ByteView masterSeed, ByteView iv,
+                      std::size_t roomBefore = 0, std::size_t roomAfter = 0) const;
 
     static SecureBytes hmacBlockKey(std::uint64_t index, ByteView baseKey);
     static Bytes readHMACBlocks(ByteReader& reader, ByteView baseKey);
@@ -96,13 +110,17 @@ struct KDBXFile {
         GzipWriter& operator=(const GzipWriter&) = delete;
         void add(ByteView piece);
         Bytes finish();
+        // The member in the pieces it was packed into, never joined: a large
+        // one is not held twice while it is copied.
+        std::vector<Bytes> finishInPieces();
 
     private:
         void run(int flush);
         struct Zustand;
         std::unique_ptr<Zustand> z_;
-        Bytes out_;
-        std::size_t produced_ = 10;
+        // Pieces of at most chunkSize; the last one is filled up to used_.
+        std::vector<Bytes> chunks_;
+        std::size_t used_ = 0;
         std::uint32_t crc_ = 0;
         std::uint64_t total_ = 0;
         bool done_ = false;

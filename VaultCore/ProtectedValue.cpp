@@ -162,6 +162,32 @@ SecureBytes ProtectedValue::requireBytes() const {
     return std::move(*plain);
 }
 
+void ProtectedValue::requireInPieces(std::size_t pieceSize,
+                                     const std::function<void(std::span<std::uint8_t>)>& take) const {
+    if (box.size() < nonceSize + tagSize || pieceSize == 0) throw VaultError::locked();
+    const std::size_t n = box.size() - nonceSize - tagSize;
+    const Key key = sessionKey();
+    // A context of its own: `take` may open other values meanwhile.
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), chacha(), nullptr, key->data(), box.data()) != 1)
+        throw VaultError::locked();
+    SecureBytes piece(std::min(pieceSize, std::max<std::size_t>(n, 1)));
+    int length = 0;
+    for (std::size_t at = 0; at < n;) {
+        const std::size_t m = std::min(piece.size(), n - at);
+        if (EVP_DecryptUpdate(ctx.get(), piece.data(), &length, box.data() + nonceSize + at, static_cast<int>(m)) != 1 ||
+            static_cast<std::size_t>(length) != m)
+            throw VaultError::locked();
+        take(std::span(piece).first(m));
+        ByteTools::wipe(piece);
+        at += m;
+    }
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, tagSize,
+                            const_cast<std::uint8_t*>(box.data() + nonceSize + n)) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), piece.data(), &length) != 1)
+        throw VaultError::locked();
+}
+
 std::string ProtectedValue::string() const {
     const SecureBytes plain = bytes();
     return VaultText::repaired(ByteTools::text(plain));

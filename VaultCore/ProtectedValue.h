@@ -2,6 +2,8 @@
 // A secret value of the vault tree, never held in plain text: sealed with
 // ChaCha20-Poly1305 under one process-wide session key. Renewing that key
 // (when the vault locks) makes every value sealed before unreadable at once.
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,11 @@ struct ProtectedValue {
     SecureBytes bytes() const;
     // The plain bytes; VaultError::locked when the box cannot be opened.
     SecureBytes requireBytes() const;
+    // The plain bytes handed to `take` in pieces of `pieceSize` (the last may
+    // be shorter), each wiped afterwards, so that a long value is never held
+    // open whole. The box is verified at the end: VaultError::locked then, as
+    // with requireBytes, when it cannot be opened.
+    void requireInPieces(std::size_t pieceSize, const std::function<void(std::span<std::uint8_t>)>& take) const;
     // The plain bytes as UTF-8, ill-formed sequences replaced by U+FFFD.
     std::string string() const;
     // The number of plain bytes, read from the box's length without opening it.

@@ -158,7 +158,14 @@ KDBXFile Vault::record() const {
 }
 
 KDBXFile Vault::recordForWriting() const {
-    KDBXFile r = record();
+    KDBXFile r;
+    r.minorVersion = 1;
+    r.cipher = cipher;
+    r.compressed = compressed;
+    r.kdf = kdf;
+    r.publicCustomData = publicCustomData;
+    // Written from where they are held, not copied.
+    r.binariesToWrite = &binaries;
     r.innerKey.resize(64);
     SecureRandom::fill(r.innerKey);
     // Written into the packer piece by piece: the document is never held whole.
@@ -166,15 +173,42 @@ KDBXFile Vault::recordForWriting() const {
     return r;
 }
 
-void Vault::checkReadBack(ByteView kdbx, const CompositeKey& key, ByteView transformedKey) const {
-    // Compared with the model while it is unpacked and parsed, without a
-    // second tree or the whole document; each piece is wiped once read.
+Vault::Written Vault::written(const CompositeKey& key, bool wrap, std::uint32_t iterations) const {
+    const KDBXFile r = recordForWriting();
+    Written w;
+    w.wrapped = wrap;
+    // Laid out with room for the envelope, which is then sealed in place.
+    KDBXFile::Encoded kdbx = r.write(key.bytes, wrap ? Envelope::headerSize : 0, wrap ? Envelope::tagSize : 0);
+    w.file.swap(kdbx.file);
+    w.transformedKey.swap(kdbx.transformedKey);
+    if (wrap) {
+        Envelope::Header header;
+        header.params = Argon2Params::standard(iterations);
+        w.envelopeKey = Envelope::deriveKey(key.bytes, header.params);
+        header.nonce = SecureRandom::bytes(Envelope::nonceSize);
+        Envelope::sealInPlace(w.file, w.envelopeKey, header);
+    }
+    return w;
+}
+
+void Vault::checkWritten(std::span<std::uint8_t> file, const CompositeKey& key, const Written& keys) const {
+    // Compared with the model while it is unpacked and parsed, in the file's
+    // own buffer: no second tree, no copy of the file or the document, and
+    // attachments compared, not kept.
+    const std::span<std::uint8_t> kdbx = keys.wrapped ? Envelope::openInPlace(file, keys.envelopeKey) : file;
     std::optional<XMLTreeReader::WrittenCheck> check;
-    const KDBXFile back = KDBXFile::readInPieces(
-        kdbx, key.bytes, transformedKey, [&](const KDBXFile& head) { check.emplace(*root, head.innerKey); },
+    const bool sameBinaries = KDBXFile::checkInPlace(
+        kdbx, key.bytes, keys.transformedKey, binaries,
+        [&](const KDBXFile& head) { check.emplace(*root, head.innerKey); },
         [&](std::span<std::uint8_t> piece) { check->add(piece); });
     const bool same = check && check->finish();
-    if (!same || back.binaries != binaries) throw VaultError::damaged();
+    if (!same || !sameBinaries) throw VaultError::damaged();
+}
+
+Bytes Vault::checked(Written w, const CompositeKey& key) const {
+    Bytes back = w.file;
+    checkWritten(back, key, w);
+    return std::move(w.file);
 }
 
 Bytes Vault::encoded(const CompositeKey& key) const {
@@ -182,33 +216,10 @@ Bytes Vault::encoded(const CompositeKey& key) const {
 }
 
 Bytes Vault::encodedWithEnvelope(const CompositeKey& key, std::uint32_t iterations) const {
-    KDBXFile r = recordForWriting();
-    KDBXFile::Encoded kdbx = r.write(key.bytes);
-    ByteTools::wipe(r.xml);
-    Bytes().swap(r.xml);
-
-    Envelope::Header header;
-    header.params = Argon2Params::standard(iterations);
-    const SecureBytes envelopeKey = Envelope::deriveKey(key.bytes, header.params);
-    header.nonce = SecureRandom::bytes(Envelope::nonceSize);
-    Bytes file = Envelope::sealWithKey(kdbx.file, envelopeKey, header);
-
-    Bytes opened = Envelope::openWithKey(file, envelopeKey);
-    const bool same = opened == kdbx.file;
-    ByteTools::wipe(opened);
-    if (!same) throw VaultError::damaged();
-    checkReadBack(kdbx.file, key, kdbx.transformedKey);
-    return file;
+    return checked(written(key, true, iterations), key);
 }
 
-Bytes Vault::encodedKDBX(const CompositeKey& key) const {
-    KDBXFile r = recordForWriting();
-    KDBXFile::Encoded kdbx = r.write(key.bytes);
-    ByteTools::wipe(r.xml);
-    Bytes().swap(r.xml);
-    checkReadBack(kdbx.file, key, kdbx.transformedKey);
-    return std::move(kdbx.file);
-}
+Bytes Vault::encodedKDBX(const CompositeKey& key) const { return checked(written(key, false, 3), key); }
 
 Bytes Vault::exportKDBX(const CompositeKey& key) const {
     KDBXFile r = recordForWriting();

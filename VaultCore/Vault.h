@@ -5,7 +5,9 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,21 @@ public:
     Bytes encodedWithEnvelope(const CompositeKey& key, std::uint32_t iterations) const;
     Bytes encodedKDBX(const CompositeKey& key) const;
     Bytes exportKDBX(const CompositeKey& key) const;
+
+    // A file as a save writes it, with the keys derived for it, so that its
+    // read-back derives none again.
+    struct Written {
+        Bytes file;
+        SecureBytes transformedKey;
+        SecureBytes envelopeKey;
+        bool wrapped = false;
+    };
+    // In the envelope (Argon2 with the given passes) when `wrap`.
+    Written written(const CompositeKey& key, bool wrap, std::uint32_t iterations = 3) const;
+    // Reads back `file` (the bytes of `keys` as found where they were
+    // written) in its own buffer, spending its bytes, and compares it with
+    // the tree and attachments: VaultError::damaged on a difference.
+    void checkWritten(std::span<std::uint8_t> file, const CompositeKey& key, const Written& keys) const;
     Bytes exportEnvelope(const CompositeKey& key, std::uint32_t iterations) const;
 
     // An independent copy for saving in the background.
@@ -142,7 +159,8 @@ private:
     // Steps shared by the encodings: the record with a fresh inner key that
     // writes the XML of the tree as it is packed.
     KDBXFile recordForWriting() const;
-    void checkReadBack(ByteView kdbx, const CompositeKey& key, ByteView transformedKey) const;
+    // The file, once a copy of it read back equal.
+    Bytes checked(Written w, const CompositeKey& key) const;
     void collectEntries(const XMLNodePtr& group, const std::optional<std::string>& skip,
                         std::vector<VaultEntry>& out) const;
 };

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 #include "VaultCore/KDFProgress.h"
 #include "VaultCore/VaultError.h"
@@ -63,6 +66,9 @@ VaultStore::ReadResult VaultStore::readFile(const fs::path& p) {
     if (static_cast<std::uintmax_t>(st.st_size) > VaultStore::maxFileSize) throw VaultError::tooLarge(VaultStore::maxFileSize);
     VaultStore::ReadResult r;
     r.stamp = stampOf(st);
+    // Room for the read that finds the end, so that the buffer is not moved
+    // (and held twice) just to learn that nothing follows.
+    r.bytes.reserve(static_cast<std::size_t>(st.st_size) + 65536);
     r.bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     for (;;) {
@@ -85,8 +91,21 @@ VaultStore::ReadResult VaultStore::readFile(const fs::path& p) {
 
 namespace {
 
-// Writes and syncs a file that must not exist yet, under the name given.
-void neueDateiDirekt(const fs::path& p, ByteView bytes) {
+void writeAll(int fd, ByteView bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Writes and syncs a file that must not exist yet, under the name given;
+// `fill` writes its bytes (throwing an errno value on failure).
+void neueDateiDirekt(const fs::path& p, const std::function<void(int)>& fill) {
     Fd f;
     f.fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode);
     if (f.fd < 0) throw writeError(p, errno);
@@ -98,14 +117,15 @@ void neueDateiDirekt(const fs::path& p, ByteView bytes) {
     };
     // The umask may have taken bits away; never more than 0600 in any case.
     if (::fchmod(f.fd, fileMode) != 0) throw fail(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
+    try {
+        fill(f.fd);
+    } catch (const int e) {
+        throw fail(e);
+    } catch (...) {
+        ::close(f.fd);
+        f.fd = -1;
+        ::unlink(p.c_str());
+        throw;
     }
     if (::fsync(f.fd) != 0) throw fail(errno);
     const int fd = f.fd;
@@ -123,8 +143,31 @@ void neueDateiDirekt(const fs::path& p, ByteView bytes) {
 // opens): the bytes go to a hidden file beside it, which is then moved into place without
 // replacing anything.
 void VaultStore::writeNewFile(const fs::path& p, ByteView bytes) {
+    writeNewFile(p, [&](int fd) { writeAll(fd, bytes); });
+}
+
+// A copy in pieces: a large vault is not held in memory to be backed up.
+void VaultStore::copyToNewFile(const fs::path& from, const fs::path& to) {
+    Fd source;
+    source.fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0) throw readError(from, errno);
+    writeNewFile(to, [&](int fd) {
+        std::vector<std::uint8_t> piece(std::size_t{1} << 20);
+        for (;;) {
+            const ssize_t n = ::read(source.fd, piece.data(), piece.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw readError(from, errno);
+            }
+            if (n == 0) break;
+            writeAll(fd, ByteView(piece).first(static_cast<std::size_t>(n)));
+        }
+    });
+}
+
+void VaultStore::writeNewFile(const fs::path& p, const std::function<void(int)>& fill) {
     const fs::path temp = p.parent_path() / ("." + p.filename().string() + "-" + Uuid::neu() + ".tmp");
-    neueDateiDirekt(temp, bytes);
+    neueDateiDirekt(temp, fill);
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, p.c_str(), RENAME_NOREPLACE) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());
@@ -275,7 +318,7 @@ VaultStore::Saved VaultStore::save(const Vault& vault, const CompositeKey& key, 
                                    const ExpectedStamp& expected) const {
     // Checked before the costly encoding and again under the lock.
     if (expected && !stampMatches(*expected)) throw VaultError::changedElsewhere();
-    const Bytes data = vault.envelope ? vault.encodedWithEnvelope(key, 3) : vault.encodedKDBX(key);
+    Vault::Written data = vault.written(key, vault.envelope);
 
     createVaultFolder();
     createBackupFolder();
@@ -288,23 +331,19 @@ VaultStore::Saved VaultStore::save(const Vault& vault, const CompositeKey& key, 
             const Path backup = backupFolder() / (name + "-" + stampText(now) + ".tmv");
             std::error_code ec;
             // A second save in the same millisecond keeps the first one's copy.
-            if (!fs::exists(fs::symlink_status(backup, ec))) {
-                const ReadResult previous = readFile(fileURL());
-                writeNewFile(backup, previous.bytes);
-            }
+            if (!fs::exists(fs::symlink_status(backup, ec))) copyToNewFile(fileURL(), backup);
         }
         const Path temp = temporaryPath();
-        writeNewFile(temp, data);
-        ReadResult back;
+        writeNewFile(temp, data.file);
+        // What counts is the file as it lies on disk: read back from there
+        // and opened against the vault, instead of the bytes kept in memory.
+        Bytes().swap(data.file);
         try {
-            back = readFile(temp);
+            ReadResult back = readFile(temp);
+            vault.checkWritten(back.bytes, key, data);
         } catch (...) {
             removeQuietly(temp);
             throw;
-        }
-        if (back.bytes != data) {
-            removeQuietly(temp);
-            throw VaultError::damaged();
         }
         // A save that is part of cancellable work (taking over a file) passes
         // its point of no return here, or leaves nothing behind.
@@ -316,7 +355,6 @@ VaultStore::Saved VaultStore::save(const Vault& vault, const CompositeKey& key, 
         result.stamp = stamp();
     }
     pruneBackups(now);
-    result.bytes = data;
     return result;
 }
 
@@ -457,10 +495,7 @@ VaultStore::OpenResult VaultStore::restore(const Path& backup, const CompositeKe
     if (KDFProgress* progress = KDFProgress::current(); progress && !progress->commit()) throw KDFProgress::Cancelled();
     createBackupFolder();
     const Dateikoordinator::Sperre lock(fileURL());
-    if (fileExists()) {
-        const ReadResult current = readFile(fileURL());
-        writeNewFile(backupFolder() / (name + "-" + stampText(now) + "-vor-Wiederherstellung.tmv"), current.bytes);
-    }
+    if (fileExists()) copyToNewFile(fileURL(), backupFolder() / (name + "-" + stampText(now) + "-vor-Wiederherstellung.tmv"));
     const Path temp = temporaryPath();
     writeNewFile(temp, source.bytes);
     replaceFile(temp, fileURL());

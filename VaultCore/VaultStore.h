@@ -43,7 +43,6 @@ public:
         Stamp stamp;
     };
     struct Saved {
-        Bytes bytes;
         // The written file's stamp, taken before anyone else could replace it.
         std::optional<Stamp> stamp;
     };
@@ -104,6 +103,11 @@ public:
     static ReadResult readFile(const Path& path);
     // A new file that never replaces one, 0600, synced.
     static void writeNewFile(const Path& path, ByteView bytes);
+    // The same with the bytes of another file, copied in pieces.
+    static void copyToNewFile(const Path& from, const Path& to);
+    // The same with the bytes `fill` writes into the open descriptor (it
+    // throws an errno value on failure).
+    static void writeNewFile(const Path& path, const std::function<void(int)>& fill);
     // Every missing folder of the path, each made with the mode.
     static void createFolders(const Path& folder, unsigned mode);
 

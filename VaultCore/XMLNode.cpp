@@ -1,6 +1,8 @@
 #include "VaultCore/XMLNode.h"
 
 #include <algorithm>
+#include <span>
+#include <string>
 
 #include "VaultCore/VaultText.h"
 
@@ -162,6 +164,18 @@ void XMLNode::escape(std::string_view text, bool inAttribute, std::string& out) 
     }
 }
 
+namespace {
+
+// Hands a full piece to the sink and empties it.
+void handOn(std::string& out, const XMLNode::Sink* sink) {
+    if (!sink || out.size() < XMLNode::pieceSize) return;
+    (*sink)(ByteTools::view(out));
+    ByteTools::wipeMemory(out.data(), out.size());
+    out.clear();
+}
+
+}  // namespace
+
 void XMLNode::write(int depth, std::string& out, ChaCha20& stream, const Sink* sink) const {
     out.append(static_cast<std::size_t>(depth), '\t');
     out += '<';
@@ -176,10 +190,15 @@ void XMLNode::write(int depth, std::string& out, ChaCha20& stream, const Sink* s
         out += '"';
     }
     if (protectedValue) {
-        SecureBytes plain = protectedValue->requireBytes();
-        stream.applyInPlace(plain);
         out += " Protected=\"True\">";
-        ByteTools::appendBase64(out, plain);
+        // Opened, streamed and encoded a piece at a time (a multiple of three
+        // bytes, so the pieces' Base64 joins to the whole's): a long value is
+        // never held open whole, nor its text.
+        protectedValue->requireInPieces(3 * 16384, [&](std::span<std::uint8_t> plain) {
+            stream.applyInPlace(plain);
+            ByteTools::appendBase64(out, plain);
+            handOn(out, sink);
+        });
         out += "</";
         out += name;
         out += '>';
@@ -187,11 +206,7 @@ void XMLNode::write(int depth, std::string& out, ChaCha20& stream, const Sink* s
         out += ">\n";
         for (const XMLNodePtr& c : children) {
             c->write(depth + 1, out, stream, sink);
-            if (sink && out.size() >= pieceSize) {
-                (*sink)(ByteTools::view(out));
-                ByteTools::wipeMemory(out.data(), out.size());
-                out.clear();
-            }
+            handOn(out, sink);
         }
         out.append(static_cast<std::size_t>(depth), '\t');
         out += "</";

@@ -20,10 +20,15 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <memory>
 
+#include "VaultCore/Digest.h"
 #include "VaultCore/KDFProgress.h"
 #include "VaultCore/VaultError.h"
 #include "VaultCore/VaultText.h"
@@ -353,11 +358,23 @@ public:
         for (const char** a = atts; a && *a; a += 2) open.attributes.emplace_back(a[0], a[1]);
         std::stable_sort(open.attributes.begin(), open.attributes.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
+        // A protected value is compared as it comes, by its digest: a long
+        // one is never held whole, neither as text nor opened.
+        if (expected->protectedValue && std::ranges::any_of(open.attributes, [](const XMLNode::Attribute& a) {
+                return a.first == "Protected" && isTrue(a.second);
+            }))
+            open.streamed = std::make_unique<Streamed>();
         stack_.push_back(std::move(open));
     }
 
     void characters(const char* data, int length) {
-        if (!stack_.empty()) stack_.back().text.append(data, static_cast<std::size_t>(length));
+        if (stack_.empty()) return;
+        Open& open = stack_.back();
+        open.text.append(data, static_cast<std::size_t>(length));
+        if (open.streamed && open.text.size() >= 65536) {
+            // Whole groups only, and never the last one, which may be padded.
+            take(open, (open.text.size() - 4) / 4 * 4);
+        }
     }
 
     void end() {
@@ -373,12 +390,50 @@ public:
     std::optional<std::string> failure;
 
 private:
+    struct Streamed {
+        Digest::Running digest{Digest::Algorithm::sha256};
+        std::size_t size = 0;
+        bool bad = false;
+    };
     struct Open {
         const XMLNode* node = nullptr;
         std::size_t seen = 0;
         std::vector<XMLNode::Attribute> attributes;
         std::string text;
+        std::unique_ptr<Streamed> streamed;
     };
+
+    // Decodes the first `count` characters of the text into the digest.
+    void take(Open& open, std::size_t count) {
+        Streamed& s = *open.streamed;
+        if (!s.bad && count > 0) {
+            std::optional<Bytes> decoded = ByteTools::fromBase64(std::string_view(open.text).substr(0, count));
+            if (decoded) {
+                stream_.applyInPlace(*decoded);
+                s.digest.add(*decoded);
+                s.size += decoded->size();
+                ByteTools::wipe(*decoded);
+            } else {
+                s.bad = true;
+            }
+        }
+        ByteTools::wipeMemory(open.text.data(), count);
+        open.text.erase(0, count);
+    }
+
+    // Whether the streamed text, with its rest, is the model's value.
+    bool streamedSame(Open& open) {
+        const std::string_view rest = VaultText::trimmed(open.text);
+        if (rest.size() != open.text.size() && open.streamed->size > 0) return false;
+        const std::string kept(rest);
+        open.text = kept;
+        take(open, open.text.size());
+        Streamed& s = *open.streamed;
+        if (s.bad || s.size != open.node->protectedValue->size()) return false;
+        Digest::Running model(Digest::Algorithm::sha256);
+        open.node->protectedValue->requireInPieces(65536, [&](std::span<std::uint8_t> piece) { model.add(piece); });
+        return ByteTools::constantTimeEquals(model.finish(), s.digest.finish());
+    }
 
     bool check(Open& open) {
         const XMLNode& node = *open.node;
@@ -388,7 +443,12 @@ private:
         const auto marker = std::find_if(open.attributes.begin(), open.attributes.end(),
                                          [](const XMLNode::Attribute& a) { return a.first == "Protected"; });
         const bool isProtected = marker != open.attributes.end() && isTrue(marker->second) && !hasChildren;
-        if (isProtected) {
+        if (open.streamed && !hasChildren) {
+            if (!isProtected || !streamedSame(open)) return false;
+            open.attributes.erase(marker);
+        } else if (open.streamed) {
+            return false;
+        } else if (isProtected) {
             std::optional<Bytes> decoded = ByteTools::fromBase64(VaultText::trimmed(open.text));
             if (!decoded) {
                 failure = "geschützter Wert";

@@ -25,6 +25,15 @@
 // keepassxc-cli's time and at most its peak memory. Without keepassxc-cli our
 // side runs alone.
 //
+// Saving the program's own vault (envelope and KDBX) whose one entry holds a
+// 200 MB password: the child opens it through the store, notes what the open
+// vault holds, then renames the entry and saves (backup, read-back check,
+// replace). Reported: the save's time beside the open's (key derivations,
+// unpacking and parsing) and beside packing the document once, and the peak
+// the save adds to what the open vault holds, beside the written file's size.
+// Targets: the save within the open's time plus the packing, and at most
+// twice the file's size added.
+//
 // Called as `bench_VaultCore_VaultProzess --oeffnen <file> <password file>` the
 // program is the child: it opens the vault and lists every entry like `ls -R`;
 // with `--bearbeiten <folder> <name> <password file>` it renames "Konto 1"
@@ -51,7 +60,10 @@
 #include <vector>
 
 #include "VaultCore/ChaCha20.h"
+#include "VaultCore/Envelope.h"
 #include "VaultCore/KDBXFile.h"
+#include "VaultCore/SecureRandom.h"
+#include "VaultCore/XMLNode.h"
 #include "VaultCore/Vault.h"
 #include "VaultCore/VaultError.h"
 #include "VaultCore/VaultStore.h"
@@ -118,6 +130,72 @@ int bearbeiten(const char* ordner, const char* name, const char* pwDatei) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
+}
+
+// Resident and peak resident set of this process, in KiB.
+std::pair<double, double> speicherKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string zeile;
+    double jetzt = 0, spitze = 0;
+    while (std::getline(status, zeile)) {
+        if (zeile.rfind("VmRSS:", 0) == 0) jetzt = std::stod(zeile.substr(6));
+        if (zeile.rfind("VmHWM:", 0) == 0) spitze = std::stod(zeile.substr(6));
+    }
+    return {jetzt, spitze};
+}
+
+double sekundenSeit(std::chrono::steady_clock::time_point anfang) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
+}
+
+// Opens the store's vault, notes what it holds, saves it with one change and
+// writes "open-s save-s pack-s held-KiB save-peak-KiB" into the result file.
+int grossSpeichern(const char* ordner, const char* name, const char* pwDatei, const char* ergebnis) {
+    std::string pw = lesen(pwDatei);
+    while (!pw.empty() && (pw.back() == '\n' || pw.back() == '\r')) pw.pop_back();
+    try {
+        const CompositeKey key(pw);
+        const VaultStore store(ordner, name);
+        auto anfang = std::chrono::steady_clock::now();
+        VaultStore::OpenResult o = store.open(key);
+        const double oeffnen = sekundenSeit(anfang);
+        // Packing the document once, as a save must.
+        anfang = std::chrono::steady_clock::now();
+        {
+            KDBXFile::GzipWriter packer(0);
+            o.vault.root->writeXML(Bytes(64, 7), [&](ByteView piece) { packer.add(piece); });
+            Bytes gepackt = packer.finish();
+        }
+        const double packen = sekundenSeit(anfang);
+        for (const VaultEntry& e : o.vault.entries(true))
+            if (e.title() == "Konto 1") e.setFieldValue("Title", "Konto 1 neu");
+        const double gehalten = speicherKiB().first;
+        // The peak from here on is the save's.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        anfang = std::chrono::steady_clock::now();
+        store.save(o.vault, key, std::chrono::system_clock::now(), o.stamp);
+        const double speichern = sekundenSeit(anfang);
+        std::ofstream(ergebnis) << oeffnen << ' ' << speichern << ' ' << packen << ' ' << gehalten << ' '
+                                << speicherKiB().second << '\n';
+        return 0;
+    } catch (const VaultError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+}
+
+// The program's own vault with one entry whose password is 200 MB of
+// random printable text.
+int grossAnlegen(const char* ordner) {
+    Vault v = Vault::create("Passwörter", billig());
+    Bytes zufall = SecureRandom::bytes(200'000'000);
+    std::string geheim(zufall.size(), 'x');
+    for (std::size_t i = 0; i < zufall.size(); ++i) geheim[i] = static_cast<char>('!' + zufall[i] % 94);
+    ByteTools::wipe(zufall);
+    v.addEntry("Konto 1", "nutzer@example.org", geheim, "https://example.org", "", v.rootGroup());
+    const VaultStore store(ordner, "tresor");
+    store.saveNew(v, CompositeKey(passwort), std::chrono::system_clock::now());
+    return 0;
 }
 
 // ---- The files
@@ -520,6 +598,41 @@ BENCHMARK(bearbeitenUndSpeichern)
     ->UseManualTime()
     ->Iterations(3);
 
+void grossesPasswortSpeichern(benchmark::State& state) {
+    const auto quelle = ordner().pfad / "gross";
+    static const bool angelegt = starten({selbst(), "--gross-anlegen", quelle.string()}).status == 0;
+    if (!angelegt) {
+        state.SkipWithError("Tresor nicht angelegt");
+        return;
+    }
+    const auto arbeit = ordner().pfad / "gross-arbeit";
+    const auto ergebnis = ordner().pfad / "gross-ergebnis";
+    double oeffnen = 0, speichern = 0, packen = 0, gehalten = 0, spitze = 0, dateiMB = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(arbeit);
+        std::filesystem::copy(quelle, arbeit, std::filesystem::copy_options::recursive);
+        const Lauf l = starten({selbst(), "--gross-speichern", arbeit.string(), "tresor",
+                                (ordner().pfad / "pw").string(), ergebnis.string()});
+        if (l.status != 0) {
+            state.SkipWithError(("Status " + std::to_string(l.status)).c_str());
+            return;
+        }
+        std::ifstream(ergebnis) >> oeffnen >> speichern >> packen >> gehalten >> spitze;
+        state.SetIterationTime(speichern);
+        for (const auto& d : std::filesystem::directory_iterator(arbeit))
+            if (d.path().extension() == ".tmv") dateiMB = static_cast<double>(d.file_size()) / (1 << 20);
+    }
+    std::filesystem::remove_all(arbeit);
+    state.counters["OeffnenMs"] = 1000 * oeffnen;
+    state.counters["PackenMs"] = 1000 * packen;
+    state.counters["ZeitZiel"] = speichern / (oeffnen + packen);
+    state.counters["DateiMiB"] = dateiMB;
+    state.counters["GehaltenMiB"] = gehalten / 1024;
+    state.counters["ZusatzMiB"] = (spitze - gehalten) / 1024;
+    state.counters["ZusatzJeDatei"] = (spitze - gehalten) / 1024 / dateiMB;
+}
+BENCHMARK(grossesPasswortSpeichern)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 // Each is refused (status 2); the peak memory is what refusing it took.
 void feindlicheDatei(benchmark::State& state) {
     const char* namen[] = {"flut-leer", "flut-attribute", "gzip-bombe"};
@@ -612,6 +725,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--klein-anlegen") == 0) return kleineAnlegen(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "--bearbeiten") == 0) return bearbeiten(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "--keepassxc-anlegen") == 0) return keepassxcAnlegen(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--gross-anlegen") == 0) return grossAnlegen(argv[2]);
+    if (argc == 6 && std::strcmp(argv[1], "--gross-speichern") == 0)
+        return grossSpeichern(argv[2], argv[3], argv[4], argv[5]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

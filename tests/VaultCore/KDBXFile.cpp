@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <span>
 #include <string>
 #include <thread>
@@ -247,6 +248,58 @@ TEST(KDBXFile, SchreibenUndLesen) {
     EXPECT_EQ(r.kdf.argon2()->variant, Argon2Params::Variant::d);
     EXPECT_EQ(r.kdf.argon2()->memoryKiB, 64u);
     EXPECT_NE(r.kdf.argon2()->salt, Bytes(32, 1));
+}
+
+// The file is laid out block by block: payloads that end just before, on or
+// after a block's end (AES padding a block of its own included), and packed
+// output that takes several growing pieces, read back equal, and equal in
+// the writer's own buffer.
+TEST(KDBXFile, BloeckeUndAuffuellungAnDenGrenzen) {
+    const std::size_t innererKopf = 5 + 4 + 5 + 64 + 3 * 6 + 6 + 5;
+    std::mt19937 zufall(7);
+    for (const Cipher cipher : {Cipher::chacha20, Cipher::aes256}) {
+        for (const std::size_t nutzlast : {KDBXFile::blockSize - 17, KDBXFile::blockSize - 16, KDBXFile::blockSize - 1,
+                                           KDBXFile::blockSize, KDBXFile::blockSize + 1, 2 * KDBXFile::blockSize + 5}) {
+            for (const bool gepackt : {false, true}) {
+                KDBXFile f = probe(cipher, gepackt);
+                f.xml.resize(nutzlast - innererKopf);
+                // Random bytes pack to more than they were: several pieces of output.
+                for (std::uint8_t& b : f.xml) b = static_cast<std::uint8_t>(zufall());
+                const KDBXFile::Encoded e = f.write(schluessel);
+                const KDBXFile r = KDBXFile::read(e.file, schluessel);
+                EXPECT_EQ(r.xml, f.xml) << nutzlast << " " << gepackt;
+                EXPECT_EQ(r.binaries, f.binaries);
+
+                Bytes kopie = e.file;
+                Bytes xml;
+                EXPECT_TRUE(KDBXFile::checkInPlace(
+                    kopie, schluessel, e.transformedKey, f.binaries, [](const KDBXFile&) {},
+                    [&](std::span<std::uint8_t> stueck) { xml.insert(xml.end(), stueck.begin(), stueck.end()); }));
+                EXPECT_EQ(xml, f.xml) << nutzlast << " " << gepackt;
+            }
+        }
+    }
+}
+
+// Reading back in place compares the attachments instead of keeping them:
+// any difference of content, length, flag or count is found.
+TEST(KDBXFile, RuecklesenVergleichtAnhaenge) {
+    KDBXFile f = probe(Cipher::aes256, true);
+    f.binaries.push_back({true, Bytes(300'000, 0x41)});
+    const KDBXFile::Encoded e = f.write(schluessel);
+    const auto gleich = [&](const std::vector<KDBXFile::Binary>& erwartet) {
+        Bytes kopie = e.file;
+        return KDBXFile::checkInPlace(kopie, schluessel, e.transformedKey, erwartet, [](const KDBXFile&) {},
+                                      [](std::span<std::uint8_t>) {});
+    };
+    EXPECT_TRUE(gleich(f.binaries));
+    std::vector<std::vector<KDBXFile::Binary>> anders(5, f.binaries);
+    anders[0].back().data.back() = 0x42;
+    anders[1].back().data.pop_back();
+    anders[2].back().isProtected = false;
+    anders[3].push_back({false, {}});
+    anders[4].pop_back();
+    for (std::size_t i = 0; i < anders.size(); ++i) EXPECT_FALSE(gleich(anders[i])) << i;
 }
 
 TEST(KDBXFile, GepackteNutzlastBeginntMitGzip) {

@@ -125,6 +125,50 @@ TEST(Vault, SpeichernUndOeffnen) {
     EXPECT_EQ(fehler([&] { v.encodedKDBX(schluessel); }), VaultError::locked());
 }
 
+// A save's file is read back as written, in its own buffer: a long
+// protected value (past the pieces it is written and compared in, and past
+// a block of the file) and an attachment come back, and any difference
+// between file and vault is found.
+TEST(Vault, GeschriebeneDateiWirdGeprueft) {
+    Vault v = mitEintraegen();
+    std::mt19937 zufall(11);
+    std::string lang(3'000'001, ' ');
+    for (char& c : lang) c = static_cast<char>('!' + zufall() % 94);
+    const VaultEntry e{v.addEntry("Lang", "", lang, "", "", v.rootGroup())};
+    e.setProtectedValue("PIN", "1234");
+    v.binaries.push_back({false, Bytes(200'000, 0x07)});
+    for (const KDBXFile::Cipher cipher : {KDBXFile::Cipher::chacha20, KDBXFile::Cipher::aes256}) {
+        for (const bool huelle : {true, false}) {
+            v.cipher = cipher;
+            const Vault::Written w = v.written(schluessel, huelle);
+            Bytes kopie = w.file;
+            EXPECT_NO_THROW(v.checkWritten(kopie, schluessel, w));
+            const Vault zurueck = Vault::open(w.file, schluessel);
+            EXPECT_EQ(zurueck.entries(false).at(1).fieldValue("Password"), lang);
+            EXPECT_EQ(zurueck.entries(false).at(1).fieldValue("PIN"), "1234");
+            EXPECT_EQ(zurueck.binaries, v.binaries);
+
+            // The file as it came, against a vault that differs in one place.
+            const auto geprueft = [&](const Vault& modell, Bytes datei) {
+                return fehler([&] { modell.checkWritten(datei, schluessel, w); });
+            };
+            Vault anders = v.snapshot();
+            VaultEntry{anders.entries(false).at(1).node}.setProtectedValue("Password", lang.substr(0, lang.size() - 1) + "#");
+            EXPECT_EQ(geprueft(anders, w.file), VaultError::damaged());
+            anders = v.snapshot();
+            VaultEntry{anders.entries(false).at(1).node}.setProtectedValue("Password", lang.substr(1));
+            EXPECT_EQ(geprueft(anders, w.file), VaultError::damaged());
+            anders = v.snapshot();
+            anders.binaries.back().data[100'000] = 0x08;
+            EXPECT_EQ(geprueft(anders, w.file), VaultError::damaged());
+            // A byte of the file changed where it lay.
+            Bytes gekippt = w.file;
+            gekippt[gekippt.size() / 2] ^= 1;
+            EXPECT_NE(geprueft(v, gekippt), VaultError::notAVault());
+        }
+    }
+}
+
 TEST(Vault, Export) {
     Vault v = mitEintraegen();
     v.cipher = KDBXFile::Cipher::aes256;

@@ -411,3 +411,37 @@ TEST(XMLNode, KinderUndAttribute) {
     n->setAttribute("fehlt", std::nullopt);
     EXPECT_EQ(n->attributes, (std::vector<XMLNode::Attribute>{{"x", "2"}}));
 }
+
+// A long protected value is written and compared a piece at a time: it
+// decides as reading the tree would, whatever the length and the split.
+TEST(XMLNode, LangerGeschuetzterWertImVergleich) {
+    const auto wert = [](std::size_t laenge, char letztes) {
+        std::string t(laenge, 'q');
+        for (std::size_t i = 0; i < laenge; ++i) t[i] = static_cast<char>('a' + i * 7 % 26);
+        if (laenge) t.back() = letztes;
+        const XMLNodePtr n = XMLNode::make("String");
+        n->children.push_back(XMLNode::make("Value"));
+        n->children.back()->protectedValue.emplace(std::string_view(t));
+        // A second value after it: the inner stream must have run on exactly.
+        n->children.push_back(XMLNode::make("Value"));
+        n->children.back()->protectedValue.emplace(std::string_view("danach"));
+        return n;
+    };
+    for (const std::size_t laenge : {std::size_t{0}, std::size_t{1}, std::size_t{49'151}, std::size_t{49'152},
+                                     std::size_t{200'000}, std::size_t{200'002}}) {
+        const XMLNodePtr modell = wert(laenge, 'x');
+        const std::string geschrieben = schreiben(*modell);
+        EXPECT_TRUE(modell->matchesWritten(*lesen(geschrieben))) << laenge;
+        const std::string anders = laenge ? schreiben(*wert(laenge, 'y')) : schreiben(*wert(1, 'x'));
+        for (const std::size_t stueck : {std::size_t{1'000}, std::size_t{65'537}}) {
+            for (const auto& [dokument, erwartet] :
+                 {std::pair{geschrieben, true}, std::pair{anders, false}}) {
+                Bytes b(dokument.begin(), dokument.end());
+                XMLTreeReader::WrittenCheck pruefung(*modell, innerKey);
+                for (std::size_t at = 0; at < b.size(); at += stueck)
+                    pruefung.add(std::span(b).subspan(at, std::min(stueck, b.size() - at)));
+                EXPECT_EQ(pruefung.finish(), erwartet) << laenge << " " << stueck;
+            }
+        }
+    }
+}
