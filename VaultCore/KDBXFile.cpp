@@ -804,6 +804,21 @@ KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optio
     return result;
 }
 
+KDBXFile KDBXFile::readInPiecesInPlace(std::span<std::uint8_t> file, ByteView compositeKey,
+                                       const std::function<void(const KDBXFile&)>& headRead,
+                                       const std::function<void(std::span<std::uint8_t>)>& xmlPiece,
+                                       MemoryBudget* budget) {
+    KDBXFile result;
+    std::span<std::uint8_t> payload;
+    struct Wipe {
+        std::span<std::uint8_t>& bytes;
+        ~Wipe() { ByteTools::wipe(bytes); }
+    } wipe{payload};
+    payload = openPayloadInPlace(file, compositeKey, std::nullopt, result);
+    payloadInPieces(result, payload, budget, nullptr, nullptr, headRead, xmlPiece);
+    return result;
+}
+
 bool KDBXFile::checkInPlace(std::span<std::uint8_t> file, ByteView compositeKey, ByteView transformedKey,
                             const std::vector<Binary>& binaries, const std::function<void(const KDBXFile&)>& headRead,
                             const std::function<void(std::span<std::uint8_t>)>& xmlPiece) {

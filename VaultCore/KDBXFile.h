@@ -70,6 +70,12 @@ struct KDBXFile {
                                  const std::function<void(const KDBXFile&)>& headRead,
                                  const std::function<void(std::span<std::uint8_t>)>& xmlPiece,
                                  MemoryBudget* budget = nullptr);
+    // The same in the file's own buffer: verified and decrypted where it
+    // stands, so that the file is not held twice. Its bytes are spent.
+    static KDBXFile readInPiecesInPlace(std::span<std::uint8_t> file, ByteView compositeKey,
+                                        const std::function<void(const KDBXFile&)>& headRead,
+                                        const std::function<void(std::span<std::uint8_t>)>& xmlPiece,
+                                        MemoryBudget* budget);
     // Reads back a file just written, in its own buffer (its bytes are spent):
     // verified, decrypted where it stands and unpacked in pieces as
     // readInPieces does, with the transformed key the writer derived. The

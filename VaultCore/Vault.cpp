@@ -85,37 +85,55 @@ Vault Vault::create(std::string_view name, KDF kdf, std::chrono::system_clock::t
 }
 
 Vault Vault::open(ByteView file, const CompositeKey& key) {
-    const bool wrapped = Envelope::isEnvelope(file);
-    if (!wrapped) {
-        Vault v = fromKDBX(file, key);
+    // One copy, opened where it stands: neither the envelope's content nor
+    // the payload is copied again.
+    Bytes copy(file.begin(), file.end());
+    return openInPlace(copy, key);
+}
+
+Vault Vault::openInPlace(std::span<std::uint8_t> file, const CompositeKey& key) {
+    if (!Envelope::isEnvelope(file)) {
+        Vault v = fromKDBXInPlace(file, key);
         v.envelope = false;
         return v;
     }
-    Bytes inner = Envelope::open(file, key.bytes);
+    const SecureBytes envelopeKey = Envelope::deriveKey(key.bytes, Envelope::Header::read(file).params);
+    const std::span<std::uint8_t> inner = Envelope::openInPlace(file, envelopeKey);
     struct Wipe {
-        Bytes& b;
+        std::span<std::uint8_t> b;
         ~Wipe() { ByteTools::wipe(b); }
     } wipe{inner};
     if (KDFProgress* progress = KDFProgress::current()) progress->check();
-    Vault v = fromKDBX(inner, key);
+    Vault v = fromKDBXInPlace(inner, key);
     v.envelope = true;
     return v;
 }
 
 Vault Vault::fromKDBX(ByteView file, const CompositeKey& key) {
+    return treeFrom(file.size(), [&](const auto& headRead, const auto& xmlPiece, MemoryBudget& budget) {
+        return KDBXFile::readInPieces(file, key.bytes, std::nullopt, headRead, xmlPiece, &budget);
+    });
+}
+
+Vault Vault::fromKDBXInPlace(std::span<std::uint8_t> file, const CompositeKey& key) {
+    return treeFrom(file.size(), [&](const auto& headRead, const auto& xmlPiece, MemoryBudget& budget) {
+        return KDBXFile::readInPiecesInPlace(file, key.bytes, headRead, xmlPiece, &budget);
+    });
+}
+
+Vault Vault::treeFrom(std::size_t fileSize, const Reader& read) {
     // The payload is bounded by the file's size, the tree by the XML read
     // and the file's size.
     // The document goes into the tree piece by piece as it is unpacked: it is
     // never held whole, and the same few pages of memory carry it through.
-    MemoryBudget payloadBudget = MemoryBudget::forFile(file.size());
-    MemoryBudget treeBudget = MemoryBudget::forTree(file.size());
+    MemoryBudget payloadBudget = MemoryBudget::forFile(fileSize);
+    MemoryBudget treeBudget = MemoryBudget::forTree(fileSize);
     std::optional<XMLTreeReader::Builder> builder;
-    KDBXFile record = KDBXFile::readInPieces(
-        file, key.bytes, std::nullopt,
+    KDBXFile record = read(
         [&](const KDBXFile& head) {
             builder.emplace(head.innerKey, XMLTreeReader::defaultMaxElements, &treeBudget);
         },
-        [&](std::span<std::uint8_t> piece) { builder->add(piece); }, &payloadBudget);
+        [&](std::span<std::uint8_t> piece) { builder->add(piece); }, payloadBudget);
     // Damage of the file is told first; then what the document's reading found.
     XMLNodePtr tree = builder->finish();
     const XMLNodePtr rootElement = tree->name == "KeePassFile" ? tree->child("Root") : nullptr;

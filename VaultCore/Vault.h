@@ -38,6 +38,9 @@ public:
     static Vault open(ByteView file, const CompositeKey& key);
     // Always with envelope on; only open sets it from the file.
     static Vault fromKDBX(ByteView file, const CompositeKey& key);
+    // The same as open in the file's own buffer, whose bytes are spent: the
+    // file is not copied on the way.
+    static Vault openInPlace(std::span<std::uint8_t> file, const CompositeKey& key);
     static Vault fromFile(const KDBXFile& record, XMLNodePtr root);
     // The same, taking over the record's attachments instead of copying them.
     static Vault fromFile(KDBXFile&& record, XMLNodePtr root);
@@ -156,6 +159,11 @@ public:
 private:
     explicit Vault(KDF k) : kdf(std::move(k)) {}
     KDBXFile record() const;
+    static Vault fromKDBXInPlace(std::span<std::uint8_t> file, const CompositeKey& key);
+    // The tree read by `read` (header handler, piece handler, payload budget).
+    using Reader = std::function<KDBXFile(const std::function<void(const KDBXFile&)>&,
+                                          const std::function<void(std::span<std::uint8_t>)>&, MemoryBudget&)>;
+    static Vault treeFrom(std::size_t fileSize, const Reader& read);
     // Steps shared by the encodings: the record with a fresh inner key that
     // writes the XML of the tree as it is packed.
     KDBXFile recordForWriting() const;

@@ -287,7 +287,7 @@ VaultStore::ReadResult VaultStore::readWithStamp() const {
 
 VaultStore::OpenResult VaultStore::open(const CompositeKey& key) const {
     ReadResult r = readWithStamp();
-    return OpenResult{Vault::open(r.bytes, key), r.stamp};
+    return OpenResult{Vault::openInPlace(r.bytes, key), r.stamp};
 }
 
 bool VaultStore::stampMatches(const std::optional<Stamp>& expected) const {

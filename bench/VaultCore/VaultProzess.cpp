@@ -6,7 +6,8 @@
 // peak memory of refusing the hostile files of the trials (floods of tiny
 // elements, a gzip bomb): target under 256 MB each. The files made to be
 // slow or large to open (tags with tens of thousands of attributes, markup
-// of 90 MB, a 200 MB note in a small file, a 50 MB protected value) run
+// of 90 MB, a 200 MB note in a small file, a 50 MB protected value, and
+// attachments of 20 and 60 MB that do not pack) run
 // beside keepassxc-cli on the same file, which is stopped after 30 s:
 // targets for ours, opened or refused, within 10 s and under 256 MB each.
 // Small files that unpack to much (attachments of zeros, floods of elements,
@@ -100,8 +101,9 @@ int oeffnen(const char* datei, const char* pwDatei) {
     std::string pw = lesen(pwDatei);
     while (!pw.empty() && (pw.back() == '\n' || pw.back() == '\r')) pw.pop_back();
     try {
-        const std::string bytes = lesen(datei);
-        const Vault v = Vault::open(ByteTools::view(bytes), CompositeKey(pw));
+        // As the store's unlock does: read whole, opened in the file's own buffer.
+        VaultStore::ReadResult gelesen = VaultStore::readFile(datei);
+        const Vault v = Vault::openInPlace(gelesen.bytes, CompositeKey(pw));
         std::string out;
         auflisten(VaultGroup{v.rootGroup()}, "", out);
         std::fwrite(out.data(), 1, out.size(), stdout);
@@ -351,6 +353,13 @@ int anlegen(const std::filesystem::path& ordner) {
     Bytes geheim(50 * mb, 's');
     ChaCha20::kdbxInnerStream(Bytes(64, 0x33)).applyInPlace(geheim);
     feindlichAnlegen(ordner / "geschuetzt-50mb.kdbx", mitWert("Password", ByteTools::base64(geheim), true), 1);
+    // Attachments that do not pack, as a scanned document or a photo: 20 and 60 MB.
+    const std::string mitAnhaengen =
+        "<KeePassFile><Meta/><Root><Group><Name>x</Name><Entry><UUID>AAECAwQFBgcICQoLDA0ODw==</UUID>"
+        "<String><Key>Title</Key><Value>Scans</Value></String><Binary><Key>a.pdf</Key><Value Ref=\"0\"/></Binary>"
+        "<Binary><Key>b.jpg</Key><Value Ref=\"1\"/></Binary></Entry></Group></Root></KeePassFile>";
+    dokumentAnlegen(ordner / "anhaenge-20-60mb.kdbx", mitAnhaengen,
+                    {{false, SecureRandom::bytes(20 * mb)}, {false, SecureRandom::bytes(60 * mb)}});
     return 0;
 }
 
@@ -647,7 +656,8 @@ BENCHMARK(feindlicheDatei)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Use
 // file, which is stopped after 30 s.
 void feindlichNebenKeepassxc(benchmark::State& state) {
     const char* namen[] = {"attribute-50000", "attribute-10x20000", "attribute-140000", "attributwert-90mb",
-                           "kommentar-90mb",  "anweisung-90mb",     "notiz-200mb",      "geschuetzt-50mb"};
+                           "kommentar-90mb",  "anweisung-90mb",     "notiz-200mb",      "geschuetzt-50mb",
+                           "anhaenge-20-60mb"};
     const auto pfad = datei(namen[state.range(0)]);
     double spitze = 0;
     int status = 0;
@@ -674,7 +684,7 @@ void feindlichNebenKeepassxc(benchmark::State& state) {
     }
     state.SetLabel(label);
 }
-BENCHMARK(feindlichNebenKeepassxc)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(feindlichNebenKeepassxc)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The small files beside keepassxc-cli (stopped after 30 s): opened or
 // refused, time and peak memory of each. Target for ours: under 256 MiB for
