@@ -155,18 +155,51 @@ SecureBytes KDBXFile::hmacBlockKey(std::uint64_t index, ByteView baseKey) {
     return Digest::hash(Digest::Algorithm::sha512, {number, baseKey});
 }
 
-Bytes KDBXFile::readHMACBlocks(ByteReader& reader, ByteView baseKey) {
-    Bytes out;
-    out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(reader.remaining(), 0)));
+namespace {
+
+// Verifies the HMAC blocks from the reader's position on and moves their
+// data down over the block heads, in the very buffer the reader reads.
+// Gives the end of the joined data, which starts where the reader stood.
+std::size_t joinBlocks(std::span<std::uint8_t> bytes, ByteReader& r, ByteView baseKey) {
+    auto end = static_cast<std::size_t>(r.position());
     for (std::uint64_t index = 0;; ++index) {
-        const ByteView stored = reader.readView(32);
-        const std::uint32_t length = reader.readUInt32();
+        const ByteView stored = r.readView(32);
+        const std::uint32_t length = r.readUInt32();
         if (length & 0x80000000u) throw VaultError::damaged();
-        const ByteView data = reader.readView(length);
+        const ByteView data = r.readView(length);
         if (!ByteTools::constantTimeEquals(blockHMAC(index, data, baseKey), stored)) throw VaultError::damaged();
-        if (length == 0) return out;
-        append(out, data);
+        if (length == 0) return end;
+        std::memmove(bytes.data() + end, data.data(), length);
+        end += length;
     }
+}
+
+// Appends the head of a block of n bytes, its HMAC left to sealBlock;
+// gives where the block starts.
+std::size_t beginBlock(Bytes& out, std::size_t n) {
+    const std::size_t at = out.size();
+    out.resize(at + 32);
+    appendUInt32(out, static_cast<std::uint32_t>(n));
+    return at;
+}
+
+// Fills in the HMAC of the block at `at`, once its data stands behind it.
+void sealBlock(Bytes& out, std::size_t at, std::uint64_t index, ByteView baseKey) {
+    const std::size_t n = ByteTools::readUInt32LE(out.data() + at + 32);
+    const SecureBytes mac = blockHMAC(index, ByteView(out).subspan(at + 36, n), baseKey);
+    std::copy(mac.begin(), mac.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
+Bytes KDBXFile::readHMACBlocks(ByteReader& reader, ByteView baseKey) {
+    const ByteView rest = reader.bytes().subspan(static_cast<std::size_t>(reader.position()));
+    Bytes out(rest.begin(), rest.end());
+    ByteReader own(out);
+    out.resize(joinBlocks(out, own, baseKey));
+    // The caller's reader stands after the last block, as if it had read them.
+    reader.readView(own.position());
+    return out;
 }
 
 Bytes KDBXFile::writeHMACBlocks(ByteView data, ByteView baseKey) {
@@ -175,12 +208,11 @@ Bytes KDBXFile::writeHMACBlocks(ByteView data, ByteView baseKey) {
     std::uint64_t index = 0;
     for (std::size_t at = 0; at < data.size(); at += blockSize, ++index) {
         const ByteView block = data.subspan(at, std::min(blockSize, data.size() - at));
-        append(out, blockHMAC(index, block, baseKey));
-        appendUInt32(out, static_cast<std::uint32_t>(block.size()));
+        const std::size_t head = beginBlock(out, block.size());
         append(out, block);
+        sealBlock(out, head, index, baseKey);
     }
-    append(out, blockHMAC(index, {}, baseKey));
-    appendUInt32(out, 0);
+    sealBlock(out, beginBlock(out, 0), index, baseKey);
     return out;
 }
 
@@ -475,22 +507,7 @@ Keys openHeader(ByteView file, ByteView compositeKey, std::optional<ByteView> tr
     return keys;
 }
 
-void openPayload(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey, KDBXFile& result,
-                 Bytes& payload) {
-    ByteReader r(file);
-    ByteView iv;
-    const Keys keys = openHeader(file, compositeKey, transformedKey, result, r, iv);
-    payload = KDBXFile::readHMACBlocks(r, keys.hmacBase);
-    if (result.cipher == KDBXFile::Cipher::chacha20) {
-        ChaCha20(keys.master, iv, 0).applyInPlace(payload);
-    } else {
-        Bytes plain = KDBXFile::aesCBC(KDBXFile::Operation::decrypt, keys.master, iv, payload);
-        payload.swap(plain);
-        ByteTools::wipe(plain);
-    }
-}
-
-// The same in the file's own buffer: the blocks move down over their
+// The payload in the file's own buffer: the blocks move down over their
 // HMACs, are decrypted where they stand, and the padding is cut off.
 std::span<std::uint8_t> openPayloadInPlace(std::span<std::uint8_t> file, ByteView compositeKey,
                                            std::optional<ByteView> transformedKey, KDBXFile& result) {
@@ -498,17 +515,7 @@ std::span<std::uint8_t> openPayloadInPlace(std::span<std::uint8_t> file, ByteVie
     ByteView iv;
     const Keys keys = openHeader(file, compositeKey, transformedKey, result, r, iv);
     const auto start = static_cast<std::size_t>(r.position());
-    std::size_t end = start;
-    for (std::uint64_t index = 0;; ++index) {
-        const ByteView stored = r.readView(32);
-        const std::uint32_t length = r.readUInt32();
-        if (length & 0x80000000u) throw VaultError::damaged();
-        const ByteView data = r.readView(length);
-        if (!ByteTools::constantTimeEquals(blockHMAC(index, data, keys.hmacBase), stored)) throw VaultError::damaged();
-        if (length == 0) break;
-        std::memmove(file.data() + end, data.data(), length);
-        end += length;
-    }
+    const std::size_t end = joinBlocks(file, r, keys.hmacBase);
     std::span<std::uint8_t> payload = file.subspan(start, end - start);
     PayloadCipher(result.cipher, keys.master, iv, KDBXFile::Operation::decrypt).apply(payload);
     if (result.cipher == KDBXFile::Cipher::aes256) {
@@ -698,15 +705,20 @@ private:
 KDBXFile KDBXFile::read(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
                         MemoryBudget* budget) {
     KDBXFile result;
-    Bytes payload;
+    Bytes payload(file.begin(), file.end());
     WipeOnExit wipePayload{payload};
-    openPayload(file, compositeKey, transformedKey, result, payload);
+    const std::span<std::uint8_t> stored = openPayloadInPlace(payload, compositeKey, transformedKey, result);
     MemoryBudget ownBudget = MemoryBudget::forFile(file.size());
     MemoryBudget& spend = budget ? *budget : ownBudget;
     if (result.compressed) {
-        Bytes unpacked = gunzip(payload, std::min(spend.left(), maxPayload));
+        Bytes unpacked = gunzip(stored, std::min(spend.left(), maxPayload));
         ByteTools::wipe(payload);
         payload.swap(unpacked);
+    } else {
+        // The stored payload takes over the front of the buffer.
+        std::memmove(payload.data(), stored.data(), stored.size());
+        ByteTools::wipe(std::span(payload).subspan(stored.size()));
+        payload.resize(stored.size());
     }
     if (payload.size() > maxPayload) throw VaultError::tooLarge(maxPayload);
     spend.take(payload.size());
@@ -791,45 +803,53 @@ void payloadInPieces(KDBXFile& result, std::span<std::uint8_t> payload, MemoryBu
 
 }  // namespace
 
+namespace {
+
+// Verified, decrypted and handed on in the file's own buffer, whose
+// payload is spent afterwards.
+KDBXFile readInPlace(std::span<std::uint8_t> file, ByteView compositeKey, std::optional<ByteView> transformedKey,
+                     MemoryBudget* budget, const std::vector<KDBXFile::Binary>* expected, bool* sameBinaries,
+                     const std::function<void(const KDBXFile&)>& headRead,
+                     const std::function<void(std::span<std::uint8_t>)>& xmlPiece) {
+    KDBXFile result;
+    std::span<std::uint8_t> payload;
+    bool wiped = false;
+    struct Wipe {
+        std::span<std::uint8_t>& bytes;
+        bool& wiped;
+        ~Wipe() {
+            if (!wiped) ByteTools::wipe(bytes);
+        }
+    } wipe{payload, wiped};
+    payload = openPayloadInPlace(file, compositeKey, transformedKey, result);
+    payloadInPieces(result, payload, budget, expected, sameBinaries, headRead, xmlPiece);
+    // Not packed, every byte was wiped as it was handed on and its pages
+    // given back: wiping again would only bring them back.
+    wiped = !result.compressed;
+    return result;
+}
+
+}  // namespace
+
 KDBXFile KDBXFile::readInPieces(ByteView file, ByteView compositeKey, std::optional<ByteView> transformedKey,
                                 const std::function<void(const KDBXFile&)>& headRead,
                                 const std::function<void(std::span<std::uint8_t>)>& xmlPiece, MemoryBudget* budget) {
-    KDBXFile result;
-    Bytes payload;
-    WipeOnExit wipePayload{payload};
-    openPayload(file, compositeKey, transformedKey, result, payload);
-    payloadInPieces(result, payload, budget, nullptr, nullptr, headRead, xmlPiece);
-    // Every byte is wiped already, and unpacked pages are given back.
-    if (!result.compressed) Bytes().swap(payload);
-    return result;
+    Bytes copy(file.begin(), file.end());
+    return readInPlace(copy, compositeKey, transformedKey, budget, nullptr, nullptr, headRead, xmlPiece);
 }
 
 KDBXFile KDBXFile::readInPiecesInPlace(std::span<std::uint8_t> file, ByteView compositeKey,
                                        const std::function<void(const KDBXFile&)>& headRead,
                                        const std::function<void(std::span<std::uint8_t>)>& xmlPiece,
                                        MemoryBudget* budget) {
-    KDBXFile result;
-    std::span<std::uint8_t> payload;
-    struct Wipe {
-        std::span<std::uint8_t>& bytes;
-        ~Wipe() { ByteTools::wipe(bytes); }
-    } wipe{payload};
-    payload = openPayloadInPlace(file, compositeKey, std::nullopt, result);
-    payloadInPieces(result, payload, budget, nullptr, nullptr, headRead, xmlPiece);
-    return result;
+    return readInPlace(file, compositeKey, std::nullopt, budget, nullptr, nullptr, headRead, xmlPiece);
 }
 
 bool KDBXFile::checkInPlace(std::span<std::uint8_t> file, ByteView compositeKey, ByteView transformedKey,
                             const std::vector<Binary>& binaries, const std::function<void(const KDBXFile&)>& headRead,
                             const std::function<void(std::span<std::uint8_t>)>& xmlPiece) {
-    struct Wipe {
-        std::span<std::uint8_t> bytes;
-        ~Wipe() { ByteTools::wipe(bytes); }
-    } wipe{file};
-    KDBXFile result;
-    const std::span<std::uint8_t> payload = openPayloadInPlace(file, compositeKey, transformedKey, result);
     bool same = false;
-    payloadInPieces(result, payload, nullptr, &binaries, &same, headRead, xmlPiece);
+    readInPlace(file, compositeKey, transformedKey, nullptr, &binaries, &same, headRead, xmlPiece);
     return same;
 }
 
@@ -953,9 +973,7 @@ KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, 
     std::uint64_t index = 0;
     for (; done < stored; ++index) {
         const std::size_t n = std::min(blockSize, stored - done);
-        const std::size_t at = out.size();
-        out.resize(at + 32);
-        appendUInt32(out, static_cast<std::uint32_t>(n));
+        const std::size_t at = beginBlock(out, n);
         for (std::size_t filled = 0; filled < n;) {
             if (piece == pieces.size()) {
                 // Only the padding is left.
@@ -974,14 +992,11 @@ KDBXFile::Encoded KDBXFile::serialize(ByteView compositeKey, const KDF& useKDF, 
                 inPiece = 0;
             }
         }
-        const std::span<std::uint8_t> data = std::span(out).subspan(at + 36, n);
-        encrypt.apply(data);
-        const SecureBytes mac = blockHMAC(index, data, keys.hmacBase);
-        std::copy(mac.begin(), mac.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+        encrypt.apply(std::span(out).subspan(at + 36, n));
+        sealBlock(out, at, index, keys.hmacBase);
         done += n;
     }
-    append(out, blockHMAC(index, {}, keys.hmacBase));
-    appendUInt32(out, 0);
+    sealBlock(out, beginBlock(out, 0), index, keys.hmacBase);
     return result;
 }
 

@@ -559,23 +559,19 @@ double patternEstimate(std::string_view text) {
     return pattern.finish();
 }
 
-double wordEstimate(std::string_view run) {
+// The run of one kind, read character by character.
+Run runOf(std::string_view text, Kind k) {
     Run r;
-    r.start(Kind::letter, false);
-    GraphemeReader reader(run, false);
+    r.start(k, false);
+    GraphemeReader reader(text, false);
     std::string_view c;
     while (reader.next(c)) r.add(c);
-    return r.wordEstimate();
+    return r;
 }
 
-double digitEstimate(std::string_view run) {
-    Run r;
-    r.start(Kind::digit, false);
-    GraphemeReader reader(run, false);
-    std::string_view c;
-    while (reader.next(c)) r.add(c);
-    return r.digitEstimate();
-}
+double wordEstimate(std::string_view run) { return runOf(run, Kind::letter).wordEstimate(); }
+
+double digitEstimate(std::string_view run) { return runOf(run, Kind::digit).digitEstimate(); }
 
 bool isKeyboardRun(std::string_view t) { return VaultText::graphemes(t).size() >= 3 && onKeyboardRow(t); }
 

@@ -164,24 +164,24 @@ Vault Vault::fromFile(KDBXFile&& record, XMLNodePtr root) {
     return v;
 }
 
-KDBXFile Vault::record() const {
+KDBXFile Vault::settingsRecord() const {
     KDBXFile r;
     r.minorVersion = 1;
     r.cipher = cipher;
     r.compressed = compressed;
     r.kdf = kdf;
     r.publicCustomData = publicCustomData;
+    return r;
+}
+
+KDBXFile Vault::record() const {
+    KDBXFile r = settingsRecord();
     r.binaries = binaries;
     return r;
 }
 
 KDBXFile Vault::recordForWriting() const {
-    KDBXFile r;
-    r.minorVersion = 1;
-    r.cipher = cipher;
-    r.compressed = compressed;
-    r.kdf = kdf;
-    r.publicCustomData = publicCustomData;
+    KDBXFile r = settingsRecord();
     // Written from where they are held, not copied.
     r.binariesToWrite = &binaries;
     r.innerKey.resize(64);

@@ -158,6 +158,8 @@ public:
 
 private:
     explicit Vault(KDF k) : kdf(std::move(k)) {}
+    // The file's settings, without attachments or content.
+    KDBXFile settingsRecord() const;
     KDBXFile record() const;
     static Vault fromKDBXInPlace(std::span<std::uint8_t> file, const CompositeKey& key);
     // The tree read by `read` (header handler, piece handler, payload budget).
